@@ -1,0 +1,36 @@
+// Entry point: configuration database, DPI awareness, scaling, screen check, main window, event loop.
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "app/demarrage.h"
+#include "app/qt_demarrage.h"
+#include "app/ui_menu.h"
+#include "platform/plateforme.h"
+#include "widgets/dialogues.h"
+
+using namespace korvalis;
+
+int main(int argc, char** argv) {
+  // Before the first window: Windows ties DPI awareness to the process at its first window.
+  plateforme().activer_dpi();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("KORVALIS"));
+  QApplication::setApplicationVersion(QStringLiteral(KORVALIS_VERSION));
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+
+  const PreparationConfig config = preparer_configuration();
+  if (config.erreur) {
+    dialogues().erreur(nullptr, "Erreur", *config.erreur);
+    return 1;
+  }
+
+  apply_tk_scaling();
+  if (!check_min_work_area()) return 1;
+  apply_app_icon();
+
+  MenuPrincipal menu;
+  menu.show();
+  menu.raise();
+  menu.activateWindow();
+  return app.exec();
+}

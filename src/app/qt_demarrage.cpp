@@ -1,0 +1,60 @@
+#include "app/qt_demarrage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QScreen>
+
+#include "app/demarrage.h"
+#include "app/utils_paths.h"
+#include "platform/plateforme.h"
+#include "widgets/dialogues.h"
+#include "widgets/qt_texte.h"
+
+namespace korvalis {
+
+namespace {
+double g_echelle = 96.0 / 72.0;
+}
+
+ZoneTravail get_work_area() {
+  QApplication::processEvents();
+  const QScreen* ecran = QGuiApplication::primaryScreen();
+  const QSize taille = ecran ? ecran->size() : QSize(0, 0);
+  return plateforme().zone_travail(taille.width(), taille.height());
+}
+
+double echelle_affichage() { return g_echelle; }
+
+void apply_tk_scaling() {
+  const QScreen* ecran = QGuiApplication::primaryScreen();
+  if (!ecran) return;
+  const double natif = ecran->logicalDotsPerInch() / 72.0;
+  if (natif <= 0) return;
+  g_echelle = facteur_echelle(ecran->logicalDotsPerInch());
+  // Qt already turns points into pixels with the screen's DPI; the clamp only changes it on very
+  // low or very high DPI screens, where the application font is resized by the same ratio.
+  if (g_echelle != natif) {
+    QFont f = QApplication::font();
+    f.setPointSizeF(f.pointSizeF() * g_echelle / natif);
+    QApplication::setFont(f);
+  }
+}
+
+bool check_min_work_area() {
+  const auto message = message_zone_insuffisante(get_work_area());
+  if (!message) return true;
+  dialogues().erreur(nullptr, TITRE_RESOLUTION, *message);
+  return false;
+}
+
+void apply_app_icon() {
+#if defined(_WIN32)
+  // A packaged executable carries its icon, which Windows shows by itself.
+  const auto icone = resource_path("assets/korvalis_app.ico");
+  if (QFile::exists(qstr(icone))) QApplication::setWindowIcon(QIcon(qstr(icone)));
+#endif
+}
+
+}  // namespace korvalis

@@ -1,0 +1,22 @@
+#pragma once
+// The start-up steps that need the toolkit.
+#include "platform/zone_travail.h"
+
+namespace korvalis {
+
+// The usable area of the primary screen, through the platform layer.
+ZoneTravail get_work_area();
+
+// Points to pixels from the screen's pixels per inch, clamped to 0.9 .. 1.6; errors keep Qt's own.
+void apply_tk_scaling();
+
+// The scaling set by apply_tk_scaling (pixels per point), for code that converts sizes itself.
+double echelle_affichage();
+
+// False, after the "Résolution non supportée" box, when the usable area is below 1366 × 720.
+bool check_min_work_area();
+
+// Windows only: the icon of the program when it runs unpackaged.
+void apply_app_icon();
+
+}  // namespace korvalis

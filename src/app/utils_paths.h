@@ -1,0 +1,54 @@
+#pragma once
+// Where everything lives on disk: the shipped resources and the user's application-data folder.
+// Every caller asks again; no path is cached, and the data folder is re-created when it was removed.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace korvalis {
+
+inline constexpr const char* NOM_DOSSIER_APPLICATION = "KORVALIS";
+inline constexpr const char* NOM_CONFIG_DB = "config_globale.db";
+inline constexpr const char* NOM_DOSSIER_COMPETITIONS = "Compétitions";
+inline constexpr const char* NOM_DOSSIER_IMPORT = "Import des athlètes CSV-Excel";
+inline constexpr const char* NOM_DOSSIER_FICHES = "Modele fiche inscription";
+inline constexpr const char* NOM_DOSSIER_PDF = "PDF";
+inline constexpr const char* NOM_DOSSIER_STATS = "Stats";
+inline constexpr const char* NOM_LISTE_EXEMPLE = "import_200_athletes_exemple_MMA.csv";
+
+// UTF-8 text <-> path, the same on every system (Windows paths are UTF-16 underneath).
+std::filesystem::path depuis_utf8(std::string_view texte);
+std::string vers_utf8(const std::filesystem::path& chemin);
+
+// The read-only folder of the shipped files: "resources" next to the executable (the build stages
+// one there), unless a test chose another one with definir_repertoire_ressources.
+std::filesystem::path repertoire_ressources();
+void definir_repertoire_ressources(std::filesystem::path dossier);  // empty path: back to the default
+
+// Joins a path relative to the resource folder; does not check that it exists.
+std::filesystem::path resource_path(std::string_view relatif);
+
+// LOCALAPPDATA (when set and not empty), else the home folder, joined with "KORVALIS"; created with
+// its parents at every call. A creation failure is reported through `erreur` when given.
+std::filesystem::path get_app_data_dir(std::error_code* erreur = nullptr);
+
+// The configuration database in the data folder; copies the shipped seed first (contents and file
+// times) when the file is absent. Returns the path in every case.
+std::filesystem::path get_config_db_path();
+
+// Creates a folder with its parents; an existing folder is fine. False (and the reason) on failure.
+bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = nullptr);
+
+// Copies `source` to `destination` only when the destination does not exist; file times are kept.
+// Errors are ignored (false).
+bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// The competition name made safe as a folder and file name.
+std::string nettoyer_nom_fichier(std::string_view nom);
+
+// "Compétitions" / cleaned name / "cleaned name.db"
+std::filesystem::path chemin_base_competition(const std::filesystem::path& dossier_racine,
+                                              std::string_view nom_competition);
+
+}  // namespace korvalis

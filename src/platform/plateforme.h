@@ -1,0 +1,45 @@
+#pragma once
+// The operating system as the program sees it. Windows reach it through plateforme(); tests install
+// their own implementation so that no test starts a viewer or asks the real screen.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/zone_travail.h"
+
+namespace korvalis {
+
+class Plateforme {
+ public:
+  virtual ~Plateforme() = default;
+
+  // The usable screen area for a screen of the given size (task bar, menu bar and dock left out).
+  virtual ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran) = 0;
+
+  // Windows only: per-monitor DPI awareness, else system awareness; silent when both fail.
+  virtual void activer_dpi() = 0;
+
+  // Opens a file or a folder with its default application, without a shell and without waiting.
+  // False when the program could not be started.
+  virtual bool ouvrir_avec_systeme(const std::filesystem::path& chemin) = 0;
+};
+
+// The real operating system.
+class PlateformeSysteme : public Plateforme {
+ public:
+  ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran) override;
+  void activer_dpi() override;
+  bool ouvrir_avec_systeme(const std::filesystem::path& chemin) override;
+};
+
+// The implementation in use: the real system unless a test installed another one (nullptr restores it).
+Plateforme& plateforme();
+void installer_plateforme(Plateforme* remplacement);
+
+// An environment variable as UTF-8 text; none when unset.
+std::optional<std::string> variable_environnement(const char* nom);
+
+// The folder holding the running executable (empty when it cannot be found).
+std::filesystem::path dossier_executable();
+
+}  // namespace korvalis

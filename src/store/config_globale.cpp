@@ -1,0 +1,90 @@
+#include "store/config_globale.h"
+
+#include <iostream>
+
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace {
+
+constexpr const char* SCHEMA_CONFIG = R"SQL(
+CREATE TABLE IF NOT EXISTS categories_maitres (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  discipline_id INTEGER REFERENCES disciplines(id),
+  libelle TEXT UNIQUE,
+  rounds INTEGER DEFAULT 3,
+  duree_round INTEGER DEFAULT 300,
+  repos INTEGER DEFAULT 60
+);
+CREATE TABLE IF NOT EXISTS disciplines (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  code TEXT NOT NULL,
+  nom TEXT NOT NULL,
+  actif INTEGER NOT NULL DEFAULT 1,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  updated_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT uq_disciplines_code UNIQUE (code),
+  CONSTRAINT ck_disciplines_actif CHECK (actif IN (0, 1))
+);
+CREATE TABLE IF NOT EXISTS methode_victoire (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  libelle TEXT NOT NULL UNIQUE,
+  actif INTEGER NOT NULL DEFAULT 1,
+  ordre INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS disciplines_methodes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  discipline_id INTEGER REFERENCES disciplines(id),
+  methode_id INTEGER REFERENCES methode_victoire(id),
+  actif INTEGER,
+  ordre INTEGER,
+  UNIQUE (discipline_id, methode_id)
+);
+)SQL";
+
+}  // namespace
+
+bool initialiser_db_globale(const std::filesystem::path& chemin, std::string* erreur) {
+  try {
+    auto db = ouvrir_base(chemin);
+    SQLite::Transaction t(db);
+    db.exec(SCHEMA_CONFIG);
+    // Older configuration files may predate the discipline of a category.
+    if (!colonnes_table(db, "categories_maitres").contains("discipline_id")) {
+      db.exec("ALTER TABLE categories_maitres ADD COLUMN discipline_id INTEGER REFERENCES disciplines(id)");
+    }
+    if (db.execAndGet("SELECT COUNT(*) FROM methode_victoire").getInt64() == 0) {
+      SQLite::Statement ins(db, "INSERT INTO methode_victoire (libelle, actif, ordre) VALUES (?, 1, ?)");
+      for (const auto& m : METHODES_PAR_DEFAUT) {
+        ins.bind(1, m.libelle);
+        ins.bind(2, m.ordre);
+        ins.exec();
+        ins.reset();
+      }
+    }
+    t.commit();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur initialisation de la base de configuration : " << e.what() << '\n';
+    if (erreur) *erreur = e.what();
+    return false;
+  }
+}
+
+std::vector<Discipline> lire_disciplines_actives(const std::filesystem::path& config_db) {
+  std::vector<Discipline> liste;
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    SQLite::Statement q(db, "SELECT id, code, nom FROM disciplines WHERE actif = 1 ORDER BY nom");
+    while (q.executeStep()) {
+      liste.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString()});
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur lecture des disciplines : " << e.what() << '\n';
+    liste.clear();
+  }
+  return liste;
+}
+
+}  // namespace korvalis

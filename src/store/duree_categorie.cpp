@@ -1,0 +1,51 @@
+#include "store/duree_categorie.h"
+
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+std::optional<ReglesCombat> lire_regles_categorie(const std::filesystem::path& config_db,
+                                                  const std::string& libelle) {
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    SQLite::Statement q(db, "SELECT rounds, duree_round, repos FROM categories_maitres WHERE libelle = ?");
+    q.bind(1, libelle);
+    if (!q.executeStep()) return std::nullopt;
+    for (int i = 0; i < 3; ++i) {
+      if (q.getColumn(i).isNull()) return std::nullopt;
+    }
+    return ReglesCombat{q.getColumn(0).getInt(), q.getColumn(1).getInt(), q.getColumn(2).getInt()};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+ReglesCombat regles_ou_defaut(const std::filesystem::path& config_db, const std::string& libelle,
+                              const ReglesCombat& defaut) {
+  return lire_regles_categorie(config_db, libelle).value_or(defaut);
+}
+
+long long secondes_par_combat(const ReglesCombat& r) {
+  return (static_cast<long long>(r.duree_round) + r.repos) * r.rounds + SECONDES_CHANGEMENT_COMBAT;
+}
+
+long long secondes_categorie(const ReglesCombat& regles, int nb_combattants) {
+  if (nb_combattants < 2) return 0;
+  return secondes_par_combat(regles) * (nb_combattants - 1);
+}
+
+double minutes_categorie(const ReglesCombat& regles, int nb_combattants) {
+  return static_cast<double>(secondes_categorie(regles, nb_combattants)) / 60.0;
+}
+
+long long minutes_categorie_arrondies(const ReglesCombat& regles, int nb_combattants) {
+  // Exact on whole seconds: only a remainder of exactly 30 s is a half.
+  const long long s = secondes_categorie(regles, nb_combattants);
+  long long q = s / 60;
+  long long r = s % 60;
+  if (r < 0) { r += 60; --q; }
+  if (r > 30 || (r == 30 && q % 2 != 0)) ++q;
+  return q;
+}
+
+}  // namespace korvalis

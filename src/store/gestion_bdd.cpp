@@ -1,0 +1,229 @@
+#include "store/gestion_bdd.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/utils_paths.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// `rowid` is declared as the integer key so that fighter ids, which fights refer to, never change
+// (an implicit rowid may be renumbered by VACUUM and reused after a delete).
+constexpr const char* SCHEMA_COMPETITION = R"SQL(
+CREATE TABLE IF NOT EXISTS combats (
+  id_combat INTEGER PRIMARY KEY AUTOINCREMENT,
+  categorie TEXT,
+  niveau TEXT,
+  pool INTEGER NOT NULL DEFAULT 1,
+  bracket TEXT NOT NULL DEFAULT 'POOL',
+  num_combat INTEGER DEFAULT 0,
+  id_rouge INTEGER,
+  id_bleu INTEGER,
+  vainqueur INTEGER,
+  methode TEXT,
+  cage INTEGER DEFAULT 0,
+  slot TEXT
+);
+CREATE TABLE IF NOT EXISTS combattants (
+  rowid INTEGER PRIMARY KEY AUTOINCREMENT,
+  nom TEXT,
+  prenom TEXT,
+  date_naissance TEXT,
+  club TEXT,
+  categorie TEXT,
+  licence TEXT,
+  poids_reel REAL,
+  dossier_valide INTEGER DEFAULT 0,
+  poids_valide INTEGER DEFAULT 0,
+  observations TEXT
+);
+CREATE INDEX IF NOT EXISTS idx_combattants_licence ON combattants (licence);
+CREATE INDEX IF NOT EXISTS idx_combattants_identite_dn ON combattants (nom, prenom, date_naissance);
+CREATE INDEX IF NOT EXISTS idx_combattants_identite ON combattants (nom, prenom);
+)SQL";
+
+// Files made before pools lack the two columns; their indexes are made once the columns exist.
+constexpr const char* INDEX_COMBATS = R"SQL(
+CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket ON combats (categorie, pool, bracket);
+CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket_niv ON combats (categorie, pool, bracket, niveau);
+)SQL";
+
+std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+
+}  // namespace
+
+bool initialiser_structure_competition(const fs::path& db_path, const std::string& nom,
+                                       const std::string& date_comp, const std::string& lieu_comp,
+                                       std::string* erreur) {
+  try {
+    std::string raison;
+    if (db_path.has_parent_path() && !creer_dossier(db_path.parent_path(), &raison)) {
+      throw std::runtime_error(vers_utf8(db_path.parent_path()) + " : " + raison);
+    }
+    auto db = ouvrir_base(db_path);
+    SQLite::Transaction t(db);
+    db.exec("CREATE TABLE IF NOT EXISTS info_competition (nom TEXT, date TEXT, lieu TEXT)");
+    db.exec("DELETE FROM info_competition");
+    SQLite::Statement ins(db, "INSERT INTO info_competition (nom, date, lieu) VALUES (?, ?, ?)");
+    ins.bind(1, nom);
+    ins.bind(2, date_comp);
+    ins.bind(3, lieu_comp);
+    ins.exec();
+    db.exec(SCHEMA_COMPETITION);
+    if (lire_colonnes_combats(db).pools) db.exec(INDEX_COMBATS);
+    t.commit();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "Err Init: " << e.what() << '\n';
+    if (erreur) *erreur = e.what();
+    return false;
+  }
+}
+
+bool definir_discipline_competition(const fs::path& db_path, long long discipline_id, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::LectureEcriture, true);
+    SQLite::Transaction t(db);
+    if (!colonnes_table(db, "info_competition").contains("discipline_id")) {
+      db.exec("ALTER TABLE info_competition ADD COLUMN discipline_id INTEGER");
+    }
+    SQLite::Statement maj(db, "UPDATE info_competition SET discipline_id = ?");
+    maj.bind(1, static_cast<int64_t>(discipline_id));
+    maj.exec();
+    t.commit();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur enregistrement de la discipline : " << e.what() << '\n';
+    if (erreur) *erreur = e.what();
+    return false;
+  }
+}
+
+bool migrer_structure_pools_si_necessaire(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path);
+    SQLite::Transaction t(db);
+    const auto colonnes = colonnes_table(db, "combats");
+    bool change = false;
+    if (!colonnes.contains("pool")) {
+      db.exec("ALTER TABLE combats ADD COLUMN pool INTEGER NOT NULL DEFAULT 1");
+      change = true;
+    }
+    if (!colonnes.contains("bracket")) {
+      db.exec("ALTER TABLE combats ADD COLUMN bracket TEXT NOT NULL DEFAULT 'POOL'");
+      change = true;
+    }
+    if (change) db.exec(INDEX_COMBATS);
+    t.commit();
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur migration pool/bracket: " << e.what() << '\n';
+    return false;
+  }
+}
+
+std::optional<IdentiteCompetition> lire_identite_competition(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    const auto colonnes = colonnes_table(db, "info_competition");
+    if (colonnes.empty()) return std::nullopt;
+    const bool avec_discipline = colonnes.contains("discipline_id");
+    SQLite::Statement q(db, avec_discipline
+                                ? "SELECT nom, date, lieu, discipline_id FROM info_competition LIMIT 1"
+                                : "SELECT nom, date, lieu FROM info_competition LIMIT 1");
+    if (!q.executeStep()) return std::nullopt;
+    IdentiteCompetition id{texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)),
+                           texte_ou_vide(q.getColumn(2)), std::nullopt};
+    if (avec_discipline && !q.getColumn(3).isNull()) id.discipline_id = q.getColumn(3).getInt64();
+    return id;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Lecture de l'identité de la compétition impossible : " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms) {
+  const auto choisir = [&](const char* voulu, const char* ancien) {
+    if (noms.contains(voulu)) return std::string(voulu);
+    if (noms.contains(ancien)) return std::string(ancien);
+    return std::string(voulu);
+  };
+  ColonnesCombats c;
+  c.id_rouge = choisir("id_rouge", "idrouge");
+  c.id_bleu = choisir("id_bleu", "idbleu");
+  c.num_combat = choisir("num_combat", "numcombat");
+  c.pools = noms.contains("pool") && noms.contains("bracket");
+  return c;
+}
+
+ColonnesCombats lire_colonnes_combats(SQLite::Database& db) {
+  return colonnes_combats_depuis(colonnes_table(db, "combats"));
+}
+
+std::optional<ColonnesCombats> lire_colonnes_combats(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return lire_colonnes_combats(db);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Lecture des colonnes de combats impossible : " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+int FiltrePoolBracket::lier(SQLite::Statement& requete, int index) const {
+  if (!valeurs) return index;
+  requete.bind(index, valeurs->bracket);
+  requete.bind(index + 1, valeurs->pool);
+  return index + 2;
+}
+
+FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
+                                      std::string_view prefixe_table) {
+  if (!colonnes.pools) return {};
+  const std::string p(prefixe_table);
+  return {" AND " + p + "bracket = ? AND " + p + "pool = ?", cible};
+}
+
+CombattantsParCategorie get_combattants_valides_par_categorie(const fs::path& db_path) {
+  CombattantsParCategorie resultat;
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    SQLite::Statement q(db,
+                        "SELECT categorie, nom, prenom, club FROM combattants "
+                        "WHERE dossier_valide = 1 AND poids_valide = 1 ORDER BY rowid");
+    while (q.executeStep()) {
+      const std::string categorie = texte_ou_vide(q.getColumn(0));
+      CombattantValide c{texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
+                         texte_ou_vide(q.getColumn(3))};
+      auto it = std::find_if(resultat.begin(), resultat.end(),
+                             [&](const CategorieValidee& cv) { return cv.categorie == categorie; });
+      if (it == resultat.end()) {
+        resultat.push_back({categorie, {}});
+        it = std::prev(resultat.end());
+      }
+      it->combattants.push_back(std::move(c));
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur lecture des combattants validés : " << e.what() << '\n';
+    resultat.clear();
+  }
+  return resultat;
+}
+
+bool dispatch_realise(const fs::path& db_path) {
+  try {
+    std::error_code ec;
+    if (db_path.empty() || !fs::is_regular_file(db_path, ec)) return false;
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64() > 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace korvalis

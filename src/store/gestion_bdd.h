@@ -1,0 +1,96 @@
+#pragma once
+// A competition's own database: identity, registered fighters and, once dispatched, its fights.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalis {
+
+// Creates the folder, the tables and indexes when missing and replaces the identity row. False, with
+// the "Err Init: " console line and the reason in `erreur`, when anything fails (nothing half-done).
+bool initialiser_structure_competition(const std::filesystem::path& db_path, const std::string& nom,
+                                       const std::string& date_comp = "", const std::string& lieu_comp = "",
+                                       std::string* erreur = nullptr);
+
+// Sets the discipline of the competition, adding the column to the identity table when missing.
+bool definir_discipline_competition(const std::filesystem::path& db_path, long long discipline_id,
+                                    std::string* erreur = nullptr);
+
+// Adds `pool` and `bracket` to the fights table when missing. Changes nothing on an up-to-date table.
+bool migrer_structure_pools_si_necessaire(const std::filesystem::path& db_path);
+
+struct IdentiteCompetition {
+  std::string nom;
+  std::string date;
+  std::string lieu;
+  std::optional<long long> discipline_id;
+};
+
+// The first identity row; none when the table is missing or empty, or the file unreadable.
+std::optional<IdentiteCompetition> lire_identite_competition(const std::filesystem::path& db_path);
+
+// The column names the fights table really has: old files spell some of them without underscore,
+// and only files with both `pool` and `bracket` can hold pools.
+struct ColonnesCombats {
+  std::string id_rouge = "id_rouge";
+  std::string id_bleu = "id_bleu";
+  std::string num_combat = "num_combat";
+  bool pools = true;
+};
+
+ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms);
+ColonnesCombats lire_colonnes_combats(SQLite::Database& db);
+std::optional<ColonnesCombats> lire_colonnes_combats(const std::filesystem::path& db_path);
+
+inline constexpr const char* BRACKET_POOL = "POOL";
+inline constexpr const char* BRACKET_INTERPOOL = "INTERPOOL";
+
+// One bracket of a category: a pool (or the whole category drawn as one bracket), or the final
+// bracket between pool winners.
+struct CibleBracket {
+  std::string bracket = BRACKET_POOL;
+  int pool = 1;
+  static CibleBracket de_pool(int numero) { return {BRACKET_POOL, numero}; }
+  static CibleBracket interpool() { return {BRACKET_INTERPOOL, 0}; }
+  bool operator==(const CibleBracket&) const = default;
+};
+
+// The row condition that keeps one bracket, to append to a WHERE clause, and its bound values.
+// Empty (nothing to bind) on a file that cannot hold pools.
+struct FiltrePoolBracket {
+  std::string sql;  // "" or " AND <p>bracket = ? AND <p>pool = ?"
+  std::optional<CibleBracket> valeurs;
+  // Binds the values from parameter `index` on; returns the next free index.
+  int lier(SQLite::Statement& requete, int index) const;
+};
+
+FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
+                                      std::string_view prefixe_table = "");
+
+struct CombattantValide {
+  std::string nom;
+  std::string prenom;
+  std::string club;
+  bool operator==(const CombattantValide&) const = default;
+};
+
+struct CategorieValidee {
+  std::string categorie;
+  std::vector<CombattantValide> combattants;
+};
+
+// Fighters whose file and weight are both validated, by category; categories in order of first
+// appearance in the register, fighters in register order. Empty on error.
+using CombattantsParCategorie = std::vector<CategorieValidee>;
+CombattantsParCategorie get_combattants_valides_par_categorie(const std::filesystem::path& db_path);
+
+// The dispatch counts as done when the fights table holds at least one row; false when the file is
+// missing or the count fails.
+bool dispatch_realise(const std::filesystem::path& db_path);
+
+}  // namespace korvalis

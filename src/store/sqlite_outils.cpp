@@ -1,0 +1,41 @@
+#include "store/sqlite_outils.h"
+
+#include "app/utils_paths.h"
+
+namespace korvalis {
+
+namespace {
+SQLite::Database ouvrir(const std::filesystem::path& chemin, int mode, bool cles_etrangeres) {
+  SQLite::Database db(vers_utf8(chemin), mode, ATTENTE_VERROU_MS);
+  if (cles_etrangeres) db.exec("PRAGMA foreign_keys = ON");
+  return db;
+}
+}  // namespace
+
+SQLite::Database ouvrir_base(const std::filesystem::path& chemin, Acces acces, bool cles_etrangeres) {
+  const int mode = acces == Acces::Lecture ? SQLite::OPEN_READONLY
+                                           : (SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  return ouvrir(chemin, mode, cles_etrangeres);
+}
+
+SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin, Acces acces,
+                                       bool cles_etrangeres) {
+  const int mode = acces == Acces::Lecture ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+  return ouvrir(chemin, mode, cles_etrangeres);
+}
+
+std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {
+  std::set<std::string> colonnes;
+  SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?)");
+  q.bind(1, table);
+  while (q.executeStep()) colonnes.insert(q.getColumn(0).getString());
+  return colonnes;
+}
+
+bool table_existe(SQLite::Database& db, const std::string& table) {
+  SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  q.bind(1, table);
+  return q.executeStep();
+}
+
+}  // namespace korvalis

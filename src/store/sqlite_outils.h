@@ -1,0 +1,31 @@
+#pragma once
+// The few things every database operation does the same way: open with the lock wait, read the
+// columns of a table.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace korvalis {
+
+inline constexpr int ATTENTE_VERROU_MS = 10000;
+
+enum class Acces { LectureEcriture, Lecture };
+
+// Opens (and with LectureEcriture creates) a database file with the 10-second lock wait.
+// Throws SQLite::Exception like SQLiteCpp does; callers catch it as part of their own handling.
+SQLite::Database ouvrir_base(const std::filesystem::path& chemin, Acces acces = Acces::LectureEcriture,
+                             bool cles_etrangeres = false);
+
+// Opens an existing file only: a missing file is an error instead of a new empty database.
+SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin,
+                                       Acces acces = Acces::LectureEcriture,
+                                       bool cles_etrangeres = false);
+
+// The column names of a table (empty when the table does not exist).
+std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);
+
+bool table_existe(SQLite::Database& db, const std::string& table);
+
+}  // namespace korvalis

@@ -1,0 +1,40 @@
+#pragma once
+// A fresh temporary folder for one test, removed at the end, with LOCALAPPDATA pointed into it so
+// that the program's data folder is the test's own.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace korvalis::test {
+
+class DossierTemp {
+ public:
+  DossierTemp();
+  ~DossierTemp();
+  DossierTemp(const DossierTemp&) = delete;
+  DossierTemp& operator=(const DossierTemp&) = delete;
+
+  const std::filesystem::path& chemin() const { return chemin_; }
+  std::filesystem::path operator/(const std::string& relatif) const;
+  // The program's data folder under this temporary folder (LOCALAPPDATA / "KORVALIS").
+  std::filesystem::path app_data() const;
+
+ private:
+  std::filesystem::path chemin_;
+  std::optional<std::string> ancien_localappdata_;
+};
+
+// Writes bytes to a file, creating its folder.
+void ecrire_fichier(const std::filesystem::path& chemin, const std::string& contenu);
+std::string lire_fichier(const std::filesystem::path& chemin);
+
+// The staged resources of the build (seed database, example list, pictures).
+std::filesystem::path ressources_de_test();
+
+// Sets or clears an environment variable for the rest of the test process.
+void definir_env(const char* nom, const std::optional<std::string>& valeur);
+
+// True when this process runs as root: permission tests are meaningless then.
+bool est_root();
+
+}  // namespace korvalis::test

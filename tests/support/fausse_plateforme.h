@@ -1,0 +1,27 @@
+#pragma once
+// A platform for tests: a chosen work area, and a record of what would have been opened.
+#include <filesystem>
+#include <vector>
+
+#include "platform/plateforme.h"
+
+namespace korvalis::test {
+
+class FaussePlateforme : public Plateforme {
+ public:
+  FaussePlateforme() { installer_plateforme(this); }
+  ~FaussePlateforme() override { installer_plateforme(nullptr); }
+
+  ZoneTravail zone{0, 0, 1920, 1040};
+  bool ouverture_reussie = true;
+  std::vector<std::filesystem::path> ouverts;
+
+  ZoneTravail zone_travail(int, int) override { return zone; }
+  void activer_dpi() override {}
+  bool ouvrir_avec_systeme(const std::filesystem::path& chemin) override {
+    ouverts.push_back(chemin);
+    return ouverture_reussie;
+  }
+};
+
+}  // namespace korvalis::test

@@ -1,0 +1,11 @@
+// Test entry point of the Qt-free tests: the resources are those the build staged.
+#include <gtest/gtest.h>
+
+#include "app/utils_paths.h"
+#include "support/dossier_temp.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  korvalis::definir_repertoire_ressources(korvalis::test::ressources_de_test());
+  return RUN_ALL_TESTS();
+}
