@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/qt_demarrage.h"
+#include "app/ui_menu.h"
+#include "support/dossier_temp.h"
+#include "support/fausse_plateforme.h"
+#include "support/faux_dialogues.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VerificationEcran, ZoneTropPetiteRefuseeAvecLeMessage) {
+  test::FaussePlateforme plateforme;
+  test::FauxDialogues dialogues;
+  plateforme.zone = {0, 0, 1366, 720};
+  EXPECT_TRUE(check_min_work_area());
+  EXPECT_TRUE(dialogues.appels().empty());
+
+  plateforme.zone = {0, 0, 1280, 984};
+  EXPECT_FALSE(check_min_work_area());
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->genre, test::Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Résolution non supportée");
+  EXPECT_EQ(dialogues.dernier()->texte,
+            "Korvalis nécessite au minimum une zone utile de 1366×720.\nZone utile détectée : 1280×984.");
+}
+
+TEST(MenuPrincipal, DossiersEtGeometrieAuDemarrage) {
+  test::DossierTemp tmp;
+  test::FaussePlateforme plateforme;
+  plateforme.zone = {0, 0, 1920, 1040};
+  MenuPrincipal menu;
+  EXPECT_EQ(menu.windowTitle(), QStringLiteral("KORVALIS - Gestion de recontres en sports de combat"));
+  EXPECT_TRUE(fs::is_directory(tmp.app_data() / "Compétitions"));
+  EXPECT_TRUE(fs::exists(tmp.app_data() / "Import des athlètes CSV-Excel" / "import_200_athletes_exemple_MMA.csv"));
+  EXPECT_EQ(menu.minimumWidth(), 900);
+  EXPECT_EQ(menu.minimumHeight(), 650);
+  EXPECT_TRUE(menu.db_path().empty());
+  EXPECT_TRUE(menu.nom_competition().empty());
+}
+
+}  // namespace
+}  // namespace korvalis

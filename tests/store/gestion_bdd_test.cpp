@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app/utils_paths.h"
+#include "store/gestion_bdd.h"
+#include "store/sqlite_outils.h"
+#include "support/dossier_temp.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DossierTemp;
+
+void ajouter_combattant(const fs::path& base, const std::string& nom, const std::string& categorie,
+                        bool dossier, bool poids, const std::string& club = "Club") {
+  auto db = ouvrir_base(base);
+  SQLite::Statement ins(db, "INSERT INTO combattants (nom, prenom, club, categorie, dossier_valide, poids_valide) "
+                            "VALUES (?, 'Prénom', ?, ?, ?, ?)");
+  ins.bind(1, nom);
+  ins.bind(2, club);
+  ins.bind(3, categorie);
+  ins.bind(4, dossier ? 1 : 0);
+  ins.bind(5, poids ? 1 : 0);
+  ins.exec();
+}
+
+TEST(StructureCompetition, CreeTablesIndexEtIdentite) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "Compétitions/Gala/Gala.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "Gala", "12/03/2027", "Lyon"));
+  auto db = ouvrir_base(base);
+  EXPECT_EQ(colonnes_table(db, "combats"),
+            (std::set<std::string>{"id_combat", "categorie", "niveau", "pool", "bracket", "num_combat", "id_rouge",
+                                   "id_bleu", "vainqueur", "methode", "cage", "slot"}));
+  EXPECT_EQ(colonnes_table(db, "combattants"),
+            (std::set<std::string>{"rowid", "nom", "prenom", "date_naissance", "club", "categorie", "licence",
+                                   "poids_reel", "dossier_valide", "poids_valide", "observations"}));
+  SQLite::Statement idx(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name");
+  std::vector<std::string> index;
+  while (idx.executeStep()) index.push_back(idx.getColumn(0).getString());
+  EXPECT_EQ(index, (std::vector<std::string>{"idx_combats_cat_pool_bracket", "idx_combats_cat_pool_bracket_niv",
+                                             "idx_combattants_identite", "idx_combattants_identite_dn",
+                                             "idx_combattants_licence"}));
+  db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')");
+  SQLite::Statement d(db, "SELECT pool, bracket, num_combat, cage FROM combats");
+  ASSERT_TRUE(d.executeStep());
+  EXPECT_EQ(d.getColumn(0).getInt(), 1);
+  EXPECT_EQ(d.getColumn(1).getString(), "POOL");
+  EXPECT_EQ(d.getColumn(2).getInt(), 0);
+  EXPECT_EQ(d.getColumn(3).getInt(), 0);
+
+  const auto id = lire_identite_competition(base);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->nom, "Gala");
+  EXPECT_EQ(id->date, "12/03/2027");
+  EXPECT_EQ(id->lieu, "Lyon");
+  EXPECT_FALSE(id->discipline_id);
+}
+
+TEST(StructureCompetition, RecreationGardeCombattantsEtCombatsRemplaceIdentite) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "Gala/Gala.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "Gala", "01/01/2027", "Lyon"));
+  ASSERT_TRUE(definir_discipline_competition(base, 1));
+  ajouter_combattant(base, "DURAND", "Senior H -70 kg", true, true);
+  { auto db = ouvrir_base(base); db.exec("INSERT INTO combats (categorie, niveau) VALUES ('Senior H -70 kg', 'F')"); }
+
+  ASSERT_TRUE(initialiser_structure_competition(base, "Gala bis", "", ""));
+  ASSERT_TRUE(definir_discipline_competition(base, 3));
+  auto db = ouvrir_base(base);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM info_competition").getInt(), 1);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combats").getInt(), 1);
+  const auto id = lire_identite_competition(base);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->nom, "Gala bis");
+  EXPECT_EQ(id->date, "");
+  EXPECT_EQ(id->discipline_id, 3);
+}
+
+TEST(StructureCompetition, EchecsSansRienEcrire) {
+  DossierTemp tmp;
+  // Not a database: nothing is touched.
+  const fs::path pas_une_base = tmp / "texte.db";
+  const std::string contenu(2048, 'k');
+  test::ecrire_fichier(pas_une_base, contenu);
+  std::string erreur;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(initialiser_structure_competition(pas_une_base, "X", "", "", &erreur));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Err Init: "), std::string::npos);
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(pas_une_base), contenu);
+  EXPECT_FALSE(lire_identite_competition(pas_une_base));
+  EXPECT_FALSE(dispatch_realise(pas_une_base));
+  EXPECT_FALSE(migrer_structure_pools_si_necessaire(pas_une_base));
+  EXPECT_TRUE(get_combattants_valides_par_categorie(pas_une_base).empty());
+
+  // The competitions folder cannot be written: a file stands where the folder should be.
+  test::ecrire_fichier(tmp / "Compétitions", "");
+  EXPECT_FALSE(initialiser_structure_competition(tmp / "Compétitions/Gala/Gala.db", "Gala", "", "", &erreur));
+  EXPECT_FALSE(erreur.empty());
+
+  // Opening a missing file never creates it.
+  EXPECT_FALSE(definir_discipline_competition(tmp / "absente.db", 1));
+  EXPECT_FALSE(lire_identite_competition(tmp / "absente.db"));
+  EXPECT_FALSE(fs::exists(tmp / "absente.db"));
+}
+
+TEST(MigrationPools, DeuxFoisNeChangeRien) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "c.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  const auto avant = [&] { auto db = ouvrir_base(base); return colonnes_table(db, "combats"); }();
+  EXPECT_TRUE(migrer_structure_pools_si_necessaire(base));
+  EXPECT_TRUE(migrer_structure_pools_si_necessaire(base));
+  auto db = ouvrir_base(base);
+  EXPECT_EQ(colonnes_table(db, "combats"), avant);
+}
+
+// A file of the old form: columns without underscore and no pools.
+fs::path ancienne_base(const DossierTemp& tmp) {
+  const fs::path base = tmp / "ancienne.db";
+  auto db = ouvrir_base(base);
+  db.exec("CREATE TABLE combats (id_combat INTEGER PRIMARY KEY AUTOINCREMENT, categorie TEXT, niveau TEXT, "
+          "numcombat INTEGER DEFAULT 0, idrouge INTEGER, idbleu INTEGER, vainqueur INTEGER, methode TEXT, "
+          "cage INTEGER DEFAULT 0, slot TEXT)");
+  db.exec("INSERT INTO combats (categorie, niveau, idrouge) VALUES ('C', 'F', 4)");
+  return base;
+}
+
+TEST(ColonnesCombats, AnciennesVariantesEtPools) {
+  DossierTemp tmp;
+  const fs::path base = ancienne_base(tmp);
+  auto c = lire_colonnes_combats(base);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->id_rouge, "idrouge");
+  EXPECT_EQ(c->id_bleu, "idbleu");
+  EXPECT_EQ(c->num_combat, "numcombat");
+  EXPECT_FALSE(c->pools);
+  const auto filtre = filtre_pool_bracket(*c, CibleBracket::interpool());
+  EXPECT_EQ(filtre.sql, "");
+
+  // The names read drive real queries, and the filter binds nothing here.
+  {
+    auto db = ouvrir_base(base);
+    SQLite::Statement q(db, "SELECT " + c->id_rouge + " FROM combats WHERE categorie = ?" + filtre.sql);
+    EXPECT_EQ(filtre.lier(q, 2), 2);
+    q.bind(1, "C");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getInt(), 4);
+  }
+
+  ASSERT_TRUE(migrer_structure_pools_si_necessaire(base));
+  c = lire_colonnes_combats(base);
+  EXPECT_TRUE(c->pools);
+  EXPECT_EQ(c->id_rouge, "idrouge");
+  auto db = ouvrir_base(base);
+  EXPECT_EQ(db.execAndGet("SELECT pool || bracket FROM combats").getString(), "1POOL");
+
+  // Neither spelling: the modern name is used.
+  EXPECT_EQ(colonnes_combats_depuis({"pool"}).id_rouge, "id_rouge");
+  EXPECT_FALSE(colonnes_combats_depuis({"pool"}).pools);
+}
+
+TEST(FiltrePoolBracket, ChoisitUnBracket) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "c.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  auto db = ouvrir_base(base);
+  db.exec("INSERT INTO combats (categorie, niveau, pool, bracket) VALUES "
+          "('C', 'Q1', 1, 'POOL'), ('C', 'Q1', 2, 'POOL'), ('C', 'Q1', 3, 'POOL'), ('C', 'F', 0, 'INTERPOOL')");
+  const auto colonnes = lire_colonnes_combats(db);
+  const auto compter = [&](const CibleBracket& cible, std::string_view prefixe) {
+    const auto f = filtre_pool_bracket(colonnes, cible, prefixe);
+    SQLite::Statement q(db, "SELECT COUNT(*) FROM combats c WHERE c.categorie = ?" + f.sql);
+    q.bind(1, "C");
+    EXPECT_EQ(f.lier(q, 2), 4);
+    q.executeStep();
+    return q.getColumn(0).getInt();
+  };
+  EXPECT_EQ(compter(CibleBracket::de_pool(2), "c."), 1);
+  EXPECT_EQ(compter(CibleBracket::interpool(), ""), 1);
+  EXPECT_EQ(compter(CibleBracket::de_pool(4), ""), 0);
+  EXPECT_EQ(filtre_pool_bracket(colonnes, CibleBracket::de_pool(1), "c.").sql, " AND c.bracket = ? AND c.pool = ?");
+}
+
+TEST(CombattantsValides, ParCategorieDansLOrdreDuRegistre) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "c.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  ajouter_combattant(base, "A", "Senior H -70 kg", false, true);   // weight only: not validated
+  ajouter_combattant(base, "B", "Senior H -77 kg", true, true, "Lions");
+  ajouter_combattant(base, "C", "Senior H -70 kg", true, true, "Tigres");
+  ajouter_combattant(base, "D", "Senior H -77 kg", true, true);
+  ajouter_combattant(base, "E", "Senior H -84 kg", true, false);  // file only
+  {
+    auto db = ouvrir_base(base);
+    db.exec("INSERT INTO combattants (nom, prenom, categorie, dossier_valide, poids_valide) VALUES ('F', 'G', 'X', 2, 1)");
+  }
+  const auto r = get_combattants_valides_par_categorie(base);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].categorie, "Senior H -77 kg");
+  EXPECT_EQ(r[0].combattants, (std::vector<CombattantValide>{{"B", "Prénom", "Lions"}, {"D", "Prénom", "Club"}}));
+  EXPECT_EQ(r[1].categorie, "Senior H -70 kg");
+  EXPECT_EQ(r[1].combattants, (std::vector<CombattantValide>{{"C", "Prénom", "Tigres"}}));
+}
+
+TEST(DispatchRealise, AuMoinsUnCombat) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "c.db";
+  EXPECT_FALSE(dispatch_realise(base));
+  EXPECT_FALSE(dispatch_realise({}));
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  EXPECT_FALSE(dispatch_realise(base));
+  { auto db = ouvrir_base(base); db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')"); }
+  EXPECT_TRUE(dispatch_realise(base));
+  { auto db = ouvrir_base(base); db.exec("DROP TABLE combats"); }
+  EXPECT_FALSE(dispatch_realise(base));
+}
+
+}  // namespace
+}  // namespace korvalis
