@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "app/calendrier.h"
+#include "app/menu_principal.h"
+
+namespace korvalis {
+namespace {
+
+const std::vector<Discipline> DISCIPLINES = {{7, "GRAP", "Grappling"}, {3, "MMA", "MMA"}};
+
+TEST(FormulaireCreation, VerificationsDansLOrdre) {
+  struct Cas {
+    FormulaireCreation f;
+    std::string erreur;
+  };
+  const Cas cas[] = {
+      {{"  ", "", "", ""}, "Veuillez saisir le nom de la compétition."},
+      {{"Gala", " ", "Lyon", "MMA"}, "Veuillez saisir la date de la compétition."},
+      {{"Gala", "31/02/2026", "Lyon", "MMA"}, "La date doit être au format jj/mm/aaaa."},
+      {{"Gala", "2026-03-01", "Lyon", "MMA"}, "La date doit être au format jj/mm/aaaa."},
+      {{"Gala", "1/2/26", "Lyon", "MMA"}, "La date doit être au format jj/mm/aaaa."},
+      {{"Gala", "01/13/2026", "", "MMA"}, "La date doit être au format jj/mm/aaaa."},
+      {{"Gala", "01/02/2026", "  ", "MMA"}, "Veuillez saisir le lieu de la compétition."},
+      {{"Gala", "01/02/2026", "Lyon", "Choisissez une discipline"}, "Veuillez sélectionner une discipline."},
+      {{"Gala", "01/02/2026", "Lyon", ""}, "Veuillez sélectionner une discipline."},
+      {{"Gala", "01/02/2026", "Lyon", "Boxe"}, "Discipline invalide."},
+  };
+  for (const auto& c : cas) {
+    const auto v = verifier_formulaire_creation(c.f, DISCIPLINES);
+    EXPECT_EQ(v.erreur.value_or("(aucune)"), c.erreur) << c.f.nom << " " << c.f.date;
+  }
+  const auto ok = verifier_formulaire_creation({" Gala ", " 1/2/2026 ", " Lyon ", "MMA"}, DISCIPLINES);
+  EXPECT_FALSE(ok.erreur);
+  EXPECT_EQ(ok.discipline_id, 3);
+  EXPECT_FALSE(verifier_formulaire_creation({"G", "29/02/2028", "L", "Grappling"}, DISCIPLINES).erreur);
+  EXPECT_TRUE(verifier_formulaire_creation({"G", "29/02/2027", "L", "Grappling"}, DISCIPLINES).erreur);
+}
+
+TEST(DateLieu, PartiesNonVides) {
+  EXPECT_EQ(texte_date_lieu("12/03/2027", "Lyon"), "📅 12/03/2027 | 📍 Lyon");
+  EXPECT_EQ(texte_date_lieu("12/03/2027", "  "), "📅 12/03/2027");
+  EXPECT_EQ(texte_date_lieu("", "Lyon"), "📍 Lyon");
+  EXPECT_EQ(texte_date_lieu(" ", ""), "");
+}
+
+TEST(EspaceStatut, BorneEntre135Et295) {
+  EXPECT_EQ(espace_au_dessus_statut(662), 251);
+  EXPECT_EQ(espace_au_dessus_statut(300), 135);
+  EXPECT_EQ(espace_au_dessus_statut(1000), 295);
+}
+
+TEST(EtatBoutons, TroisEtats) {
+  EXPECT_EQ(etat_boutons(false, true), EtatBoutons{});
+  const EtatBoutons charge{true, true, true, true, false, false, true, true};
+  EXPECT_EQ(etat_boutons(true, false), charge);
+  const EtatBoutons dispatche{false, true, true, true, true, true, true, true};
+  EXPECT_EQ(etat_boutons(true, true), dispatche);
+}
+
+TEST(NomDepuisFichier, SansExtension) {
+  EXPECT_EQ(nom_depuis_fichier("/x/Gala 2026.db"), "Gala 2026");
+  EXPECT_EQ(nom_depuis_fichier("/x/archive.sqlite"), "archive.sqlite");
+}
+
+TEST(RecadrageFond, CouvreSansDeformer) {
+  // A wide area: the width binds, the excess height is cut 18 % at the top.
+  EXPECT_EQ(recadrage_fond(1920, 1280, 960, 500), (RecadrageFond{960, 640, 0, 25}));
+  // A tall area: the height binds, centred across.
+  EXPECT_EQ(recadrage_fond(1920, 1280, 900, 1000), (RecadrageFond{1500, 1000, 300, 0}));
+  EXPECT_FALSE(recadrage_fond(1920, 1280, 1, 500));
+  EXPECT_FALSE(recadrage_fond(0, 0, 500, 500));
+}
+
+TEST(Calendrier, MoisEtSemaines) {
+  EXPECT_EQ(libelle_mois({3, 2026}), "Mars 2026");
+  EXPECT_EQ(libelle_mois({8, 2026}), "Août 2026");
+  EXPECT_EQ(libelle_mois({12, 2026}), "Décembre 2026");
+  EXPECT_EQ(mois_precedent({1, 2026}), (Mois{12, 2025}));
+  EXPECT_EQ(mois_suivant({12, 2026}), (Mois{1, 2027}));
+  EXPECT_EQ(cases_vides_avant({6, 2026}), 0);   // 1 June 2026 is a Monday
+  EXPECT_EQ(cases_vides_avant({3, 2026}), 6);   // 1 March 2026 is a Sunday
+  EXPECT_EQ(cases_vides_avant({1, 2027}), 4);   // a Friday
+  EXPECT_EQ(jours_dans_mois(2, 2028), 29);
+  EXPECT_EQ(jours_dans_mois(2, 1900), 28);
+  const DateCalendrier aujourdhui{20, 12, 2026};
+  EXPECT_EQ(mois_initial("5/7/2027", aujourdhui), (Mois{7, 2027}));
+  EXPECT_EQ(mois_initial("", aujourdhui), (Mois{12, 2026}));
+  EXPECT_EQ(mois_initial("31/02/2027", aujourdhui), (Mois{12, 2026}));
+  EXPECT_EQ(ecrire_date({5, 7, 2027}), "05/07/2027");
+}
+
+}  // namespace
+}  // namespace korvalis
