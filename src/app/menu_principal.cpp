@@ -5,6 +5,7 @@
 
 #include "app/utils_paths.h"
 #include "fighters/texte.h"
+#include "store/gestion_bdd.h"
 
 namespace korvalis {
 
@@ -112,6 +113,24 @@ std::optional<fs::path> chemin_image_fond() {
     if (fs::is_regular_file(p, ec)) return p;
   }
   return std::nullopt;
+}
+
+
+CreationCompetition creer_competition(const fs::path& dossier_racine, const std::string& nom, const std::string& date,
+                                      const std::string& lieu, long long discipline_id) {
+  CreationCompetition r;
+  r.db_path = chemin_base_competition(dossier_racine, nom);
+  std::string raison;
+  if (!creer_dossier(r.db_path.parent_path() / NOM_DOSSIER_PDF, &raison)) {
+    r.erreur = vers_utf8(r.db_path.parent_path() / NOM_DOSSIER_PDF) + " : " + raison;
+    return r;
+  }
+  if (!initialiser_structure_competition(r.db_path, nom, date, lieu, &raison)) {
+    r.erreur = raison;
+    return r;
+  }
+  if (!definir_discipline_competition(r.db_path, discipline_id, &raison)) r.erreur_discipline = raison;
+  return r;
 }
 
 }  // namespace korvalis

@@ -81,4 +81,17 @@ std::optional<std::filesystem::path> chemin_image_fond();
 
 inline constexpr const char* TEXTE_PIED = "KORVALIS | v1.0.0";
 
+
+// Steps of a competition's creation that touch the disk: the folder "Compétitions" / cleaned name /
+// with its "PDF" folder, the database structure and identity, the discipline.
+struct CreationCompetition {
+  std::filesystem::path db_path;
+  // The creation failed: the reason, shown after "Impossible de créer la compétition : ".
+  std::optional<std::string> erreur;
+  // The competition exists but its discipline could not be stored: the reason.
+  std::optional<std::string> erreur_discipline;
+};
+CreationCompetition creer_competition(const std::filesystem::path& dossier_racine, const std::string& nom,
+                                      const std::string& date, const std::string& lieu, long long discipline_id);
+
 }  // namespace korvalis

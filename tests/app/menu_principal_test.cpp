@@ -2,6 +2,9 @@
 
 #include "app/calendrier.h"
 #include "app/menu_principal.h"
+#include "app/utils_paths.h"
+#include "store/gestion_bdd.h"
+#include "support/dossier_temp.h"
 
 namespace korvalis {
 namespace {
@@ -87,6 +90,33 @@ TEST(Calendrier, MoisEtSemaines) {
   EXPECT_EQ(mois_initial("", aujourdhui), (Mois{12, 2026}));
   EXPECT_EQ(mois_initial("31/02/2027", aujourdhui), (Mois{12, 2026}));
   EXPECT_EQ(ecrire_date({5, 7, 2027}), "05/07/2027");
+}
+
+
+namespace fs = std::filesystem;
+
+TEST(CreationCompetition, DossiersBaseEtDiscipline) {
+  test::DossierTemp tmp;
+  const fs::path racine = tmp / "Compétitions";
+  const auto r = creer_competition(racine, "Open: Paris/2026", "1/2/2026", "Paris", 3);
+  ASSERT_FALSE(r.erreur);
+  EXPECT_FALSE(r.erreur_discipline);
+  EXPECT_EQ(r.db_path, racine / "Open- Paris-2026" / "Open- Paris-2026.db");
+  EXPECT_TRUE(fs::is_directory(racine / "Open- Paris-2026" / "PDF"));
+  const auto id = lire_identite_competition(r.db_path);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->nom, "Open: Paris/2026");
+  EXPECT_EQ(id->date, "1/2/2026");
+  EXPECT_EQ(id->discipline_id, 3);
+}
+
+TEST(CreationCompetition, DossierImpossibleAucuneBase) {
+  test::DossierTemp tmp;
+  test::ecrire_fichier(tmp / "Compétitions", "un fichier, pas un dossier");
+  const auto r = creer_competition(tmp / "Compétitions", "Gala", "01/02/2026", "Lyon", 1);
+  ASSERT_TRUE(r.erreur);
+  EXPECT_FALSE(r.erreur->empty());
+  EXPECT_FALSE(fs::exists(r.db_path));
 }
 
 }  // namespace
