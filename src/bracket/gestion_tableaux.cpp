@@ -1,0 +1,348 @@
+#include "bracket/gestion_tableaux.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <utility>
+
+#include "fighters/texte.h"
+#include "utf8proc.h"
+
+namespace korvalis {
+
+namespace {
+
+// Each template as its fights' levels in stored order and its draw slots in draw order. A fight Xk
+// has the corners XRk and XBk; the final "F" has FR1 and FB1.
+struct Gabarit {
+  std::vector<const char*> niveaux;
+  std::vector<const char*> slots_tirage;
+};
+
+const std::array<Gabarit, TAILLE_MAX_TABLEAU + 1>& gabarits() {
+  static const std::array<Gabarit, TAILLE_MAX_TABLEAU + 1> tables = {{
+      {},
+      {},
+      {{"F"}, {"FR1", "FB1"}},
+      {{"D1", "F"}, {"DR1", "DB1", "FB1"}},
+      {{"D1", "D2", "F"}, {"DR1", "DB1", "DR2", "DB2"}},
+      {{"Q1", "D1", "D2", "F"}, {"QR1", "QB1", "DB1", "DR2", "DB2"}},
+      {{"Q1", "Q3", "D1", "D2", "F"}, {"QR1", "QB1", "DB1", "QR3", "QB3", "DB2"}},
+      {{"Q1", "Q2", "Q3", "D1", "D2", "F"}, {"QR1", "QB1", "QR2", "QB2", "QR3", "QB3", "DB2"}},
+      {{"Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"}, {"QR1", "QB1", "QR2", "QB2", "QR3", "QB3", "QR4", "QB4"}},
+      {{"H6", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR6", "HB6", "QR1", "QB1", "QR2", "QB2", "QR3", "QR4", "QB4"}},
+      {{"H2", "H6", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR2", "HB2", "HR6", "HB6", "QR1", "QR2", "QB2", "QR3", "QR4", "QB4"}},
+      {{"H1", "H2", "H6", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR1", "HB1", "HR2", "HB2", "HR6", "HB6", "QR2", "QB2", "QR3", "QR4", "QB4"}},
+      {{"H1", "H3", "H5", "H7", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR1", "HB1", "HR3", "HB3", "HR5", "HB5", "HR7", "HB7", "QB1", "QB2", "QB3", "QB4"}},
+      {{"H1", "H3", "H5", "H7", "H8", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR1", "HB1", "HR3", "HB3", "HR5", "HB5", "HR7", "HB7", "HR8", "HB8", "QB1", "QB2", "QB3"}},
+      {{"H1", "H2", "H3", "H5", "H7", "H8", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR1", "HB1", "HR2", "HB2", "HR3", "HB3", "HR5", "HB5", "HR7", "HB7", "HR8", "HB8", "QB2", "QB3"}},
+      {{"H1", "H2", "H3", "H4", "H5", "H6", "H7", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR1", "HB1", "HR2", "HB2", "HR3", "HB3", "HR4", "HB4", "HR5", "HB5", "HR6", "HB6", "HR7", "HB7",
+        "QB4"}},
+      {{"H1", "H2", "H3", "H4", "H5", "H6", "H7", "H8", "Q1", "Q2", "Q3", "Q4", "D1", "D2", "F"},
+       {"HR1", "HB1", "HR2", "HB2", "HR3", "HB3", "HR4", "HB4", "HR5", "HB5", "HR6", "HB6", "HR7", "HB7",
+        "HR8", "HB8"}},
+  }};
+  return tables;
+}
+
+bool taille_valide(int n) { return n >= TAILLE_MIN_TABLEAU && n <= TAILLE_MAX_TABLEAU; }
+
+// Promotion of (letter, number) to the fight the winner reaches next.
+void promouvoir(char& lettre, int& numero) {
+  const auto suivante = descendance(lettre);
+  lettre = suivante ? *suivante : 'V';
+  numero = lettre == 'V' ? 0 : numero / 2 + numero % 2;
+}
+
+// The meeting penalty of every pair of draw positions of the template of n, computed once from
+// rencontre_level so that the search and `score` can never disagree.
+using TablePenalites = std::array<std::array<int, TAILLE_MAX_TABLEAU>, TAILLE_MAX_TABLEAU>;
+
+const TablePenalites& penalites_positions(int n) {
+  static const std::array<TablePenalites, TAILLE_MAX_TABLEAU + 1> tables = [] {
+    std::array<TablePenalites, TAILLE_MAX_TABLEAU + 1> t{};
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      const auto& slots = gabarits()[taille].slots_tirage;
+      for (int i = 0; i < taille; ++i) {
+        for (int j = 0; j < taille; ++j) {
+          t[taille][i][j] = i == j ? 0 : penalite_niveau(rencontre_level(slots[i], slots[j]));
+        }
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+// Club of each fighter as a small number, equal numbers for equal placement clubs; -1 for no club.
+std::vector<int> identifiants_clubs(const std::vector<InscritTirage>& inscrits) {
+  std::vector<int> ids;
+  ids.reserve(inscrits.size());
+  std::unordered_map<std::string, int> connus;
+  for (const auto& inscrit : inscrits) {
+    const std::string club = club_placement(inscrit.club);
+    if (club.empty()) {
+      ids.push_back(-1);
+      continue;
+    }
+    const auto [it, nouveau] = connus.emplace(club, static_cast<int>(connus.size()));
+    ids.push_back(it->second);
+  }
+  return ids;
+}
+
+long long score_positions(const std::vector<int>& clubs, const TablePenalites& p) {
+  long long total = 0;
+  const std::size_t n = clubs.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (clubs[i] < 0) continue;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (clubs[j] == clubs[i]) total += p[i][j];
+    }
+  }
+  return total;
+}
+
+// Change of score when the fighters at positions a and b (a ≠ b) trade places. Only the pairs that
+// involve a or b change, and the pair (a, b) itself keeps its cost.
+long long variation_echange(const std::vector<int>& clubs, const TablePenalites& p, std::size_t a,
+                            std::size_t b) {
+  const int ca = clubs[a];
+  const int cb = clubs[b];
+  if (ca == cb) return 0;
+  long long delta = 0;
+  for (std::size_t k = 0; k < clubs.size(); ++k) {
+    if (k == a || k == b) continue;
+    const int ck = clubs[k];
+    if (ck < 0) continue;
+    if (ck == ca) delta += p[b][k] - p[a][k];
+    else if (ck == cb) delta += p[a][k] - p[b][k];
+  }
+  return delta;
+}
+
+// Lower case as Python's str.lower(): utf8proc's one-to-one mapping, plus the single unconditional
+// one-to-many rule (İ → i̇). The context-dependent final sigma is not applied.
+// TODO: replace by the lower-case function of fighters/texte.h once it has one.
+std::string minuscules_placement(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const char32_t c = lire_point_de_code(s, i);
+    if (c == 0x130) {
+      ajouter_point_de_code(out, U'i');
+      ajouter_point_de_code(out, 0x307);
+      continue;
+    }
+    ajouter_point_de_code(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::string> obtenir_mapping_logique(int n) {
+  if (!taille_valide(n)) return {};
+  const auto& slots = gabarits()[n].slots_tirage;
+  return {slots.begin(), slots.end()};
+}
+
+std::vector<CombatLogique> obtenir_combats_logiques(int n) {
+  if (!taille_valide(n)) return {};
+  std::vector<CombatLogique> combats;
+  for (const char* niveau : gabarits()[n].niveaux) {
+    combats.push_back({niveau, slot_rouge_du_niveau(niveau), slot_bleu_du_niveau(niveau)});
+  }
+  return combats;
+}
+
+const Coordonnees& setup_coords() {
+  static const Coordonnees coords = [] {
+    Coordonnees c;
+    c.col_x = {{"H", 30}, {"Q", 260}, {"D", 490}, {"F", 720}, {"V", 950}};
+    const int y_h[] = {20, 60, 110, 150, 200, 240, 290, 330, 380, 420, 470, 510, 560, 600, 650, 690};
+    const int y_q[] = {40, 130, 220, 310, 400, 490, 580, 670};
+    const int y_d[] = {85, 265, 445, 625};
+    const int y_f[] = {175, 535};
+    const auto remplir = [&](char lettre, const int* ys, int nb) {
+      for (int k = 0; k < nb; ++k) {
+        c.y_slots[code_slot(lettre, k % 2 == 0 ? 'R' : 'B', k / 2 + 1)] = ys[k];
+      }
+    };
+    remplir('H', y_h, 16);
+    remplir('Q', y_q, 8);
+    remplir('D', y_d, 4);
+    remplir('F', y_f, 2);
+    c.y_slots[SLOT_VAINQUEUR] = 355;
+    c.descendance = {{"H", "Q"}, {"Q", "D"}, {"D", "F"}, {"F", "V"}};
+    return c;
+  }();
+  return coords;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<int> _tailles_pools(int n) {
+  if (n < 0 || n > MAX_COMBATTANTS_POOLS) return {};
+  if (n <= TAILLE_MAX_TABLEAU) return {n};
+  if (n <= 2 * TAILLE_MAX_TABLEAU) return {(n + 1) / 2, n / 2};
+  const int base = n / 3;
+  const int reste = n % 3;
+  std::vector<int> tailles;
+  for (int p = 0; p < 3; ++p) tailles.push_back(base + (p < reste ? 1 : 0));
+  return tailles;
+}
+
+std::vector<int> tailles_pools_pdf(int n) {
+  if (n > MAX_COMBATTANTS_POOLS) return {n};
+  return _tailles_pools(n);
+}
+
+int nombre_pools_statistiques(int n) {
+  if (n <= 0) return 0;
+  return (n + TAILLE_MAX_TABLEAU - 1) / TAILLE_MAX_TABLEAU;
+}
+
+std::vector<CombatLogique> obtenir_combats_interpool(int nb_pools) {
+  if (nb_pools != 2 && nb_pools != 3) return {};
+  return obtenir_combats_logiques(nb_pools);
+}
+
+std::optional<std::string> slot_entree_interpool(int nb_pools, int pool) {
+  if (nb_pools != 2 && nb_pools != 3) return std::nullopt;
+  if (pool < 1 || pool > nb_pools) return std::nullopt;
+  return obtenir_mapping_logique(nb_pools)[static_cast<std::size_t>(pool - 1)];
+}
+
+std::vector<BracketPrevu> brackets_de_categorie(int n) {
+  if (n < TAILLE_MIN_TABLEAU) return {};
+  const auto tailles = _tailles_pools(n);
+  if (tailles.empty()) return {};
+  std::vector<BracketPrevu> brackets;
+  for (std::size_t p = 0; p < tailles.size(); ++p) {
+    brackets.push_back({CibleBracket::de_pool(static_cast<int>(p) + 1), tailles[p],
+                        obtenir_combats_logiques(tailles[p])});
+  }
+  if (tailles.size() > 1) {
+    const int nb_pools = static_cast<int>(tailles.size());
+    brackets.push_back({CibleBracket::interpool(), nb_pools, obtenir_combats_interpool(nb_pools)});
+  }
+  return brackets;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+char rencontre_level(std::string_view slot_a, std::string_view slot_b) {
+  const auto lire = [](std::string_view s, char& lettre, int& numero) {
+    if (s.empty() || est_slot_vainqueur(s)) {
+      lettre = 'V';
+      numero = 0;
+    } else {
+      lettre = lettre_slot(s);
+      numero = numero_slot(s);
+    }
+  };
+  char la = 'V', lb = 'V';
+  int na = 0, nb = 0;
+  lire(slot_a, la, na);
+  lire(slot_b, lb, nb);
+  while (ordre_niveau(la) < ordre_niveau(lb)) promouvoir(la, na);
+  while (ordre_niveau(lb) < ordre_niveau(la)) promouvoir(lb, nb);
+  while (la != lb || na != nb) {
+    promouvoir(la, na);
+    promouvoir(lb, nb);
+    if (la == 'V' || lb == 'V') return 'V';
+  }
+  return la;
+}
+
+std::string club_placement(std::string_view club) { return minuscules_placement(trim(club)); }
+
+long long score(const std::vector<InscritTirage>& ordre) {
+  const int n = static_cast<int>(ordre.size());
+  if (!taille_valide(n)) return 0;
+  return score_positions(identifiants_clubs(ordre), penalites_positions(n));
+}
+
+std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<InscritTirage>& inscrits,
+                                                              int essais, GenerateurAleatoire& gen) {
+  if (inscrits.empty()) return {};
+  const int n = static_cast<int>(inscrits.size());
+  if (!taille_valide(n)) return inscrits;
+
+  // The search works on positions into the input; the shuffle of the position list draws exactly the
+  // permutation a shuffle of the fighters themselves would.
+  std::vector<std::size_t> meilleur(inscrits.size());
+  for (std::size_t i = 0; i < meilleur.size(); ++i) meilleur[i] = i;
+  std::shuffle(meilleur.begin(), meilleur.end(), gen);
+
+  const auto clubs_entree = identifiants_clubs(inscrits);
+  std::vector<int> clubs(inscrits.size());
+  for (std::size_t i = 0; i < meilleur.size(); ++i) clubs[i] = clubs_entree[meilleur[i]];
+
+  const auto& penalites = penalites_positions(n);
+  long long meilleur_score = score_positions(clubs, penalites);
+
+  // A swap is kept only when it lowers the score strictly, so from 0 nothing can change any more.
+  // Each attempt costs only the pairs of the two swapped positions: the decisions are those a full
+  // recount of the copy's score would take.
+  const int tentatives = std::max(ESSAIS_PLACEMENT_MIN, essais);
+  for (int t = 0; t < tentatives && meilleur_score > 0; ++t) {
+    const std::size_t a = tirer_indice(gen, meilleur.size());
+    const std::size_t b = tirer_indice(gen, meilleur.size());
+    if (a == b) continue;
+    const long long delta = variation_echange(clubs, penalites, a, b);
+    if (delta < 0) {
+      std::swap(meilleur[a], meilleur[b]);
+      std::swap(clubs[a], clubs[b]);
+      meilleur_score += delta;
+    }
+  }
+
+  std::vector<InscritTirage> resultat;
+  resultat.reserve(inscrits.size());
+  for (std::size_t i : meilleur) resultat.push_back(inscrits[i]);
+  return resultat;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<CombatTire> appliquer_positions(int n) {
+  const auto slots = obtenir_mapping_logique(n);
+  std::unordered_map<std::string, std::size_t> position_du_slot;
+  for (std::size_t i = 0; i < slots.size(); ++i) position_du_slot[slots[i]] = i;
+  const auto position = [&](const std::string& slot) -> std::optional<std::size_t> {
+    const auto it = position_du_slot.find(slot);
+    if (it == position_du_slot.end()) return std::nullopt;
+    return it->second;
+  };
+  std::vector<CombatTire> combats;
+  for (auto& combat : obtenir_combats_logiques(n)) {
+    CombatTire tire{combat, position(combat.slot_rouge), position(combat.slot_bleu)};
+    combats.push_back(std::move(tire));
+  }
+  return combats;
+}
+
+std::vector<CombatAffecte> appliquer_ordre_tire(const std::vector<InscritTirage>& ordre) {
+  std::vector<CombatAffecte> combats;
+  const auto id = [&](const std::optional<std::size_t>& pos) -> std::optional<std::int64_t> {
+    if (!pos) return std::nullopt;
+    return ordre[*pos].rowid;
+  };
+  for (auto& tire : appliquer_positions(static_cast<int>(ordre.size()))) {
+    combats.push_back({tire.combat, id(tire.position_rouge), id(tire.position_bleu)});
+  }
+  return combats;
+}
+
+}  // namespace korvalis

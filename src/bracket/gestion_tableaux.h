@@ -1,0 +1,164 @@
+#pragma once
+// Bracket templates for 2 to 16 fighters, drawing coordinates, pools of large categories, the
+// meeting level of two slots and the club-separating placement of a bracket's fighters. Pure data
+// and arithmetic: no database access (the callers write what these functions compute).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bracket/aleatoire.h"
+#include "bracket/inscrit_tirage.h"
+#include "bracket/slots.h"
+#include "store/gestion_bdd.h"
+
+namespace korvalis {
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+inline constexpr int TAILLE_MIN_TABLEAU = 2;
+inline constexpr int TAILLE_MAX_TABLEAU = 16;
+
+// One fight of a template: its level and the slot codes of its red and blue corners.
+struct CombatLogique {
+  std::string niveau;
+  std::string slot_rouge;
+  std::string slot_bleu;
+  bool operator==(const CombatLogique&) const = default;
+};
+
+// The draw slots of the template of n fighters, in draw order: the i-th fighter of a drawn order
+// goes into the i-th slot. Empty for any n outside 2 to 16.
+std::vector<std::string> obtenir_mapping_logique(int n);
+
+// The n − 1 fights of the template of n in stored order (the order rows are written in). Empty
+// outside 2 to 16.
+std::vector<CombatLogique> obtenir_combats_logiques(int n);
+
+// ---------------------------------------------------------------------------------------------
+// Drawing coordinates, in abstract bracket units that the board and the PDF scale to their surface.
+
+struct Coordonnees {
+  std::map<std::string, int> col_x;               // "H", "Q", "D", "F", "V" → x of the column
+  std::map<std::string, int> y_slots;             // every slot code and "VAINQUEUR" → y
+  std::map<std::string, std::string> descendance; // "H" → "Q", "Q" → "D", "D" → "F", "F" → "V"
+};
+
+// The same tables for every n: a template simply leaves out the slots it does not use.
+const Coordonnees& setup_coords();
+
+// ---------------------------------------------------------------------------------------------
+// Pools
+
+inline constexpr int MAX_COMBATTANTS_POOLS = 48;
+
+// Bracket sizes of a category of n fighters, as the dispatch and the board use them: [n] up to 16;
+// two pools from 17 to 32; three pools from 33 to 48; nothing over 48 (the category is not
+// generated). Nothing for a negative n.
+std::vector<int> _tailles_pools(int n);
+
+// The bracket PDF's rule: the same sizes up to 48, and one bracket of n above.
+std::vector<int> tailles_pools_pdf(int n);
+
+// The pre-competition statistics' rule: n / 16 rounded up (0 for no fighter), so 49 to 64 fighters
+// count as 4 pools.
+int nombre_pools_statistiques(int n);
+
+// Shares fighters given in order into pools of the given sizes: one at a time into the current pool
+// then on to the next, skipping full pools (wrapping round); fighters left once every pool is full
+// are not placed. With the sizes of `_tailles_pools` this is a plain round robin.
+template <class T>
+std::vector<std::vector<T>> _distribuer_en_pools(const std::vector<T>& combattants,
+                                                 const std::vector<int>& tailles) {
+  std::vector<std::vector<T>> pools(tailles.size());
+  if (tailles.empty()) return pools;
+  const std::size_t nb = tailles.size();
+  std::size_t courant = 0;
+  for (const T& c : combattants) {
+    std::size_t deplacements = 0;
+    while (static_cast<long long>(pools[courant].size()) >= tailles[courant]) {
+      courant = (courant + 1) % nb;
+      if (++deplacements >= nb) return pools;
+    }
+    pools[courant].push_back(c);
+    courant = (courant + 1) % nb;
+  }
+  return pools;
+}
+
+// The template of the final bracket between the winners of 2 pools (F) or 3 pools (D1 then F);
+// empty for any other count.
+std::vector<CombatLogique> obtenir_combats_interpool(int nb_pools);
+
+// The slot of the final bracket that the winner of pool `pool` (from 1) takes: the pool-th draw slot
+// of the final bracket's template (2 pools: FR1, FB1; 3 pools: DR1, DB1, FB1). None otherwise.
+std::optional<std::string> slot_entree_interpool(int nb_pools, int pool);
+
+// One bracket to write for a category: which bracket and pool, its size and its fights.
+struct BracketPrevu {
+  CibleBracket cible;
+  int taille = 0;  // number of fighters drawn into it; for the final bracket, the number of pools
+  std::vector<CombatLogique> combats;
+};
+
+// The brackets of a category of n fighters in the order they are stored: one "POOL" bracket with
+// pool 1 up to 16 fighters; each pool p as "POOL" p then the "INTERPOOL" bracket with pool 0 from 17
+// to 48; nothing outside 2 to 48.
+std::vector<BracketPrevu> brackets_de_categorie(int n);
+
+// ---------------------------------------------------------------------------------------------
+// Draw placement
+
+inline constexpr int ESSAIS_PLACEMENT_DEFAUT = 3000;
+inline constexpr int ESSAIS_PLACEMENT_MIN = 200;
+
+// The level letter at which the fighters of two draw slots would meet if both kept winning ('H',
+// 'Q', 'D', 'F', or 'V' when they never would). An empty slot or "VAINQUEUR" reads as V.
+char rencontre_level(std::string_view slot_a, std::string_view slot_b);
+
+// The club the placement compares: surrounding white space stripped and the case lowered. Empty
+// means no club: such a fighter never costs anything.
+std::string club_placement(std::string_view club);
+
+// Placement score of an order for the template of its length: over every pair of positions whose
+// fighters share a non-empty club, the penalty of the level at which their slots meet. 0 for a
+// length outside 2 to 16. Lower is better; 0 means no two club-mates at all.
+long long score(const std::vector<InscritTirage>& ordre);
+
+// A random search for an order of low score: start from a uniform shuffle, then max(200, essais)
+// times try swapping two uniformly picked positions of the best order, keeping the swap when it
+// lowers the score, and stop as soon as the score is 0. The input order has no effect. An empty list
+// gives an empty list; a length outside 2 to 16 comes back unchanged.
+std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<InscritTirage>& inscrits,
+                                                              int essais = ESSAIS_PLACEMENT_DEFAUT,
+                                                              GenerateurAleatoire& gen = generateur_programme());
+
+// ---------------------------------------------------------------------------------------------
+// Applying a drawn order to a bracket
+
+// One fight of the template with the position in the drawn order of the fighter in each corner; no
+// position where the corner is filled later by a winner.
+struct CombatTire {
+  CombatLogique combat;
+  std::optional<std::size_t> position_rouge;
+  std::optional<std::size_t> position_bleu;
+};
+
+// Pairs position i of an order of n with the i-th draw slot of the template of n and gives every
+// fight of the template in stored order. Empty outside 2 to 16.
+std::vector<CombatTire> appliquer_positions(int n);
+
+// The same with the drawn fighters: each fight with the rowid of its red and blue fighter (none
+// where the corner waits for a winner). Empty when the order's length is outside 2 to 16.
+struct CombatAffecte {
+  CombatLogique combat;
+  std::optional<std::int64_t> id_rouge;
+  std::optional<std::int64_t> id_bleu;
+};
+std::vector<CombatAffecte> appliquer_ordre_tire(const std::vector<InscritTirage>& ordre);
+
+}  // namespace korvalis
