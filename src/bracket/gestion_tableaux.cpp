@@ -130,7 +130,7 @@ long long variation_echange(const std::vector<int>& clubs, const TablePenalites&
 
 // Lower case as Python's str.lower(): utf8proc's one-to-one mapping, plus the single unconditional
 // one-to-many rule (İ → i̇). The context-dependent final sigma is not applied.
-// TODO: replace by the lower-case function of fighters/texte.h once it has one.
+// TODO: replace by `minuscules` of fighters/texte.h (being added there) once it is committed.
 std::string minuscules_placement(std::string_view s) {
   std::string out;
   out.reserve(s.size());

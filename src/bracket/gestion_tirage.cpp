@@ -15,7 +15,8 @@ namespace korvalis {
 namespace {
 
 // Upper case as Python's str.upper() for the console line: utf8proc's one-to-one mapping, plus ß
-// written as "SS". TODO: replace by the upper-case function of fighters/texte.h once it has one.
+// written as "SS". TODO: replace by `majuscules` of fighters/texte.h (being added
+// there) once it is committed.
 std::string majuscules_console(std::string_view s) {
   std::string out;
   out.reserve(s.size());
