@@ -1,5 +1,12 @@
 #include "fighters/texte.h"
 
+#include <utf8proc.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
 namespace korvalis {
 
 bool est_espace(char32_t c) {
@@ -83,6 +90,228 @@ std::string reduire_espaces(std::string_view s) {
     }
   }
   return out;
+}
+
+bool est_utf8_valide(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t avant = i;
+    const char32_t c = lire_point_de_code(s, i);
+    // A real U+FFFD takes three bytes; the replacement for a bad byte consumes one.
+    if (c == 0xFFFD && i - avant != 3) return false;
+  }
+  return true;
+}
+
+std::string utf8_assaini(std::string_view s) {
+  if (est_utf8_valide(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size();) ajouter_point_de_code(out, lire_point_de_code(s, i));
+  return out;
+}
+
+namespace {
+
+// Unconditional multi-letter mappings of full case conversion that the simple per-letter tables
+// of utf8proc leave out (Latin letters and ligatures, which is what names and clubs hold).
+struct Expansion {
+  char32_t lettre;
+  const char* majuscule;
+  const char* titre;
+};
+constexpr std::array<Expansion, 15> EXPANSIONS{{
+    {0x00DF, "SS", "Ss"},
+    {0x0149, "\u02BCN", "\u02BCN"},
+    {0x01F0, "J\u030C", "J\u030C"},
+    {0x1E96, "H\u0331", "H\u0331"},
+    {0x1E97, "T\u0308", "T\u0308"},
+    {0x1E98, "W\u030A", "W\u030A"},
+    {0x1E99, "Y\u030A", "Y\u030A"},
+    {0x1E9A, "A\u02BE", "A\u02BE"},
+    {0xFB00, "FF", "Ff"},
+    {0xFB01, "FI", "Fi"},
+    {0xFB02, "FL", "Fl"},
+    {0xFB03, "FFI", "Ffi"},
+    {0xFB04, "FFL", "Ffl"},
+    {0xFB05, "ST", "St"},
+    {0xFB06, "ST", "St"},
+}};
+
+const Expansion* expansion(char32_t c) {
+  for (const auto& e : EXPANSIONS) {
+    if (e.lettre == c) return &e;
+  }
+  return nullptr;
+}
+
+void ajouter_majuscule(std::string& out, char32_t c) {
+  if (const auto* e = expansion(c)) {
+    out += e->majuscule;
+  } else {
+    ajouter_point_de_code(out, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
+  }
+}
+
+void ajouter_titre(std::string& out, char32_t c) {
+  if (const auto* e = expansion(c)) {
+    out += e->titre;
+  } else {
+    ajouter_point_de_code(out, static_cast<char32_t>(utf8proc_totitle(static_cast<utf8proc_int32_t>(c))));
+  }
+}
+
+void ajouter_minuscule(std::string& out, char32_t c) {
+  if (c == 0x0130) {
+    out += "i\u0307";
+  } else {
+    ajouter_point_de_code(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+  }
+}
+
+bool est_lettre(char32_t c) {
+  const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return cat >= UTF8PROC_CATEGORY_LU && cat <= UTF8PROC_CATEGORY_LO;
+}
+
+bool est_marque(char32_t c) {
+  const auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(c));
+  return cat >= UTF8PROC_CATEGORY_MN && cat <= UTF8PROC_CATEGORY_ME;
+}
+
+std::string appliquer_utf8proc(std::string_view s, int options) {
+  const std::string propre = utf8_assaini(s);
+  utf8proc_uint8_t* sortie = nullptr;
+  const auto n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(propre.data()),
+                              static_cast<utf8proc_ssize_t>(propre.size()), &sortie,
+                              static_cast<utf8proc_option_t>(options));
+  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> garde(sortie, &std::free);
+  if (n < 0) return propre;  // only on memory exhaustion, the input being well-formed
+  return std::string(reinterpret_cast<const char*>(sortie), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::string majuscules(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) ajouter_majuscule(out, lire_point_de_code(s, i));
+  return out;
+}
+
+std::string minuscules(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) ajouter_minuscule(out, lire_point_de_code(s, i));
+  return out;
+}
+
+std::string casse_prenom(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool apres_lettre = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const char32_t c = lire_point_de_code(s, i);
+    if (est_lettre(c)) {
+      if (apres_lettre) ajouter_minuscule(out, c);
+      else ajouter_titre(out, c);
+      apres_lettre = true;
+    } else {
+      ajouter_point_de_code(out, c);
+      if (!est_marque(c)) apres_lettre = false;
+    }
+  }
+  return out;
+}
+
+std::string nfkc(std::string_view s) {
+  return appliquer_utf8proc(s, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT);
+}
+
+std::string replier_casse(std::string_view s) { return appliquer_utf8proc(s, UTF8PROC_CASEFOLD); }
+
+std::string cle_sans_casse(std::string_view s) { return replier_casse(trim(s)); }
+
+std::string normalize_club(std::string_view s) {
+  std::string texte = nfkc(s);
+  std::string guillemets;
+  guillemets.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size();) {
+    const char32_t c = lire_point_de_code(texte, i);
+    ajouter_point_de_code(guillemets, (c == 0x2019 || c == 0x2018) ? U'\'' : c);
+  }
+  return trim(reduire_espaces(guillemets));
+}
+
+namespace {
+
+bool est_bissextile(int annee) { return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0; }
+
+bool date_reelle(int annee, int mois, int jour) {
+  static constexpr int jours[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (annee < 1 || mois < 1 || mois > 12 || jour < 1) return false;
+  const int max = jours[mois - 1] + ((mois == 2 && est_bissextile(annee)) ? 1 : 0);
+  return jour <= max;
+}
+
+// Reads `min`..`max` ASCII digits at s[i]; false when there are fewer.
+bool lire_chiffres(std::string_view s, std::size_t& i, std::size_t min, std::size_t max, int& valeur) {
+  std::size_t n = 0;
+  valeur = 0;
+  while (i < s.size() && n < max && s[i] >= '0' && s[i] <= '9') {
+    valeur = valeur * 10 + (s[i] - '0');
+    ++i;
+    ++n;
+  }
+  return n >= min;
+}
+
+struct FormatDate {
+  bool annee_en_tete;
+  char separateur;
+};
+
+bool lire_date(std::string_view s, FormatDate f, int& annee, int& mois, int& jour) {
+  std::size_t i = 0;
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  const std::size_t min_a = f.annee_en_tete ? 4 : 1;
+  const std::size_t max_a = f.annee_en_tete ? 4 : 2;
+  const std::size_t min_c = f.annee_en_tete ? 1 : 4;
+  const std::size_t max_c = f.annee_en_tete ? 2 : 4;
+  if (!lire_chiffres(s, i, min_a, max_a, a)) return false;
+  if (i >= s.size() || s[i] != f.separateur) return false;
+  ++i;
+  if (!lire_chiffres(s, i, 1, 2, b)) return false;
+  if (i >= s.size() || s[i] != f.separateur) return false;
+  ++i;
+  if (!lire_chiffres(s, i, min_c, max_c, c)) return false;
+  if (i != s.size()) return false;
+  if (f.annee_en_tete) {
+    annee = a; mois = b; jour = c;
+  } else {
+    jour = a; mois = b; annee = c;
+  }
+  return date_reelle(annee, mois, jour);
+}
+
+}  // namespace
+
+std::string _normaliser_date_naissance(std::string_view s) {
+  std::string texte = trim(s);
+  if (texte.empty()) return texte;
+  static constexpr FormatDate formats[] = {{false, '/'}, {false, '-'}, {true, '-'}, {false, '.'}};
+  for (const auto& f : formats) {
+    int annee = 0;
+    int mois = 0;
+    int jour = 0;
+    if (lire_date(texte, f, annee, mois, jour)) {
+      char tampon[40];
+      std::snprintf(tampon, sizeof tampon, "%04d-%02d-%02d", annee, mois, jour);
+      return tampon;
+    }
+  }
+  return texte;
 }
 
 }  // namespace korvalis

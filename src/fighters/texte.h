@@ -21,4 +21,42 @@ char32_t lire_point_de_code(std::string_view s, std::size_t& i);
 
 void ajouter_point_de_code(std::string& out, char32_t c);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool est_utf8_valide(std::string_view s);
+
+// The text with every malformed byte replaced by U+FFFD, so that the Unicode library below, which
+// refuses malformed input, always has something to work on.
+std::string utf8_assaini(std::string_view s);
+
+// Upper case, accented letters included, with the expansions of full case mapping (ß -> SS).
+std::string majuscules(std::string_view s);
+
+// Lower case (full mapping: İ -> i̇).
+std::string minuscules(std::string_view s);
+
+// The first-name case of the import: a letter is upper-cased when it starts the text or follows a
+// character that is not a letter, every other letter is lower-cased (jean-pierre -> Jean-Pierre,
+// o'neil -> O'Neil). A combining accent belongs to the letter before it, so a decomposed "e" + "´"
+// does not start a new word.
+std::string casse_prenom(std::string_view s);
+
+// Unicode compatibility composed form (NFKC).
+std::string nfkc(std::string_view s);
+
+// Full Unicode case folding (Straße -> strasse): the only way two texts are compared without
+// regard to case.
+std::string replier_casse(std::string_view s);
+
+// The form under which two user values are equal "without regard to case": trimmed, then folded.
+std::string cle_sans_casse(std::string_view s);
+
+// Club and category names: NFKC (no-break and other special spaces become plain spaces), typographic
+// single quotes become ', every white-space run a single blank, trimmed. Letter case is kept.
+std::string normalize_club(std::string_view s);
+
+// Birth dates: trimmed; day/month/year, day-month-year, year-month-day and day.month.year (four-digit
+// year, one- or two-digit day and month) are tried in that order and the first real calendar date is
+// given as YYYY-MM-DD; anything else comes back trimmed, as typed.
+std::string _normaliser_date_naissance(std::string_view s);
+
 }  // namespace korvalis

@@ -1,0 +1,185 @@
+#include "fighters/fiche_combattant.h"
+
+#include <algorithm>
+#include <iostream>
+#include <unordered_set>
+
+#include "fighters/texte.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+
+}  // namespace
+
+std::string capitaliser_prenom(std::string_view prenom) {
+  const std::string t = trim(prenom);
+  if (t.empty()) return t;
+  std::size_t i = 0;
+  lire_point_de_code(t, i);
+  return majuscules(std::string_view(t).substr(0, i)) + minuscules(std::string_view(t).substr(i));
+}
+
+ChampsFiche nettoyer_champs_fiche(const ChampsFiche& s) {
+  ChampsFiche n;
+  n.nom = majuscules(trim(s.nom));
+  n.prenom = capitaliser_prenom(s.prenom);
+  n.date_naissance = _normaliser_date_naissance(s.date_naissance);
+  n.club = normalize_club(s.club);
+  n.licence = trim(s.licence);
+  n.categorie = trim(s.categorie);
+  return n;
+}
+
+bool champs_fiche_complets(const ChampsFiche& n, const CategoriesDiscipline& categories) {
+  if (n.nom.empty() || n.prenom.empty() || n.club.empty() || n.categorie.empty()) return false;
+  return categories.a_des_libelles();
+}
+
+std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::string_view nom, std::string_view prenom,
+                                                    std::string_view date_naissance, std::string_view licence,
+                                                    std::optional<long long> exclure) {
+  const std::string lic = trim(licence);
+  const std::string dn = trim(date_naissance);
+  SQLite::Statement q(db, "SELECT rowid, nom, prenom, date_naissance, licence FROM combattants ORDER BY rowid");
+  std::optional<FicheExistante> par_licence, par_identite, homonyme;
+  while (q.executeStep()) {
+    FicheExistante f{q.getColumn(0).getInt64(), texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
+                     texte_ou_vide(q.getColumn(3)), texte_ou_vide(q.getColumn(4))};
+    if (exclure && f.rowid == *exclure) continue;
+    if (!par_licence && !lic.empty() && trim(f.licence) == lic) par_licence = f;
+    const bool memes_noms = f.nom == nom && f.prenom == prenom;
+    if (memes_noms) {
+      if (!par_identite && !dn.empty() && trim(f.date_naissance) == dn) par_identite = f;
+      if (!homonyme) homonyme = f;
+    }
+    if (par_licence) break;  // the first reason wins whatever comes after
+  }
+  if (par_licence) return Doublon{RaisonDoublon::Licence, *par_licence};
+  if (par_identite) return Doublon{RaisonDoublon::IdentiteDateNaissance, *par_identite};
+  if (homonyme) return Doublon{RaisonDoublon::Homonyme, *homonyme};
+  return std::nullopt;
+}
+
+std::vector<std::string> _charger_clubs_existants(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    SQLite::Statement q(db, "SELECT club FROM combattants");
+    std::vector<std::pair<std::string, std::string>> clubs;  // (folded key, spelling)
+    std::unordered_set<std::string> vus;
+    while (q.executeStep()) {
+      std::string club = normalize_club(texte_ou_vide(q.getColumn(0)));
+      if (club.empty()) continue;
+      std::string cle = replier_casse(club);
+      if (!vus.insert(cle).second) continue;
+      clubs.emplace_back(std::move(cle), std::move(club));
+    }
+    std::stable_sort(clubs.begin(), clubs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> r;
+    r.reserve(clubs.size());
+    for (auto& [cle, club] : clubs) r.push_back(std::move(club));
+    return r;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur lecture des clubs : " << e.what() << '\n';
+    return {};
+  }
+}
+
+VerdictFiche verifier_fiche(const fs::path& db_path, const ChampsFiche& n, const CategoriesDiscipline& categories,
+                            std::optional<long long> exclure) {
+  using G = VerdictFiche::Genre;
+  if (!champs_fiche_complets(n, categories)) return {G::Incomplet, TITRE_INCOMPLET, TEXTE_INCOMPLET};
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  const auto doublon = _detecter_doublon_combattant(db, n.nom, n.prenom, n.date_naissance, n.licence, exclure);
+  if (!doublon) return {G::Ecrire, "", ""};
+  const bool ajout = !exclure;
+  switch (doublon->raison) {
+    case RaisonDoublon::Licence:
+      return {G::Refus, "Doublon",
+              ajout ? "Un combattant avec la licence " + n.licence + " existe déjà.\nAucun ajout effectué."
+                    : "Un autre combattant avec la licence " + n.licence + " existe déjà."};
+    case RaisonDoublon::IdentiteDateNaissance:
+      return {G::Refus, "Doublon",
+              ajout ? n.prenom + " " + n.nom + " avec la date de naissance " + n.date_naissance +
+                          " existe déjà.\nAucun ajout effectué."
+                    : "Un autre combattant " + n.prenom + " " + n.nom +
+                          " avec la même date de naissance existe déjà."};
+    case RaisonDoublon::Homonyme:
+      return {G::Question, "Homonyme détecté",
+              ajout ? "Un combattant " + n.prenom + " " + n.nom +
+                          " existe déjà, mais sans licence identique ni date de naissance identique.\n"
+                          "Il peut s'agir d'un homonyme.\n\n"
+                          "Voulez-vous quand même ajouter ce combattant ?"
+                    : "Un autre combattant " + n.prenom + " " + n.nom +
+                          " existe déjà, mais sans licence identique ni date de naissance identique.\n"
+                          "Voulez-vous conserver cette modification ?"};
+  }
+  return {G::Ecrire, "", ""};
+}
+
+std::optional<ChampsFiche> lire_fiche(const fs::path& db_path, long long rowid) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  SQLite::Statement q(db,
+                      "SELECT nom, prenom, date_naissance, categorie, licence, club FROM combattants WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(rowid));
+  if (!q.executeStep()) return std::nullopt;
+  ChampsFiche f;
+  f.nom = texte_ou_vide(q.getColumn(0));
+  f.prenom = texte_ou_vide(q.getColumn(1));
+  f.date_naissance = texte_ou_vide(q.getColumn(2));
+  f.categorie = texte_ou_vide(q.getColumn(3));
+  f.licence = texte_ou_vide(q.getColumn(4));
+  f.club = texte_ou_vide(q.getColumn(5));
+  return f;
+}
+
+long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
+  auto db = ouvrir_base_existante(db_path);
+  SQLite::Transaction t(db);
+  SQLite::Statement ins(db,
+                        "INSERT INTO combattants (nom, prenom, date_naissance, club, licence, categorie, "
+                        "dossier_valide, poids_valide, observations) VALUES (?, ?, ?, ?, ?, ?, 0, 0, '')");
+  ins.bind(1, n.nom);
+  ins.bind(2, n.prenom);
+  ins.bind(3, n.date_naissance);
+  ins.bind(4, n.club);
+  ins.bind(5, n.licence);
+  ins.bind(6, n.categorie);
+  ins.exec();
+  const long long id = db.getLastInsertRowid();
+  t.commit();
+  return id;
+}
+
+void mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
+  auto db = ouvrir_base_existante(db_path);
+  SQLite::Transaction t(db);
+  SQLite::Statement maj(db,
+                        "UPDATE combattants SET nom = ?, prenom = ?, date_naissance = ?, club = ?, licence = ?, "
+                        "categorie = ? WHERE rowid = ?");
+  maj.bind(1, n.nom);
+  maj.bind(2, n.prenom);
+  maj.bind(3, n.date_naissance);
+  maj.bind(4, n.club);
+  maj.bind(5, n.licence);
+  maj.bind(6, n.categorie);
+  maj.bind(7, static_cast<int64_t>(rowid));
+  maj.exec();
+  t.commit();
+}
+
+void supprimer_combattant(const fs::path& db_path, long long rowid) {
+  auto db = ouvrir_base_existante(db_path);
+  SQLite::Transaction t(db);
+  SQLite::Statement del(db, "DELETE FROM combattants WHERE rowid = ?");
+  del.bind(1, static_cast<int64_t>(rowid));
+  del.exec();
+  t.commit();
+}
+
+}  // namespace korvalis

@@ -1,0 +1,159 @@
+#include "fighters/import_combattants.h"
+
+#include <iostream>
+#include <optional>
+
+#include "app/utils_paths.h"
+#include "fighters/lecture_csv.h"
+#include "fighters/texte.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+const char* code_raison_doublon(RaisonDoublon r) {
+  switch (r) {
+    case RaisonDoublon::Licence: return "licence";
+    case RaisonDoublon::IdentiteDateNaissance: return "identite_date_naissance";
+    case RaisonDoublon::Homonyme: return "homonyme";
+    case RaisonDoublon::Aucune: break;
+  }
+  return "";
+}
+
+namespace {
+
+std::string texte_colonne(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+
+// Composite keys with length prefixes, so that no two different tuples give the same key.
+std::string cle_identite(const std::string& nom, const std::string& prenom) {
+  return std::to_string(nom.size()) + ':' + nom + prenom;
+}
+
+std::string cle_identite_date(const std::string& nom, const std::string& prenom, const std::string& date) {
+  return std::to_string(nom.size()) + ':' + nom + std::to_string(prenom.size()) + ':' + prenom + date;
+}
+
+// The compared forms of one fighter.
+struct Cles {
+  std::string nom;
+  std::string prenom;
+  std::string date;
+  std::string licence;
+  Cles(std::string_view n, std::string_view p, std::string_view d, std::string_view l)
+      : nom(cle_sans_casse(n)), prenom(cle_sans_casse(p)), date(trim(d)), licence(cle_sans_casse(l)) {}
+};
+
+constexpr const char* SELECTION_IDENTITES = "SELECT nom, prenom, date_naissance, licence FROM combattants";
+
+}  // namespace
+
+RaisonDoublon _detecter_doublon_combattant_import(SQLite::Database& db, std::string_view nom, std::string_view prenom,
+                                                  std::string_view date_naissance, std::string_view licence) {
+  const Cles cherche(nom, prenom, date_naissance, licence);
+  bool meme_licence = false;
+  bool meme_identite_date = false;
+  bool meme_identite = false;
+  SQLite::Statement q(db, SELECTION_IDENTITES);
+  while (q.executeStep()) {
+    const Cles stocke(texte_colonne(q.getColumn(0)), texte_colonne(q.getColumn(1)), texte_colonne(q.getColumn(2)),
+                      texte_colonne(q.getColumn(3)));
+    const bool identite = stocke.nom == cherche.nom && stocke.prenom == cherche.prenom;
+    if (!cherche.licence.empty() && stocke.licence == cherche.licence) meme_licence = true;
+    if (!cherche.date.empty() && identite && stocke.date == cherche.date) meme_identite_date = true;
+    if (identite) meme_identite = true;
+  }
+  if (meme_licence) return RaisonDoublon::Licence;
+  if (meme_identite_date) return RaisonDoublon::IdentiteDateNaissance;
+  if (meme_identite) return RaisonDoublon::Homonyme;
+  return RaisonDoublon::Aucune;
+}
+
+IndexDoublons::IndexDoublons(SQLite::Database& db) {
+  SQLite::Statement q(db, SELECTION_IDENTITES);
+  while (q.executeStep()) {
+    ajouter(texte_colonne(q.getColumn(0)), texte_colonne(q.getColumn(1)), texte_colonne(q.getColumn(2)),
+            texte_colonne(q.getColumn(3)));
+  }
+}
+
+void IndexDoublons::ajouter(std::string_view nom, std::string_view prenom, std::string_view date_naissance,
+                            std::string_view licence) {
+  const Cles c(nom, prenom, date_naissance, licence);
+  if (!c.licence.empty()) licences_.insert(c.licence);
+  if (!c.date.empty()) identites_date_.insert(cle_identite_date(c.nom, c.prenom, c.date));
+  identites_.insert(cle_identite(c.nom, c.prenom));
+}
+
+RaisonDoublon IndexDoublons::raison(std::string_view nom, std::string_view prenom, std::string_view date_naissance,
+                                    std::string_view licence) const {
+  const Cles c(nom, prenom, date_naissance, licence);
+  if (!c.licence.empty() && licences_.contains(c.licence)) return RaisonDoublon::Licence;
+  if (!c.date.empty() && identites_date_.contains(cle_identite_date(c.nom, c.prenom, c.date))) {
+    return RaisonDoublon::IdentiteDateNaissance;
+  }
+  if (identites_.contains(cle_identite(c.nom, c.prenom))) return RaisonDoublon::Homonyme;
+  return RaisonDoublon::Aucune;
+}
+
+ResultatImport importer_combattants_csv_sans_doublons(const fs::path& db_path, const fs::path& csv_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path);
+    const LecteurDictCsv lecteur = _creer_dict_reader_auto(csv_path);
+    // IMMEDIATE: the write lock is taken before the keys are read, so nobody can add a fighter
+    // between the check and the inserts.
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    IndexDoublons index(db);
+    SQLite::Statement insertion(db,
+                                "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, club) "
+                                "VALUES (?, ?, ?, ?, ?, ?)");
+
+    const auto col_nom = lecteur.colonne("nom");
+    const auto col_prenom = lecteur.colonne("prenom");
+    const std::optional<std::size_t> cols_date[] = {lecteur.colonne("date_naissance"),
+                                                    lecteur.colonne("date de naissance"),
+                                                    lecteur.colonne("datenaissance")};
+    const auto col_licence = lecteur.colonne("licence");
+    const auto col_categorie = lecteur.colonne("categorie");
+    const auto col_club = lecteur.colonne("club");
+
+    ResultatImport r{true, 0, 0};
+    for (const auto& ligne : lecteur.lignes()) {
+      const std::string nom = majuscules(trim(LecteurDictCsv::champ(ligne, col_nom)));
+      const std::string prenom = casse_prenom(trim(LecteurDictCsv::champ(ligne, col_prenom)));
+      if (nom.empty() || prenom.empty()) continue;
+      std::string date;
+      for (const auto& col : cols_date) {
+        date = _normaliser_date_naissance(LecteurDictCsv::champ(ligne, col));
+        if (!date.empty()) break;
+      }
+      const std::string licence = trim(LecteurDictCsv::champ(ligne, col_licence));
+      const std::string categorie = trim(LecteurDictCsv::champ(ligne, col_categorie));
+      const std::string club = trim(LecteurDictCsv::champ(ligne, col_club));
+
+      const RaisonDoublon raison = index.raison(nom, prenom, date, licence);
+      if (raison == RaisonDoublon::Licence || raison == RaisonDoublon::IdentiteDateNaissance) {
+        ++r.ignores;
+        continue;
+      }
+      insertion.bind(1, nom);
+      insertion.bind(2, prenom);
+      insertion.bind(3, date);
+      insertion.bind(4, categorie);
+      insertion.bind(5, licence);
+      insertion.bind(6, club);
+      insertion.exec();
+      insertion.reset();
+      index.ajouter(nom, prenom, date, licence);
+      ++r.ajoutes;
+    }
+    transaction.commit();
+    return r;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur import CSV (" << vers_utf8(csv_path.filename()) << ") : " << e.what() << '\n';
+    return {false, 0, 0};
+  }
+}
+
+}  // namespace korvalis

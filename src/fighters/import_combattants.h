@@ -1,0 +1,57 @@
+#pragma once
+// Import of a fighter list (CSV) into a competition, with the checks that keep one fighter from
+// being entered twice.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace korvalis {
+
+struct ResultatImport {
+  bool succes = false;
+  int ajoutes = 0;
+  int ignores = 0;  // rows skipped as duplicates (rows without a name are in neither count)
+  bool operator==(const ResultatImport&) const = default;
+};
+
+// Reads the list, cleans every field, skips rows without a last or first name, skips duplicates
+// (licence, or names and birth date) and inserts the others, checking each row against the
+// competition and the rows of the same file already taken. All or nothing: on any error (file
+// unreadable or not UTF-8, database error) nothing is written and the answer is {false, 0, 0}.
+ResultatImport importer_combattants_csv_sans_doublons(const std::filesystem::path& db_path,
+                                                      const std::filesystem::path& csv_path);
+
+enum class RaisonDoublon { Aucune, Licence, IdentiteDateNaissance, Homonyme };
+
+// "licence", "identite_date_naissance", "homonyme", or "" for none.
+const char* code_raison_doublon(RaisonDoublon r);
+
+// Why a fighter would duplicate one already in the competition, tested in this order: same licence
+// (when given), same last name, first name and birth date (when given), same names. Names and
+// licences are compared trimmed and without regard to case (full case folding), birth dates
+// trimmed; an absent stored value reads as empty. One scan of the table per call.
+RaisonDoublon _detecter_doublon_combattant_import(SQLite::Database& db, std::string_view nom, std::string_view prenom,
+                                                  std::string_view date_naissance, std::string_view licence);
+
+// The same answers as _detecter_doublon_combattant_import, from keys read once from the table and
+// kept up to date with every insert, so that an import stays linear in the size of the file and of
+// the register. Build it inside the import's transaction so that no other writer changes the table
+// under it.
+class IndexDoublons {
+ public:
+  explicit IndexDoublons(SQLite::Database& db);
+  RaisonDoublon raison(std::string_view nom, std::string_view prenom, std::string_view date_naissance,
+                       std::string_view licence) const;
+  void ajouter(std::string_view nom, std::string_view prenom, std::string_view date_naissance,
+               std::string_view licence);
+
+ private:
+  std::unordered_set<std::string> licences_;
+  std::unordered_set<std::string> identites_date_;
+  std::unordered_set<std::string> identites_;
+};
+
+}  // namespace korvalis

@@ -1,0 +1,301 @@
+#include "fighters/import_liste.h"
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <system_error>
+#include <unordered_map>
+
+#include "app/utils_paths.h"
+#include "fighters/lecture_csv.h"
+#include "fighters/lecture_tableur.h"
+#include "fighters/texte.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* NOM_FEUILLE_INSCRIPTION = "Inscription";
+
+// A file in the system's temporary folder, removed when this goes out of scope whatever happened.
+class FichierTemporaire {
+ public:
+  FichierTemporaire() {
+    std::random_device alea;
+    std::mt19937_64 generateur(alea());
+    const fs::path dossier = fs::temp_directory_path();
+    do {
+      char nom[64];
+      std::snprintf(nom, sizeof nom, "korvalis_import_%016llx.csv",
+                    static_cast<unsigned long long>(generateur()));
+      chemin_ = dossier / nom;
+    } while (fs::exists(chemin_));
+  }
+  ~FichierTemporaire() {
+    std::error_code ec;
+    fs::remove(chemin_, ec);
+  }
+  FichierTemporaire(const FichierTemporaire&) = delete;
+  FichierTemporaire& operator=(const FichierTemporaire&) = delete;
+  const fs::path& chemin() const { return chemin_; }
+
+ private:
+  fs::path chemin_;
+};
+
+struct Variante {
+  char delimiteur;
+  std::vector<std::string> entetes;  // nom, prenom, date_naissance, categorie, licence, club
+};
+
+// Header spellings tried in turn from the register, each written with ";" then ",".
+const std::vector<Variante>& variantes_registre() {
+  static const std::vector<Variante> v = [] {
+    const std::vector<std::vector<std::string>> entetes = {
+        {"nom", "prenom", "date_naissance", "categorie", "licence", "club"},
+        {"Nom", "Prenom", "Date de naissance", "Categorie", "Licence", "Club"},
+        {"Nom", "Prénom", "Date de naissance", "Catégorie", "Licence", "Club"},
+    };
+    std::vector<Variante> liste;
+    for (const auto& e : entetes) {
+      liste.push_back({';', e});
+      liste.push_back({',', e});
+    }
+    return liste;
+  }();
+  return v;
+}
+
+// The sheet as columns keyed by trimmed, lower-cased header (first non-empty row), first column of
+// a repeated name kept, and the rows under it.
+struct Tableau {
+  std::vector<std::string> noms;  // the non-empty header names, in sheet order
+  std::unordered_map<std::string, std::size_t> colonnes;
+  std::vector<std::vector<std::string>> lignes;
+
+  std::string valeur(const std::vector<std::string>& ligne, const std::string& nom) const {
+    const auto it = colonnes.find(nom);
+    if (it == colonnes.end() || it->second >= ligne.size()) return {};
+    return ligne[it->second];
+  }
+};
+
+Tableau tableau_depuis(Feuille feuille) {
+  Tableau t;
+  std::size_t debut = 0;
+  while (debut < feuille.size() && feuille[debut].empty()) ++debut;
+  if (debut == feuille.size()) return t;
+  const auto& entete = feuille[debut];
+  for (std::size_t i = 0; i < entete.size(); ++i) {
+    const std::string nom = minuscules(trim(entete[i]));
+    if (nom.empty()) continue;
+    t.noms.push_back(nom);
+    t.colonnes.emplace(nom, i);  // keeps the first column of a repeated name
+  }
+  for (std::size_t i = debut + 1; i < feuille.size(); ++i) t.lignes.push_back(std::move(feuille[i]));
+  return t;
+}
+
+IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, const fs::path& fichier) {
+  IssueImportListe issue;
+  Tableau tableau;
+  try {
+    tableau = tableau_depuis(lire_feuille(fichier, NOM_FEUILLE_INSCRIPTION));
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Lecture du classeur impossible (" << vers_utf8(fichier.filename()) << ") : " << e.what() << '\n';
+    issue.genre = IssueImportListe::Genre::ClasseurIllisible;
+    issue.detail = e.what();
+    return issue;
+  }
+  for (const auto& requise : COLONNES_EXCEL_REQUISES) {
+    if (!tableau.colonnes.contains(requise)) issue.colonnes_manquantes.push_back(requise);
+  }
+  if (!issue.colonnes_manquantes.empty()) {
+    issue.genre = IssueImportListe::Genre::ColonnesManquantes;
+    issue.colonnes_trouvees = tableau.noms;
+    return issue;
+  }
+
+  const bool registre = route == RouteImport::Registre;
+  std::vector<std::vector<std::string>> lignes;
+  lignes.reserve(tableau.lignes.size());
+  for (const auto& l : tableau.lignes) {
+    std::string nom = trim(tableau.valeur(l, "nom"));
+    std::string prenom = trim(tableau.valeur(l, "prenom"));
+    std::string categorie = trim(tableau.valeur(l, "categorie"));
+    std::string licence = trim(tableau.valeur(l, "licence"));
+    std::string club = trim(tableau.valeur(l, "club"));
+    if (registre) {
+      club = normalize_club(club);
+      categorie = normalize_club(categorie);
+    }
+    if (nom.empty() || prenom.empty()) continue;
+    licence = sans_point_zero(std::move(licence));
+    if (registre) {
+      lignes.push_back({std::move(nom), std::move(prenom), trim(tableau.valeur(l, "date_naissance")),
+                        std::move(categorie), std::move(licence), std::move(club)});
+    } else {
+      lignes.push_back({std::move(nom), std::move(prenom), std::move(categorie), std::move(licence), std::move(club)});
+    }
+  }
+  if (lignes.empty()) {
+    issue.genre = IssueImportListe::Genre::AucuneLigneValide;
+    return issue;
+  }
+
+  try {
+    const FichierTemporaire temporaire;
+    if (!registre) {
+      lignes.insert(lignes.begin(), COLONNES_EXCEL_REQUISES);
+      ecrire_csv(temporaire.chemin(), lignes, ';', true);
+      issue.resultat = importer_combattants_csv_sans_doublons(db_path, temporaire.chemin());
+      return issue;
+    }
+    lignes.insert(lignes.begin(), std::vector<std::string>{});
+    for (const auto& variante : variantes_registre()) {
+      lignes.front() = variante.entetes;
+      ecrire_csv(temporaire.chemin(), lignes, variante.delimiteur, true);
+      issue.resultat = importer_combattants_csv_sans_doublons(db_path, temporaire.chemin());
+      if (issue.resultat.succes && issue.resultat.ajoutes + issue.resultat.ignores > 0) break;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Fichier temporaire d'import impossible : " << e.what() << '\n';
+    issue.resultat = {false, 0, 0};
+  }
+  return issue;
+}
+
+}  // namespace
+
+std::string sans_point_zero(std::string licence) {
+  if (licence.size() >= 2 && licence.compare(licence.size() - 2, 2, ".0") == 0) licence.resize(licence.size() - 2);
+  return licence;
+}
+
+IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, const fs::path& fichier) {
+  const std::string extension = minuscules(vers_utf8(fichier.extension()));
+  IssueImportListe issue;
+  if (extension == ".csv") {
+    issue.resultat = importer_combattants_csv_sans_doublons(db_path, fichier);
+    return issue;
+  }
+  if (extension != ".xlsx" && extension != ".xls") {
+    issue.genre = IssueImportListe::Genre::FormatNonSupporte;
+    return issue;
+  }
+  if (!(extension == ".xlsx" ? lecteur_xlsx_disponible() : lecteur_xls_disponible())) {
+    issue.genre = IssueImportListe::Genre::DependanceManquante;
+    return issue;
+  }
+  try {
+    return importer_classeur(route, db_path, fichier);
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Import du classeur impossible : " << e.what() << '\n';
+    issue.resultat = {false, 0, 0};
+    return issue;
+  }
+}
+
+namespace {
+
+// A name as a Python list shows it: between single quotes, or double quotes when it holds a single
+// quote and no double one; backslashes, the chosen quote and control characters escaped.
+std::string entre_guillemets(const std::string& s) {
+  const bool doubles = s.find('\'') != std::string::npos && s.find('"') == std::string::npos;
+  const char q = doubles ? '"' : '\'';
+  std::string out(1, q);
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t avant = i;
+    const char32_t c = lire_point_de_code(s, i);
+    if (c == '\\') out += "\\\\";
+    else if (c == static_cast<char32_t>(q)) (out += '\\') += q;
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD) {
+      char tampon[8];
+      std::snprintf(tampon, sizeof tampon, "\\x%02x", static_cast<unsigned>(c));
+      out += tampon;
+    } else {
+      out.append(s, avant, i - avant);
+    }
+  }
+  out += q;
+  return out;
+}
+
+const char* const TEXTE_DEPENDANCE =
+    "La lecture des fichiers Excel n'est pas disponible dans cette version de KORVALIS.\n"
+    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx, FreeXL pour les fichiers .xls.\n"
+    "Installez-les puis recompilez le programme, ou enregistrez la liste au format CSV.";
+
+std::string texte_colonnes_manquantes(const IssueImportListe& issue) {
+  return "Colonnes manquantes dans l'Excel : " + liste_entre_crochets(issue.colonnes_manquantes) +
+         "\nColonnes trouvées : " + liste_entre_crochets(issue.colonnes_trouvees);
+}
+
+}  // namespace
+
+std::string liste_entre_crochets(const std::vector<std::string>& noms) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < noms.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += entre_guillemets(noms[i]);
+  }
+  return out + "]";
+}
+
+std::vector<MessageImport> messages_import(RouteImport route, const IssueImportListe& issue) {
+  using G = IssueImportListe::Genre;
+  using M = MessageImport::Genre;
+  std::vector<MessageImport> m;
+  if (route == RouteImport::Creation) {
+    switch (issue.genre) {
+      case G::FormatNonSupporte:
+        m.push_back({M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx ou .xls"});
+        break;
+      case G::DependanceManquante: m.push_back({M::Erreur, "Dépendance manquante", TEXTE_DEPENDANCE}); break;
+      case G::ColonnesManquantes: m.push_back({M::Erreur, "Erreur", texte_colonnes_manquantes(issue)}); break;
+      case G::AucuneLigneValide:
+        m.push_back({M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom/prénom vides)."});
+        break;
+      case G::ClasseurIllisible:
+      case G::Importe: break;
+    }
+    if (issue.reussi()) {
+      m.push_back({M::Information, "Import terminé",
+                   "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
+                       "\nDoublons ignorés : " + std::to_string(issue.resultat.ignores)});
+    } else {
+      m.push_back({M::Avertissement, "Import combattants",
+                   "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant)."});
+    }
+    return m;
+  }
+  switch (issue.genre) {
+    case G::FormatNonSupporte:
+      m.push_back({M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"});
+      break;
+    case G::DependanceManquante: m.push_back({M::Erreur, "Dépendance manquante", TEXTE_DEPENDANCE}); break;
+    case G::ColonnesManquantes: m.push_back({M::Erreur, "Erreur", texte_colonnes_manquantes(issue)}); break;
+    case G::AucuneLigneValide:
+      m.push_back({M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."});
+      break;
+    case G::ClasseurIllisible: m.push_back({M::Erreur, "Erreur", "L'import a échoué."}); break;
+    case G::Importe:
+      if (issue.resultat.succes) {
+        m.push_back({M::Information, "Import terminé",
+                     "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
+                         "\nIgnorés : " + std::to_string(issue.resultat.ignores)});
+      } else {
+        m.push_back({M::Erreur, "Erreur", "L'import a échoué."});
+      }
+      break;
+  }
+  return m;
+}
+
+}  // namespace korvalis

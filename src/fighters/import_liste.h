@@ -1,0 +1,65 @@
+#pragma once
+// The two ways a window imports a chosen fighter list (competition creation in the main menu, and
+// the register's import button): a CSV goes straight to the import, a workbook is read, checked,
+// cleaned and written to a temporary CSV first. The outcome comes back as data, with the messages
+// the window shows for it, so the windows only display.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fighters/import_combattants.h"
+
+namespace korvalis {
+
+enum class RouteImport {
+  Creation,  // main menu, new competition: no birth date from a workbook, no name normalisation
+  Registre,  // fighter register: birth dates kept, clubs and categories normalised, header variants
+};
+
+struct IssueImportListe {
+  enum class Genre {
+    Importe,              // the CSV import ran; `resultat` says how it went
+    FormatNonSupporte,    // extension other than .csv, .xlsx, .xls
+    DependanceManquante,  // this build cannot read that kind of workbook
+    ColonnesManquantes,   // a required column is missing from the sheet
+    AucuneLigneValide,    // no row with both a last and a first name
+    ClasseurIllisible,    // the workbook could not be read at all
+  };
+  Genre genre = Genre::Importe;
+  ResultatImport resultat;
+  std::vector<std::string> colonnes_manquantes;
+  std::vector<std::string> colonnes_trouvees;
+  std::string detail;  // why a workbook could not be read (for the console)
+
+  bool reussi() const { return genre == Genre::Importe && resultat.succes; }
+};
+
+// The columns a workbook must have, in the order they are reported missing.
+inline const std::vector<std::string> COLONNES_EXCEL_REQUISES = {"nom", "prenom", "categorie", "licence", "club"};
+
+// Imports the chosen file into the competition along the given road. Never throws; the temporary
+// CSV of a workbook is removed in every case.
+IssueImportListe importer_liste(RouteImport route, const std::filesystem::path& db_path,
+                                const std::filesystem::path& fichier);
+
+struct MessageImport {
+  enum class Genre { Information, Avertissement, Erreur };
+  Genre genre;
+  std::string titre;
+  std::string texte;
+  bool operator==(const MessageImport&) const = default;
+};
+
+// The message boxes the window shows for an outcome, in order. At creation a failed import is
+// followed by the closing warning that the competition exists anyway. After a successful import
+// from the register the window reloads its rows before showing the message, then checks the
+// categories (category correction).
+std::vector<MessageImport> messages_import(RouteImport route, const IssueImportListe& issue);
+
+// A list of names written the way the messages show it: ['licence', 'club'].
+std::string liste_entre_crochets(const std::vector<std::string>& noms);
+
+// Removes one trailing ".0" (a licence number read from a number cell).
+std::string sans_point_zero(std::string licence);
+
+}  // namespace korvalis

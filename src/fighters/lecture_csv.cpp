@@ -1,0 +1,191 @@
+#include "fighters/lecture_csv.h"
+
+#include <csv.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/utils_paths.h"
+#include "fighters/texte.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+char deviner_delimiteur(std::string_view echantillon, bool complet) {
+  // Field separators counted outside quotes, per logical line (a quoted line break does not end
+  // a line). A doubled quote toggles twice, which is what it should do.
+  std::vector<std::array<int, 2>> comptes;
+  std::array<int, 2> courant{0, 0};
+  bool entre_guillemets = false;
+  bool ligne_vide = true;
+  for (const char c : echantillon) {
+    if (c == '"') {
+      entre_guillemets = !entre_guillemets;
+      ligne_vide = false;
+    } else if (!entre_guillemets && (c == '\n' || c == '\r')) {
+      if (!ligne_vide) comptes.push_back(courant);
+      courant = {0, 0};
+      ligne_vide = true;
+    } else {
+      if (!entre_guillemets && c == ';') ++courant[0];
+      if (!entre_guillemets && c == ',') ++courant[1];
+      ligne_vide = false;
+    }
+  }
+  // The last line of a cut sample is partial and says nothing about its field count, unless it is
+  // all there is (a header longer than the sample).
+  if (!ligne_vide && (complet || comptes.empty())) comptes.push_back(courant);
+  if (comptes.empty()) return ';';
+  const auto& entete = comptes.front();
+  if (entete[0] == 0 && entete[1] == 0) return ';';
+  if (entete[1] == 0) return ';';
+  if (entete[0] == 0) return ',';
+  // Both split the header: keep the one that gives the following lines the header's field count.
+  std::array<int, 2> accords{0, 0};
+  for (std::size_t i = 1; i < comptes.size(); ++i) {
+    for (int k = 0; k < 2; ++k) {
+      if (comptes[i][k] == entete[k]) ++accords[k];
+    }
+  }
+  return accords[1] > accords[0] ? ',' : ';';
+}
+
+namespace {
+
+struct Collecte {
+  std::vector<std::vector<std::string>> lignes;
+  std::vector<std::string> ligne;
+  bool manque_memoire = false;
+};
+
+void fin_champ(void* donnees, std::size_t taille, void* contexte) {
+  auto* c = static_cast<Collecte*>(contexte);
+  try {
+    if (donnees) c->ligne.emplace_back(static_cast<const char*>(donnees), taille);
+    else c->ligne.emplace_back();
+  } catch (...) {
+    c->manque_memoire = true;
+  }
+}
+
+void fin_ligne(int, void* contexte) {
+  auto* c = static_cast<Collecte*>(contexte);
+  try {
+    c->lignes.push_back(std::move(c->ligne));
+  } catch (...) {
+    c->manque_memoire = true;
+  }
+  c->ligne.clear();
+}
+
+// Blanks around a field are data here; the import trims every value itself.
+int aucun_espace(unsigned char) { return 0; }
+
+}  // namespace
+
+std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur) {
+  csv_parser p;
+  if (csv_init(&p, CSV_STRICT_FINI) != 0) throw ErreurCsv("initialisation du lecteur CSV impossible");
+  struct Liberation {
+    csv_parser* p;
+    ~Liberation() { csv_free(p); }
+  } liberation{&p};
+  csv_set_delim(&p, static_cast<unsigned char>(delimiteur));
+  csv_set_quote(&p, '"');
+  csv_set_space_func(&p, aucun_espace);
+  Collecte collecte;
+  if (csv_parse(&p, texte.data(), texte.size(), fin_champ, fin_ligne, &collecte) != texte.size() ||
+      collecte.manque_memoire) {
+    throw ErreurCsv(std::string("lecture CSV impossible : ") + csv_strerror(csv_error(&p)));
+  }
+  if (csv_fini(&p, fin_champ, fin_ligne, &collecte) != 0) {
+    throw ErreurCsv("guillemet non refermé dans le fichier CSV");
+  }
+  if (collecte.manque_memoire) throw ErreurCsv("mémoire insuffisante pour lire le fichier CSV");
+  return std::move(collecte.lignes);
+}
+
+LecteurDictCsv LecteurDictCsv::depuis_octets(std::string_view octets) {
+  static constexpr std::string_view BOM = "\xEF\xBB\xBF";
+  if (octets.substr(0, BOM.size()) == BOM) octets.remove_prefix(BOM.size());
+  if (octets.find('\0') != std::string_view::npos) {
+    throw ErreurCsv("le fichier contient des octets nuls : ce n'est pas un fichier texte CSV");
+  }
+  if (!est_utf8_valide(octets)) throw ErreurCsv("le fichier n'est pas un texte UTF-8 valide");
+
+  std::size_t fin_echantillon = 0;
+  std::size_t caracteres = 0;
+  while (fin_echantillon < octets.size() && caracteres < TAILLE_ECHANTILLON_CSV) {
+    lire_point_de_code(octets, fin_echantillon);
+    ++caracteres;
+  }
+  LecteurDictCsv lecteur;
+  lecteur.delimiteur_ =
+      deviner_delimiteur(octets.substr(0, fin_echantillon), fin_echantillon == octets.size());
+
+  auto enregistrements = analyser_csv(octets, lecteur.delimiteur_);
+  if (enregistrements.empty()) return lecteur;
+  for (const auto& nom : enregistrements.front()) lecteur.cles_.push_back(minuscules(trim(nom)));
+  for (std::size_t i = 0; i < lecteur.cles_.size(); ++i) lecteur.index_[lecteur.cles_[i]] = i;
+  lecteur.lignes_.reserve(enregistrements.size() - 1);
+  for (std::size_t i = 1; i < enregistrements.size(); ++i) lecteur.lignes_.push_back(std::move(enregistrements[i]));
+  return lecteur;
+}
+
+std::optional<std::size_t> LecteurDictCsv::colonne(std::string_view cle) const {
+  const auto it = index_.find(std::string(cle));
+  if (it == index_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string_view LecteurDictCsv::champ(const std::vector<std::string>& ligne, std::optional<std::size_t> colonne) {
+  if (!colonne || *colonne >= ligne.size()) return {};
+  return ligne[*colonne];
+}
+
+std::string_view LecteurDictCsv::valeur(std::size_t ligne, std::string_view cle) const {
+  return champ(lignes_.at(ligne), colonne(cle));
+}
+
+LecteurDictCsv _creer_dict_reader_auto(const fs::path& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  if (!f) throw ErreurCsv("impossible d'ouvrir le fichier " + vers_utf8(chemin));
+  std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) throw ErreurCsv("lecture impossible du fichier " + vers_utf8(chemin));
+  return LecteurDictCsv::depuis_octets(octets);
+}
+
+std::string ligne_csv(const std::vector<std::string>& champs, char delimiteur) {
+  if (champs.size() == 1 && champs.front().empty()) return "\"\"";
+  std::string out;
+  for (std::size_t i = 0; i < champs.size(); ++i) {
+    if (i > 0) out += delimiteur;
+    const std::string& c = champs[i];
+    if (c.find_first_of(std::string{delimiteur, '"', '\r', '\n'}) == std::string::npos) {
+      out += c;
+      continue;
+    }
+    out += '"';
+    for (const char ch : c) {
+      if (ch == '"') out += '"';
+      out += ch;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+void ecrire_csv(const fs::path& chemin, const std::vector<std::vector<std::string>>& lignes, char delimiteur,
+                bool bom) {
+  std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+  if (!f) throw std::runtime_error("impossible d'écrire le fichier " + vers_utf8(chemin));
+  if (bom) f << "\xEF\xBB\xBF";
+  for (const auto& l : lignes) f << ligne_csv(l, delimiteur) << "\r\n";
+  f.flush();
+  if (!f) throw std::runtime_error("écriture incomplète du fichier " + vers_utf8(chemin));
+}
+
+}  // namespace korvalis

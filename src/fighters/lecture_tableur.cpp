@@ -1,0 +1,707 @@
+#include "fighters/lecture_tableur.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#ifndef KORVALIS_SANS_LECTEUR_XLSX
+#include <pugixml.hpp>
+#include <zip.h>
+#endif
+#ifndef KORVALIS_SANS_LECTEUR_XLS
+#include <freexl.h>
+#endif
+
+#include "app/utils_paths.h"
+#include "fighters/texte.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+bool lecteur_xlsx_disponible() {
+#ifdef KORVALIS_SANS_LECTEUR_XLSX
+  return false;
+#else
+  return true;
+#endif
+}
+
+bool lecteur_xls_disponible() {
+#ifdef KORVALIS_SANS_LECTEUR_XLS
+  return false;
+#else
+  return true;
+#endif
+}
+
+std::string texte_nombre(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e16) {
+    if (v == 0) return "0";
+    char tampon[32];
+    std::snprintf(tampon, sizeof tampon, "%.0f", v);
+    return tampon;
+  }
+  char tampon[64];
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, v);
+  return std::string(tampon, r.ptr);
+}
+
+namespace {
+
+// Days from 1970-01-01 to a civil date and back (proleptic Gregorian calendar).
+long long jours_depuis_civil(long long a, unsigned m, unsigned j) {
+  a -= m <= 2;
+  const long long ere = (a >= 0 ? a : a - 399) / 400;
+  const unsigned ade = static_cast<unsigned>(a - ere * 400);
+  const unsigned jda = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + j - 1;
+  const unsigned jde = ade * 365 + ade / 4 - ade / 100 + jda;
+  return ere * 146097 + static_cast<long long>(jde) - 719468;
+}
+
+void civil_depuis_jours(long long z, long long& a, unsigned& m, unsigned& j) {
+  z += 719468;
+  const long long ere = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned jde = static_cast<unsigned>(z - ere * 146097);
+  const unsigned ade = (jde - jde / 1460 + jde / 36524 - jde / 146096) / 365;
+  const unsigned jda = jde - (365 * ade + ade / 4 - ade / 100);
+  const unsigned mp = (5 * jda + 2) / 153;
+  j = jda - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  a = static_cast<long long>(ade) + ere * 400 + (m <= 2);
+}
+
+}  // namespace
+
+std::string texte_date_excel(double serie, bool systeme_1904, GenreDate genre) {
+  // 2958466 is the day after 9999-12-31, the last date a workbook can show.
+  if (!std::isfinite(serie) || serie < 0 || serie >= 2958466) return {};
+  // The 1900 system counts a 29 February 1900 that never was: serials before it are one day behind
+  // the true calendar counted from 1899-12-30.
+  if (!systeme_1904 && serie < 60) serie += 1;
+  const long long secondes = std::llround(serie * 86400.0);
+  const long long jours = secondes / 86400;
+  const long long reste = secondes % 86400;
+  const long long origine = systeme_1904 ? jours_depuis_civil(1904, 1, 1) : jours_depuis_civil(1899, 12, 30);
+  long long a = 0;
+  unsigned m = 0;
+  unsigned j = 0;
+  civil_depuis_jours(origine + jours, a, m, j);
+  char date[32];
+  char heure[16];
+  std::snprintf(date, sizeof date, "%04lld-%02u-%02u", a, m, j);
+  std::snprintf(heure, sizeof heure, "%02lld:%02lld:%02lld", reste / 3600, (reste / 60) % 60, reste % 60);
+  if (genre == GenreDate::Heure && jours == 0) return heure;
+  if (reste == 0) return date;
+  return std::string(date) + " " + heure;
+}
+
+bool format_est_date(std::string_view code, GenreDate* genre) {
+  bool date = false;
+  bool heure = false;
+  bool mois_ou_minute = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == ';') break;  // only the first section formats positive numbers
+    if (c == '"') {
+      const auto fin = code.find('"', i + 1);
+      if (fin == std::string_view::npos) break;
+      i = fin;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;  // an escaped or padding character is literal
+    } else if (c == '[') {
+      const auto fin = code.find(']', i + 1);
+      if (fin == std::string_view::npos) break;
+      const auto dedans = code.substr(i + 1, fin - i - 1);
+      // [h], [mm], [ss] are elapsed times; colours, locales and conditions say nothing.
+      if (!dedans.empty() && dedans.find_first_not_of("hHmMsS") == std::string_view::npos) heure = true;
+      i = fin;
+    } else {
+      switch (c) {
+        case 'd': case 'D': case 'y': case 'Y': date = true; break;
+        case 'h': case 'H': case 's': case 'S': heure = true; break;
+        case 'm': case 'M': mois_ou_minute = true; break;
+        default: break;
+      }
+    }
+  }
+  if (mois_ou_minute && !heure) date = true;
+  if (!date && !heure) return false;
+  if (genre) *genre = date && heure ? GenreDate::DateHeure : (date ? GenreDate::Date : GenreDate::Heure);
+  return true;
+}
+
+#ifndef KORVALIS_SANS_LECTEUR_XLSX
+namespace {
+
+constexpr std::size_t TAILLE_MAX_PARTIE = 512u * 1024u * 1024u;
+constexpr long LIGNES_MAX = 1'048'576;
+constexpr long COLONNES_MAX = 16'384;
+
+class Archive {
+ public:
+  explicit Archive(std::string_view octets) {
+    zip_error_t erreur;
+    zip_error_init(&erreur);
+    zip_source_t* source = zip_source_buffer_create(octets.data(), octets.size(), 0, &erreur);
+    if (source) {
+      archive_ = zip_open_from_source(source, ZIP_RDONLY, &erreur);
+      if (!archive_) zip_source_free(source);
+    }
+    const std::string raison = zip_error_strerror(&erreur);
+    zip_error_fini(&erreur);
+    if (!archive_) throw ErreurTableur("le fichier n'est pas un classeur .xlsx lisible (archive zip : " + raison + ")");
+  }
+  ~Archive() { zip_discard(archive_); }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  // The bytes of a part, none when the archive has no such part. Part names ignore case.
+  std::optional<std::string> lire(const std::string& nom) const {
+    const zip_int64_t index = zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) return std::nullopt;
+    zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+    if (!f) throw ErreurTableur("partie illisible dans le classeur : " + nom);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> garde(f, &zip_fclose);
+    std::string contenu;
+    char tampon[65536];
+    for (;;) {
+      const zip_int64_t n = zip_fread(f, tampon, sizeof tampon);
+      if (n < 0) throw ErreurTableur("partie endommagée dans le classeur : " + nom);
+      if (n == 0) break;
+      if (contenu.size() + static_cast<std::size_t>(n) > TAILLE_MAX_PARTIE) {
+        throw ErreurTableur("partie trop grande dans le classeur : " + nom);
+      }
+      contenu.append(tampon, static_cast<std::size_t>(n));
+    }
+    return contenu;
+  }
+
+ private:
+  zip_t* archive_ = nullptr;
+};
+
+std::string_view nom_local(const char* nom) {
+  std::string_view n(nom);
+  const auto p = n.rfind(':');
+  return p == std::string_view::npos ? n : n.substr(p + 1);
+}
+
+pugi::xml_node enfant(pugi::xml_node n, std::string_view nom) {
+  for (auto c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && nom_local(c.name()) == nom) return c;
+  }
+  return {};
+}
+
+template <typename F>
+void pour_enfants(pugi::xml_node n, std::string_view nom, F&& f) {
+  for (auto c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && nom_local(c.name()) == nom) f(c);
+  }
+}
+
+// An attribute by its local name (r:id is "id").
+const char* attribut(pugi::xml_node n, std::string_view nom) {
+  for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+    if (nom_local(a.name()) == nom) return a.value();
+  }
+  return nullptr;
+}
+
+std::string attribut_ou_vide(pugi::xml_node n, std::string_view nom) {
+  const char* v = attribut(n, nom);
+  return v ? v : "";
+}
+
+class DocumentXml {
+ public:
+  DocumentXml(const std::string& contenu, const std::string& partie) {
+    const auto r = doc_.load_buffer(contenu.data(), contenu.size(),
+                                    pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+    if (!r) {
+      throw ErreurTableur("XML invalide dans " + partie + " (" + r.description() + ", position " +
+                          std::to_string(r.offset) + ")");
+    }
+  }
+  pugi::xml_node racine() const { return doc_.document_element(); }
+
+ private:
+  pugi::xml_document doc_;
+};
+
+bool termine_par(std::string_view s, std::string_view fin) {
+  return s.size() >= fin.size() && s.substr(s.size() - fin.size()) == fin;
+}
+
+int valeur_hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decoder_pourcent(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && valeur_hex(s[i + 1]) >= 0 && valeur_hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(valeur_hex(s[i + 1]) * 16 + valeur_hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i] == '\\' ? '/' : s[i];
+    }
+  }
+  return out;
+}
+
+std::string dossier_de(const std::string& partie) {
+  const auto p = partie.rfind('/');
+  return p == std::string::npos ? std::string() : partie.substr(0, p);
+}
+
+// A relationship target as a part name: absolute targets start at the package root, relative ones
+// at the folder of the part that holds the relationship.
+std::string resoudre_cible(const std::string& dossier_source, std::string_view cible) {
+  const std::string decodee = decoder_pourcent(cible);
+  const std::string chemin = (!decodee.empty() && decodee.front() == '/') ? decodee
+                             : dossier_source.empty()                      ? decodee
+                                                                           : dossier_source + "/" + decodee;
+  std::vector<std::string> segments;
+  std::size_t debut = 0;
+  while (debut <= chemin.size()) {
+    auto fin = chemin.find('/', debut);
+    if (fin == std::string::npos) fin = chemin.size();
+    const std::string segment = chemin.substr(debut, fin - debut);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    debut = fin + 1;
+  }
+  std::string out;
+  for (const auto& s : segments) {
+    if (!out.empty()) out += '/';
+    out += s;
+  }
+  return out;
+}
+
+struct Relation {
+  std::string type;
+  std::string cible;  // resolved part name
+};
+
+std::unordered_map<std::string, Relation> lire_relations(const Archive& archive, const std::string& source) {
+  std::unordered_map<std::string, Relation> relations;
+  const std::string dossier = dossier_de(source);
+  const std::string nom_rels = (dossier.empty() ? std::string() : dossier + "/") + "_rels/" +
+                               source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1) +
+                               ".rels";
+  const auto contenu = archive.lire(nom_rels);
+  if (!contenu) return relations;
+  DocumentXml doc(*contenu, nom_rels);
+  pour_enfants(doc.racine(), "Relationship", [&](pugi::xml_node r) {
+    if (attribut_ou_vide(r, "TargetMode") == "External") return;
+    relations[attribut_ou_vide(r, "Id")] = {attribut_ou_vide(r, "Type"),
+                                            resoudre_cible(dossier, attribut_ou_vide(r, "Target"))};
+  });
+  return relations;
+}
+
+// Control characters and others that XML cannot hold are written _xHHHH_ in workbook strings.
+std::string decoder_echappements(std::string_view s) {
+  if (s.find("_x") == std::string_view::npos) return std::string(s);
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+      char32_t c = 0;
+      bool hex = true;
+      for (std::size_t k = 2; k < 6; ++k) {
+        const int h = valeur_hex(s[i + k]);
+        if (h < 0) hex = false;
+        c = c * 16 + static_cast<char32_t>(h < 0 ? 0 : h);
+      }
+      if (hex && c != 0 && (c < 0xD800 || c > 0xDFFF)) {
+        ajouter_point_de_code(out, c);
+        i += 6;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// The text of a shared or inline string: its own <t>, then the <t> of each rich-text run. Phonetic
+// runs (<rPh>) are a reading aid, not text.
+std::string texte_riche(pugi::xml_node si) {
+  std::string texte;
+  for (auto c = si.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const auto nom = nom_local(c.name());
+    if (nom == "t") {
+      texte += c.text().get();
+    } else if (nom == "r") {
+      pour_enfants(c, "t", [&](pugi::xml_node t) { texte += t.text().get(); });
+    }
+  }
+  return decoder_echappements(texte);
+}
+
+struct Styles {
+  std::vector<std::optional<GenreDate>> genres;  // by cell format index (the s attribute)
+};
+
+std::optional<GenreDate> genre_format_integre(long id) {
+  if (id >= 14 && id <= 17) return GenreDate::Date;
+  if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47)) return GenreDate::Heure;
+  if (id == 22) return GenreDate::DateHeure;
+  return std::nullopt;
+}
+
+long entier(const char* texte, long defaut) {
+  if (!texte) return defaut;
+  std::string_view s(texte);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  long v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return defaut;
+  return v;
+}
+
+Styles lire_styles(const std::string& contenu, const std::string& partie) {
+  Styles styles;
+  DocumentXml doc(contenu, partie);
+  std::unordered_map<long, std::optional<GenreDate>> formats;
+  pour_enfants(enfant(doc.racine(), "numFmts"), "numFmt", [&](pugi::xml_node f) {
+    GenreDate g{};
+    const long id = entier(attribut(f, "numFmtId"), -1);
+    formats[id] = format_est_date(attribut_ou_vide(f, "formatCode"), &g) ? std::optional<GenreDate>(g) : std::nullopt;
+  });
+  pour_enfants(enfant(doc.racine(), "cellXfs"), "xf", [&](pugi::xml_node xf) {
+    const long id = entier(attribut(xf, "numFmtId"), 0);
+    const auto it = formats.find(id);
+    styles.genres.push_back(it != formats.end() ? it->second : genre_format_integre(id));
+  });
+  return styles;
+}
+
+// "AB12" -> column 28, row 12 (both from 1); 0 where the reference has no such part.
+void lire_reference(std::string_view ref, long& colonne, long& ligne) {
+  colonne = 0;
+  ligne = 0;
+  std::size_t i = 0;
+  while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+    colonne = colonne * 26 + ((ref[i] | 0x20) - 'a' + 1);
+    if (colonne > COLONNES_MAX) throw ErreurTableur("référence de cellule hors de la feuille : " + std::string(ref));
+    ++i;
+  }
+  while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
+    ligne = ligne * 10 + (ref[i] - '0');
+    if (ligne > LIGNES_MAX) throw ErreurTableur("référence de cellule hors de la feuille : " + std::string(ref));
+    ++i;
+  }
+}
+
+std::string texte_iso(std::string_view v) {
+  std::string s(trim(v));
+  if (!s.empty() && (s.back() == 'Z' || s.back() == 'z')) s.pop_back();
+  const auto t = s.find('T');
+  if (t != std::string::npos) s[t] = ' ';
+  const auto point = s.find('.', t == std::string::npos ? s.size() : t);
+  if (point != std::string::npos) s.erase(point);
+  if (termine_par(s, " 00:00:00")) s.erase(s.size() - 9);
+  return s;
+}
+
+struct Contexte {
+  std::vector<std::string> chaines;
+  Styles styles;
+  bool systeme_1904 = false;
+};
+
+std::string valeur_cellule(pugi::xml_node c, const Contexte& ctx) {
+  const std::string type = attribut_ou_vide(c, "t");
+  const std::string v = enfant(c, "v").text().get();
+  if (type == "s") {
+    const long index = entier(v.c_str(), -1);
+    if (v.empty()) return {};
+    if (index < 0 || static_cast<std::size_t>(index) >= ctx.chaines.size()) {
+      throw ErreurTableur("chaîne partagée introuvable (index " + v + ")");
+    }
+    return ctx.chaines[static_cast<std::size_t>(index)];
+  }
+  if (type == "inlineStr") {
+    const auto is = enfant(c, "is");
+    return is ? texte_riche(is) : decoder_echappements(v);
+  }
+  if (type == "str") return decoder_echappements(v);
+  if (type == "b") {
+    const std::string b = trim(v);
+    if (b == "1" || b == "true") return "TRUE";
+    if (b == "0" || b == "false") return "FALSE";
+    return b;
+  }
+  if (type == "e") return v;
+  if (type == "d") return texte_iso(v);
+  if (v.empty()) {
+    const auto is = enfant(c, "is");
+    return is ? texte_riche(is) : std::string();
+  }
+  const std::string nombre = trim(v);
+  double d = 0;
+  const auto r = std::from_chars(nombre.data(), nombre.data() + nombre.size(), d);
+  if (r.ec != std::errc() || r.ptr != nombre.data() + nombre.size()) return v;
+  const long style = entier(attribut(c, "s"), 0);
+  if (style >= 0 && static_cast<std::size_t>(style) < ctx.styles.genres.size() && ctx.styles.genres[style]) {
+    const std::string date = texte_date_excel(d, ctx.systeme_1904, *ctx.styles.genres[style]);
+    if (!date.empty()) return date;
+  }
+  return texte_nombre(d);
+}
+
+Feuille lire_donnees(const std::string& contenu, const std::string& partie, const Contexte& ctx) {
+  DocumentXml doc(contenu, partie);
+  Feuille lignes;
+  std::size_t cellules = 0;
+  long ligne_precedente = 0;
+  pour_enfants(enfant(doc.racine(), "sheetData"), "row", [&](pugi::xml_node row) {
+    long numero = entier(attribut(row, "r"), 0);
+    if (numero <= 0) numero = ligne_precedente + 1;
+    if (numero > LIGNES_MAX) throw ErreurTableur("ligne hors de la feuille : " + std::to_string(numero));
+    ligne_precedente = numero;
+    long colonne_precedente = 0;
+    pour_enfants(row, "c", [&](pugi::xml_node c) {
+      long colonne = 0;
+      long ligne_ref = 0;
+      lire_reference(attribut_ou_vide(c, "r"), colonne, ligne_ref);
+      if (colonne == 0) colonne = colonne_precedente + 1;
+      if (colonne > COLONNES_MAX) throw ErreurTableur("colonne hors de la feuille");
+      colonne_precedente = colonne;
+      std::string texte = valeur_cellule(c, ctx);
+      if (texte.empty()) return;
+      if (lignes.size() < static_cast<std::size_t>(numero)) {
+        cellules += static_cast<std::size_t>(numero) - lignes.size();
+        lignes.resize(static_cast<std::size_t>(numero));
+      }
+      auto& l = lignes[static_cast<std::size_t>(numero - 1)];
+      if (l.size() < static_cast<std::size_t>(colonne)) {
+        cellules += static_cast<std::size_t>(colonne) - l.size();
+        if (cellules > CELLULES_MAX_FEUILLE) throw ErreurTableur("feuille trop grande pour être importée");
+        l.resize(static_cast<std::size_t>(colonne));
+      }
+      l[static_cast<std::size_t>(colonne - 1)] = utf8_assaini(texte);
+    });
+  });
+  return lignes;
+}
+
+struct Classeur {
+  struct Onglet {
+    std::string nom;
+    std::string partie;  // empty when its relationship is missing
+  };
+  std::string partie;
+  std::vector<Onglet> onglets;
+  std::unordered_map<std::string, Relation> relations;
+  bool systeme_1904 = false;
+};
+
+Classeur lire_classeur(const Archive& archive) {
+  Classeur classeur;
+  classeur.partie = "xl/workbook.xml";
+  for (const auto& [id, r] : lire_relations(archive, "")) {
+    if (termine_par(r.type, "/officeDocument") && !r.cible.empty()) classeur.partie = r.cible;
+  }
+  const auto contenu = archive.lire(classeur.partie);
+  if (!contenu) throw ErreurTableur("le fichier n'est pas un classeur .xlsx (pas de " + classeur.partie + ")");
+  DocumentXml doc(*contenu, classeur.partie);
+  const std::string date1904 = attribut_ou_vide(enfant(doc.racine(), "workbookPr"), "date1904");
+  classeur.systeme_1904 = date1904 == "1" || date1904 == "true";
+  classeur.relations = lire_relations(archive, classeur.partie);
+  pour_enfants(enfant(doc.racine(), "sheets"), "sheet", [&](pugi::xml_node s) {
+    const auto it = classeur.relations.find(attribut_ou_vide(s, "id"));
+    classeur.onglets.push_back({utf8_assaini(attribut_ou_vide(s, "name")),
+                                it == classeur.relations.end() ? std::string() : it->second.cible});
+  });
+  return classeur;
+}
+
+std::optional<std::string> partie_liee(const Archive& archive, const Classeur& classeur, std::string_view type) {
+  for (const auto& [id, r] : classeur.relations) {
+    if (termine_par(r.type, type)) return archive.lire(r.cible);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+#endif
+
+std::vector<std::string> noms_feuilles_xlsx(std::string_view octets) {
+#ifdef KORVALIS_SANS_LECTEUR_XLSX
+  throw ErreurTableur("lecture des fichiers .xlsx absente de cette version");
+#else
+  Archive archive(octets);
+  std::vector<std::string> noms;
+  for (const auto& o : lire_classeur(archive).onglets) noms.push_back(o.nom);
+  return noms;
+#endif
+}
+
+Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuille) {
+#ifdef KORVALIS_SANS_LECTEUR_XLSX
+  throw ErreurTableur("lecture des fichiers .xlsx absente de cette version");
+#else
+  Archive archive(octets);
+  const Classeur classeur = lire_classeur(archive);
+  if (classeur.onglets.empty()) throw ErreurTableur("le classeur n'a aucune feuille");
+
+  Contexte ctx;
+  ctx.systeme_1904 = classeur.systeme_1904;
+  if (const auto sst = partie_liee(archive, classeur, "/sharedStrings")) {
+    DocumentXml doc(*sst, "sharedStrings");
+    pour_enfants(doc.racine(), "si", [&](pugi::xml_node si) { ctx.chaines.push_back(texte_riche(si)); });
+  }
+  if (const auto styles = partie_liee(archive, classeur, "/styles")) ctx.styles = lire_styles(*styles, "styles");
+
+  const auto lire_onglet = [&](const Classeur::Onglet& o) {
+    if (o.partie.empty()) throw ErreurTableur("feuille « " + o.nom + " » sans contenu dans le classeur");
+    const auto contenu = archive.lire(o.partie);
+    if (!contenu) throw ErreurTableur("feuille « " + o.nom + " » absente du classeur (" + o.partie + ")");
+    return lire_donnees(*contenu, o.partie, ctx);
+  };
+  for (const auto& o : classeur.onglets) {
+    if (o.nom != nom_feuille) continue;
+    try {
+      return lire_onglet(o);
+    } catch (const ErreurTableur&) {
+      break;  // the first sheet is the fallback whatever went wrong with the named one
+    }
+  }
+  return lire_onglet(classeur.onglets.front());
+#endif
+}
+
+namespace {
+
+#ifndef KORVALIS_SANS_LECTEUR_XLS
+Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille) {
+  const void* classeur = nullptr;
+  struct Fermeture {
+    const void** h;
+    ~Fermeture() {
+      if (*h) freexl_close(*h);
+    }
+  } fermeture{&classeur};
+  const int rc = freexl_open(vers_utf8(chemin).c_str(), &classeur);
+  if (rc != FREEXL_OK) {
+    throw ErreurTableur("le fichier n'est pas un classeur .xls lisible (code FreeXL " + std::to_string(rc) + ")");
+  }
+  unsigned int info = 0;
+  if (freexl_get_info(classeur, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+    throw ErreurTableur("le classeur .xls est protégé par un mot de passe");
+  }
+  unsigned int nombre = 0;
+  if (freexl_get_info(classeur, FREEXL_BIFF_SHEET_COUNT, &nombre) != FREEXL_OK || nombre == 0) {
+    throw ErreurTableur("le classeur .xls n'a aucune feuille");
+  }
+  const auto lire_onglet = [&](unsigned short index) {
+    if (freexl_select_active_worksheet(classeur, index) != FREEXL_OK) {
+      throw ErreurTableur("feuille illisible dans le classeur .xls");
+    }
+    unsigned int lignes = 0;
+    unsigned short colonnes = 0;
+    if (freexl_worksheet_dimensions(classeur, &lignes, &colonnes) != FREEXL_OK) {
+      throw ErreurTableur("dimensions illisibles dans le classeur .xls");
+    }
+    if (static_cast<std::size_t>(lignes) * colonnes > CELLULES_MAX_FEUILLE) {
+      throw ErreurTableur("feuille trop grande pour être importée");
+    }
+    Feuille feuille;
+    for (unsigned int r = 0; r < lignes; ++r) {
+      std::vector<std::string> ligne;
+      for (unsigned short c = 0; c < colonnes; ++c) {
+        FreeXL_CellValue v;
+        if (freexl_get_cell_value(classeur, r, c, &v) != FREEXL_OK) {
+          throw ErreurTableur("cellule illisible dans le classeur .xls");
+        }
+        std::string texte;
+        switch (v.type) {
+          case FREEXL_CELL_INT: texte = std::to_string(v.value.int_value); break;
+          case FREEXL_CELL_DOUBLE: texte = texte_nombre(v.value.double_value); break;
+          case FREEXL_CELL_TEXT:
+          case FREEXL_CELL_SST_TEXT:
+          case FREEXL_CELL_DATE:
+          case FREEXL_CELL_TIME:
+            texte = v.value.text_value ? utf8_assaini(v.value.text_value) : std::string();
+            break;
+          case FREEXL_CELL_DATETIME:
+            texte = v.value.text_value ? texte_iso(v.value.text_value) : std::string();
+            break;
+          default: break;
+        }
+        if (!texte.empty()) {
+          ligne.resize(c + 1u);
+          ligne[c] = std::move(texte);
+        }
+      }
+      feuille.push_back(std::move(ligne));
+    }
+    while (!feuille.empty() && feuille.back().empty()) feuille.pop_back();
+    return feuille;
+  };
+  for (unsigned int i = 0; i < nombre && i <= 0xFFFF; ++i) {
+    const char* nom = nullptr;
+    if (freexl_get_worksheet_name(classeur, static_cast<unsigned short>(i), &nom) != FREEXL_OK || !nom) continue;
+    if (nom_feuille != nom) continue;
+    try {
+      return lire_onglet(static_cast<unsigned short>(i));
+    } catch (const ErreurTableur&) {
+      break;
+    }
+  }
+  return lire_onglet(0);
+}
+#endif
+
+std::string lire_tout(const fs::path& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  if (!f) throw ErreurTableur("impossible d'ouvrir le fichier " + vers_utf8(chemin));
+  std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) throw ErreurTableur("lecture impossible du fichier " + vers_utf8(chemin));
+  return octets;
+}
+
+}  // namespace
+
+Feuille lire_feuille(const fs::path& chemin, const std::string& nom_feuille) {
+  std::string debut;
+  {
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) throw ErreurTableur("impossible d'ouvrir le fichier " + vers_utf8(chemin));
+    debut.resize(8);
+    f.read(debut.data(), 8);
+    debut.resize(static_cast<std::size_t>(f.gcount()));
+  }
+  if (debut.rfind("PK", 0) == 0) {
+    if (!lecteur_xlsx_disponible()) throw ErreurTableur("lecture des fichiers .xlsx absente de cette version");
+    return lire_feuille_xlsx(lire_tout(chemin), nom_feuille);
+  }
+  if (debut == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+#ifdef KORVALIS_SANS_LECTEUR_XLS
+    throw ErreurTableur("lecture des fichiers .xls absente de cette version");
+#else
+    return lire_feuille_xls(chemin, nom_feuille);
+#endif
+  }
+  throw ErreurTableur("« " + vers_utf8(chemin.filename()) + " » n'est pas un classeur Excel (.xlsx ou .xls)");
+}
+
+}  // namespace korvalis

@@ -1,0 +1,476 @@
+#include "fighters/registre.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/utils_paths.h"
+#include "fighters/texte.h"
+#include "store/gestion_bdd.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Categories of the discipline
+
+std::vector<std::string> CategoriesDiscipline::entrees() const {
+  switch (etat) {
+    case Etat::Libelles: return libelles;
+    case Etat::DisciplineNonDefinie: return {MSG_DISCIPLINE_NON_DEFINIE};
+    case Etat::ConfigIntrouvable: return {MSG_CONFIG_INTROUVABLE};
+    case Etat::AucuneCategorie: return {MSG_AUCUNE_CATEGORIE};
+    case Etat::ErreurLecture: return {std::string(MSG_ERREUR_LECTURE_CATEGORIES) + erreur};
+  }
+  return {};
+}
+
+namespace {
+
+std::optional<long long> discipline_de(const fs::path& db_path) {
+  try {
+    const auto identite = lire_identite_competition(db_path);
+    if (!identite) return std::nullopt;
+    return identite->discipline_id;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+CategoriesDiscipline lire_categories_discipline(const fs::path& db_path, const fs::path& config_db) {
+  CategoriesDiscipline r;
+  const auto discipline = discipline_de(db_path);
+  if (!discipline || *discipline == 0) {
+    r.etat = CategoriesDiscipline::Etat::DisciplineNonDefinie;
+    return r;
+  }
+  std::error_code ec;
+  if (!fs::exists(config_db, ec)) {
+    r.etat = CategoriesDiscipline::Etat::ConfigIntrouvable;
+    return r;
+  }
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    SQLite::Statement q(db, "SELECT libelle FROM categories_maitres WHERE discipline_id = ? ORDER BY libelle ASC");
+    q.bind(1, static_cast<int64_t>(*discipline));
+    while (q.executeStep()) {
+      const auto& c = q.getColumn(0);
+      r.libelles.push_back(c.isNull() ? std::string() : c.getString());
+    }
+  } catch (const std::exception& e) {
+    r.etat = CategoriesDiscipline::Etat::ErreurLecture;
+    r.libelles.clear();
+    r.erreur = e.what();
+    return r;
+  }
+  r.etat = r.libelles.empty() ? CategoriesDiscipline::Etat::AucuneCategorie : CategoriesDiscipline::Etat::Libelles;
+  return r;
+}
+
+CategoriesDiscipline lire_categories_discipline(const fs::path& db_path) {
+  return lire_categories_discipline(db_path, get_app_data_dir() / NOM_CONFIG_DB);
+}
+
+std::vector<std::string> _charger_categories_maitres_pour_competition(const fs::path& db_path) {
+  return lire_categories_discipline(db_path).entrees();
+}
+
+std::string cle_categorie(std::string_view categorie) { return replier_casse(normalize_club(categorie)); }
+
+CategoriesOfficielles categories_officielles(const CategoriesDiscipline& categories) {
+  using E = CategoriesDiscipline::Etat;
+  if (categories.etat == E::AucuneCategorie) return std::unordered_set<std::string>{};
+  if (categories.etat != E::Libelles) return std::nullopt;
+  std::unordered_set<std::string> cles;
+  for (const auto& libelle : categories.libelles) {
+    std::string cle = cle_categorie(libelle);
+    if (!cle.empty()) cles.insert(std::move(cle));
+  }
+  return cles;
+}
+
+bool categorie_connue(const CategoriesOfficielles& officielles, std::string_view categorie) {
+  if (!officielles) return true;
+  const std::string cle = cle_categorie(categorie);
+  if (cle.empty()) return false;
+  return officielles->contains(cle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fighter rows
+
+std::string texte_poids(double valeur) {
+  if (std::isnan(valeur)) return "nan";
+  if (std::isinf(valeur)) return valeur > 0 ? "inf" : "-inf";
+  char tampon[64];
+  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, valeur);
+  if (ec != std::errc()) return std::to_string(valeur);
+  std::string s(tampon, fin);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+namespace {
+
+std::string texte_de(const SQLite::Column& c) {
+  if (c.isNull()) return {};
+  if (c.isInteger()) return std::to_string(c.getInt64());
+  if (c.isFloat()) return texte_poids(c.getDouble());
+  return c.getString();
+}
+
+// A flag counts as set only when it equals 1 (1 or 1.0; the text "1" is stored as 1 by the
+// column's affinity anyway).
+bool drapeau(const SQLite::Column& c) {
+  if (c.isInteger()) return c.getInt64() == 1;
+  if (c.isFloat()) return c.getDouble() == 1.0;
+  return false;
+}
+
+}  // namespace
+
+std::vector<LigneCombattant> lire_combattants(const fs::path& db_path) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  SQLite::Statement q(db,
+                      "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, "
+                      "poids_valide, observations FROM combattants");
+  std::vector<LigneCombattant> lignes;
+  while (q.executeStep()) {
+    LigneCombattant c;
+    c.rowid = q.getColumn(0).getInt64();
+    c.nom = texte_de(q.getColumn(1));
+    c.prenom = texte_de(q.getColumn(2));
+    c.categorie = texte_de(q.getColumn(3));
+    c.licence = texte_de(q.getColumn(4));
+    c.club = texte_de(q.getColumn(5));
+    const auto poids = q.getColumn(6);
+    c.poids_reel = texte_de(poids);
+    c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
+    c.dossier_valide = drapeau(q.getColumn(7));
+    c.poids_valide = drapeau(q.getColumn(8));
+    c.observations = texte_de(q.getColumn(9));
+    lignes.push_back(std::move(c));
+  }
+  return lignes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status and displayed values
+
+Statut statut_de(bool dossier_valide, bool poids_valide) {
+  if (dossier_valide && poids_valide) return Statut::Valide;
+  if (dossier_valide || poids_valide) return Statut::Partiel;
+  return Statut::Invalide;
+}
+
+const char* texte_statut(Statut s) {
+  switch (s) {
+    case Statut::Valide: return "Validé";
+    case Statut::Partiel: return "PARTIEL";
+    case Statut::Invalide: return "INVALIDE";
+  }
+  return "";
+}
+
+const char* couleur_statut(Statut s) {
+  switch (s) {
+    case Statut::Valide: return "#c3e6cb";
+    case Statut::Partiel: return "#f9ffa0";
+    case Statut::Invalide: return "#ef9a9a";
+  }
+  return "";
+}
+
+bool colonne_active(int colonne) {
+  return colonne == COL_CAT || colonne == COL_POIDS || colonne == COL_DOSSIER || colonne == COL_PESEE ||
+         colonne == COL_OBS;
+}
+
+LigneAffichee ligne_affichee(const LigneCombattant& c, std::size_t index, const CategoriesOfficielles& officielles) {
+  LigneAffichee l;
+  l.index = index;
+  l.rowid = c.rowid;
+  l.statut = statut_de(c);
+  l.categorie_connue = categorie_connue(officielles, c.categorie);
+  l.club_normalise = normalize_club(c.club);
+  l.categorie_normalisee = normalize_club(c.categorie);
+  l.valeurs[COL_ID] = std::to_string(c.rowid);
+  l.valeurs[COL_NOM] = c.nom;
+  l.valeurs[COL_PRENOM] = c.prenom;
+  l.valeurs[COL_CAT] = l.categorie_connue ? l.categorie_normalisee : PREFIXE_CATEGORIE_INCONNUE + l.categorie_normalisee;
+  l.valeurs[COL_LICENCE] = c.licence;
+  l.valeurs[COL_CLUB] = c.club;
+  l.valeurs[COL_POIDS] = c.poids_reel;
+  l.valeurs[COL_DOSSIER] = c.dossier_valide ? MARQUE_OUI : MARQUE_NON;
+  l.valeurs[COL_PESEE] = c.poids_valide ? MARQUE_OUI : MARQUE_NON;
+  l.valeurs[COL_OBS] = c.observations;
+  l.valeurs[COL_STATUT] = texte_statut(l.statut);
+  for (int k = 0; k < NB_COLONNES; ++k) l.valeurs_minuscules[k] = minuscules(l.valeurs[k]);
+  return l;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters, counters, sorting
+
+bool ligne_retenue(const LigneAffichee& ligne, const Filtres& filtres, std::string_view recherche_minuscule) {
+  if (filtres.invalides_seulement && ligne.categorie_connue) return false;
+  if (!recherche_minuscule.empty()) {
+    bool trouve = false;
+    for (const auto& v : ligne.valeurs_minuscules) {
+      if (v.find(recherche_minuscule) != std::string::npos) {
+        trouve = true;
+        break;
+      }
+    }
+    if (!trouve) return false;
+  }
+  if (filtres.club != FILTRE_TOUS_CLUBS && filtres.club != ligne.club_normalise) return false;
+  if (filtres.categorie != FILTRE_TOUTES_CATEGORIES && filtres.categorie != ligne.categorie_normalisee) return false;
+  return true;
+}
+
+std::string texte_compteur_affiches(int n) { return " Affichés: " + std::to_string(n) + " "; }
+std::string texte_compteur_valides(int n) { return " ✅ Validés: " + std::to_string(n) + " "; }
+std::string texte_compteur_partiels(int n) { return " ⚠️ Partiels: " + std::to_string(n) + " "; }
+std::string texte_compteur_incomplets(int n) { return " ❌ Incomplets: " + std::to_string(n) + " "; }
+
+double cle_numerique(std::string_view texte) {
+  const std::string t = trim(texte);
+  if (t.empty()) return 0.0;
+  char* fin = nullptr;
+  const double v = std::strtod(t.c_str(), &fin);
+  if (fin != t.c_str() + t.size() || std::isnan(v)) return 0.0;
+  return v;
+}
+
+RegistreCombattants::RegistreCombattants(std::vector<LigneCombattant> combattants, CategoriesDiscipline categories)
+    : combattants_(std::move(combattants)), categories_(std::move(categories)) {
+  construire();
+}
+
+std::optional<std::string> RegistreCombattants::charger(const fs::path& db_path) {
+  return charger(db_path, get_app_data_dir() / NOM_CONFIG_DB);
+}
+
+std::optional<std::string> RegistreCombattants::charger(const fs::path& db_path, const fs::path& config_db) {
+  try {
+    auto combattants = lire_combattants(db_path);
+    auto categories = lire_categories_discipline(db_path, config_db);
+    combattants_ = std::move(combattants);
+    categories_ = std::move(categories);
+    construire();
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur chargement des combattants : " << e.what() << '\n';
+    return std::string(e.what());
+  }
+}
+
+void RegistreCombattants::construire() {
+  officielles_ = categories_officielles(categories_);
+  lignes_.clear();
+  lignes_.reserve(combattants_.size());
+  for (std::size_t i = 0; i < combattants_.size(); ++i) lignes_.push_back(ligne_affichee(combattants_[i], i, officielles_));
+}
+
+std::vector<std::string> RegistreCombattants::choix_clubs() const {
+  std::set<std::string> clubs;
+  for (const auto& l : lignes_)
+    if (!l.club_normalise.empty()) clubs.insert(l.club_normalise);
+  std::vector<std::string> choix{FILTRE_TOUS_CLUBS};
+  choix.insert(choix.end(), clubs.begin(), clubs.end());
+  return choix;
+}
+
+std::vector<std::string> RegistreCombattants::choix_categories() const {
+  std::set<std::string> categories;
+  for (const auto& l : lignes_)
+    if (!l.categorie_normalisee.empty()) categories.insert(l.categorie_normalisee);
+  std::vector<std::string> choix{FILTRE_TOUTES_CATEGORIES};
+  choix.insert(choix.end(), categories.begin(), categories.end());
+  return choix;
+}
+
+std::vector<std::size_t> RegistreCombattants::filtrer(const Filtres& filtres) const {
+  const std::string recherche = minuscules(filtres.recherche);
+  std::vector<std::size_t> retenues;
+  retenues.reserve(lignes_.size());
+  for (std::size_t i = 0; i < lignes_.size(); ++i)
+    if (ligne_retenue(lignes_[i], filtres, recherche)) retenues.push_back(i);
+  return retenues;
+}
+
+Compteurs RegistreCombattants::compter(const std::vector<std::size_t>& affichees) const {
+  Compteurs c;
+  for (const std::size_t i : affichees) {
+    ++c.affiches;
+    switch (lignes_[i].statut) {
+      case Statut::Valide: ++c.valides; break;
+      case Statut::Partiel: ++c.partiels; break;
+      case Statut::Invalide: ++c.incomplets; break;
+    }
+  }
+  return c;
+}
+
+void RegistreCombattants::trier(std::vector<std::size_t>& affichees, int colonne, bool descendant) const {
+  if (colonne < 0 || colonne >= NB_COLONNES) return;
+  if (colonne == COL_ID) {
+    std::vector<std::pair<double, std::size_t>> cles;
+    cles.reserve(affichees.size());
+    for (const std::size_t i : affichees) cles.emplace_back(cle_numerique(lignes_[i].valeurs[COL_ID]), i);
+    // Stable in both directions: equal keys keep their current order, as a reversed stable sort does.
+    std::stable_sort(cles.begin(), cles.end(), [descendant](const auto& a, const auto& b) {
+      return descendant ? b.first < a.first : a.first < b.first;
+    });
+    for (std::size_t k = 0; k < cles.size(); ++k) affichees[k] = cles[k].second;
+    return;
+  }
+  std::stable_sort(affichees.begin(), affichees.end(), [&](std::size_t a, std::size_t b) {
+    const auto& ka = lignes_[a].valeurs_minuscules[colonne];
+    const auto& kb = lignes_[b].valeurs_minuscules[colonne];
+    return descendant ? kb < ka : ka < kb;  // UTF-8 byte order is code-point order
+  });
+}
+
+int RegistreCombattants::_compter_categories_invalides() const {
+  if (!officielles_) return 0;
+  int n = 0;
+  for (const auto& l : lignes_)
+    if (!l.categorie_normalisee.empty() && !l.categorie_connue) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Validation of everybody
+
+ActionGlobale action_validation_globale(const std::vector<LigneCombattant>& combattants) {
+  const bool tous = std::all_of(combattants.begin(), combattants.end(),
+                                [](const LigneCombattant& c) { return c.dossier_valide && c.poids_valide; });
+  return tous ? ActionGlobale{"INVALIDER", 0} : ActionGlobale{"VALIDER", 1};
+}
+
+std::string question_validation_globale(const ActionGlobale& action) {
+  return std::string("Vous êtes sur le point de ") + action.texte +
+         " TOUS les combattants.\n\n"
+         "Cela va écraser les statuts actuels (pesée + dossier) pour toute la base.\n"
+         "Cette action est irréversible.\n\n"
+         "Continuer ?";
+}
+
+std::optional<std::string> _set_validation_tous(const fs::path& db_path, int valeur) {
+  try {
+    auto db = ouvrir_base_existante(db_path);
+    SQLite::Transaction t(db);
+    SQLite::Statement maj(db, "UPDATE combattants SET dossier_valide = ?, poids_valide = ?");
+    maj.bind(1, valeur);
+    maj.bind(2, valeur);
+    maj.exec();
+    t.commit();
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur validation globale : " << e.what() << '\n';
+    return std::string(e.what());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes of one fighter
+
+bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation champ) {
+  auto db = ouvrir_base_existante(db_path);
+  SQLite::Transaction t(db);
+  SQLite::Statement lire(db, "SELECT dossier_valide, poids_valide FROM combattants WHERE rowid = ?");
+  lire.bind(1, static_cast<int64_t>(rowid));
+  if (!lire.executeStep()) return false;
+  const auto& colonne = lire.getColumn(champ == ChampValidation::Dossier ? 0 : 1);
+  // 0 or absent becomes 1; anything else (1, but also a stray 2) becomes 0.
+  const bool vaut_zero = colonne.isNull() || (colonne.isInteger() && colonne.getInt64() == 0) ||
+                         (colonne.isFloat() && colonne.getDouble() == 0.0);
+  const int nouvelle = vaut_zero ? 1 : 0;
+  lire.reset();
+  SQLite::Statement maj(db, champ == ChampValidation::Dossier
+                                ? "UPDATE combattants SET dossier_valide = ? WHERE rowid = ?"
+                                : "UPDATE combattants SET poids_valide = ? WHERE rowid = ?");
+  maj.bind(1, nouvelle);
+  maj.bind(2, static_cast<int64_t>(rowid));
+  maj.exec();
+  t.commit();
+  return true;
+}
+
+void enregistrer_poids(const fs::path& db_path, long long rowid, const std::string& texte) {
+  auto db = ouvrir_base_existante(db_path);
+  SQLite::Transaction t(db);
+  SQLite::Statement maj(db, "UPDATE combattants SET poids_reel = ? WHERE rowid = ?");
+  maj.bind(1, trim(texte));
+  maj.bind(2, static_cast<int64_t>(rowid));
+  maj.exec();
+  t.commit();
+}
+
+void enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
+  auto db = ouvrir_base_existante(db_path);
+  SQLite::Transaction t(db);
+  SQLite::Statement maj(db, "UPDATE combattants SET observations = ? WHERE rowid = ?");
+  maj.bind(1, texte);
+  maj.bind(2, static_cast<int64_t>(rowid));
+  maj.exec();
+  t.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool avec_defilement) {
+  if (largeur <= 1) return std::nullopt;
+  const int barre = avec_defilement ? 18 : 16;
+  const int disponible = std::max(200, largeur - barre - 6);
+  int somme_fixes = 0;
+  int somme_minimums = 0;
+  double somme_poids = 0.0;
+  for (const auto& c : COLONNES_REGISTRE) {
+    if (c.flexible) {
+      somme_minimums += c.largeur;
+      somme_poids += c.poids;
+    } else {
+      somme_fixes += c.largeur;
+    }
+  }
+  const int reste = std::max(0, disponible - somme_fixes);
+  std::array<int, NB_COLONNES> largeurs{};
+  for (int k = 0; k < NB_COLONNES; ++k) {
+    const auto& c = COLONNES_REGISTRE[k];
+    if (!c.flexible || reste < somme_minimums) {
+      largeurs[k] = c.largeur;
+    } else {
+      largeurs[k] = std::max(c.largeur, static_cast<int>(reste * c.poids / somme_poids));
+    }
+  }
+  return largeurs;
+}
+
+Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobulle, int largeur_ecran) {
+  Position p{pointeur_x + 20, pointeur_y + 20};
+  if (p.x + largeur_infobulle > largeur_ecran) p.x = largeur_ecran - largeur_infobulle - 20;
+  return p;
+}
+
+std::string valeur_initiale_poids(const LigneCombattant& c) { return c.poids_nul ? std::string() : c.poids_reel; }
+
+std::string titre_registre(const std::string& nom_competition) {
+  return nom_competition + " - Gestion des combattants";
+}
+
+}  // namespace korvalis
