@@ -20,8 +20,8 @@ class Plateforme {
   virtual void activer_dpi() = 0;
 
   // Opens a file or a folder with its default application, without a shell and without waiting.
-  // False when the program could not be started.
-  virtual bool ouvrir_avec_systeme(const std::filesystem::path& chemin) = 0;
+  // False, with the reason in `erreur` when given, when the program could not be started.
+  virtual bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) = 0;
 };
 
 // The real operating system.
@@ -29,7 +29,7 @@ class PlateformeSysteme : public Plateforme {
  public:
   ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran) override;
   void activer_dpi() override;
-  bool ouvrir_avec_systeme(const std::filesystem::path& chemin) override;
+  bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override;
 };
 
 // The implementation in use: the real system unless a test installed another one (nullptr restores it).

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <system_error>
 
 #include "app/utils_paths.h"
 #include "platform/plateforme.h"
@@ -59,11 +60,13 @@ void PlateformeSysteme::activer_dpi() {
 #endif
 }
 
-bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin) {
+bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur) {
 #if defined(_WIN32)
   const auto r = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", chemin.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  return r > 32;
+  if (r > 32) return true;
+  if (erreur) *erreur = std::system_category().message(static_cast<int>(GetLastError()));
+  return false;
 #else
 #if defined(__APPLE__)
   const char* programme = "open";
@@ -75,7 +78,10 @@ bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin)
   // The viewer is started by a short-lived intermediate process so that it is never left as a
   // zombie child of ours and we never wait for it.
   const pid_t intermediaire = fork();
-  if (intermediaire < 0) return false;
+  if (intermediaire < 0) {
+    if (erreur) *erreur = std::strerror(errno);
+    return false;
+  }
   if (intermediaire == 0) {
     setsid();
     pid_t viewer = 0;
@@ -85,7 +91,9 @@ bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin)
   int statut = 0;
   while (waitpid(intermediaire, &statut, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+  if (WIFEXITED(statut) && WEXITSTATUS(statut) == 0) return true;
+  if (erreur) *erreur = std::string("impossible de lancer « ") + programme + " »";
+  return false;
 #endif
 }
 

@@ -45,7 +45,9 @@ TEST(OuvrirAvecSysteme, ProgrammeIntrouvable) {
   test::DossierTemp tmp;
   const auto ancien_path = variable_environnement("PATH");
   test::definir_env("PATH", vers_utf8(tmp / "vide"));
-  EXPECT_FALSE(PlateformeSysteme().ouvrir_avec_systeme(tmp / "x.pdf"));
+  std::string erreur;
+  EXPECT_FALSE(PlateformeSysteme().ouvrir_avec_systeme(tmp / "x.pdf", &erreur));
+  EXPECT_NE(erreur.find("xdg-open"), std::string::npos);
   test::definir_env("PATH", ancien_path);
 }
 #endif

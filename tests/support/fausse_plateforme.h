@@ -1,6 +1,7 @@
 #pragma once
 // A platform for tests: a chosen work area, and a record of what would have been opened.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/plateforme.h"
@@ -14,12 +15,14 @@ class FaussePlateforme : public Plateforme {
 
   ZoneTravail zone{0, 0, 1920, 1040};
   bool ouverture_reussie = true;
+  std::string erreur_ouverture = "aucune application associée";
   std::vector<std::filesystem::path> ouverts;
 
   ZoneTravail zone_travail(int, int) override { return zone; }
   void activer_dpi() override {}
-  bool ouvrir_avec_systeme(const std::filesystem::path& chemin) override {
+  bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override {
     ouverts.push_back(chemin);
+    if (!ouverture_reussie && erreur) *erreur = erreur_ouverture;
     return ouverture_reussie;
   }
 };
