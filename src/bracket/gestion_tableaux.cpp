@@ -110,23 +110,55 @@ long long score_positions(const std::vector<int>& clubs, const TablePenalites& p
   return total;
 }
 
-// Change of score when the fighters at positions a and b (a ≠ b) trade places. Only the pairs that
-// involve a or b change, and the pair (a, b) itself keeps its cost.
-long long variation_echange(const std::vector<int>& clubs, const TablePenalites& p, std::size_t a,
-                            std::size_t b) {
-  const int ca = clubs[a];
-  const int cb = clubs[b];
-  if (ca == cb) return 0;
-  long long delta = 0;
-  for (std::size_t k = 0; k < clubs.size(); ++k) {
-    if (k == a || k == b) continue;
-    const int ck = clubs[k];
-    if (ck < 0) continue;
-    if (ck == ca) delta += p[b][k] - p[a][k];
-    else if (ck == cb) delta += p[a][k] - p[b][k];
+// Running cost table of the search: for every position x and club c, the sum of the penalties
+// between x and every position holding a fighter of club c. With it, the change of score of a swap
+// costs a few lookups instead of a walk over the pairs, and only an accepted swap (rare once the
+// order is good) pays a pass over the positions.
+class CoutsParClub {
+ public:
+  CoutsParClub(const std::vector<int>& clubs, const TablePenalites& p) : clubs_(clubs), p_(p) {
+    int nb_clubs = 0;
+    for (int c : clubs_) nb_clubs = std::max(nb_clubs, c + 1);
+    nb_clubs_ = static_cast<std::size_t>(nb_clubs);
+    t_.assign(clubs_.size() * nb_clubs_, 0);
+    for (std::size_t x = 0; x < clubs_.size(); ++x) {
+      for (std::size_t k = 0; k < clubs_.size(); ++k) {
+        if (clubs_[k] >= 0) t(x, clubs_[k]) += p_[x][k];
+      }
+    }
   }
-  return delta;
-}
+
+  // Change of score if the fighters at positions a and b (a ≠ b) traded places. Only the pairs that
+  // involve a or b change, and the pair (a, b) itself keeps its cost.
+  long long variation(std::size_t a, std::size_t b) const {
+    const int ca = clubs_[a];
+    const int cb = clubs_[b];
+    if (ca == cb) return 0;
+    long long delta = 0;
+    if (ca >= 0) delta += t(b, ca) - p_[a][b] - t(a, ca);
+    if (cb >= 0) delta += t(a, cb) - p_[a][b] - t(b, cb);
+    return delta;
+  }
+
+  void echanger(std::size_t a, std::size_t b) {
+    const int ca = clubs_[a];
+    const int cb = clubs_[b];
+    for (std::size_t x = 0; x < clubs_.size(); ++x) {
+      if (ca >= 0) t(x, ca) += p_[x][b] - p_[x][a];
+      if (cb >= 0) t(x, cb) += p_[x][a] - p_[x][b];
+    }
+    std::swap(clubs_[a], clubs_[b]);
+  }
+
+ private:
+  long long& t(std::size_t x, int c) { return t_[x * nb_clubs_ + static_cast<std::size_t>(c)]; }
+  long long t(std::size_t x, int c) const { return t_[x * nb_clubs_ + static_cast<std::size_t>(c)]; }
+
+  std::vector<int> clubs_;
+  const TablePenalites& p_;
+  std::size_t nb_clubs_ = 0;
+  std::vector<long long> t_;
+};
 
 // Lower case as Python's str.lower(): utf8proc's one-to-one mapping, plus the single unconditional
 // one-to-many rule (İ → i̇). The context-dependent final sigma is not applied.
@@ -291,19 +323,20 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<
 
   const auto& penalites = penalites_positions(n);
   long long meilleur_score = score_positions(clubs, penalites);
+  CoutsParClub couts(clubs, penalites);
 
   // A swap is kept only when it lowers the score strictly, so from 0 nothing can change any more.
-  // Each attempt costs only the pairs of the two swapped positions: the decisions are those a full
-  // recount of the copy's score would take.
+  // The change of score is counted from the two swapped positions alone: the decisions are those a
+  // full recount of the copy's score would take.
   const int tentatives = std::max(ESSAIS_PLACEMENT_MIN, essais);
   for (int t = 0; t < tentatives && meilleur_score > 0; ++t) {
     const std::size_t a = tirer_indice(gen, meilleur.size());
     const std::size_t b = tirer_indice(gen, meilleur.size());
     if (a == b) continue;
-    const long long delta = variation_echange(clubs, penalites, a, b);
+    const long long delta = couts.variation(a, b);
     if (delta < 0) {
       std::swap(meilleur[a], meilleur[b]);
-      std::swap(clubs[a], clubs[b]);
+      couts.echanger(a, b);
       meilleur_score += delta;
     }
   }
