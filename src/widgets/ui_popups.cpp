@@ -1,0 +1,141 @@
+#include "widgets/ui_popups.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/plateforme.h"
+
+namespace korvalis {
+
+namespace {
+
+// Closes its popup on Escape pressed anywhere inside it, whatever child has the focus and even if
+// that child uses the key itself; a window opened from the popup keeps its own Escape.
+class FermetureEchap : public QObject {
+ public:
+  explicit FermetureEchap(QWidget* popup) : QObject(popup), popup_(popup) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !objet->isWidgetType() || !popup_) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    if (static_cast<QWidget*>(objet)->window() != popup_) return false;
+    popup_->close();
+    return true;
+  }
+
+ private:
+  QPointer<QWidget> popup_;
+};
+
+void vider_mise_en_page(QWidget* w) {
+  if (!w) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  w->ensurePolished();
+  if (QLayout* l = w->layout()) l->activate();
+}
+
+TailleFenetre taille_ecran(QWidget* w) {
+  QScreen* ecran = (w && w->screen()) ? w->screen() : QGuiApplication::primaryScreen();
+  if (!ecran) return {0, 0};
+  return {ecran->size().width(), ecran->size().height()};
+}
+
+TailleFenetre taille_demandee(QWidget* w) {
+  const QSize s = w->sizeHint();
+  return {std::max(0, s.width()), std::max(0, s.height())};
+}
+
+}  // namespace
+
+ZoneTravail _get_work_area(QWidget* fenetre) {
+  // The platform layer is asked directly, without running the event loop: placing a popup must
+  // not deliver pending clicks while the popup is being built.
+  const TailleFenetre ecran = taille_ecran(fenetre);
+  return zone_travail_popups(systeme_courant(), plateforme().zone_travail(ecran.largeur, ecran.hauteur), ecran);
+}
+
+void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
+  if (!popup) return;
+  popup->hide();
+  if (parent && popup->parentWidget() != parent) {
+    Qt::WindowFlags drapeaux = popup->windowFlags();
+    if (!(drapeaux & Qt::Window)) drapeaux |= Qt::Window;
+    popup->setParent(parent, drapeaux);
+  } else if (!popup->isWindow()) {
+    popup->setWindowFlags(popup->windowFlags() | Qt::Window);
+  }
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  if (!popup->findChild<FermetureEchap*>(QString(), Qt::FindDirectChildrenOnly)) new FermetureEchap(popup);
+  vider_mise_en_page(popup);
+}
+
+void apply_popup_geometry(QWidget* popup, QWidget* parent, const OptionsGeometrie& options) {
+  if (!popup) return;
+  QWidget* reference = (parent && parent->isVisible()) ? parent : popup;
+  vider_mise_en_page(reference);
+  const ZoneTravail zone = _get_work_area(reference);
+  vider_mise_en_page(popup);
+  const TailleFenetre demande = taille_demandee(popup);
+  const GeometriePopup g = calculer_geometrie_popup(zone, demande.largeur, demande.hauteur, options);
+  popup->setMinimumSize(g.min_largeur, g.min_hauteur);
+  popup->resize(g.largeur, g.hauteur);
+}
+
+void center_window(QWidget* fenetre, QWidget* parent, bool on_screen) {
+  if (!fenetre) return;
+  vider_mise_en_page(fenetre);
+  // A window never shown nor resized has no real size yet, only the one its content asks for.
+  const bool a_taille = fenetre->isVisible() || fenetre->testAttribute(Qt::WA_Resized);
+  const TailleFenetre reelle = a_taille ? TailleFenetre{fenetre->width(), fenetre->height()} : TailleFenetre{0, 0};
+  const QSize minimum = fenetre->minimumSize();
+  const TailleFenetre taille =
+      taille_a_centrer(reelle, taille_demandee(fenetre), {minimum.width(), minimum.height()});
+  std::optional<ZoneTravail> rect_parent;
+  if (parent && parent->isVisible()) {
+    const QPoint origine = parent->mapToGlobal(QPoint(0, 0));
+    rect_parent = ZoneTravail{origine.x(), origine.y(), parent->width(), parent->height()};
+  }
+  const ZoneTravail zone = on_screen ? _get_work_area(fenetre) : ZoneTravail{};
+  const PositionFenetre pos =
+      centrer(taille, reference_de_centrage(on_screen, zone, rect_parent, taille_ecran(fenetre)));
+  fenetre->resize(taille.largeur, taille.hauteur);
+  fenetre->move(pos.x, pos.y);
+}
+
+void finalize_popup(QWidget* popup, QWidget* parent, const OptionsFinalisation& options) {
+  if (!popup) return;
+  vider_mise_en_page(popup);
+  if (options.size) {
+    apply_popup_geometry(popup, parent, *options.size);
+    vider_mise_en_page(popup);
+  }
+  if (options.center) center_window(popup, parent, options.on_screen);
+  // Qt takes the grab when a window is shown, so the modality is set first.
+  if (options.modal && popup->windowModality() != Qt::ApplicationModal) {
+    if (popup->isVisible()) popup->hide();
+    popup->setWindowModality(Qt::ApplicationModal);
+  }
+  QPointer<QWidget> garde(popup);
+  popup->show();
+  if (QWindow* fenetre = popup->windowHandle()) {
+    QElapsedTimer attente;
+    attente.start();
+    while (garde && !fenetre->isExposed() && attente.elapsed() < 500)
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  if (!garde) return;
+  popup->raise();
+  if (options.focus) {
+    popup->activateWindow();
+    popup->setFocus();
+  }
+}
+
+}  // namespace korvalis

@@ -1,0 +1,44 @@
+#pragma once
+// Placement of the program's popups (any secondary top-level window): prepare_popup right after
+// creating the window, finalize_popup once its content is built. The arithmetic is in
+// popup_geometrie.h.
+//
+// A prepared popup is destroyed when closed (Escape, its close button or its own buttons), so it
+// must be created with `new`; read what it holds before it closes.
+#include <optional>
+
+#include "platform/zone_travail.h"
+#include "widgets/popup_geometrie.h"
+
+class QWidget;
+
+namespace korvalis {
+
+// Hides the window; with a parent, makes it a window of the parent (kept above it, no task-bar
+// entry of its own); Escape and the close button destroy it; lays out what is pending. `modal`
+// has no effect here (finalize_popup takes the input grab).
+void prepare_popup(QWidget* popup, QWidget* parent = nullptr, bool modal = true);
+
+struct OptionsFinalisation {
+  bool modal = true;      // the application-wide input grab until the popup is destroyed
+  bool focus = true;
+  bool center = true;
+  bool on_screen = true;  // centred on the work area rather than on the parent
+  std::optional<OptionsGeometrie> size;  // sized from the work area when given
+};
+
+// Sizes (with `size`), centres, shows, raises, then grabs input and takes the focus.
+void finalize_popup(QWidget* popup, QWidget* parent = nullptr, const OptionsFinalisation& options = {});
+
+// Size and minimum size of the popup from the work area of the parent (when shown) or of the
+// popup, and from what its content asks for; the position is left alone.
+void apply_popup_geometry(QWidget* popup, QWidget* parent = nullptr, const OptionsGeometrie& options = {});
+
+// Centres the window with its real size (its requested size before it has one), raised to its
+// minimum size: on the work area when `on_screen`, else on a shown parent, else on the screen.
+void center_window(QWidget* fenetre, QWidget* parent = nullptr, bool on_screen = true);
+
+// (x0, y0, width, height) of the part of the screen free of task bars, through the platform layer.
+ZoneTravail _get_work_area(QWidget* fenetre);
+
+}  // namespace korvalis
