@@ -4,6 +4,7 @@
 // and arithmetic: no database access (the callers write what these functions compute).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,10 +43,11 @@ std::vector<CombatLogique> obtenir_combats_logiques(int n);
 // ---------------------------------------------------------------------------------------------
 // Drawing coordinates, in abstract bracket units that the board and the PDF scale to their surface.
 
+// The maps take std::string_view keys in find() as well.
 struct Coordonnees {
-  std::map<std::string, int> col_x;               // "H", "Q", "D", "F", "V" → x of the column
-  std::map<std::string, int> y_slots;             // every slot code and "VAINQUEUR" → y
-  std::map<std::string, std::string> descendance; // "H" → "Q", "Q" → "D", "D" → "F", "F" → "V"
+  std::map<std::string, int, std::less<>> col_x;                // "H", "Q", "D", "F", "V" → x
+  std::map<std::string, int, std::less<>> y_slots;              // each slot code and "VAINQUEUR" → y
+  std::map<std::string, std::string, std::less<>> descendance;  // "H" → "Q", … "F" → "V"
 };
 
 // The same tables for every n: a template simply leaves out the slots it does not use.

@@ -156,15 +156,18 @@ TEST(Gabarits, VidesHorsDe2A16) {
 
 TEST(Coordonnees, TablesEtMilieux) {
   const auto& c = setup_coords();
-  EXPECT_EQ(c.col_x, (std::map<std::string, int>{{"H", 30}, {"Q", 260}, {"D", 490}, {"F", 720}, {"V", 950}}));
+  EXPECT_EQ(c.col_x, (std::map<std::string, int, std::less<>>{{"H", 30}, {"Q", 260}, {"D", 490}, {"F", 720}, {"V", 950}}));
   EXPECT_EQ(c.descendance,
-            (std::map<std::string, std::string>{{"H", "Q"}, {"Q", "D"}, {"D", "F"}, {"F", "V"}}));
+            (std::map<std::string, std::string, std::less<>>{{"H", "Q"}, {"Q", "D"}, {"D", "F"}, {"F", "V"}}));
   EXPECT_EQ(c.y_slots.size(), 16u + 8u + 4u + 2u + 1u);
   const std::map<std::string, int> releves = {{"HR1", 20}, {"HB1", 60}, {"HR2", 110}, {"HB4", 330},
                                               {"HR5", 380}, {"HB8", 690}, {"QR1", 40},  {"QB4", 670},
                                               {"DR1", 85},  {"DB2", 625}, {"FR1", 175}, {"FB1", 535},
                                               {"VAINQUEUR", 355}};
   for (const auto& [slot, y] : releves) EXPECT_EQ(c.y_slots.at(slot), y) << slot;
+  const std::string_view vue = "QB2";
+  ASSERT_NE(c.y_slots.find(vue), c.y_slots.end());
+  EXPECT_EQ(c.y_slots.find(vue)->second, 310);
 
   // Each slot from Q on lies halfway between the corners of the fight that feeds it.
   for (const auto& [slot, y] : c.y_slots) {
