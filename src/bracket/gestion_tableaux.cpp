@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "fighters/texte.h"
-#include "utf8proc.h"
 
 namespace korvalis {
 
@@ -160,24 +159,6 @@ class CoutsParClub {
   std::vector<long long> t_;
 };
 
-// Lower case as Python's str.lower(): utf8proc's one-to-one mapping, plus the single unconditional
-// one-to-many rule (İ → i̇). The context-dependent final sigma is not applied.
-// TODO: replace by `minuscules` of fighters/texte.h (being added there) once it is committed.
-std::string minuscules_placement(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const char32_t c = lire_point_de_code(s, i);
-    if (c == 0x130) {
-      ajouter_point_de_code(out, U'i');
-      ajouter_point_de_code(out, 0x307);
-      continue;
-    }
-    ajouter_point_de_code(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
-  }
-  return out;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -297,7 +278,7 @@ char rencontre_level(std::string_view slot_a, std::string_view slot_b) {
   return la;
 }
 
-std::string club_placement(std::string_view club) { return minuscules_placement(trim(club)); }
+std::string club_placement(std::string_view club) { return minuscules(trim(club)); }
 
 long long score(const std::vector<InscritTirage>& ordre) {
   const int n = static_cast<int>(ordre.size());

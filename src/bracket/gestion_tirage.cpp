@@ -8,28 +8,10 @@
 #include <utility>
 
 #include "fighters/texte.h"
-#include "utf8proc.h"
 
 namespace korvalis {
 
 namespace {
-
-// Upper case as Python's str.upper() for the console line: utf8proc's one-to-one mapping, plus ß
-// written as "SS". TODO: replace by `majuscules` of fighters/texte.h (being added
-// there) once it is committed.
-std::string majuscules_console(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    const char32_t c = lire_point_de_code(s, i);
-    if (c == 0xDF) {
-      out += "SS";
-      continue;
-    }
-    ajouter_point_de_code(out, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
-  }
-  return out;
-}
 
 // The fighters grouped by exact club text, each group in input order, the groups in ascending order
 // of their text (byte order of UTF-8 is code point order).
@@ -116,11 +98,11 @@ bool verifier_quadrants(const std::vector<InscritTirage>& liste_ath) {
   const auto& a = liste_ath[0];
   const auto& b = liste_ath[1];
   if (a.club != b.club) {
-    std::cout << "✅ Quadrants OK: " << majuscules_console(a.nom) << " [" << a.club << "] vs "
-              << majuscules_console(b.nom) << " [" << b.club << "]" << std::endl;
+    std::cout << "✅ Quadrants OK: " << majuscules(a.nom) << " [" << a.club << "] vs "
+              << majuscules(b.nom) << " [" << b.club << "]" << std::endl;
     return true;
   }
-  std::cout << "❌ MÊME CLUB: " << majuscules_console(a.nom) << " vs " << majuscules_console(b.nom) << " ["
+  std::cout << "❌ MÊME CLUB: " << majuscules(a.nom) << " vs " << majuscules(b.nom) << " ["
             << a.club << "]" << std::endl;
   return false;
 }
