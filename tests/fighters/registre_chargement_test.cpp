@@ -1,0 +1,193 @@
+// The register's reads over real files: category reader and its message entries, the official set
+// and the unknown-category mark, statuses, displayed values, weights.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fighters/registre.h"
+#include "support/competition_registre.h"
+
+namespace korvalis {
+namespace {
+
+using test::CompetitionRegistre;
+using test::Inscrit;
+
+TEST(RegistreCategories, MessageEntriesOfTheReader) {
+  {
+    CompetitionRegistre c(std::nullopt);
+    EXPECT_EQ(_charger_categories_maitres_pour_competition(c.db()),
+              std::vector<std::string>{"Discipline non définie pour cette compétition"});
+    c.definir_discipline(0);  // recorded as 0: no discipline either
+    EXPECT_EQ(_charger_categories_maitres_pour_competition(c.db()),
+              std::vector<std::string>{"Discipline non définie pour cette compétition"});
+  }
+  {
+    CompetitionRegistre c;
+    std::filesystem::remove(c.config());
+    EXPECT_EQ(_charger_categories_maitres_pour_competition(c.db()),
+              std::vector<std::string>{"Config introuvable : config_globale.db"});
+    EXPECT_FALSE(std::filesystem::exists(c.config())) << "the reader must not create the file";
+  }
+  {
+    CompetitionRegistre c;
+    c.definir_discipline(c.ajouter_discipline_vide());
+    EXPECT_EQ(_charger_categories_maitres_pour_competition(c.db()),
+              std::vector<std::string>{"Aucune catégorie pour cette discipline"});
+  }
+  {
+    CompetitionRegistre c;
+    test::ecrire_fichier(c.config(), "ceci n'est pas une base SQLite, mais un simple fichier texte assez long");
+    const auto r = _charger_categories_maitres_pour_competition(c.db());
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].rfind("Erreur lecture catégories : ", 0), 0u) << r[0];
+    EXPECT_GT(r[0].size(), std::string("Erreur lecture catégories : ").size());
+  }
+  {
+    // A competition file that is not a database: no discipline, as for any read error.
+    CompetitionRegistre c;
+    test::ecrire_fichier(c.db(), "pas une base");
+    EXPECT_EQ(lire_categories_discipline(c.db(), c.config()).etat, CategoriesDiscipline::Etat::DisciplineNonDefinie);
+  }
+}
+
+TEST(RegistreCategories, LabelsOfTheDisciplineByAscendingLabel) {
+  CompetitionRegistre c;
+  const auto r = lire_categories_discipline(c.db(), c.config());
+  ASSERT_EQ(r.etat, CategoriesDiscipline::Etat::Libelles);
+  EXPECT_EQ(r.libelles.size(), 16u);
+  EXPECT_TRUE(std::is_sorted(r.libelles.begin(), r.libelles.end()));
+  EXPECT_EQ(r.libelles.front(), "Junior H -61 kg");
+  for (const auto& l : r.libelles) EXPECT_EQ(l.find("Grappling"), std::string::npos) << "other discipline: " << l;
+}
+
+struct CasCategorie {
+  const char* nom;
+  std::optional<std::string> discipline;  // "VIDE": a discipline without categories
+  std::string categorie;
+  std::string affichee;
+  bool connue;
+};
+
+class CategoriesInconnues : public testing::TestWithParam<CasCategorie> {};
+
+TEST_P(CategoriesInconnues, MarkAndFilter) {
+  const auto& cas = GetParam();
+  CompetitionRegistre c(cas.discipline == std::optional<std::string>("VIDE") ? std::optional<std::string>("MMA")
+                                                                              : cas.discipline);
+  if (cas.discipline == std::optional<std::string>("VIDE")) c.definir_discipline(c.ajouter_discipline_vide());
+  c.ajouter({.nom = "A", .prenom = "B", .categorie = cas.categorie, .club = "C"});
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  ASSERT_EQ(r.lignes().size(), 1u);
+  EXPECT_EQ(r.lignes()[0].valeurs[COL_CAT], cas.affichee);
+  EXPECT_EQ(r.lignes()[0].categorie_connue, cas.connue);
+  Filtres f;
+  f.invalides_seulement = true;
+  EXPECT_EQ(r.filtrer(f).size(), cas.connue ? 0u : 1u);
+  // Counted as invalid (and offered for correction) only with a non-empty label.
+  EXPECT_EQ(r._compter_categories_invalides(), (!cas.connue && !cas.categorie.empty()) ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registre, CategoriesInconnues,
+    testing::Values(
+        CasCategorie{"exact", "MMA", "Senior H -70 kg", "Senior H -70 kg", true},
+        CasCategorie{"double_blanc_et_casse", "MMA", "senior  h  -70 KG ", "senior h -70 KG", true},
+        CasCategorie{"espace_insecable", "MMA", "Senior\u00a0H -70 kg", "Senior H -70 kg", true},
+        CasCategorie{"autre_orthographe", "MMA", "Senior -75", "⚠ Senior -75", false},
+        CasCategorie{"vide", "MMA", "", "⚠ ", false},
+        CasCategorie{"autre_discipline", "MMA", "Grappling Senior H -70 kg", "⚠ Grappling Senior H -70 kg", false},
+        CasCategorie{"discipline_sans_categorie", "VIDE", "Senior H -70 kg", "⚠ Senior H -70 kg", false},
+        CasCategorie{"discipline_sans_categorie_vide", "VIDE", "", "⚠ ", false},
+        CasCategorie{"sans_discipline", std::nullopt, "Senior -75", "Senior -75", true},
+        CasCategorie{"sans_discipline_vide", std::nullopt, "", "", true}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST(RegistreChargement, StatusFlagsAndDisplayedValues) {
+  CompetitionRegistre c;
+  const auto partiel = c.ajouter({.nom = "PARTIEL", .prenom = "Paul", .categorie = "Senior H -70 kg", .club = "Team X",
+                                  .licence = "L1", .dossier_valide = 1LL, .poids_valide = 0LL,
+                                  .poids_reel = 70.0, .observations = std::string("certificat ok")});
+  const auto deux = c.ajouter({.nom = "DEUX", .prenom = "Dan", .dossier_valide = 2LL, .poids_valide = 1LL});
+  const auto vides = c.ajouter({.nom = "VIDE", .prenom = "Val", .dossier_valide = std::monostate{},
+                                .poids_valide = std::monostate{}});
+  const auto valide = c.ajouter({.nom = "OK", .prenom = "Olga", .dossier_valide = 1LL, .poids_valide = 1.0});
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  ASSERT_EQ(r.lignes().size(), 4u);
+
+  const auto& p = r.lignes()[0];
+  EXPECT_EQ(p.rowid, partiel);
+  EXPECT_EQ(p.statut, Statut::Partiel);
+  EXPECT_STREQ(couleur_statut(p.statut), "#f9ffa0");
+  const std::array<std::string, NB_COLONNES> attendu{std::to_string(partiel), "PARTIEL", "Paul", "Senior H -70 kg",
+                                                     "L1", "Team X", "70.0", "✅", "❌", "certificat ok", "PARTIEL"};
+  EXPECT_EQ(p.valeurs, attendu);
+
+  EXPECT_EQ(r.lignes()[1].rowid, deux);
+  EXPECT_EQ(r.lignes()[1].statut, Statut::Partiel) << "a flag holding 2 counts as not set";
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_DOSSIER], "❌");
+  EXPECT_EQ(r.lignes()[2].rowid, vides);
+  EXPECT_EQ(r.lignes()[2].statut, Statut::Invalide);
+  EXPECT_EQ(r.lignes()[2].valeurs[COL_STATUT], "INVALIDE");
+  EXPECT_EQ(r.lignes()[2].valeurs[COL_POIDS], "");
+  EXPECT_EQ(r.lignes()[3].rowid, valide);
+  EXPECT_EQ(r.lignes()[3].statut, Statut::Valide);
+  EXPECT_EQ(r.lignes()[3].valeurs[COL_STATUT], "Validé");
+
+  EXPECT_EQ(r.compter(r.filtrer({})), (Compteurs{4, 1, 2, 1}));
+  EXPECT_EQ(texte_compteur_partiels(2), " ⚠️ Partiels: 2 ");
+  EXPECT_EQ(texte_compteur_affiches(4), " Affichés: 4 ");
+}
+
+TEST(RegistreChargement, LoadErrorKeepsThePreviousContent) {
+  CompetitionRegistre c;
+  c.ajouter({.nom = "A", .prenom = "B"});
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  std::filesystem::remove(c.db());
+  const auto erreur = r.charger(c.db(), c.config());
+  ASSERT_TRUE(erreur);
+  EXPECT_FALSE(erreur->empty());
+  EXPECT_EQ(r.lignes().size(), 1u);
+}
+
+TEST(RegistrePoids, TypedTextIsStoredByTheColumnAffinity) {
+  CompetitionRegistre c;
+  const auto id = c.ajouter({.nom = "A", .prenom = "B"});
+  struct Cas {
+    std::string saisie;
+    test::Valeur stocke;
+    std::string affiche;
+  };
+  for (const Cas& cas : {Cas{" 72.5 ", 72.5, "72.5"}, Cas{"72,5", std::string("72,5"), "72,5"},
+                         Cas{"72", 72.0, "72.0"}, Cas{"", std::string(""), ""},
+                         Cas{"soixante", std::string("soixante"), "soixante"}}) {
+    enregistrer_poids(c.db(), id, cas.saisie);
+    EXPECT_EQ(c.valeur(id, "poids_reel"), cas.stocke) << cas.saisie;
+    RegistreCombattants r;
+    ASSERT_FALSE(r.charger(c.db(), c.config()));
+    EXPECT_EQ(r.lignes()[0].valeurs[COL_POIDS], cas.affiche);
+    EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[0]), cas.affiche);
+  }
+  enregistrer_poids(c.db(), id, "0");
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  EXPECT_EQ(r.lignes()[0].valeurs[COL_POIDS], "0.0");
+  EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[0]), "") << "a weight of 0 starts the prompt empty";
+}
+
+TEST(RegistrePoids, PythonLikeFloatText) {
+  EXPECT_EQ(texte_poids(72.0), "72.0");
+  EXPECT_EQ(texte_poids(72.25), "72.25");
+  EXPECT_EQ(texte_poids(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(texte_poids(-3.0), "-3.0");
+}
+
+TEST(RegistreTitre, WindowTitle) {
+  EXPECT_EQ(titre_registre("Open de Lyon"), "Open de Lyon - Gestion des combattants");
+}
+
+}  // namespace
+}  // namespace korvalis
