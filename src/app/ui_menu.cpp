@@ -1,46 +1,643 @@
 #include "app/ui_menu.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <iostream>
 
 #include "app/menu_geometrie.h"
 #include "app/qt_demarrage.h"
+#include "app/ui_calendrier.h"
+#include "app/utils_paths.h"
+#include "fighters/texte.h"
+#include "platform/plateforme.h"
+#include "store/gestion_bdd.h"
+#include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
+#include "widgets/ui_buttons.h"
+#include "widgets/ui_popups.h"
 
 namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Labels of the main buttons: (left, right) by row.
+constexpr const char* B_CREER = "✨ CRÉER UNE NOUVELLE COMPÉTITION";
+constexpr const char* B_OUVRIR = "📂 ACCÉDER À UNE COMPÉTITION";
+constexpr const char* B_GESTION = "🥊 GESTION DES COMBATTANTS";
+constexpr const char* B_STATS = "📊 STATISTIQUES PRE-COMPÉTITION";
+constexpr const char* B_FEUILLE = "📄 FEUILLE DE CONTRÔLE DES COMBATTANTS";
+constexpr const char* B_DISPATCH = "⚖️ RÉPARTITION DES CATÉGORIES (DISPATCH)";
+constexpr const char* B_ARBRES = "👁️ ACCÈS AUX ARBRES (BRACKETS)";
+constexpr const char* B_EXPORT = "📄 EXPORTER LES ARBRES (PDF)";
+constexpr const char* B_STATS_POST = "📈 STATISTIQUES POST-COMPÉTITION";
+constexpr const char* B_DISCIPLINES = "⚙️ GESTION DES DISCIPLINES";
+constexpr const char* B_METHODES = "🏁 MÉTHODES DE VICTOIRE";
+constexpr const char* B_FICHES = "📝 FICHES D'INSCRIPTION";
+constexpr const char* B_PDF = "📁 OUVRIR LE DOSSIER DES PDF";
+constexpr const char* B_TUTORIEL = "🎓 TUTORIEL";
+
+constexpr const char* STYLE_MENU = R"(
+QPushButton#menu {
+  font-family: Arial; font-size: 10pt; font-weight: bold;
+  color: #EAF6FF; background: #101722; border: 1px solid #2A3A48; padding: 5px 12px;
+}
+QPushButton#menu:hover { color: white; background: #214A63; border-style: outset; }
+QPushButton#menu:pressed { color: white; background: #1E5A7A; border-style: inset; }
+QPushButton#menu:disabled { color: #7E98A8; background: #24303A; }
+QPushButton#pied { font-family: Arial; font-size: 9pt; padding: 2px 8px; }
+QLabel#statut { font-family: Arial; font-size: 16pt; font-weight: bold; background: #0D1117; padding: 4px 10px; }
+QLabel#date_lieu { font-family: Arial; font-size: 14pt; font-style: italic; color: #9EDCFF; background: #0D1117; padding: 2px 10px; }
+QLabel#section { font-family: Arial; font-size: 11pt; font-weight: bold; color: #D7C08A; background: #101010; padding: 4px; }
+QLabel#version { font-family: Arial; font-size: 8pt; color: #636e72; }
+QFrame#pied { border-top: 1px solid #9a9a9a; background: #E8E4DA; }
+)";
+
+constexpr const char* COULEUR_ROUGE = "#FF5C5C";
+constexpr const char* COULEUR_VERTE = "#3FD07A";
+
+constexpr const char* NOTICE_LEGALE =
+    "Logiciel de gestion de compétitions de sports de combat.\n"
+    "© 2026 KORVALIS. Tous droits réservés.\n\n"
+    "Ce logiciel est fourni « tel quel », sans garantie d'aucune sorte. Les données des compétitions "
+    "restent sur cet ordinateur, dans le dossier de l'application ; l'organisateur en est le seul "
+    "responsable, notamment au regard de la protection des données personnelles des combattants.";
+
+int largeur_caracteres(const QWidget* w, int caracteres) {
+  return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * caracteres;
+}
+
+QLabel* libelle(QWidget* parent, const char* texte, int taille_points = 10, bool gras = false) {
+  auto* l = new QLabel(qstr(texte), parent);
+  QFont f(QStringLiteral("Arial"), taille_points);
+  f.setBold(gras);
+  l->setFont(f);
+  return l;
+}
+
+// Waits until a popup prepared with prepare_popup is destroyed.
+void attendre_fermeture(QWidget* popup) {
+  QPointer<QWidget> garde(popup);
+  if (!garde) return;
+  QEventLoop boucle;
+  QObject::connect(popup, &QObject::destroyed, &boucle, &QEventLoop::quit);
+  boucle.exec();
+}
+
+}  // namespace
 
 MenuPrincipal::MenuPrincipal(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("KORVALIS - Gestion de recontres en sports de combat"));
   appliquer_geometrie();
   dossiers_ = preparer_dossiers_menu();
   construire_interface();
+  minuterie_fond_.setSingleShot(true);
+  minuterie_fond_.setInterval(60);
+  connect(&minuterie_fond_, &QTimer::timeout, this, [this] { redessiner_fond(); });
+  // The picture is drawn once the window has its size.
+  QTimer::singleShot(0, this, [this] { redessiner_fond(); });
 }
 
 void MenuPrincipal::appliquer_geometrie() {
   const GeometrieFenetre g = geometrie_menu_principal(get_work_area());
   setMinimumSize(g.largeur_min, g.hauteur_min);
-  setGeometry(g.x, g.y, g.largeur, g.hauteur);
+  // The minimum may exceed the computed size on small areas: the window then takes the minimum.
+  setGeometry(g.x, g.y, std::max(g.largeur, g.largeur_min), std::max(g.hauteur, g.hauteur_min));
 }
 
 void MenuPrincipal::construire_interface() {
+  setStyleSheet(qstr(STYLE_MENU));
   auto* centre = new QWidget(this);
-  auto* disposition = new QVBoxLayout(centre);
-  auto* titre = new QLabel(QStringLiteral("KORVALIS"), centre);
-  titre->setAlignment(Qt::AlignCenter);
-  QFont f = titre->font();
-  f.setPointSize(24);
-  f.setBold(true);
-  titre->setFont(f);
-  statut_ = new QLabel(QStringLiteral("Aucune compétition chargée"), centre);
+  auto* colonne = new QVBoxLayout(centre);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  colonne->setSpacing(0);
+
+  contenu_ = new QWidget(centre);
+  fond_ = new QLabel(contenu_);
+  fond_->setObjectName(QStringLiteral("fond"));
+  fond_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  fond_->lower();
+  if (const auto chemin = chemin_image_fond()) {
+    image_fond_ = QImage(qstr(*chemin));
+    if (image_fond_.isNull()) std::cerr << "⚠️ Image de fond illisible : " << vers_utf8(*chemin) << '\n';
+  }
+
+  grille_ = new QGridLayout(contenu_);
+  grille_->setHorizontalSpacing(14);
+  grille_->setVerticalSpacing(8);
+  grille_->setColumnStretch(0, 1);
+  grille_->setColumnStretch(3, 1);
+  grille_->setColumnMinimumWidth(1, 420);
+  grille_->setColumnMinimumWidth(2, 420);
+  grille_->setRowStretch(20, 1);
+
+  statut_ = new QLabel(contenu_);
   statut_->setObjectName(QStringLiteral("statut"));
   statut_->setAlignment(Qt::AlignCenter);
-  disposition->addWidget(titre);
-  disposition->addWidget(statut_);
-  disposition->addStretch(1);
+  statut_->setText(QStringLiteral("🔴 Aucune compétition chargée"));
+  statut_->setStyleSheet(QStringLiteral("color: %1;").arg(COULEUR_ROUGE));
+  grille_->addWidget(statut_, 0, 1, 1, 2);
+
+  date_lieu_ = new QLabel(contenu_);
+  date_lieu_->setObjectName(QStringLiteral("date_lieu"));
+  date_lieu_->setAlignment(Qt::AlignCenter);
+  date_lieu_->hide();
+  grille_->addWidget(date_lieu_, 1, 1, 1, 2, Qt::AlignTop);
+  grille_->setRowMinimumHeight(1, 58);
+
+  const auto section = [&](const char* texte, int col) {
+    auto* l = new QLabel(qstr(texte), contenu_);
+    l->setObjectName(QStringLiteral("section"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(largeur_caracteres(l, 34));
+    grille_->addWidget(l, 2, col);
+  };
+  section("GESTION DE LA COMPÉTITION", 1);
+  section("OUTILS ET PARAMÈTRES", 2);
+
+  struct Ligne {
+    const char* gauche;
+    std::function<void()> action_gauche;
+    const char* droite;
+    std::function<void()> action_droite;
+  };
+  const Ligne lignes[] = {
+      {B_CREER, [this] { popup_creation(); }, B_EXPORT, [this] { lancer_export_pdf(); }},
+      {B_OUVRIR, [this] { ouvrir_db(); }, B_STATS_POST, [this] { lancer_stats_post(); }},
+      {B_GESTION, [this] { lancer_gestion(); }, B_DISCIPLINES, [this] { ouvrir_referentiel(); }},
+      {B_STATS, [this] { lancer_stats(); }, B_METHODES, [this] { ouvrir_methodes_victoire(); }},
+      {B_FEUILLE, [this] { lancerfeuillecontrole(); }, B_FICHES, [this] { ouvrir_popup_fiche_inscription(); }},
+      {B_DISPATCH, [this] { lancer_dispatch(); }, B_PDF, [this] { ouvrir_fichiers_generes(); }},
+      {B_ARBRES, [this] { lancer_visualisation(); }, B_TUTORIEL, [this] { tutorial(); }},
+  };
+  int rang = 3;
+  for (const auto& l : lignes) {
+    int col = 1;
+    for (const auto& [texte, action] : {std::pair{l.gauche, l.action_gauche}, std::pair{l.droite, l.action_droite}}) {
+      auto* b = new QPushButton(qstr(texte), contenu_);
+      b->setObjectName(QStringLiteral("menu"));
+      b->setCursor(Qt::PointingHandCursor);
+      b->setMinimumWidth(largeur_caracteres(b, 46));
+      connect(b, &QPushButton::clicked, this, action);
+      boutons_[texte] = b;
+      grille_->addWidget(b, rang, col++);
+    }
+    ++rang;
+  }
+
+  auto* pied = new QFrame(centre);
+  pied->setObjectName(QStringLiteral("pied"));
+  pied->setFrameShape(QFrame::StyledPanel);
+  pied->setFrameShadow(QFrame::Sunken);
+  auto* ligne_pied = new QHBoxLayout(pied);
+  ligne_pied->setContentsMargins(8, 3, 8, 3);
+  auto* version = new QLabel(qstr(TEXTE_PIED), pied);
+  version->setObjectName(QStringLiteral("version"));
+  ligne_pied->addWidget(version);
+  ligne_pied->addStretch(1);
+  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
+                                      std::pair<const char*, std::function<void()>>{"Quitter", [this] { quitter_app(); }}}) {
+    auto* b = new QPushButton(qstr(texte), pied);
+    b->setObjectName(QStringLiteral("pied"));
+    connect(b, &QPushButton::clicked, this, action);
+    boutons_[texte] = b;
+    ligne_pied->addWidget(b);
+  }
+
+  colonne->addWidget(contenu_, 1);
+  colonne->addWidget(pied);
   setCentralWidget(centre);
+  appliquer_etat(etat_boutons(false, false));
+  recalculer_espace_statut();
 }
 
-void MenuPrincipal::closeEvent(QCloseEvent* event) { event->accept(); }
+QPushButton* MenuPrincipal::bouton(const std::string& libelle) const {
+  const auto it = boutons_.find(libelle);
+  return it == boutons_.end() ? nullptr : it->second;
+}
+
+void MenuPrincipal::appliquer_etat(const EtatBoutons& e) {
+  const std::pair<const char*, bool> regles[] = {
+      {B_GESTION, e.gestion_combattants}, {B_STATS, e.stats_pre},      {B_FEUILLE, e.feuille_controle},
+      {B_DISPATCH, e.dispatch},           {B_ARBRES, e.visualisation}, {B_EXPORT, e.export_pdf},
+      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes},
+  };
+  for (const auto& [texte, actif] : regles) boutons_.at(texte)->setEnabled(actif);
+}
+
+int MenuPrincipal::espace_statut() const { return grille_->contentsMargins().top(); }
+
+void MenuPrincipal::recalculer_espace_statut() {
+  if (!grille_) return;
+  const bool avec_date = !date_lieu_->text().isEmpty();
+  grille_->setContentsMargins(12, espace_au_dessus_statut(contenu_->height()), 12, 12);
+  statut_->setContentsMargins(0, 0, 0, avec_date ? 8 : 12);
+  date_lieu_->setContentsMargins(0, 0, 0, 20);
+}
+
+void MenuPrincipal::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  recalculer_espace_statut();
+  minuterie_fond_.start();  // a later resize replaces the pending redraw
+}
+
+void MenuPrincipal::redessiner_fond() {
+  if (image_fond_.isNull()) return;
+  const QSize zone = contenu_->size();
+  const auto r = recadrage_fond(image_fond_.width(), image_fond_.height(), zone.width(), zone.height());
+  if (!r) return;
+  const QImage echelle = image_fond_.scaled(r->largeur_mise_a_echelle, r->hauteur_mise_a_echelle,
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  fond_->setGeometry(0, 0, zone.width(), zone.height());
+  fond_->setPixmap(QPixmap::fromImage(echelle.copy(r->gauche, r->haut, zone.width(), zone.height())));
+  fond_->lower();
+}
+
+void MenuPrincipal::_update_label_date_lieu(const std::string& date, const std::string& lieu) {
+  const std::string texte = texte_date_lieu(date, lieu);
+  date_lieu_->setText(qstr(texte));
+  date_lieu_->setVisible(!texte.empty());
+  recalculer_espace_statut();
+}
+
+void MenuPrincipal::charger_env(const fs::path& chemin, const std::string& nom, const std::string& date,
+                                const std::string& lieu) {
+  db_path_ = chemin;
+  nom_competition_ = nom;
+  statut_->setText(qstr("🟢 " + nom));
+  statut_->setStyleSheet(QStringLiteral("color: %1;").arg(COULEUR_VERTE));
+  _update_label_date_lieu(date, lieu);
+  rafraichir_acces_arbres();
+}
+
+void MenuPrincipal::rafraichir_acces_arbres() {
+  appliquer_etat(etat_boutons(!db_path_.empty(), dispatch_realise(db_path_)));
+}
+
+void MenuPrincipal::ouvrir_db() {
+  const auto choix = dialogues().fichier_a_ouvrir(this, "Ouvrir une compétition", vers_utf8(dossiers_.dossier_racine),
+                                                  {{"Base de données SQLite", "*.db"}});
+  if (!choix) return;
+  const fs::path chemin = depuis_utf8(*choix);
+  if (const auto id = lire_identite_competition(chemin)) {
+    charger_env(chemin, id->nom, id->date, id->lieu);
+  } else {
+    charger_env(chemin, nom_depuis_fichier(chemin), "", "");
+  }
+}
+
+bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const std::optional<fs::path>& liste,
+                                           const std::string& date_saisie, const std::string& lieu_saisi,
+                                           long long discipline_id) {
+  const std::string nom = trim(nom_saisi);
+  const std::string date = trim(date_saisie);
+  const std::string lieu = trim(lieu_saisi);
+  if (nom.empty()) {
+    dialogues().erreur(this, "Erreur", "Le nom de la compétition est vide.");
+    return false;
+  }
+  const CreationCompetition creation = creer_competition(dossiers_.dossier_racine, nom, date, lieu, discipline_id);
+  if (creation.erreur) {
+    dialogues().erreur(this, "Erreur", "Impossible de créer la compétition : " + *creation.erreur);
+    return false;
+  }
+  if (creation.erreur_discipline) {
+    dialogues().avertissement(this, "Discipline",
+                              "La compétition a été créée, mais discipline_id n'a pas pu être enregistré : " +
+                                  *creation.erreur_discipline);
+  }
+  if (liste) {
+    db_path_ = creation.db_path;  // the import writes into the new competition
+    importer_liste_creation(*liste);
+  }
+  charger_env(creation.db_path, nom, date, lieu);
+  dialogues().information(this, "Succès", "La base de données '" + nom + "' est prête.");
+  return true;
+}
+
+void MenuPrincipal::importer_liste_creation(const fs::path& liste) {
+  (void)liste;
+}
+
+QWidget* MenuPrincipal::popup_creation() {
+  auto* popup = new QWidget(this, Qt::Window);
+  popup->setObjectName(QStringLiteral("popup_creation"));
+  popup->setWindowTitle(QStringLiteral("Nouvelle Compétition"));
+  prepare_popup(popup, this);
+  auto* col = new QVBoxLayout(popup);
+  col->setContentsMargins(24, 18, 24, 18);
+  col->setSpacing(6);
+
+  col->addWidget(libelle(popup, "Discipline :"));
+  auto* choix = new QComboBox(popup);
+  choix->setObjectName(QStringLiteral("discipline"));
+  choix->setEditable(false);
+  choix->setMinimumWidth(largeur_caracteres(choix, 33));
+  choix->addItem(qstr(CHOIX_DISCIPLINE));
+  const fs::path config = get_config_db_path();
+  std::vector<Discipline> disciplines;
+  std::string erreur;
+  if (lire_disciplines_actives(config, disciplines, &erreur)) {
+    for (const auto& d : disciplines) choix->addItem(qstr(d.nom));
+  } else {
+    dialogues().erreur(popup, "Erreur", "Chargement disciplines impossible : " + erreur);
+  }
+  choix->setCurrentIndex(0);
+  col->addWidget(choix, 0, Qt::AlignLeft);
+
+  const auto entree = [&](const char* titre, const char* nom_objet, int caracteres) {
+    col->addSpacing(6);
+    col->addWidget(libelle(popup, titre, 12));
+    auto* e = new QLineEdit(popup);
+    e->setObjectName(qstr(nom_objet));
+    e->setMinimumWidth(largeur_caracteres(e, caracteres));
+    return e;
+  };
+  QLineEdit* nom = entree("Nom de la compétition :", "nom", 35);
+  col->addWidget(nom, 0, Qt::AlignLeft);
+  QLineEdit* date = entree("Date (jj/mm/aaaa) :", "date", 28);
+  auto* ligne_date = new QHBoxLayout();
+  ligne_date->addWidget(date);
+  auto* calendrier = make_action_button(popup, "📅", {.width = 3});
+  calendrier->setObjectName(QStringLiteral("calendrier"));
+  calendrier->configure(OptionsBouton{.command = Commande([popup, date] {
+    auto* dlg = new CalendarDialog(popup, utf8(date->text()), [date](const std::string& jour) { date->setText(qstr(jour)); });
+    (void)dlg;
+  })});
+  ligne_date->addWidget(calendrier);
+  ligne_date->addStretch(1);
+  col->addLayout(ligne_date);
+  QLineEdit* lieu = entree("Lieu :", "lieu", 35);
+  col->addWidget(lieu, 0, Qt::AlignLeft);
+
+  col->addSpacing(12);
+  auto* fichier = new QLabel(QStringLiteral("Fichier : Aucun sélectionné"), popup);
+  fichier->setObjectName(QStringLiteral("fichier"));
+  fichier->setStyleSheet(QStringLiteral("color: grey;"));
+  col->addWidget(fichier);
+  auto liste = std::make_shared<std::optional<fs::path>>();
+  auto* importer = make_action_button(popup, "IMPORTER LISTE EXCEL/CSV", {.kind = "auto", .width = 250});
+  importer->setObjectName(QStringLiteral("importer"));
+  importer->configure(OptionsBouton{.command = Commande([this, popup, fichier, liste] {
+    const auto f = dialogues().fichier_a_ouvrir(popup, "Choisir une liste de combattants",
+                                                vers_utf8(dossiers_.dossier_import), {{"Excel/CSV", "*.xlsx *.xls *.csv"}});
+    if (!f) return;
+    *liste = depuis_utf8(*f);
+    fichier->setText(qstr("Fichier : " + vers_utf8(liste->value().filename())));
+    fichier->setStyleSheet(QStringLiteral("color: black;"));
+  })});
+  col->addWidget(importer, 0, Qt::AlignLeft);
+
+  col->addSpacing(16);
+  QPointer<QWidget> garde(popup);
+  auto* creer = make_action_button(popup, "💾 CRÉER LA COMPÉTITION", {.kind = "valid", .width = 250});
+  creer->setObjectName(QStringLiteral("creer"));
+  creer->configure(OptionsBouton{.command = Commande([this, popup, choix, nom, date, lieu, liste, disciplines] {
+    const FormulaireCreation f{utf8(nom->text()), utf8(date->text()), utf8(lieu->text()), utf8(choix->currentText())};
+    const auto v = verifier_formulaire_creation(f, disciplines);
+    if (v.erreur) {
+      dialogues().erreur(popup, "Erreur", *v.erreur);
+      return;
+    }
+    if (executer_creation_base(f.nom, *liste, f.date, f.lieu, v.discipline_id)) popup->close();
+  })});
+  auto* annuler = make_action_button(popup, "❌ ANNULER", {.kind = "quit"});
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->configure(OptionsBouton{.command = Commande([popup] { popup->close(); })});
+  col->addWidget(creer, 0, Qt::AlignLeft);
+  col->addWidget(annuler, 0, Qt::AlignLeft);
+  col->addStretch(1);
+
+  OptionsFinalisation options;
+  options.size = OptionsGeometrie{.w_ratio = 0.25, .h_ratio = 0.6, .min_w = 400, .min_h = 500,
+                                  .max_w_ratio = 0.6, .max_h_ratio = 0.92};
+  finalize_popup(popup, this, options);
+  return popup;
+}
+
+void MenuPrincipal::lancer_gestion() {
+  if (db_path_.empty()) return;
+  if (dispatch_realise(db_path_)) {
+    dialogues().avertissement(this, "Dispatch validé",
+                              "Le dispatch est validé : la gestion des combattants est verrouillée.\n"
+                              "Annulez le dispatch pour réactiver l'accès.");
+    return;
+  }
+}
+
+void MenuPrincipal::lancer_stats() {
+  if (db_path_.empty()) return;
+}
+
+void MenuPrincipal::lancerfeuillecontrole() {
+  if (db_path_.empty()) return;
+}
+
+void MenuPrincipal::lancer_dispatch() {
+  if (db_path_.empty()) return;
+  if (get_combattants_valides_par_categorie(db_path_).empty()) {
+    dialogues().avertissement(this, "Validation", "Aucun athlète n'est validé pour organiser le dispatch.");
+    return;
+  }
+}
+
+void MenuPrincipal::lancer_visualisation() {
+  if (db_path_.empty()) return;
+  if (!dispatch_realise(db_path_)) {
+    dialogues().avertissement(this, "Dispatch requis",
+                              "Le dispatch n'a pas été réalisé.\n"
+                              "Veuillez d'abord faire la répartition des catégories (création des combats) avant "
+                              "d'accéder aux arbres.");
+    rafraichir_acces_arbres();
+    return;
+  }
+  if (get_combattants_valides_par_categorie(db_path_).empty()) {
+    dialogues().avertissement(this, "Validation", "Aucun athlète n'est validé pour générer les arbres.");
+    return;
+  }
+}
+
+void MenuPrincipal::lancer_export_pdf() {
+  if (db_path_.empty()) return;
+  if (!dispatch_realise(db_path_)) {
+    dialogues().avertissement(this, "Dispatch requis",
+                              "Impossible d'exporter : le dispatch n'a pas été réalisé (table combats vide).");
+    rafraichir_acces_arbres();
+    return;
+  }
+  if (get_combattants_valides_par_categorie(db_path_).empty()) {
+    dialogues().avertissement(this, "Export", "Aucun athlète validé à exporter.");
+    return;
+  }
+}
+
+void MenuPrincipal::lancer_stats_post() {
+  if (db_path_.empty()) return;
+}
+
+void MenuPrincipal::ouvrir_referentiel() {}
+
+void MenuPrincipal::ouvrir_methodes_victoire() {}
+
+QWidget* MenuPrincipal::ouvrir_popup_fiche_inscription() {
+  auto* popup = new QWidget(this, Qt::Window);
+  popup->setObjectName(QStringLiteral("popup_fiches"));
+  popup->setWindowTitle(QStringLiteral("Fiche d'inscription"));
+  prepare_popup(popup, this);
+  auto* col = new QVBoxLayout(popup);
+  col->setContentsMargins(24, 18, 24, 18);
+  col->addWidget(libelle(popup, "Que souhaitez-vous faire ?", 12, true), 0, Qt::AlignHCenter);
+  col->addSpacing(10);
+  auto* creer = make_action_button(popup, "📝 CRÉER UNE FICHE D'INSCRIPTION", {.kind = "valid", .width = 280});
+  creer->setObjectName(QStringLiteral("creer_fiche"));
+  creer->configure(OptionsBouton{.command = Commande([this, popup] {
+    popup->close();
+    creer_fiche_inscription_excel(std::nullopt);
+  })});
+  auto* dossier = make_action_button(popup, "📂 OUVRIR LE DOSSIER DES FICHES", {.kind = "auto", .width = 280});
+  dossier->setObjectName(QStringLiteral("dossier_fiches"));
+  dossier->configure(OptionsBouton{.command = Commande([this, popup] {
+    const fs::path d = get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES);
+    std::string erreur;
+    if (!creer_dossier(d, &erreur) || !plateforme().ouvrir_avec_systeme(d, &erreur)) {
+      dialogues().erreur(popup, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(d) + "\n\n" + erreur);
+    }
+  })});
+  auto* fermer = make_action_button(popup, "❌ FERMER", {.kind = "quit"});
+  fermer->setObjectName(QStringLiteral("fermer"));
+  fermer->configure(OptionsBouton{.command = Commande([popup] { popup->close(); })});
+  for (auto* b : {creer, dossier, fermer}) col->addWidget(b, 0, Qt::AlignHCenter);
+  col->addStretch(1);
+  OptionsFinalisation options;
+  options.size = OptionsGeometrie{.w_ratio = 0.26, .h_ratio = 0.28, .min_w = 420, .min_h = 230,
+                                  .max_w_ratio = 0.5, .max_h_ratio = 0.45};
+  finalize_popup(popup, this, options);
+  return popup;
+}
+
+void MenuPrincipal::creer_fiche_inscription_excel(std::optional<long long> discipline_id) {
+  std::error_code ec;
+  if (db_path_.empty() || !fs::is_regular_file(db_path_, ec)) {
+    discipline_id = _popup_choisir_discipline();
+    if (!discipline_id) return;
+  }
+  std::string erreur;
+  if (!creer_dossier(get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES), &erreur)) {
+    dialogues().erreur(this, "Erreur", "Erreur lors de la création de la fiche :\n" + erreur);
+  }
+}
+
+std::optional<long long> MenuPrincipal::_popup_choisir_discipline() {
+  const fs::path config = get_config_db_path();
+  std::error_code ec;
+  if (!fs::is_regular_file(config, ec)) {
+    dialogues().erreur(this, "Erreur", "config_globale.db introuvable.");
+    return std::nullopt;
+  }
+  std::vector<Discipline> disciplines;
+  lire_disciplines_actives(config, disciplines);
+  if (disciplines.empty()) {
+    dialogues().avertissement(this, "Discipline", "Aucune discipline active.");
+    return std::nullopt;
+  }
+  auto* popup = new QWidget(this, Qt::Window);
+  popup->setObjectName(QStringLiteral("popup_discipline"));
+  popup->setWindowTitle(QStringLiteral("Choix d'une discipline"));
+  prepare_popup(popup, this);
+  auto* col = new QVBoxLayout(popup);
+  col->setContentsMargins(20, 14, 20, 14);
+  col->addWidget(libelle(popup, "Aucune compétition chargée.\n\nChoisissez une discipline :", 10, true));
+  auto* choix = new QComboBox(popup);
+  choix->setObjectName(QStringLiteral("discipline"));
+  choix->addItem(qstr(CHOIX_DISCIPLINE));
+  for (const auto& d : disciplines) choix->addItem(qstr(d.nom));
+  col->addWidget(choix);
+  auto resultat = std::make_shared<std::optional<long long>>();
+  auto* ligne = new QHBoxLayout();
+  auto* valider = make_action_button(popup, "Valider", {.kind = "valid", .width = 10});
+  valider->setObjectName(QStringLiteral("valider"));
+  valider->configure(OptionsBouton{.command = Commande([popup, choix, disciplines, resultat] {
+    const int i = choix->currentIndex();
+    if (i <= 0 || i > static_cast<int>(disciplines.size())) {
+      dialogues().avertissement(popup, "Discipline", "Veuillez choisir une discipline.");
+      return;
+    }
+    *resultat = disciplines[static_cast<std::size_t>(i - 1)].id;
+    popup->close();
+  })});
+  auto* annuler = make_action_button(popup, "Annuler", {.kind = "quit", .width = 10});
+  annuler->setObjectName(QStringLiteral("annuler"));
+  annuler->configure(OptionsBouton{.command = Commande([popup] { popup->close(); })});
+  ligne->addWidget(valider);
+  ligne->addStretch(1);
+  ligne->addWidget(annuler);
+  col->addLayout(ligne);
+  OptionsFinalisation options;
+  options.size = OptionsGeometrie{.w_ratio = 0.32, .h_ratio = 0.22, .min_w = 320, .min_h = 180,
+                                  .max_w_ratio = 0.6, .max_h_ratio = 0.4};
+  finalize_popup(popup, this, options);
+  attendre_fermeture(popup);
+  return *resultat;
+}
+
+void MenuPrincipal::ouvrir_fichiers_generes() {
+  std::error_code ec;
+  if (db_path_.empty() || !fs::is_regular_file(db_path_, ec)) {
+    dialogues().avertissement(this, "Aucune compétition", "Veuillez d'abord charger une compétition.");
+    return;
+  }
+  const auto choix = dialogues().fichier_a_ouvrir(this, "Ouvrir un fichier généré", vers_utf8(db_path_.parent_path()),
+                                                  {{"Fichiers générés", "*.pdf *.csv"}, {"PDF", "*.pdf"}, {"CSV", "*.csv"}});
+  if (!choix) return;
+  std::string erreur;
+  if (!plateforme().ouvrir_avec_systeme(depuis_utf8(*choix), &erreur)) {
+    dialogues().erreur(this, "Erreur", "Impossible d'ouvrir le fichier :\n" + *choix + "\n\n" + erreur);
+  }
+}
+
+void MenuPrincipal::tutorial() {
+  const fs::path manuel = resource_path("Tutoriel/KORVALIS_Manuel_utilisation.pdf");
+  std::error_code ec;
+  if (!fs::is_regular_file(manuel, ec)) {
+    dialogues().erreur(this, "Tutoriel introuvable", "Le fichier PDF est introuvable :\n" + vers_utf8(manuel));
+    return;
+  }
+  std::string erreur;
+  if (!plateforme().ouvrir_avec_systeme(manuel, &erreur)) {
+    dialogues().erreur(this, "Erreur ouverture tutoriel", "Impossible d'ouvrir le tutoriel PDF.\n\n" + erreur);
+  }
+}
+
+void MenuPrincipal::afficher_a_propos() {
+  dialogues().information(this, "À propos", std::string(TEXTE_PIED) + "\n\n" + NOTICE_LEGALE);
+}
+
+void MenuPrincipal::quitter_app() {
+  if (!dialogues().question_oui_non(this, "Quitter", "Voulez-vous vraiment quitter KORVALIS ?")) return;
+  quitter_confirme_ = true;
+  close();
+}
+
+void MenuPrincipal::closeEvent(QCloseEvent* event) {
+  if (!quitter_confirme_) {
+    event->ignore();
+    quitter_app();
+    return;
+  }
+  event->accept();
+  QApplication::closeAllWindows();
+}
 
 }  // namespace korvalis

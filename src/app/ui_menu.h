@@ -1,12 +1,20 @@
 #pragma once
+#include <QImage>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "app/demarrage.h"
+#include "app/menu_principal.h"
 
 class QLabel;
+class QPushButton;
+class QGridLayout;
 
 namespace korvalis {
 
@@ -21,17 +29,68 @@ class MenuPrincipal : public QMainWindow {
   const std::string& nom_competition() const { return nom_competition_; }
   const DossiersMenu& dossiers() const { return dossiers_; }
 
+  // The operations behind the buttons.
+  QWidget* popup_creation();
+  void ouvrir_db();
+  void lancer_gestion();
+  void lancer_stats();
+  void lancerfeuillecontrole();
+  void lancer_dispatch();
+  void lancer_visualisation();
+  void lancer_export_pdf();
+  void lancer_stats_post();
+  void ouvrir_referentiel();
+  void ouvrir_methodes_victoire();
+  QWidget* ouvrir_popup_fiche_inscription();
+  void ouvrir_fichiers_generes();
+  void tutorial();
+  void afficher_a_propos();
+  void quitter_app();
+
+  // Creates a competition and loads it; false (the popup stays open) when it could not be created.
+  bool executer_creation_base(const std::string& nom, const std::optional<std::filesystem::path>& liste,
+                              const std::string& date, const std::string& lieu, long long discipline_id);
+  void charger_env(const std::filesystem::path& chemin, const std::string& nom, const std::string& date,
+                   const std::string& lieu);
+  void rafraichir_acces_arbres();
+  void creer_fiche_inscription_excel(std::optional<long long> discipline_id);
+  // Asks for a discipline and waits for the answer; none when cancelled or impossible.
+  std::optional<long long> _popup_choisir_discipline();
+
+  // The button of an operation, by its label (for the enable rules and the tests).
+  QPushButton* bouton(const std::string& libelle) const;
+  QLabel* label_statut() const { return statut_; }
+  QLabel* label_date_lieu() const { return date_lieu_; }
+  QLabel* fond() const { return fond_; }
+  int espace_statut() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void appliquer_geometrie();
   void construire_interface();
+  void appliquer_etat(const EtatBoutons& etat);
+  void _update_label_date_lieu(const std::string& date, const std::string& lieu);
+  void recalculer_espace_statut();
+  void redessiner_fond();
+  // The Excel or CSV list chosen at creation, with its messages; creation goes on whatever happens.
+  void importer_liste_creation(const std::filesystem::path& liste);
 
   std::filesystem::path db_path_;
   std::string nom_competition_;
   DossiersMenu dossiers_;
+  bool quitter_confirme_ = false;
+
+  QWidget* contenu_ = nullptr;
+  QGridLayout* grille_ = nullptr;
+  QLabel* fond_ = nullptr;
   QLabel* statut_ = nullptr;
+  QLabel* date_lieu_ = nullptr;
+  std::map<std::string, QPushButton*> boutons_;
+  QImage image_fond_;  // null when no picture could be loaded
+  QTimer minuterie_fond_;
 };
 
 }  // namespace korvalis

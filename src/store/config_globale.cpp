@@ -72,18 +72,27 @@ bool initialiser_db_globale(const std::filesystem::path& chemin, std::string* er
   }
 }
 
-std::vector<Discipline> lire_disciplines_actives(const std::filesystem::path& config_db) {
-  std::vector<Discipline> liste;
+bool lire_disciplines_actives(const std::filesystem::path& config_db, std::vector<Discipline>& disciplines,
+                              std::string* erreur) {
+  disciplines.clear();
   try {
     auto db = ouvrir_base_existante(config_db, Acces::Lecture);
     SQLite::Statement q(db, "SELECT id, code, nom FROM disciplines WHERE actif = 1 ORDER BY nom");
     while (q.executeStep()) {
-      liste.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString()});
+      disciplines.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString()});
     }
+    return true;
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur lecture des disciplines : " << e.what() << '\n';
-    liste.clear();
+    disciplines.clear();
+    if (erreur) *erreur = e.what();
+    return false;
   }
+}
+
+std::vector<Discipline> lire_disciplines_actives(const std::filesystem::path& config_db) {
+  std::vector<Discipline> liste;
+  lire_disciplines_actives(config_db, liste);
   return liste;
 }
 

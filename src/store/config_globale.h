@@ -32,7 +32,10 @@ struct Discipline {
   std::string nom;
 };
 
-// Active disciplines ordered by name; empty on error (with its console line).
+// Active disciplines ordered by name. False, with the reason, when the file cannot be read.
+bool lire_disciplines_actives(const std::filesystem::path& config_db, std::vector<Discipline>& disciplines,
+                              std::string* erreur = nullptr);
+// The same, empty on error (with its console line).
 std::vector<Discipline> lire_disciplines_actives(const std::filesystem::path& config_db);
 
 }  // namespace korvalis
