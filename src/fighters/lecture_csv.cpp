@@ -88,7 +88,7 @@ int aucun_espace(unsigned char) { return 0; }
 
 std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur) {
   csv_parser p;
-  if (csv_init(&p, CSV_STRICT_FINI) != 0) throw ErreurCsv("initialisation du lecteur CSV impossible");
+  if (csv_init(&p, 0) != 0) throw ErreurCsv("initialisation du lecteur CSV impossible");
   struct Liberation {
     csv_parser* p;
     ~Liberation() { csv_free(p); }
@@ -101,9 +101,12 @@ std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char 
       collecte.manque_memoire) {
     throw ErreurCsv(std::string("lecture CSV impossible : ") + csv_strerror(csv_error(&p)));
   }
-  if (csv_fini(&p, fin_champ, fin_ligne, &collecte) != 0) {
-    throw ErreurCsv("guillemet non refermé dans le fichier CSV");
-  }
+  // Stray quotes inside a field are kept as data (as spreadsheets and hand-typed lists have them),
+  // but a quoted field still open at the end of the file means the rest of the file was swallowed
+  // into it: refuse rather than import a wrong list. (libcsv's strict end check would also refuse
+  // those stray quotes.) State 2 is libcsv's "field begun".
+  if (p.quoted && p.pstate == 2) throw ErreurCsv("guillemet non refermé dans le fichier CSV");
+  if (csv_fini(&p, fin_champ, fin_ligne, &collecte) != 0) throw ErreurCsv("fin de fichier CSV illisible");
   if (collecte.manque_memoire) throw ErreurCsv("mémoire insuffisante pour lire le fichier CSV");
   return std::move(collecte.lignes);
 }
@@ -151,10 +154,17 @@ std::string_view LecteurDictCsv::valeur(std::size_t ligne, std::string_view cle)
 }
 
 LecteurDictCsv _creer_dict_reader_auto(const fs::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  if (!f) throw ErreurCsv("impossible d'ouvrir le fichier " + vers_utf8(chemin));
-  std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw ErreurCsv("lecture impossible du fichier " + vers_utf8(chemin));
+  std::error_code ec;
+  if (!fs::is_regular_file(chemin, ec)) throw ErreurCsv("fichier introuvable : " + vers_utf8(chemin));
+  std::string octets;
+  try {
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) throw ErreurCsv("impossible d'ouvrir le fichier " + vers_utf8(chemin));
+    octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (f.bad()) throw ErreurCsv("lecture impossible du fichier " + vers_utf8(chemin));
+  } catch (const std::ios_base::failure& e) {
+    throw ErreurCsv("lecture impossible du fichier " + vers_utf8(chemin) + " : " + e.what());
+  }
   return LecteurDictCsv::depuis_octets(octets);
 }
 

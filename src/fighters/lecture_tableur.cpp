@@ -83,10 +83,15 @@ std::string texte_date_excel(double serie, bool systeme_1904, GenreDate genre) {
   if (!std::isfinite(serie) || serie < 0 || serie >= 2958466) return {};
   // The 1900 system counts a 29 February 1900 that never was: serials before it are one day behind
   // the true calendar counted from 1899-12-30.
-  if (!systeme_1904 && serie < 60) serie += 1;
   const long long secondes = std::llround(serie * 86400.0);
-  const long long jours = secondes / 86400;
+  long long jours = secondes / 86400;
   const long long reste = secondes % 86400;
+  if (genre == GenreDate::Heure && jours == 0) {
+    char heure[16];
+    std::snprintf(heure, sizeof heure, "%02lld:%02lld:%02lld", reste / 3600, (reste / 60) % 60, reste % 60);
+    return heure;
+  }
+  if (!systeme_1904 && jours < 60) jours += 1;
   const long long origine = systeme_1904 ? jours_depuis_civil(1904, 1, 1) : jours_depuis_civil(1899, 12, 30);
   long long a = 0;
   unsigned m = 0;
@@ -96,7 +101,6 @@ std::string texte_date_excel(double serie, bool systeme_1904, GenreDate genre) {
   char heure[16];
   std::snprintf(date, sizeof date, "%04lld-%02u-%02u", a, m, j);
   std::snprintf(heure, sizeof heure, "%02lld:%02lld:%02lld", reste / 3600, (reste / 60) % 60, reste % 60);
-  if (genre == GenreDate::Heure && jours == 0) return heure;
   if (reste == 0) return date;
   return std::string(date) + " " + heure;
 }
@@ -672,16 +676,22 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
 #endif
 
 std::string lire_tout(const fs::path& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  if (!f) throw ErreurTableur("impossible d'ouvrir le fichier " + vers_utf8(chemin));
-  std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw ErreurTableur("lecture impossible du fichier " + vers_utf8(chemin));
-  return octets;
+  try {
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) throw ErreurTableur("impossible d'ouvrir le fichier " + vers_utf8(chemin));
+    std::string octets((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) throw ErreurTableur("lecture impossible du fichier " + vers_utf8(chemin));
+    return octets;
+  } catch (const std::ios_base::failure& e) {
+    throw ErreurTableur("lecture impossible du fichier " + vers_utf8(chemin) + " : " + e.what());
+  }
 }
 
 }  // namespace
 
 Feuille lire_feuille(const fs::path& chemin, const std::string& nom_feuille) {
+  std::error_code ec;
+  if (!fs::is_regular_file(chemin, ec)) throw ErreurTableur("fichier introuvable : " + vers_utf8(chemin));
   std::string debut;
   {
     std::ifstream f(chemin, std::ios::binary);

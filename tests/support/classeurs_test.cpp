@@ -1,0 +1,92 @@
+#include "support/classeurs_test.h"
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "support/dossier_temp.h"
+
+namespace korvalis::test {
+
+namespace fs = std::filesystem;
+
+FeuilleTest feuille_textes(const std::string& nom, const std::vector<std::vector<std::string>>& lignes) {
+  FeuilleTest f{nom, {}};
+  for (const auto& l : lignes) {
+    std::vector<CelluleTest> cellules;
+    for (const auto& c : l) cellules.emplace_back(c);
+    f.lignes.push_back(std::move(cellules));
+  }
+  return f;
+}
+
+void ecrire_xlsx(const fs::path& chemin, const std::vector<FeuilleTest>& feuilles, bool memoire_constante) {
+  lxw_workbook_options options{};
+  options.constant_memory = memoire_constante ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* classeur = workbook_new_opt(chemin.string().c_str(), &options);
+  if (!classeur) throw std::runtime_error("workbook_new_opt");
+  for (const auto& f : feuilles) {
+    lxw_worksheet* ws = workbook_add_worksheet(classeur, f.nom.c_str());
+    for (std::size_t r = 0; r < f.lignes.size(); ++r) {
+      for (std::size_t c = 0; c < f.lignes[r].size(); ++c) {
+        const auto ligne = static_cast<lxw_row_t>(r);
+        const auto col = static_cast<lxw_col_t>(c);
+        const CelluleTest& v = f.lignes[r][c];
+        if (const auto* s = std::get_if<std::string>(&v)) {
+          worksheet_write_string(ws, ligne, col, s->c_str(), nullptr);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+          worksheet_write_number(ws, ligne, col, *d, nullptr);
+        } else if (const auto* b = std::get_if<bool>(&v)) {
+          worksheet_write_boolean(ws, ligne, col, *b ? 1 : 0, nullptr);
+        } else if (const auto* dt = std::get_if<DateTest>(&v)) {
+          lxw_format* format = workbook_add_format(classeur);
+          format_set_num_format(format, dt->format.c_str());
+          lxw_datetime date{dt->annee, dt->mois, dt->jour, 0, 0, 0.0};
+          worksheet_write_datetime(ws, ligne, col, &date, format);
+        } else if (const auto* ft = std::get_if<FormuleTexte>(&v)) {
+          worksheet_write_formula_str(ws, ligne, col, ft->formule.c_str(), nullptr, ft->resultat.c_str());
+        } else if (const auto* fn = std::get_if<FormuleNombre>(&v)) {
+          worksheet_write_formula_num(ws, ligne, col, fn->formule.c_str(), nullptr, fn->resultat);
+        }
+      }
+    }
+  }
+  if (workbook_close(classeur) != LXW_NO_ERROR) throw std::runtime_error("workbook_close");
+}
+
+std::string zip_en_memoire(const PartiesZip& parties) {
+  zip_error_t erreur;
+  zip_error_init(&erreur);
+  zip_source_t* tampon = zip_source_buffer_create(nullptr, 0, 0, &erreur);
+  if (!tampon) throw std::runtime_error("zip_source_buffer_create");
+  zip_source_keep(tampon);
+  zip_t* archive = zip_open_from_source(tampon, ZIP_TRUNCATE, &erreur);
+  if (!archive) throw std::runtime_error("zip_open_from_source");
+  for (const auto& [nom, contenu] : parties) {
+    void* copie = std::malloc(contenu.size() + 1);
+    std::memcpy(copie, contenu.data(), contenu.size());
+    zip_source_t* s = zip_source_buffer(archive, copie, contenu.size(), 1);
+    if (!s || zip_file_add(archive, nom.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+      throw std::runtime_error("zip_file_add " + nom);
+    }
+  }
+  if (zip_close(archive) < 0) throw std::runtime_error("zip_close");
+  zip_source_open(tampon);
+  zip_source_seek(tampon, 0, SEEK_END);
+  const zip_int64_t taille = zip_source_tell(tampon);
+  zip_source_seek(tampon, 0, SEEK_SET);
+  std::string octets(static_cast<std::size_t>(taille), '\0');
+  zip_source_read(tampon, octets.data(), static_cast<zip_uint64_t>(taille));
+  zip_source_close(tampon);
+  zip_source_free(tampon);
+  zip_error_fini(&erreur);
+  return octets;
+}
+
+void ecrire_zip(const fs::path& chemin, const PartiesZip& parties) { ecrire_fichier(chemin, zip_en_memoire(parties)); }
+
+fs::path fixtures(const std::string& dossier) { return fs::path(KORVALIS_SOURCE_DIR) / "tests" / dossier / "fixtures"; }
+
+}  // namespace korvalis::test

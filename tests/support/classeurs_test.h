@@ -1,0 +1,50 @@
+#pragma once
+// Workbooks written by tests: real .xlsx files through libxlsxwriter, and hand-made packages (any
+// parts, any paths) zipped with libzip, for what the writer never produces.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace korvalis::test {
+
+struct DateTest {
+  int annee;
+  int mois;
+  int jour;
+  std::string format = "dd/mm/yyyy";
+};
+struct FormuleTexte {
+  std::string formule;
+  std::string resultat;
+};
+struct FormuleNombre {
+  std::string formule;
+  double resultat;
+};
+struct Vide {};
+using CelluleTest = std::variant<Vide, std::string, double, bool, DateTest, FormuleTexte, FormuleNombre>;
+
+struct FeuilleTest {
+  std::string nom;
+  std::vector<std::vector<CelluleTest>> lignes;
+};
+
+// Writes the sheets in order. `memoire_constante` makes libxlsxwriter write inline strings instead
+// of the shared-string table.
+void ecrire_xlsx(const std::filesystem::path& chemin, const std::vector<FeuilleTest>& feuilles,
+                 bool memoire_constante = false);
+
+// Rows of text only, the common case.
+FeuilleTest feuille_textes(const std::string& nom, const std::vector<std::vector<std::string>>& lignes);
+
+using PartiesZip = std::vector<std::pair<std::string, std::string>>;  // name in the archive, bytes
+
+std::string zip_en_memoire(const PartiesZip& parties);
+void ecrire_zip(const std::filesystem::path& chemin, const PartiesZip& parties);
+
+// The folder of the committed test fixtures of a test folder (tests/<dossier>/fixtures).
+std::filesystem::path fixtures(const std::string& dossier);
+
+}  // namespace korvalis::test
