@@ -192,6 +192,21 @@ const char* couleur_statut(Statut s) {
   return "";
 }
 
+namespace {
+
+// The lower case of the search keys: most values are plain ASCII, where the full Unicode mapping
+// gives the same result as the byte-wise one at a fraction of the cost of a reload.
+std::string minuscules_cle(const std::string& s) {
+  for (const char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) return minuscules(s);
+  std::string r = s;
+  for (char& ch : r)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return r;
+}
+
+}  // namespace
+
 bool colonne_active(int colonne) {
   return colonne == COL_CAT || colonne == COL_POIDS || colonne == COL_DOSSIER || colonne == COL_PESEE ||
          colonne == COL_OBS;
@@ -202,9 +217,10 @@ LigneAffichee ligne_affichee(const LigneCombattant& c, std::size_t index, const 
   l.index = index;
   l.rowid = c.rowid;
   l.statut = statut_de(c);
-  l.categorie_connue = categorie_connue(officielles, c.categorie);
   l.club_normalise = normalize_club(c.club);
   l.categorie_normalisee = normalize_club(c.categorie);
+  // Normalisation is idempotent: the known test can start from the normalised label.
+  l.categorie_connue = categorie_connue(officielles, l.categorie_normalisee);
   l.valeurs[COL_ID] = std::to_string(c.rowid);
   l.valeurs[COL_NOM] = c.nom;
   l.valeurs[COL_PRENOM] = c.prenom;
@@ -216,7 +232,7 @@ LigneAffichee ligne_affichee(const LigneCombattant& c, std::size_t index, const 
   l.valeurs[COL_PESEE] = c.poids_valide ? MARQUE_OUI : MARQUE_NON;
   l.valeurs[COL_OBS] = c.observations;
   l.valeurs[COL_STATUT] = texte_statut(l.statut);
-  for (int k = 0; k < NB_COLONNES; ++k) l.valeurs_minuscules[k] = minuscules(l.valeurs[k]);
+  for (int k = 0; k < NB_COLONNES; ++k) l.valeurs_minuscules[k] = minuscules_cle(l.valeurs[k]);
   return l;
 }
 
