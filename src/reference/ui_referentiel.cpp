@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -71,7 +73,29 @@ void finaliser_popup(QDialog* popup, QWidget* parent) {
   popup->activateWindow();
 }
 
-QGroupBox* groupe(const char* titre, QWidget* parent) { return new QGroupBox(qstr(titre), parent); }
+// A framed group whose title is drawn in full. The style sizes a group title from font metrics that
+// under-measure emoji, which cut the end of the longer titles off; the frame stays the style's own.
+// The title is drawn as plain text, so "&" is a character, not a mnemonic marker.
+class CadreGroupe : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter peintre(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect zone_titre = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    option.subControls &= ~QStyle::SC_GroupBoxLabel;
+    peintre.drawComplexControl(QStyle::CC_GroupBox, option);
+    const int largeur = fontMetrics().horizontalAdvance(title()) + fontMetrics().averageCharWidth() * 2;
+    const QRect zone(zone_titre.left(), zone_titre.top(), std::max(zone_titre.width(), largeur), zone_titre.height());
+    peintre.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    peintre.drawText(zone, Qt::AlignLeft | Qt::AlignVCenter, title());
+  }
+};
+
+QGroupBox* groupe(const char* titre, QWidget* parent) { return new CadreGroupe(qstr(titre), parent); }
 
 QString nombre(const std::optional<long long>& v) { return v ? QString::number(*v) : QString(); }
 

@@ -480,7 +480,13 @@ TEST_F(Editeur, Capture) {
   QCoreApplication::processEvents();
   const QPixmap image = fenetre->grab();
   EXPECT_FALSE(image.isNull());
-  if (const char* chemin = std::getenv("KORVALIS_CAPTURE_REFERENTIEL")) EXPECT_TRUE(image.save(QString::fromLocal8Bit(chemin)));
+  const char* chemin = std::getenv("KORVALIS_CAPTURE_REFERENTIEL");
+  if (!chemin) return;
+  EXPECT_TRUE(image.save(QString::fromLocal8Bit(chemin)));
+  QDialog* popup = ouvrir_nouvelle_discipline();
+  ASSERT_NE(popup, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(popup->grab().save(QString::fromLocal8Bit(chemin).replace(".png", "_popup.png")));
 }
 
 }  // namespace
