@@ -154,13 +154,19 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
       issue.resultat = importer_combattants_csv_sans_doublons(db_path, temporaire.chemin());
       return issue;
     }
+    // Each spelling of the header is tried until one imports or skips at least one row. A failed
+    // attempt (database error) must not be hidden by a later one that merely recognises no column
+    // and so "succeeds" with nothing: when no attempt took a row, any failure is the outcome.
     lignes.insert(lignes.begin(), std::vector<std::string>{});
+    bool un_echec = false;
     for (const auto& variante : variantes_registre()) {
       lignes.front() = variante.entetes;
       ecrire_csv(temporaire.chemin(), lignes, variante.delimiteur, true);
       issue.resultat = importer_combattants_csv_sans_doublons(db_path, temporaire.chemin());
-      if (issue.resultat.succes && issue.resultat.ajoutes + issue.resultat.ignores > 0) break;
+      if (issue.resultat.succes && issue.resultat.ajoutes + issue.resultat.ignores > 0) return issue;
+      if (!issue.resultat.succes) un_echec = true;
     }
+    if (un_echec) issue.resultat = {false, 0, 0};
   } catch (const std::exception& e) {
     std::cerr << "❌ Fichier temporaire d'import impossible : " << e.what() << '\n';
     issue.resultat = {false, 0, 0};

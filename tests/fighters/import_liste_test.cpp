@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "fighters/import_liste.h"
+#include "store/gestion_bdd.h"
+#include "store/sqlite_outils.h"
+#include "support/classeurs_test.h"
+#include "support/dossier_temp.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CelluleTest;
+using test::DateTest;
+using test::DossierTemp;
+using test::FeuilleTest;
+using M = MessageImport::Genre;
+using G = IssueImportListe::Genre;
+
+std::vector<std::vector<std::string>> lignes_base(const fs::path& base) {
+  auto db = ouvrir_base(base);
+  SQLite::Statement q(db, "SELECT nom, prenom, date_naissance, categorie, licence, club FROM combattants ORDER BY rowid");
+  std::vector<std::vector<std::string>> v;
+  while (q.executeStep()) {
+    std::vector<std::string> l;
+    for (int i = 0; i < 6; ++i) l.push_back(q.getColumn(i).getString());
+    v.push_back(l);
+  }
+  return v;
+}
+
+class ImportListe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(initialiser_structure_competition(base_, "Gala"));
+    fs::create_directories(temporaires_);
+    test::definir_env("TMPDIR", temporaires_.string());
+  }
+  void TearDown() override {
+    // Whatever happened, the temporary CSV of a workbook is gone.
+    EXPECT_TRUE(fs::is_empty(temporaires_));
+    test::definir_env("TMPDIR", ancien_tmpdir_);
+  }
+
+  // A registration workbook as clubs send it back: sheet "Inscription" after another one, a real
+  // date cell, a licence in a number cell and one typed with ".0", names to clean.
+  fs::path classeur_inscription(const std::string& nom = "inscription.xlsx") {
+    FeuilleTest inscription{"Inscription", {}};
+    const auto t = [](const char* s) { return CelluleTest(std::string(s)); };
+    inscription.lignes = {
+        {t(" Nom"), t("PRENOM "), t("date_naissance"), t("categorie"), t("licence"), t("club"), t("Poids")},
+        {t("dupont"), t(" jean-pierre "), DateTest{2001, 3, 15}, t("Senior\u00a0 -70 kg"), 123456.0,
+         t("L\u2019Étoile  Lyon "), 70.5},
+        {t("Martin"), t("Léa"), t("5/3/2001"), t("Junior -60 kg"), t("5555.0"), t("Club A")},
+        {t(""), t("Sans nom"), t(""), t("x"), t("Z1"), t("Club A")},
+    };
+    const fs::path f = tmp_ / nom;
+    test::ecrire_xlsx(f, {test::feuille_textes("Consignes", {{"Remplir la feuille suivante"}}), inscription});
+    return f;
+  }
+
+  DossierTemp tmp_;
+  fs::path base_ = tmp_ / "Compétitions/Gala/Gala.db";
+  fs::path temporaires_ = tmp_ / "temporaires";
+  std::optional<std::string> ancien_tmpdir_ =
+      std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+};
+
+TEST_F(ImportListe, CreationPerdLesDatesEtNeNormalisePas) {
+  const auto issue = importer_liste(RouteImport::Creation, base_, classeur_inscription());
+  EXPECT_EQ(issue.genre, G::Importe);
+  EXPECT_EQ(issue.resultat, (ResultatImport{true, 2, 0}));
+  EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{
+                                    {"DUPONT", "Jean-Pierre", "", "Senior\u00a0 -70 kg", "123456", "L\u2019Étoile  Lyon"},
+                                    {"MARTIN", "Léa", "", "Junior -60 kg", "5555", "Club A"},
+                                }));
+  EXPECT_EQ(messages_import(RouteImport::Creation, issue),
+            (std::vector<MessageImport>{{M::Information, "Import terminé", "Combattants ajoutés : 2\nDoublons ignorés : 0"}}));
+}
+
+TEST_F(ImportListe, RegistreGardeLesDatesEtNormaliseClubsEtCategories) {
+  const auto issue = importer_liste(RouteImport::Registre, base_, classeur_inscription());
+  EXPECT_EQ(issue.resultat, (ResultatImport{true, 2, 0}));
+  EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{
+                                    {"DUPONT", "Jean-Pierre", "2001-03-15", "Senior -70 kg", "123456", "L'Étoile Lyon"},
+                                    {"MARTIN", "Léa", "2001-03-05", "Junior -60 kg", "5555", "Club A"},
+                                }));
+  // The same workbook again: both fighters are known by their licence.
+  const auto encore = importer_liste(RouteImport::Registre, base_, classeur_inscription("encore.xlsx"));
+  EXPECT_EQ(encore.resultat, (ResultatImport{true, 0, 2}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, encore),
+            (std::vector<MessageImport>{{M::Information, "Import terminé", "Combattants ajoutés : 0\nIgnorés : 2"}}));
+}
+
+TEST_F(ImportListe, ClasseurXlsDuFichierDeTest) {
+  const fs::path xls = test::fixtures("fighters") / "inscription.xls";
+  EXPECT_EQ(importer_liste(RouteImport::Registre, base_, xls).resultat, (ResultatImport{true, 2, 0}));
+  EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{
+                                    {"DUPONT", "Jean-Pierre", "2001-03-15", "Senior -70 kg", "123456", "Étoile d'Or Lyon"},
+                                    {"MARTIN", "Léa", "2001-03-05", "Junior -60 kg", "AB12", "Club A"},
+                                }));
+  EXPECT_EQ(importer_liste(RouteImport::Creation, base_, xls).resultat, (ResultatImport{true, 0, 2}));
+}
+
+TEST_F(ImportListe, CsvDirectSansNormalisation) {
+  const fs::path csv = tmp_ / "Liste.CSV";
+  test::ecrire_fichier(csv, "nom;prenom;club;categorie\nDupont;Jean;Team\u00a0X ;Senior  -70 kg\n");
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    const auto issue = importer_liste(route, base_, csv);
+    EXPECT_TRUE(issue.reussi());
+  }
+  EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{
+                                    {"DUPONT", "Jean", "", "Senior  -70 kg", "", "Team\u00a0X"},
+                                    {"DUPONT", "Jean", "", "Senior  -70 kg", "", "Team\u00a0X"},  // homonym
+                                }));
+}
+
+TEST_F(ImportListe, ColonneClubManquante) {
+  const fs::path f = tmp_ / "sans_club.xlsx";
+  test::ecrire_xlsx(f, {test::feuille_textes("Inscription", {{"Nom", "prenom", "", "Catégorie", "licence", "l'équipe"},
+                                                             {"Dupont", "Jean", "", "Senior", "L1", "X"}})});
+  const auto issue = importer_liste(RouteImport::Creation, base_, f);
+  EXPECT_EQ(issue.genre, G::ColonnesManquantes);
+  const std::string texte =
+      "Colonnes manquantes dans l'Excel : ['categorie', 'club']\n"
+      "Colonnes trouvées : ['nom', 'prenom', 'catégorie', 'licence', \"l'équipe\"]";
+  EXPECT_EQ(messages_import(RouteImport::Creation, issue),
+            (std::vector<MessageImport>{
+                {M::Erreur, "Erreur", texte},
+                {M::Avertissement, "Import combattants",
+                 "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant)."}}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, f)),
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", texte}}));
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
+TEST_F(ImportListe, AucuneLigneValide) {
+  const fs::path f = tmp_ / "vide.xlsx";
+  test::ecrire_xlsx(f, {test::feuille_textes("Inscription", {{"nom", "prenom", "categorie", "licence", "club"},
+                                                             {"", "Jean", "Senior", "L1", "X"},
+                                                             {"Dupont", "  ", "Senior", "L2", "X"}})});
+  const auto creation = importer_liste(RouteImport::Creation, base_, f);
+  EXPECT_EQ(creation.genre, G::AucuneLigneValide);
+  EXPECT_EQ(messages_import(RouteImport::Creation, creation).front(),
+            (MessageImport{M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom/prénom vides)."}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, f)),
+            (std::vector<MessageImport>{
+                {M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."}}));
+}
+
+TEST_F(ImportListe, FormatNonSupporteEtClasseurIllisible) {
+  test::ecrire_fichier(tmp_ / "liste.ods", "x");
+  test::ecrire_fichier(tmp_ / "liste.xlsx", "nom;prenom\nDupont;Jean\n");
+  const auto format = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.ods");
+  EXPECT_EQ(format.genre, G::FormatNonSupporte);
+  EXPECT_EQ(messages_import(RouteImport::Creation, format).front(),
+            (MessageImport{M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx ou .xls"}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.ods")),
+            (std::vector<MessageImport>{{M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"}}));
+
+  const auto illisible = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.xlsx");
+  EXPECT_EQ(illisible.genre, G::ClasseurIllisible);
+  EXPECT_FALSE(illisible.detail.empty());
+  EXPECT_EQ(messages_import(RouteImport::Creation, illisible).size(), 1u);  // only the closing warning
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.xlsx")),
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué."}}));
+}
+
+TEST_F(ImportListe, ErreurDeBaseAucunEssaiNEcrit) {
+  {
+    auto db = ouvrir_base(base_);
+    db.exec("CREATE TRIGGER refus BEFORE INSERT ON combattants WHEN NEW.nom = 'MARTIN' "
+            "BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  }
+  const auto issue = importer_liste(RouteImport::Registre, base_, classeur_inscription());
+  EXPECT_EQ(issue.resultat, (ResultatImport{false, 0, 0}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, issue),
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué."}}));
+  EXPECT_TRUE(lignes_base(base_).empty());
+  const auto creation = importer_liste(RouteImport::Creation, base_, classeur_inscription("c.xlsx"));
+  EXPECT_EQ(messages_import(RouteImport::Creation, creation).back().titre, "Import combattants");
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
+TEST_F(ImportListe, MessageDependanceManquante) {
+  IssueImportListe issue;
+  issue.genre = G::DependanceManquante;
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    const auto m = messages_import(route, issue);
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.front().genre, M::Erreur);
+    EXPECT_EQ(m.front().titre, "Dépendance manquante");
+    EXPECT_NE(m.front().texte.find("FreeXL"), std::string::npos);
+    EXPECT_EQ(m.size(), route == RouteImport::Creation ? 2u : 1u);
+  }
+}
+
+TEST_F(ImportListe, FeuilleDeCentMilleLignes) {
+  FeuilleTest f{"Inscription", {}};
+  f.lignes.push_back({std::string("nom"), std::string("prenom"), std::string("categorie"), std::string("licence"),
+                      std::string("club")});
+  for (int i = 0; i < 100'000; ++i) {
+    f.lignes.push_back({"Nom" + std::to_string(i), std::string("Prénom"), std::string("Senior"),
+                        static_cast<double>(i % 90'000), std::string("Club")});
+  }
+  const fs::path chemin = tmp_ / "grand.xlsx";
+  test::ecrire_xlsx(chemin, {f}, true);
+  const auto issue = importer_liste(RouteImport::Creation, base_, chemin);
+  EXPECT_EQ(issue.resultat, (ResultatImport{true, 90'000, 10'000}));
+}
+
+TEST(ListeEntreCrochets, CommeUneListePython) {
+  EXPECT_EQ(liste_entre_crochets({}), "[]");
+  EXPECT_EQ(liste_entre_crochets({"licence", "club"}), "['licence', 'club']");
+  EXPECT_EQ(liste_entre_crochets({"l'a", "b\"'c", "d\\e", "f\ng"}), "[\"l'a\", 'b\"\\'c', 'd\\\\e', 'f\\ng']");
+  EXPECT_EQ(sans_point_zero("123456.0"), "123456");
+  EXPECT_EQ(sans_point_zero("12.0.0"), "12.0");
+  EXPECT_EQ(sans_point_zero(".0"), "");
+  EXPECT_EQ(sans_point_zero("12.05"), "12.05");
+}
+
+}  // namespace
+}  // namespace korvalis
