@@ -87,12 +87,12 @@ QLabel* libelle(QWidget* parent, const char* texte, int taille_points = 10, bool
   return l;
 }
 
-// Waits until a popup prepared with prepare_popup is destroyed.
-void attendre_fermeture(QWidget* popup) {
-  QPointer<QWidget> garde(popup);
-  if (!garde) return;
+// Waits until a popup prepared with prepare_popup is destroyed (it may already be, when it was
+// answered while it was being shown).
+void attendre_fermeture(const QPointer<QWidget>& popup) {
+  if (!popup) return;
   QEventLoop boucle;
-  QObject::connect(popup, &QObject::destroyed, &boucle, &QEventLoop::quit);
+  QObject::connect(popup.data(), &QObject::destroyed, &boucle, &QEventLoop::quit);
   boucle.exec();
 }
 
@@ -125,6 +125,7 @@ void MenuPrincipal::construire_interface() {
   colonne->setSpacing(0);
 
   contenu_ = new QWidget(centre);
+  contenu_->installEventFilter(this);
   fond_ = new QLabel(contenu_);
   fond_->setObjectName(QStringLiteral("fond"));
   fond_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -247,10 +248,12 @@ void MenuPrincipal::recalculer_espace_statut() {
   date_lieu_->setContentsMargins(0, 0, 0, 20);
 }
 
-void MenuPrincipal::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  recalculer_espace_statut();
-  minuterie_fond_.start();  // a later resize replaces the pending redraw
+bool MenuPrincipal::eventFilter(QObject* objet, QEvent* event) {
+  if (objet == contenu_ && event->type() == QEvent::Resize) {
+    recalculer_espace_statut();
+    minuterie_fond_.start();  // a later resize replaces the pending redraw
+  }
+  return QMainWindow::eventFilter(objet, event);
 }
 
 void MenuPrincipal::redessiner_fond() {
@@ -587,8 +590,9 @@ std::optional<long long> MenuPrincipal::_popup_choisir_discipline() {
   OptionsFinalisation options;
   options.size = OptionsGeometrie{.w_ratio = 0.32, .h_ratio = 0.22, .min_w = 320, .min_h = 180,
                                   .max_w_ratio = 0.6, .max_h_ratio = 0.4};
+  const QPointer<QWidget> garde(popup);
   finalize_popup(popup, this, options);
-  attendre_fermeture(popup);
+  attendre_fermeture(garde);
   return *resultat;
 }
 

@@ -63,10 +63,11 @@ class MenuPrincipal : public QMainWindow {
   QLabel* label_date_lieu() const { return date_lieu_; }
   QLabel* fond() const { return fond_; }
   int espace_statut() const;
+  QWidget* zone_contenu() const { return contenu_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* objet, QEvent* event) override;
 
  private:
   void appliquer_geometrie();

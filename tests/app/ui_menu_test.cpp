@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app/ui_calendrier.h"
+#include "app/ui_menu.h"
+#include "app/utils_paths.h"
+#include "store/gestion_bdd.h"
+#include "store/sqlite_outils.h"
+#include "support/dossier_temp.h"
+#include "support/fausse_plateforme.h"
+#include "support/faux_dialogues.h"
+#include "widgets/qt_texte.h"
+#include "widgets/ui_buttons.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Genre;
+
+// A fresh profile: data folder, configuration from the seed, a 1920 × 1040 work area.
+struct Menu : ::testing::Test {
+  test::DossierTemp tmp;
+  test::FaussePlateforme plateforme;
+  test::FauxDialogues dialogues;
+  std::unique_ptr<MenuPrincipal> menu;
+
+  void SetUp() override {
+    get_config_db_path();
+    menu = std::make_unique<MenuPrincipal>();
+    menu->show();
+  }
+
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w != menu.get() && w->parentWidget() == menu.get()) delete w;
+    }
+    menu.reset();
+  }
+
+  QWidget* remplir_creation(const std::string& nom, const std::string& date, const std::string& lieu,
+                            const std::string& discipline) {
+    QWidget* popup = menu->popup_creation();
+    popup->findChild<QLineEdit*>("nom")->setText(qstr(nom));
+    popup->findChild<QLineEdit*>("date")->setText(qstr(date));
+    popup->findChild<QLineEdit*>("lieu")->setText(qstr(lieu));
+    auto* choix = popup->findChild<QComboBox*>("discipline");
+    choix->setCurrentIndex(std::max(0, choix->findText(qstr(discipline))));
+    return popup;
+  }
+
+  static void cliquer(QWidget* popup, const char* nom) {
+    auto* b = popup->findChild<GradientCanvasButton*>(nom);
+    ASSERT_NE(b, nullptr) << nom;
+    b->invoke();
+  }
+
+  bool actif(const char* libelle) const { return menu->bouton(libelle)->isEnabled(); }
+};
+
+TEST_F(Menu, EtatInitial) {
+  EXPECT_EQ(utf8(menu->label_statut()->text()), "🔴 Aucune compétition chargée");
+  EXPECT_TRUE(menu->label_date_lieu()->isHidden());
+  for (const char* b : {"✨ CRÉER UNE NOUVELLE COMPÉTITION", "📂 ACCÉDER À UNE COMPÉTITION", "⚙️ GESTION DES DISCIPLINES",
+                        "🏁 MÉTHODES DE VICTOIRE", "📝 FICHES D'INSCRIPTION", "🎓 TUTORIEL"}) {
+    EXPECT_TRUE(actif(b)) << b;
+  }
+  for (const char* b : {"🥊 GESTION DES COMBATTANTS", "📊 STATISTIQUES PRE-COMPÉTITION",
+                        "📄 FEUILLE DE CONTRÔLE DES COMBATTANTS", "⚖️ RÉPARTITION DES CATÉGORIES (DISPATCH)",
+                        "👁️ ACCÈS AUX ARBRES (BRACKETS)", "📄 EXPORTER LES ARBRES (PDF)",
+                        "📈 STATISTIQUES POST-COMPÉTITION", "📁 OUVRIR LE DOSSIER DES PDF"}) {
+    EXPECT_FALSE(actif(b)) << b;
+  }
+}
+
+TEST_F(Menu, ChoixDeDisciplinesDepuisLaConfiguration) {
+  QWidget* popup = menu->popup_creation();
+  EXPECT_EQ(utf8(popup->windowTitle()), "Nouvelle Compétition");
+  auto* choix = popup->findChild<QComboBox*>("discipline");
+  QStringList textes;
+  for (int i = 0; i < choix->count(); ++i) textes << choix->itemText(i);
+  EXPECT_EQ(textes, (QStringList{"Choisissez une discipline", "Grappling", "Kick-boxing K1", "MMA", "Pancrace"}));
+  EXPECT_EQ(choix->currentIndex(), 0);
+  EXPECT_GE(popup->width(), 400);
+  EXPECT_GE(popup->height(), 500);
+}
+
+TEST_F(Menu, VerificationsLaissentLaFenetreOuverte) {
+  QPointer<QWidget> popup = remplir_creation("Gala", "31/02/2026", "Lyon", "MMA");
+  cliquer(popup, "creer");
+  ASSERT_TRUE(popup);
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_EQ(dialogues.dernier()->texte, "La date doit être au format jj/mm/aaaa.");
+  EXPECT_TRUE(menu->db_path().empty());
+
+  popup->findChild<QLineEdit*>("date")->setText("1/2/2026");
+  popup->findChild<QComboBox*>("discipline")->setCurrentIndex(0);
+  cliquer(popup, "creer");
+  EXPECT_EQ(dialogues.dernier()->texte, "Veuillez sélectionner une discipline.");
+  EXPECT_TRUE(popup);
+}
+
+TEST_F(Menu, CreationSansListe) {
+  QPointer<QWidget> popup = remplir_creation(" Open: Paris ", "1/2/2026", " Paris ", "MMA");
+  cliquer(popup, "creer");
+  QApplication::processEvents();
+  EXPECT_FALSE(popup);
+  ASSERT_EQ(dialogues.appels().size(), 1u);  // no import message, only the final one
+  EXPECT_EQ(dialogues.dernier()->titre, "Succès");
+  EXPECT_EQ(dialogues.dernier()->texte, "La base de données 'Open: Paris' est prête.");
+
+  const fs::path base = tmp.app_data() / "Compétitions" / "Open- Paris" / "Open- Paris.db";
+  EXPECT_EQ(menu->db_path(), base);
+  EXPECT_TRUE(fs::is_directory(base.parent_path() / "PDF"));
+  EXPECT_EQ(lire_identite_competition(base)->date, "1/2/2026");
+  EXPECT_EQ(utf8(menu->label_statut()->text()), "🟢 Open: Paris");
+  EXPECT_EQ(utf8(menu->label_date_lieu()->text()), "📅 1/2/2026 | 📍 Paris");
+  EXPECT_FALSE(menu->label_date_lieu()->isHidden());
+  EXPECT_TRUE(actif("🥊 GESTION DES COMBATTANTS"));
+  EXPECT_FALSE(actif("👁️ ACCÈS AUX ARBRES (BRACKETS)"));
+}
+
+TEST_F(Menu, RecreationGardeLesCombattants) {
+  cliquer(remplir_creation("Gala", "01/03/2027", "Lyon", "MMA"), "creer");
+  {
+    auto db = ouvrir_base(menu->db_path());
+    db.exec("INSERT INTO combattants (nom, prenom) VALUES ('DURAND', 'Léa')");
+  }
+  cliquer(remplir_creation("Gala ", "02/03/2027", "Nice", "Grappling"), "creer");
+  const auto id = lire_identite_competition(menu->db_path());
+  EXPECT_EQ(id->lieu, "Nice");
+  auto db = ouvrir_base(menu->db_path());
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1);
+}
+
+TEST_F(Menu, CreationImpossibleNeDitPasSucces) {
+  fs::remove_all(tmp.app_data() / "Compétitions");
+  test::ecrire_fichier(tmp.app_data() / "Compétitions", "un fichier à la place du dossier");
+  QPointer<QWidget> popup = remplir_creation("Gala", "01/03/2027", "Lyon", "MMA");
+  cliquer(popup, "creer");
+  QApplication::processEvents();
+  EXPECT_TRUE(popup) << "the popup stays open";
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Impossible de créer la compétition : "));
+  EXPECT_GT(dialogues.dernier()->texte.size(), std::string("Impossible de créer la compétition : ").size());
+  EXPECT_TRUE(menu->db_path().empty());
+  EXPECT_EQ(utf8(menu->label_statut()->text()), "🔴 Aucune compétition chargée");
+}
+
+TEST_F(Menu, OuvertureAvecOuSansIdentite) {
+  const fs::path base = tmp / "ailleurs/Coupe.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "Coupe régionale", "05/06/2027", "Brest"));
+  dialogues.repondre(vers_utf8(base));
+  menu->ouvrir_db();
+  EXPECT_EQ(dialogues.appels(Genre::Ouvrir).at(0).texte, vers_utf8(tmp.app_data() / "Compétitions"));
+  EXPECT_EQ(menu->nom_competition(), "Coupe régionale");
+  EXPECT_EQ(utf8(menu->label_date_lieu()->text()), "📅 05/06/2027 | 📍 Brest");
+
+  const fs::path autre = tmp / "ailleurs/Archive 2019.db";
+  test::ecrire_fichier(autre, "pas une base");
+  dialogues.repondre(vers_utf8(autre));
+  menu->ouvrir_db();
+  EXPECT_EQ(menu->nom_competition(), "Archive 2019");
+  EXPECT_TRUE(menu->label_date_lieu()->isHidden());
+  EXPECT_EQ(test::lire_fichier(autre), "pas une base");
+
+  menu->ouvrir_db();  // cancelled: nothing changes
+  EXPECT_EQ(menu->nom_competition(), "Archive 2019");
+}
+
+TEST_F(Menu, DispatchVerrouilleLeRegistre) {
+  const fs::path base = tmp / "c/C.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  menu->charger_env(base, "C", "", "");
+  menu->lancer_visualisation();
+  EXPECT_EQ(dialogues.dernier()->titre, "Dispatch requis");
+  EXPECT_EQ(dialogues.dernier()->texte,
+            "Le dispatch n'a pas été réalisé.\nVeuillez d'abord faire la répartition des catégories (création des "
+            "combats) avant d'accéder aux arbres.");
+  menu->lancer_export_pdf();
+  EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'exporter : le dispatch n'a pas été réalisé (table combats vide).");
+  menu->lancer_dispatch();
+  EXPECT_EQ(dialogues.dernier()->titre, "Validation");
+  EXPECT_EQ(dialogues.dernier()->texte, "Aucun athlète n'est validé pour organiser le dispatch.");
+
+  {
+    auto db = ouvrir_base(base);
+    db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')");
+  }
+  EXPECT_FALSE(actif("👁️ ACCÈS AUX ARBRES (BRACKETS)"));  // only once the rules are applied again
+  menu->rafraichir_acces_arbres();
+  EXPECT_TRUE(actif("👁️ ACCÈS AUX ARBRES (BRACKETS)"));
+  EXPECT_TRUE(actif("📄 EXPORTER LES ARBRES (PDF)"));
+  EXPECT_FALSE(actif("🥊 GESTION DES COMBATTANTS"));
+  menu->lancer_gestion();
+  EXPECT_EQ(dialogues.dernier()->titre, "Dispatch validé");
+  EXPECT_EQ(dialogues.dernier()->texte,
+            "Le dispatch est validé : la gestion des combattants est verrouillée.\nAnnulez le dispatch pour "
+            "réactiver l'accès.");
+  menu->lancer_visualisation();
+  EXPECT_EQ(dialogues.dernier()->texte, "Aucun athlète n'est validé pour générer les arbres.");
+  menu->lancer_export_pdf();
+  EXPECT_EQ(dialogues.dernier()->titre, "Export");
+  EXPECT_EQ(dialogues.dernier()->texte, "Aucun athlète validé à exporter.");
+}
+
+TEST_F(Menu, FichesSansCompetitionNiDiscipline) {
+  {
+    auto db = ouvrir_base(get_config_db_path());
+    db.exec("UPDATE disciplines SET actif = 0");
+  }
+  menu->creer_fiche_inscription_excel(std::nullopt);
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->titre, "Discipline");
+  EXPECT_EQ(dialogues.dernier()->texte, "Aucune discipline active.");
+  EXPECT_FALSE(fs::exists(tmp.app_data() / "Modele fiche inscription"));
+}
+
+TEST_F(Menu, ChoixDeDisciplineAttendLaReponse) {
+  // The popup blocks: the test acts from inside its loop.
+  bool vu = false;
+  QTimer::singleShot(0, [&] {
+    auto* popup = menu->findChild<QWidget*>("popup_discipline");
+    ASSERT_NE(popup, nullptr);
+    vu = true;
+    cliquer(popup, "valider");  // the first entry is not a discipline
+    EXPECT_EQ(dialogues.dernier()->texte, "Veuillez choisir une discipline.");
+    auto* choix = popup->findChild<QComboBox*>("discipline");
+    choix->setCurrentIndex(choix->findText("Grappling"));
+    cliquer(popup, "valider");
+  });
+  const auto id = menu->_popup_choisir_discipline();
+  EXPECT_TRUE(vu);
+  EXPECT_EQ(id, 2);  // GRAP in the seed
+
+  QTimer::singleShot(0, [&] { cliquer(menu->findChild<QWidget*>("popup_discipline"), "annuler"); });
+  EXPECT_FALSE(menu->_popup_choisir_discipline());
+}
+
+TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
+  QWidget* popup = menu->ouvrir_popup_fiche_inscription();
+  EXPECT_EQ(utf8(popup->windowTitle()), "Fiche d'inscription");
+  cliquer(popup, "dossier_fiches");
+  const fs::path dossier = tmp.app_data() / "Modele fiche inscription";
+  EXPECT_TRUE(fs::is_directory(dossier));
+  ASSERT_EQ(plateforme.ouverts.size(), 1u);
+  EXPECT_EQ(plateforme.ouverts[0], dossier);
+
+  menu->ouvrir_fichiers_generes();
+  EXPECT_EQ(dialogues.dernier()->titre, "Aucune compétition");
+  EXPECT_EQ(dialogues.dernier()->texte, "Veuillez d'abord charger une compétition.");
+
+  const fs::path base = tmp / "c/C.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  menu->charger_env(base, "C", "", "");
+  plateforme.ouverture_reussie = false;
+  dialogues.repondre(vers_utf8(tmp / "c/PDF/Recueil_Complet.pdf"));
+  menu->ouvrir_fichiers_generes();
+  EXPECT_EQ(dialogues.appels(Genre::Ouvrir).back().texte, vers_utf8(base.parent_path()));
+  EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'ouvrir le fichier :\n" + vers_utf8(tmp / "c/PDF/Recueil_Complet.pdf") +
+                                            "\n\naucune application associée");
+}
+
+TEST_F(Menu, TutorielAbsentEtQuitter) {
+  menu->tutorial();
+  EXPECT_EQ(dialogues.dernier()->titre, "Tutoriel introuvable");
+  EXPECT_EQ(dialogues.dernier()->texte,
+            "Le fichier PDF est introuvable :\n" + vers_utf8(resource_path("Tutoriel/KORVALIS_Manuel_utilisation.pdf")));
+
+  dialogues.repondre(false);
+  menu->close();
+  EXPECT_EQ(dialogues.dernier()->titre, "Quitter");
+  EXPECT_EQ(dialogues.dernier()->texte, "Voulez-vous vraiment quitter KORVALIS ?");
+  EXPECT_TRUE(menu->isVisible());
+
+  menu->afficher_a_propos();
+  EXPECT_EQ(dialogues.dernier()->titre, "À propos");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("KORVALIS | v1.0.0\n\n"));
+}
+
+TEST_F(Menu, Calendrier) {
+  QWidget* popup = menu->popup_creation();
+  auto* date = popup->findChild<QLineEdit*>("date");
+  date->setText("15/12/2026");
+  cliquer(popup, "calendrier");
+  auto* cal = popup->findChild<CalendarDialog*>("calendrier");
+  ASSERT_NE(cal, nullptr);
+  EXPECT_EQ(utf8(cal->windowTitle()), "Choix d'une date");
+  EXPECT_EQ(utf8(cal->findChild<QLabel*>("mois")->text()), "Décembre 2026");
+  cliquer(cal, "suivant");
+  EXPECT_EQ(utf8(cal->findChild<QLabel*>("mois")->text()), "Janvier 2027");
+  QApplication::processEvents();
+  cliquer(cal, "jour_9");
+  EXPECT_EQ(utf8(date->text()), "09/01/2027");
+}
+
+TEST(MenuPetitEcran, LargeurMinimaleEtEspaceDuStatut) {
+  test::DossierTemp tmp;
+  test::FaussePlateforme plateforme;
+  plateforme.zone = {0, 0, 1366, 720};
+  MenuPrincipal menu;
+  menu.show();
+  QApplication::processEvents();
+  EXPECT_EQ(menu.width(), 900);
+  EXPECT_EQ(menu.height(), 662);
+  EXPECT_EQ(menu.espace_statut(), std::clamp(static_cast<int>(menu.zone_contenu()->height() * 0.38), 135, 295));
+}
+
+}  // namespace
+}  // namespace korvalis
