@@ -22,6 +22,10 @@ QColor qcouleur(Rgb c) { return QColor(c.r, c.g, c.b); }
 
 QFont qpolice(const Police& p) {
   QFont f(qstr(p.famille));
+  // The symbols that open many labels ("✏️", "🗑") are missing from the text fonts; naming the
+  // colour emoji fonts next keeps them in colour instead of a plain fallback glyph.
+  f.setFamilies({qstr(p.famille), QStringLiteral("Segoe UI Emoji"), QStringLiteral("Apple Color Emoji"),
+                 QStringLiteral("Noto Color Emoji")});
   if (p.taille > 0) f.setPointSize(p.taille);
   else if (p.taille < 0) f.setPixelSize(-p.taille);
   const QString style = qstr(p.style);

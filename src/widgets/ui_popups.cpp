@@ -19,7 +19,11 @@ namespace {
 // that child uses the key itself; a window opened from the popup keeps its own Escape.
 class FermetureEchap : public QObject {
  public:
-  explicit FermetureEchap(QWidget* popup) : QObject(popup), popup_(popup) { qApp->installEventFilter(this); }
+  static constexpr const char* NOM = "korvalis_fermeture_echap";
+  explicit FermetureEchap(QWidget* popup) : QObject(popup), popup_(popup) {
+    setObjectName(QLatin1String(NOM));
+    qApp->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* objet, QEvent* event) override {
@@ -72,7 +76,8 @@ void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
     popup->setWindowFlags(popup->windowFlags() | Qt::Window);
   }
   popup->setAttribute(Qt::WA_DeleteOnClose);
-  if (!popup->findChild<FermetureEchap*>(QString(), Qt::FindDirectChildrenOnly)) new FermetureEchap(popup);
+  if (!popup->findChild<QObject*>(QLatin1String(FermetureEchap::NOM), Qt::FindDirectChildrenOnly))
+    new FermetureEchap(popup);
   vider_mise_en_page(popup);
 }
 

@@ -1,0 +1,193 @@
+// Placement of the popups on a chosen work area: size, minimum size, position, modality, and
+// destruction by Escape or the close button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "support/fausse_plateforme.h"
+#include "ui_outils.h"
+#include "widgets/ui_popups.h"
+
+namespace korvalis {
+namespace {
+
+using test::detruire_fermees;
+
+// Content asking for a given natural size.
+class Contenu : public QWidget {
+ public:
+  Contenu(QWidget* parent, QSize taille) : QWidget(parent), taille_(taille) {}
+  QSize sizeHint() const override { return taille_; }
+  QSize minimumSizeHint() const override { return {10, 10}; }
+
+ private:
+  QSize taille_;
+};
+
+// A new popup whose content asks for `taille`, with a line entry to type into.
+QWidget* nouveau_popup(QSize taille, QWidget* parent = nullptr) {
+  auto* popup = new QWidget(parent, Qt::Window);
+  auto* disposition = new QVBoxLayout(popup);
+  disposition->setContentsMargins(0, 0, 0, 0);
+  disposition->setSpacing(0);
+  auto* saisie = new QLineEdit(popup);
+  saisie->setObjectName("saisie");
+  saisie->setFixedHeight(0);
+  disposition->addWidget(saisie);
+  disposition->addWidget(new Contenu(popup, taille));
+  return popup;
+}
+
+void echap(QWidget* cible) {
+  QKeyEvent appui(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(cible, &appui);
+}
+
+class Popups : public ::testing::Test {
+ protected:
+  void SetUp() override { plateforme_.zone = {0, 0, 1366, 728}; }
+  void TearDown() override {
+    // Every popup a test left open is closed, releasing its input grab.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->testAttribute(Qt::WA_DeleteOnClose)) w->close();
+    detruire_fermees();
+  }
+  test::FaussePlateforme plateforme_;
+};
+
+TEST_F(Popups, ContenuPlusPetitQueLeMinimum) {
+  QWidget* popup = nouveau_popup({380, 560});
+  prepare_popup(popup);
+  EXPECT_FALSE(popup->isVisible());
+  finalize_popup(popup, nullptr,
+                 {.size = OptionsGeometrie{.w_ratio = 0.25, .h_ratio = 0.6, .min_w = 400, .min_h = 500}});
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->size(), QSize(400, 560));
+  EXPECT_EQ(popup->minimumSize(), QSize(400, 560));
+  EXPECT_EQ(popup->pos(), QPoint(483, 84));
+  EXPECT_EQ(popup->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), popup);
+}
+
+TEST_F(Popups, ContenuTropHautPlafonne) {
+  QWidget* popup = nouveau_popup({380, 900});
+  prepare_popup(popup);
+  finalize_popup(popup, nullptr,
+                 {.size = OptionsGeometrie{.w_ratio = 0.25, .h_ratio = 0.6, .min_w = 400, .min_h = 500}});
+  EXPECT_EQ(popup->size(), QSize(400, 691));
+  EXPECT_EQ(popup->minimumSize(), QSize(400, 691));
+  EXPECT_EQ(popup->pos(), QPoint(483, 18));
+}
+
+TEST_F(Popups, ValeursParDefautContenuTresLarge) {
+  QWidget* popup = nouveau_popup({2000, 100});
+  prepare_popup(popup);
+  finalize_popup(popup, nullptr, {.modal = false, .size = OptionsGeometrie{}});
+  EXPECT_EQ(popup->size(), QSize(1297, 473));
+  EXPECT_EQ(popup->minimumSize(), QSize(1297, 240));
+  EXPECT_EQ(popup->pos(), QPoint(34, 127));
+  EXPECT_EQ(popup->windowModality(), Qt::NonModal);
+}
+
+TEST_F(Popups, SansTailleLaFenetreGardeSaTailleNaturelle) {
+  QWidget* popup = nouveau_popup({300, 200});
+  prepare_popup(popup);
+  finalize_popup(popup);
+  EXPECT_EQ(popup->size(), QSize(300, 200));
+  EXPECT_EQ(popup->pos(), QPoint(533, 264));
+}
+
+TEST_F(Popups, CentrageAvecUnMinimumPlusGrandQueLaFenetre) {
+  auto fenetre = std::unique_ptr<QWidget>(nouveau_popup({200, 100}));
+  fenetre->setMinimumSize(500, 400);
+  center_window(fenetre.get());
+  EXPECT_EQ(fenetre->size(), QSize(500, 400));
+  EXPECT_EQ(fenetre->pos(), QPoint(433, 164));
+}
+
+TEST_F(Popups, LeParentSertDeReferenceSeulementHorsEcran) {
+  plateforme_.zone = {0, 40, 1366, 688};
+  QWidget parent;
+  parent.setGeometry(100, 100, 600, 400);
+  parent.show();
+  test::attendre(5);
+  const QPoint origine = parent.mapToGlobal(QPoint(0, 0));
+
+  QWidget* sur_ecran = nouveau_popup({200, 100});
+  prepare_popup(sur_ecran, &parent);
+  EXPECT_EQ(sur_ecran->parentWidget(), &parent);
+  EXPECT_TRUE(sur_ecran->isWindow());
+  finalize_popup(sur_ecran, &parent, {.modal = false});
+  EXPECT_EQ(sur_ecran->pos(), QPoint(583, 334));  // work area, not the parent
+
+  QWidget* sur_parent = nouveau_popup({200, 100});
+  prepare_popup(sur_parent, &parent);
+  finalize_popup(sur_parent, &parent, {.modal = false, .on_screen = false});
+  EXPECT_EQ(sur_parent->pos(), origine + QPoint(200, 150));
+}
+
+TEST_F(Popups, LaGeometrieSeLitSurLaZoneDuParent) {
+  QWidget parent;
+  parent.resize(300, 300);
+  parent.show();
+  QWidget* popup = nouveau_popup({10, 10});
+  prepare_popup(popup, &parent);
+  apply_popup_geometry(popup, &parent);
+  EXPECT_EQ(popup->size(), QSize(614, 473));
+  plateforme_.zone = {0, 0, 1000, 1000};
+  apply_popup_geometry(popup, &parent, {.w_ratio = 0.5, .h_ratio = 0.5});
+  EXPECT_EQ(popup->size(), QSize(500, 500));
+  EXPECT_EQ(_get_work_area(popup), (ZoneTravail{0, 0, 1000, 1000}));
+  popup->close();
+}
+
+TEST_F(Popups, EchapEtBoutonDeFermetureDetruisentLePopup) {
+  QPointer<QWidget> popup = nouveau_popup({300, 200});
+  prepare_popup(popup);
+  finalize_popup(popup);
+  auto* saisie = popup->findChild<QLineEdit*>("saisie");
+  ASSERT_NE(saisie, nullptr);
+  // Another key does nothing.
+  QKeyEvent lettre(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(saisie, &lettre);
+  detruire_fermees();
+  ASSERT_TRUE(popup);
+  echap(saisie);
+  detruire_fermees();
+  EXPECT_FALSE(popup);
+
+  QPointer<QWidget> autre = nouveau_popup({300, 200});
+  prepare_popup(autre);
+  finalize_popup(autre);
+  autre->close();  // what the window's close button does
+  detruire_fermees();
+  EXPECT_FALSE(autre);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Popups, EchapDansUnPopupOuvertDepuisUnPopupNeFermeQueLui) {
+  QPointer<QWidget> premier = nouveau_popup({300, 200});
+  prepare_popup(premier);
+  finalize_popup(premier);
+  QPointer<QWidget> second = nouveau_popup({200, 100});
+  prepare_popup(second, premier);
+  finalize_popup(second, premier);
+  EXPECT_EQ(QApplication::activeModalWidget(), second);
+  echap(second->findChild<QLineEdit*>("saisie"));
+  detruire_fermees();
+  EXPECT_FALSE(second);
+  ASSERT_TRUE(premier);
+  EXPECT_TRUE(premier->isVisible());
+  echap(premier);
+  detruire_fermees();
+  EXPECT_FALSE(premier);
+}
+
+}  // namespace
+}  // namespace korvalis
