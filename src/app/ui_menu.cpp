@@ -19,6 +19,7 @@
 #include "app/qt_demarrage.h"
 #include "app/ui_calendrier.h"
 #include "app/utils_paths.h"
+#include "fighters/import_liste.h"
 #include "fighters/texte.h"
 #include "platform/plateforme.h"
 #include "store/gestion_bdd.h"
@@ -331,7 +332,14 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
 }
 
 void MenuPrincipal::importer_liste_creation(const fs::path& liste) {
-  (void)liste;
+  const IssueImportListe issue = importer_liste(RouteImport::Creation, db_path_, liste);
+  for (const MessageImport& m : messages_import(RouteImport::Creation, issue)) {
+    switch (m.genre) {
+      case MessageImport::Genre::Information: dialogues().information(this, m.titre, m.texte); break;
+      case MessageImport::Genre::Avertissement: dialogues().avertissement(this, m.titre, m.texte); break;
+      case MessageImport::Genre::Erreur: dialogues().erreur(this, m.titre, m.texte); break;
+    }
+  }
 }
 
 QWidget* MenuPrincipal::popup_creation() {

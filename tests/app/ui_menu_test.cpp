@@ -15,6 +15,7 @@
 #include "app/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
+#include "support/classeurs_test.h"
 #include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
@@ -129,6 +130,55 @@ TEST_F(Menu, CreationSansListe) {
   EXPECT_FALSE(menu->label_date_lieu()->isHidden());
   EXPECT_TRUE(actif("🥊 GESTION DES COMBATTANTS"));
   EXPECT_FALSE(actif("👁️ ACCÈS AUX ARBRES (BRACKETS)"));
+}
+
+TEST_F(Menu, CreationAvecListes) {
+  struct Cas {
+    std::string nom;
+    fs::path liste;
+    std::vector<std::pair<std::string, std::string>> messages;  // (title, text) before "Succès"
+    int combattants;
+  };
+  const fs::path csv = tmp / "listes/inscrits.csv";
+  test::ecrire_fichier(csv, "nom;prenom;date_naissance;categorie;licence;club\n"
+                            "dupont; jean-pierre ;5/3/2001;Senior H -70 kg;A1;Lions\n"
+                            "Dupont;Jean-Pierre;;Senior H -70 kg;a1;Lions\n");
+  const fs::path xlsx = tmp / "listes/Inscription.xlsx";
+  test::ecrire_xlsx(xlsx, {test::feuille_textes("Inscription", {{"nom", "prenom", "date_naissance", "categorie", "licence", "club"},
+                                                                  {"MARTIN", "Léa", "01/02/2003", "Senior F -57 kg", "L9", "Tigres"}})});
+  const fs::path sans_club = tmp / "listes/sans_club.xlsx";
+  test::ecrire_xlsx(sans_club, {test::feuille_textes("Inscription", {{"nom", "prenom", "categorie", "licence"},
+                                                                       {"MARTIN", "Léa", "Senior F -57 kg", "L9"}})});
+  const std::string echec = "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).";
+  const Cas cas[] = {
+      {"Gala CSV", csv, {{"Import terminé", "Combattants ajoutés : 1\nDoublons ignorés : 1"}}, 1},
+      {"Gala XLSX", xlsx, {{"Import terminé", "Combattants ajoutés : 1\nDoublons ignorés : 0"}}, 1},
+      {"Gala sans club", sans_club,
+       {{"Erreur", "Colonnes manquantes dans l'Excel : ['club']\nColonnes trouvées : ['nom', 'prenom', 'categorie', 'licence']"},
+        {"Import combattants", echec}},
+       0},
+  };
+  for (const auto& c : cas) {
+    dialogues.effacer();
+    QWidget* popup = remplir_creation(c.nom, "01/03/2027", "Lyon", "MMA");
+    dialogues.repondre(vers_utf8(c.liste));
+    cliquer(popup, "importer");
+    EXPECT_EQ(utf8(popup->findChild<QLabel*>("fichier")->text()), "Fichier : " + vers_utf8(c.liste.filename()));
+    cliquer(popup, "creer");
+    std::vector<std::pair<std::string, std::string>> vus;
+    for (const auto& a : dialogues.appels()) {
+      if (a.genre != Genre::Ouvrir) vus.emplace_back(a.titre, a.texte);
+    }
+    auto attendu = c.messages;
+    attendu.emplace_back("Succès", "La base de données '" + c.nom + "' est prête.");
+    EXPECT_EQ(vus, attendu) << c.nom;
+    auto db = ouvrir_base(menu->db_path());
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), c.combattants) << c.nom;
+    EXPECT_EQ(menu->nom_competition(), c.nom);
+  }
+  // At creation a workbook's birth dates are not carried over.
+  auto db = ouvrir_base(tmp.app_data() / "Compétitions/Gala XLSX/Gala XLSX.db");
+  EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "");
 }
 
 TEST_F(Menu, RecreationGardeLesCombattants) {
