@@ -1,6 +1,7 @@
 #include "widgets/ui_buttons.h"
 
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -23,8 +24,10 @@ QColor qcouleur(Rgb c) { return QColor(c.r, c.g, c.b); }
 QFont qpolice(const Police& p) {
   QFont f(qstr(p.famille));
   // The symbols that open many labels ("✏️", "🗑") are missing from the text fonts; naming the
-  // colour emoji fonts next keeps them in colour instead of a plain fallback glyph.
-  f.setFamilies({qstr(p.famille), QStringLiteral("Segoe UI Emoji"), QStringLiteral("Apple Color Emoji"),
+  // colour emoji fonts after the label's font keeps them in colour instead of a plain fallback
+  // glyph. The label's family is named as the system resolved it ("Arial" is often an alias),
+  // otherwise the list would skip it and take even the spaces from the emoji font.
+  f.setFamilies({QFontInfo(f).family(), QStringLiteral("Segoe UI Emoji"), QStringLiteral("Apple Color Emoji"),
                  QStringLiteral("Noto Color Emoji")});
   if (p.taille > 0) f.setPointSize(p.taille);
   else if (p.taille < 0) f.setPixelSize(-p.taille);
