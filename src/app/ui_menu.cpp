@@ -22,6 +22,7 @@
 #include "fighters/import_liste.h"
 #include "fighters/texte.h"
 #include "platform/plateforme.h"
+#include "reference/ui_referentiel.h"
 #include "store/gestion_bdd.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -498,7 +499,7 @@ void MenuPrincipal::lancer_stats_post() {
   if (db_path_.empty()) return;
 }
 
-void MenuPrincipal::ouvrir_referentiel() {}
+void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }
 
 void MenuPrincipal::ouvrir_methodes_victoire() {}
 

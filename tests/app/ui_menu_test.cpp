@@ -323,6 +323,17 @@ TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
                                             "\n\naucune application associée");
 }
 
+TEST_F(Menu, OuvreLeReferentiel) {
+  menu->bouton("⚙️ GESTION DES DISCIPLINES")->click();
+  QWidget* fenetre = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->metaObject()->className() == QByteArray("korvalis::GestionReferentiel")) fenetre = w;
+  }
+  ASSERT_NE(fenetre, nullptr);
+  EXPECT_TRUE(fenetre->isVisible());
+  fenetre->close();
+}
+
 TEST_F(Menu, TutorielAbsentEtQuitter) {
   menu->tutorial();
   EXPECT_EQ(dialogues.dernier()->titre, "Tutoriel introuvable");
