@@ -1,6 +1,7 @@
 #include "widgets/ui_popups.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLayout>
@@ -51,9 +52,15 @@ TailleFenetre taille_ecran(QWidget* w) {
   return {ecran->size().width(), ecran->size().height()};
 }
 
+// What the window's content asks for: its layout's natural size; without a layout, the area its
+// children cover; failing both, its present size (never 0 x 0, which would hide it).
 TailleFenetre taille_demandee(QWidget* w) {
-  const QSize s = w->sizeHint();
-  return {std::max(0, s.width()), std::max(0, s.height())};
+  QSize s = w->sizeHint();
+  if (!s.isValid()) {
+    const QRect enfants = w->childrenRect();
+    s = enfants.isEmpty() ? w->size() : QSize(enfants.right() + 1, enfants.bottom() + 1);
+  }
+  return {std::max(1, s.width()), std::max(1, s.height())};
 }
 
 }  // namespace
@@ -76,6 +83,9 @@ void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
     popup->setWindowFlags(popup->windowFlags() | Qt::Window);
   }
   popup->setAttribute(Qt::WA_DeleteOnClose);
+  // A dialog ending through accept() or reject() is only hidden by Qt: it is destroyed as well.
+  if (auto* dialogue = qobject_cast<QDialog*>(popup))
+    QObject::connect(dialogue, &QDialog::finished, dialogue, &QObject::deleteLater, Qt::UniqueConnection);
   if (!popup->findChild<QObject*>(QLatin1String(FermetureEchap::NOM), Qt::FindDirectChildrenOnly))
     new FermetureEchap(popup);
   vider_mise_en_page(popup);

@@ -3,8 +3,10 @@
 // creating the window, finalize_popup once its content is built. The arithmetic is in
 // popup_geometrie.h.
 //
-// A prepared popup is destroyed when closed (Escape, its close button or its own buttons), so it
-// must be created with `new`; read what it holds before it closes.
+// A prepared popup is destroyed when closed (Escape, its close button, its own buttons, or for a
+// QDialog accept()/reject()), so it must be created with `new`; read what it holds before it
+// closes. A QDialog run with exec() after prepare_popup is deleted when exec() returns (Qt's rule
+// for windows deleted on close): keep its answers outside it, or watch it with a QPointer.
 #include <optional>
 
 #include "platform/zone_travail.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -169,6 +170,32 @@ TEST_F(Popups, EchapEtBoutonDeFermetureDetruisentLePopup) {
   detruire_fermees();
   EXPECT_FALSE(autre);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Popups, UnDialogueAccepteEstDetruitAussi) {
+  QPointer<QDialog> dialogue = new QDialog;
+  new QLineEdit(dialogue);
+  prepare_popup(dialogue);
+  prepare_popup(dialogue);  // preparing twice is harmless
+  finalize_popup(dialogue);
+  // Without a layout the popup takes the area its children cover, never 0 x 0.
+  EXPECT_GE(dialogue->width(), dialogue->findChild<QLineEdit*>()->width());
+  EXPECT_GE(dialogue->height(), dialogue->findChild<QLineEdit*>()->height());
+  EXPECT_EQ(QApplication::activeModalWidget(), dialogue);
+  dialogue->accept();
+  detruire_fermees();
+  EXPECT_FALSE(dialogue);
+
+  // Escape goes through the popup's own handling too: closed once, destroyed.
+  QPointer<QDialog> autre = new QDialog;
+  int fins = 0;
+  QObject::connect(autre, &QDialog::finished, [&fins] { ++fins; });
+  prepare_popup(autre);
+  finalize_popup(autre);
+  echap(autre);
+  detruire_fermees();
+  EXPECT_FALSE(autre);
+  EXPECT_EQ(fins, 1);
 }
 
 TEST_F(Popups, EchapDansUnPopupOuvertDepuisUnPopupNeFermeQueLui) {
