@@ -352,7 +352,7 @@ QWidget* MenuPrincipal::popup_creation() {
   col->setContentsMargins(24, 18, 24, 18);
   col->setSpacing(6);
 
-  col->addWidget(libelle(popup, "Discipline :"));
+  col->addWidget(libelle(popup, "Discipline :"), 0, Qt::AlignHCenter);
   auto* choix = new QComboBox(popup);
   choix->setObjectName(QStringLiteral("discipline"));
   choix->setEditable(false);
@@ -367,38 +367,38 @@ QWidget* MenuPrincipal::popup_creation() {
     dialogues().erreur(popup, "Erreur", "Chargement disciplines impossible : " + erreur);
   }
   choix->setCurrentIndex(0);
-  col->addWidget(choix, 0, Qt::AlignLeft);
+  col->addWidget(choix, 0, Qt::AlignHCenter);
 
   const auto entree = [&](const char* titre, const char* nom_objet, int caracteres) {
     col->addSpacing(6);
-    col->addWidget(libelle(popup, titre, 12));
+    col->addWidget(libelle(popup, titre, 12), 0, Qt::AlignHCenter);
     auto* e = new QLineEdit(popup);
     e->setObjectName(qstr(nom_objet));
     e->setMinimumWidth(largeur_caracteres(e, caracteres));
     return e;
   };
   QLineEdit* nom = entree("Nom de la compétition :", "nom", 35);
-  col->addWidget(nom, 0, Qt::AlignLeft);
+  col->addWidget(nom, 0, Qt::AlignHCenter);
   QLineEdit* date = entree("Date (jj/mm/aaaa) :", "date", 28);
   auto* ligne_date = new QHBoxLayout();
+  ligne_date->addStretch(1);
   ligne_date->addWidget(date);
-  auto* calendrier = make_action_button(popup, "📅", {.width = 3});
+  // The picker shows itself and deletes itself when closed.
+  auto* calendrier = make_action_button(popup, "📅", {.command = [popup, date] {
+    new CalendarDialog(popup, utf8(date->text()), [date](const std::string& jour) { date->setText(qstr(jour)); });
+  }, .width = 3});
   calendrier->setObjectName(QStringLiteral("calendrier"));
-  calendrier->configure(OptionsBouton{.command = Commande([popup, date] {
-    auto* dlg = new CalendarDialog(popup, utf8(date->text()), [date](const std::string& jour) { date->setText(qstr(jour)); });
-    (void)dlg;
-  })});
   ligne_date->addWidget(calendrier);
   ligne_date->addStretch(1);
   col->addLayout(ligne_date);
   QLineEdit* lieu = entree("Lieu :", "lieu", 35);
-  col->addWidget(lieu, 0, Qt::AlignLeft);
+  col->addWidget(lieu, 0, Qt::AlignHCenter);
 
   col->addSpacing(12);
   auto* fichier = new QLabel(QStringLiteral("Fichier : Aucun sélectionné"), popup);
   fichier->setObjectName(QStringLiteral("fichier"));
   fichier->setStyleSheet(QStringLiteral("color: grey;"));
-  col->addWidget(fichier);
+  col->addWidget(fichier, 0, Qt::AlignHCenter);
   auto liste = std::make_shared<std::optional<fs::path>>();
   auto* importer = make_action_button(popup, "IMPORTER LISTE EXCEL/CSV", {.kind = "auto", .width = 250});
   importer->setObjectName(QStringLiteral("importer"));
@@ -410,7 +410,7 @@ QWidget* MenuPrincipal::popup_creation() {
     fichier->setText(qstr("Fichier : " + vers_utf8(liste->value().filename())));
     fichier->setStyleSheet(QStringLiteral("color: black;"));
   })});
-  col->addWidget(importer, 0, Qt::AlignLeft);
+  col->addWidget(importer, 0, Qt::AlignHCenter);
 
   col->addSpacing(16);
   QPointer<QWidget> garde(popup);
@@ -428,8 +428,8 @@ QWidget* MenuPrincipal::popup_creation() {
   auto* annuler = make_action_button(popup, "❌ ANNULER", {.kind = "quit"});
   annuler->setObjectName(QStringLiteral("annuler"));
   annuler->configure(OptionsBouton{.command = Commande([popup] { popup->close(); })});
-  col->addWidget(creer, 0, Qt::AlignLeft);
-  col->addWidget(annuler, 0, Qt::AlignLeft);
+  col->addWidget(creer, 0, Qt::AlignHCenter);
+  col->addWidget(annuler, 0, Qt::AlignHCenter);
   col->addStretch(1);
 
   OptionsFinalisation options;
