@@ -10,8 +10,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 #include <QKeyEvent>
@@ -20,57 +18,24 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
 
 #include "app/utils_paths.h"
 #include "widgets/dialogues.h"
+#include "widgets/ui_buttons.h"
+#include "widgets/ui_popups.h"
 #include "widgets/qt_texte.h"
 
 namespace korvalis {
 
 namespace {
 
-// Every button of the window is built here, so that moving to the shared action buttons is one
-// change. Default size of an action button: 180 x 36.
+// Every button of the window is an action button at its default size (180 x 36); the button
+// itself catches and shows an error raised by its command.
 QWidget* bouton_action(QWidget* parent, const char* nom, const char* texte, const char* kind,
                        std::function<void()> commande) {
-  auto* b = new QPushButton(qstr(texte), parent);
+  GradientCanvasButton* b = make_action_button(parent, texte, OptionsAction{.command = std::move(commande), .kind = kind});
   b->setObjectName(QString::fromLatin1(nom));
-  b->setProperty("kind", QString::fromLatin1(kind));
-  b->setFixedSize(180, 36);
-  b->setCursor(Qt::PointingHandCursor);
-  QObject::connect(b, &QPushButton::clicked, b, [b, commande = std::move(commande)] {
-    try {
-      commande();
-    } catch (const std::exception& e) {
-      std::cerr << "❌ Erreur lors de l'action du bouton : " << e.what() << '\n';
-      dialogues().erreur(b->window(), "Erreur", std::string("Erreur lors de l'action du bouton :\n") + e.what());
-    }
-  });
   return b;
-}
-
-// Popup placement: hidden while it is built, above its parent, Escape and the close button destroy it.
-void preparer_popup(QDialog* popup) {
-  popup->hide();
-  popup->setAttribute(Qt::WA_DeleteOnClose);
-  popup->setWindowModality(Qt::ApplicationModal);
-  // A dialog closes itself on Escape; whichever way it ends, it is destroyed.
-  QObject::connect(popup, &QDialog::finished, popup, &QObject::deleteLater);
-}
-
-// Shown at its natural size (never below its minimum), centred on the work area, modal, focused.
-void finaliser_popup(QDialog* popup, QWidget* parent) {
-  popup->adjustSize();
-  QScreen* ecran = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-  const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, 1366, 728);
-  const QSize taille = popup->size().expandedTo(popup->minimumSize());
-  const int x = std::max(0, zone.x() + (zone.width() - taille.width()) / 2);
-  const int y = std::max(0, zone.y() + (zone.height() - taille.height()) / 2);
-  popup->setGeometry(x, y, taille.width(), taille.height());
-  popup->show();
-  popup->raise();
-  popup->activateWindow();
 }
 
 // A framed group whose title is drawn in full. The style sizes a group title from font metrics that
@@ -315,7 +280,9 @@ void GestionReferentiel::_reset_filtres() {
 void GestionReferentiel::creer_discipline() {
   auto* popup = new QDialog(this);
   popup->setObjectName("popup_nouvelle_discipline");
-  preparer_popup(popup);
+  prepare_popup(popup, this);
+  // A dialog may also end through done() (its own Escape handling), which hides without closing.
+  connect(popup, &QDialog::finished, popup, &QObject::deleteLater);
   popup->setWindowTitle(qstr("Nouvelle discipline"));
   popup->setMinimumSize(420, 180);
 
@@ -352,7 +319,7 @@ void GestionReferentiel::creer_discipline() {
   boutons->addStretch(1);
   grille->addLayout(boutons, 2, 0, 1, 2);
 
-  finaliser_popup(popup, this);
+  finalize_popup(popup, this);
   code->setFocus();
 }
 
