@@ -53,11 +53,18 @@ TailleFenetre taille_ecran(QWidget* w) {
 }
 
 // What the window's content asks for: its layout's natural size; without a layout, the area its
-// children cover; failing both, its present size (never 0 x 0, which would hide it).
+// children cover (a child not yet sized takes its natural size when shown); failing both, its
+// present size. Never 0 x 0, which would keep the window from ever being seen.
 TailleFenetre taille_demandee(QWidget* w) {
   QSize s = w->sizeHint();
   if (!s.isValid()) {
-    const QRect enfants = w->childrenRect();
+    QRect enfants;
+    for (QWidget* enfant : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (enfant->isWindow() || (enfant->isHidden() && enfant->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
+      QRect r = enfant->geometry();
+      if (!enfant->testAttribute(Qt::WA_Resized) && enfant->sizeHint().isValid()) r.setSize(enfant->sizeHint());
+      enfants |= r;
+    }
     s = enfants.isEmpty() ? w->size() : QSize(enfants.right() + 1, enfants.bottom() + 1);
   }
   return {std::max(1, s.width()), std::max(1, s.height())};
