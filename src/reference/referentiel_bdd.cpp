@@ -2,7 +2,6 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
-#include <utf8proc.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -161,16 +160,7 @@ Message avertissement_selection_groupee() {
   return {Message::Genre::Avertissement, "Attention", "Veuillez sélectionner au moins une catégorie."};
 }
 
-std::string normaliser_code_discipline(std::string_view code) {
-  const std::string propre = trim(code);
-  std::string sortie;
-  sortie.reserve(propre.size());
-  for (std::size_t i = 0; i < propre.size();) {
-    const char32_t c = lire_point_de_code(propre, i);
-    ajouter_point_de_code(sortie, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
-  }
-  return sortie;
-}
+std::string normaliser_code_discipline(std::string_view code) { return majuscules(trim(code)); }
 
 std::optional<std::size_t> discipline_a_selectionner(const std::vector<DisciplineListee>& liste,
                                                      std::optional<long long> id_courant) {

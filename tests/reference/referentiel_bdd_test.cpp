@@ -143,6 +143,7 @@ TEST(CodeDiscipline, RogneEtMajuscules) {
   EXPECT_EQ(normaliser_code_discipline(" mma "), "MMA");
   EXPECT_EQ(normaliser_code_discipline("\u00a0bjj\t"), "BJJ");
   EXPECT_EQ(normaliser_code_discipline("k1-é"), "K1-É");
+  EXPECT_EQ(normaliser_code_discipline("straße"), "STRASSE");
   EXPECT_EQ(normaliser_code_discipline("  "), "");
 }
 

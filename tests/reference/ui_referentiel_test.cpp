@@ -473,6 +473,22 @@ TEST_F(Editeur, EchapEtQuitterFerment) {
   EXPECT_FALSE(fenetre);
 }
 
+TEST(EditeurSansBase, ErreurDeChargementAfficheeFenetreOuverte) {
+  test::DossierTemp tmp;
+  // A folder where the configuration file should be: nothing can open it.
+  std::filesystem::create_directories(tmp.app_data() / NOM_CONFIG_DB);
+  DialoguesEspions dialogues;
+  QPointer<GestionReferentiel> fenetre = new GestionReferentiel(nullptr);
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_EQ(dialogues.dernier()->texte.rfind("Erreur chargement disciplines : ", 0), 0u) << dialogues.dernier()->texte;
+  EXPECT_TRUE(fenetre->isVisible());
+  EXPECT_EQ(enfant<QComboBox>(fenetre, "choix_discipline")->count(), 0);
+  EXPECT_EQ(enfant<QTreeWidget>(fenetre, "table_categories")->topLevelItemCount(), 0);
+  delete fenetre.data();
+}
+
 // The editor as it looks on the seed with MMA chosen; saved where KORVALIS_CAPTURE_REFERENTIEL says.
 TEST_F(Editeur, Capture) {
   choisir("MMA");
