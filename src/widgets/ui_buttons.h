@@ -84,6 +84,8 @@ class GradientCanvasButton : public QWidget {
 
 // A new action button on `parent` (to be placed by the caller). The kinds "valid", "quit",
 // "reset", "auto" and "default" look the same. Throws OptionInvalide for an unknown option.
+// In a layout the button keeps its requested size (fixed size policy; a caller wanting it
+// stretched changes the policy); with `expand` it follows its parent's width.
 GradientCanvasButton* make_action_button(QWidget* parent, const std::string& texte, const OptionsAction& options = {},
                                          const DictOptions& autres = {});
 // The same factory under its other name.

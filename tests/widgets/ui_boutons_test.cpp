@@ -259,6 +259,11 @@ TEST(BoutonClic, ExceptionDeLaCommandeMontreErreurEtLeBoutonResteUtilisable) {
   // invoke does not catch.
   EXPECT_THROW(b->invoke(), std::runtime_error);
   EXPECT_EQ(dialogues.appels(test::Genre::Erreur).size(), 2u);
+  // Something thrown that is not an exception class is caught as well.
+  b->config({.command = [] { throw 42; }});
+  EXPECT_NO_THROW(presser(b));
+  ASSERT_EQ(dialogues.appels(test::Genre::Erreur).size(), 3u);
+  EXPECT_EQ(dialogues.appels(test::Genre::Erreur)[2].texte, "Erreur lors de l'action du bouton :\nerreur inconnue");
 }
 
 TEST(BoutonClic, UneCommandeQuiSeRemplacePendantQuElleCourt) {
