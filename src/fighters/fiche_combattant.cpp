@@ -60,9 +60,9 @@ std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::s
     }
     if (par_licence) break;  // the first reason wins whatever comes after
   }
-  if (par_licence) return Doublon{RaisonDoublon::Licence, *par_licence};
-  if (par_identite) return Doublon{RaisonDoublon::IdentiteDateNaissance, *par_identite};
-  if (homonyme) return Doublon{RaisonDoublon::Homonyme, *homonyme};
+  if (par_licence) return Doublon{RaisonDoublonFiche::Licence, *par_licence};
+  if (par_identite) return Doublon{RaisonDoublonFiche::IdentiteDateNaissance, *par_identite};
+  if (homonyme) return Doublon{RaisonDoublonFiche::Homonyme, *homonyme};
   return std::nullopt;
 }
 
@@ -99,17 +99,17 @@ VerdictFiche verifier_fiche(const fs::path& db_path, const ChampsFiche& n, const
   if (!doublon) return {G::Ecrire, "", ""};
   const bool ajout = !exclure;
   switch (doublon->raison) {
-    case RaisonDoublon::Licence:
+    case RaisonDoublonFiche::Licence:
       return {G::Refus, "Doublon",
               ajout ? "Un combattant avec la licence " + n.licence + " existe déjà.\nAucun ajout effectué."
                     : "Un autre combattant avec la licence " + n.licence + " existe déjà."};
-    case RaisonDoublon::IdentiteDateNaissance:
+    case RaisonDoublonFiche::IdentiteDateNaissance:
       return {G::Refus, "Doublon",
               ajout ? n.prenom + " " + n.nom + " avec la date de naissance " + n.date_naissance +
                           " existe déjà.\nAucun ajout effectué."
                     : "Un autre combattant " + n.prenom + " " + n.nom +
                           " avec la même date de naissance existe déjà."};
-    case RaisonDoublon::Homonyme:
+    case RaisonDoublonFiche::Homonyme:
       return {G::Question, "Homonyme détecté",
               ajout ? "Un combattant " + n.prenom + " " + n.nom +
                           " existe déjà, mais sans licence identique ni date de naissance identique.\n"

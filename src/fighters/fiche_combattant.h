@@ -35,7 +35,7 @@ ChampsFiche nettoyer_champs_fiche(const ChampsFiche& saisie);
 // the reader answered with a message, whatever the box shows is refused.
 bool champs_fiche_complets(const ChampsFiche& nettoyes, const CategoriesDiscipline& categories);
 
-enum class RaisonDoublon { Licence, IdentiteDateNaissance, Homonyme };
+enum class RaisonDoublonFiche { Licence, IdentiteDateNaissance, Homonyme };
 
 struct FicheExistante {
   long long rowid = 0;
@@ -47,7 +47,7 @@ struct FicheExistante {
 };
 
 struct Doublon {
-  RaisonDoublon raison;
+  RaisonDoublonFiche raison;
   FicheExistante fiche;
 };
 

@@ -77,19 +77,19 @@ TEST_F(FicheDoublons, ReasonsInOrderWithExactComparisons) {
     const char* prenom;
     const char* dn;
     const char* licence;
-    std::optional<RaisonDoublon> raison;
+    std::optional<RaisonDoublonFiche> raison;
   };
   for (const Cas& cas : {
-           Cas{"X", "Y", "", "AB12", RaisonDoublon::Licence},             // stored licence trimmed
-           Cas{"X", "Y", "", " AB12\t", RaisonDoublon::Licence},          // typed licence trimmed
+           Cas{"X", "Y", "", "AB12", RaisonDoublonFiche::Licence},             // stored licence trimmed
+           Cas{"X", "Y", "", " AB12\t", RaisonDoublonFiche::Licence},          // typed licence trimmed
            Cas{"X", "Y", "", "ab12", std::nullopt},                       // other case: accepted
-           Cas{"DUPONT", "Jean", "2001-03-05", "", RaisonDoublon::IdentiteDateNaissance},
-           Cas{"DUPONT", "Jean", "2001-03-05", "NEW1", RaisonDoublon::IdentiteDateNaissance},
-           Cas{"DUPONT", "Jean", "1999-01-01", "", RaisonDoublon::Homonyme},
-           Cas{"DUPONT", "Jean", "", "", RaisonDoublon::Homonyme},
+           Cas{"DUPONT", "Jean", "2001-03-05", "", RaisonDoublonFiche::IdentiteDateNaissance},
+           Cas{"DUPONT", "Jean", "2001-03-05", "NEW1", RaisonDoublonFiche::IdentiteDateNaissance},
+           Cas{"DUPONT", "Jean", "1999-01-01", "", RaisonDoublonFiche::Homonyme},
+           Cas{"DUPONT", "Jean", "", "", RaisonDoublonFiche::Homonyme},
            Cas{"Dupont", "Jean", "2001-03-05", "", std::nullopt},         // names compared exactly
            Cas{"DUPONT", "Jean-pierre", "2001-03-05", "", std::nullopt},
-           Cas{"MARTIN", "Léa", "2001-03-05", "AB12", RaisonDoublon::Licence},  // licence first
+           Cas{"MARTIN", "Léa", "2001-03-05", "AB12", RaisonDoublonFiche::Licence},  // licence first
        }) {
     const auto d = detecter(cas.nom, cas.prenom, cas.dn, cas.licence);
     EXPECT_EQ(d ? std::optional(d->raison) : std::nullopt, cas.raison) << cas.nom << ' ' << cas.prenom << ' ' << cas.licence;
@@ -103,7 +103,7 @@ TEST_F(FicheDoublons, TheEditedFighterIsExcluded) {
   EXPECT_FALSE(detecter("DUPONT", "Jean", "2001-03-05", "AB12", dupont_));
   const auto d = detecter("DUPONT", "Jean", "", "ZZ9", dupont_);
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->raison, RaisonDoublon::Licence);
+  EXPECT_EQ(d->raison, RaisonDoublonFiche::Licence);
   EXPECT_EQ(d->fiche.rowid, martin_);
 }
 

@@ -1,0 +1,511 @@
+// The fighter register window driven as a user would: typing, choosing filters, clicking headings
+// and buttons, double-clicking cells, answering its prompts, over a real competition database and
+// the seed configuration database in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableView>
+
+#include "fighters/ui_combattants.h"
+#include "support/competition_registre.h"
+#include "support/fausse_plateforme.h"
+#include "ui_registre_outils.h"
+
+namespace korvalis {
+namespace {
+
+using test::Appel;
+using test::CompetitionRegistre;
+using test::Genre;
+using test::Inscrit;
+
+class RegistreUi : public testing::Test {
+ protected:
+  void SetUp() override {
+    valide_ = c_.ajouter({.nom = "DURAND", .prenom = "Marc", .categorie = "Senior H -70 kg", .club = "Team X",
+                          .licence = "FR1", .dossier_valide = 1LL, .poids_valide = 1LL, .poids_reel = 69.5});
+    partiel_ = c_.ajouter({.nom = "MARTIN", .prenom = "Léa", .categorie = "Senior F -57 kg", .club = "Team  X ",
+                           .licence = "FR2", .dossier_valide = 1LL, .poids_valide = 0LL,
+                           .observations = std::string("Certificat médical à fournir avant la pesée")});
+    rien_ = c_.ajouter({.nom = "PETIT", .prenom = "Hugo", .categorie = "Senior -75", .club = "Brest Combat",
+                        .licence = "FR3", .poids_reel = 100.0});
+  }
+
+  GestionCombattants* ouvrir() {
+    auto* f = new GestionCombattants(nullptr, c_.db(), "Open de Lyon");
+    fenetre_ = f;
+    f->resize(1600, 900);
+    test::attendre(20);
+    return f;
+  }
+
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) w->close();
+    if (fenetre_) delete fenetre_.data();
+    test::purger();
+  }
+
+  std::vector<long long> rowids_affiches() const {
+    std::vector<long long> v;
+    for (int r = 0; r < fenetre_->modele().rowCount(); ++r) v.push_back(fenetre_->modele().ligne(r)->rowid);
+    return v;
+  }
+
+  std::string cellule(int rangee, int colonne) const {
+    return utf8(fenetre_->modele().index(rangee, colonne).data().toString());
+  }
+
+  std::string compteur(const char* nom) const { return utf8(test::enfant<QLabel>(fenetre_, nom)->text()); }
+
+  int rangee_de(long long rowid) const {
+    const auto v = rowids_affiches();
+    return static_cast<int>(std::find(v.begin(), v.end(), rowid) - v.begin());
+  }
+
+  CompetitionRegistre c_;
+  test::FauxDialogues dialogues_;
+  test::FaussePlateforme plateforme_;
+  QPointer<GestionCombattants> fenetre_;
+  long long valide_ = 0, partiel_ = 0, rien_ = 0;
+};
+
+TEST_F(RegistreUi, OpensLoadedWithStatusesColoursAndCounters) {
+  auto* f = ouvrir();
+  EXPECT_EQ(utf8(f->windowTitle()), "Open de Lyon - Gestion des combattants");
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(f->windowState() & Qt::WindowMaximized || f->isFullScreen());
+  EXPECT_FALSE(f->isModal());
+  EXPECT_EQ(utf8(f->findChild<QGroupBox*>()->title()), " Filtres et Recherche ");
+  EXPECT_EQ(utf8(test::enfant<QLabel>(f, "astuce")->text()),
+            "Astuce : Dans la ligne d'un combattant, double-clic sur Catégorie, Poids réel, Dossier, Pesée ou "
+            "Observations pour modifier.");
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{valide_, partiel_, rien_}));
+  EXPECT_EQ(compteur("compteur_affiches"), " Affichés: 3 ");
+  EXPECT_EQ(compteur("compteur_valides"), " ✅ Validés: 1 ");
+  EXPECT_EQ(compteur("compteur_partiels"), " ⚠️ Partiels: 1 ");
+  EXPECT_EQ(compteur("compteur_incomplets"), " ❌ Incomplets: 1 ");
+
+  const auto& m = f->modele();
+  EXPECT_EQ(utf8(m.headerData(COL_POIDS, Qt::Horizontal).toString()), "Poids réel ↕");
+  EXPECT_EQ(cellule(0, COL_STATUT), "Validé");
+  EXPECT_EQ(cellule(1, COL_STATUT), "PARTIEL");
+  EXPECT_EQ(cellule(2, COL_STATUT), "INVALIDE");
+  EXPECT_EQ(cellule(2, COL_CAT), "⚠ Senior -75");
+  EXPECT_EQ(cellule(0, COL_POIDS), "69.5");
+  EXPECT_EQ(cellule(1, COL_DOSSIER), "✅");
+  EXPECT_EQ(cellule(1, COL_PESEE), "❌");
+  const auto fond = [&](int r) { return m.index(r, COL_NOM).data(Qt::BackgroundRole).value<QColor>().name(); };
+  EXPECT_EQ(fond(0), "#c3e6cb");
+  EXPECT_EQ(fond(1), "#f9ffa0");
+  EXPECT_EQ(fond(2), "#ef9a9a");
+
+  auto* club = test::enfant<QComboBox>(f, "filtre_club");
+  ASSERT_EQ(club->count(), 3);  // Tous, Brest Combat, Team X (both spellings of Team X)
+  EXPECT_EQ(utf8(club->currentText()), "Tous");
+  EXPECT_EQ(utf8(club->itemText(2)), "Team X");
+  EXPECT_EQ(utf8(test::enfant<QComboBox>(f, "filtre_categorie")->currentText()), "Toutes");
+}
+
+TEST_F(RegistreUi, SearchFiltersOnEveryKeystroke) {
+  auto* f = ouvrir();
+  auto* recherche = test::enfant<QLineEdit>(f, "recherche");
+  test::taper(recherche, "p");
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{partiel_, rien_}));  // "PARTIEL", "PETIT", "pesée"
+  test::taper(recherche, "ar");
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{partiel_}));
+  EXPECT_EQ(compteur("compteur_affiches"), " Affichés: 1 ");
+  EXPECT_EQ(compteur("compteur_partiels"), " ⚠️ Partiels: 1 ");
+  recherche->clear();
+  test::taper(recherche, "❌");
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{partiel_, rien_}));
+  recherche->clear();
+  test::taper(recherche, "⚠");
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{rien_}));
+}
+
+TEST_F(RegistreUi, ClubCategoryAndInvalidFiltersThenReset) {
+  auto* f = ouvrir();
+  auto* club = test::enfant<QComboBox>(f, "filtre_club");
+  club->setCurrentIndex(club->findText("Team X"));
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{valide_, partiel_}));
+  EXPECT_EQ(cellule(1, COL_CLUB), "Team  X ");
+  auto* cat = test::enfant<QComboBox>(f, "filtre_categorie");
+  cat->setCurrentIndex(cat->findText(QString::fromUtf8("Senior F -57 kg")));
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{partiel_}));
+  test::cliquer_bouton(f, "bouton_reinitialiser");
+  EXPECT_EQ(rowids_affiches().size(), 3u);
+  EXPECT_EQ(utf8(club->currentText()), "Tous");
+  EXPECT_EQ(utf8(cat->currentText()), "Toutes");
+
+  test::enfant<QCheckBox>(f, "filtre_invalides")->setChecked(true);
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{rien_}));
+  test::taper(test::enfant<QLineEdit>(f, "recherche"), "zzz");
+  EXPECT_TRUE(rowids_affiches().empty());
+  test::cliquer_bouton(f, "bouton_reinitialiser");
+  EXPECT_FALSE(test::enfant<QCheckBox>(f, "filtre_invalides")->isChecked());
+  EXPECT_TRUE(test::enfant<QLineEdit>(f, "recherche")->text().isEmpty());
+  EXPECT_EQ(rowids_affiches().size(), 3u);
+}
+
+TEST_F(RegistreUi, StaleClubChoiceStaysInForceAfterAReload) {
+  auto* f = ouvrir();
+  auto* club = test::enfant<QComboBox>(f, "filtre_club");
+  club->setCurrentIndex(club->findText("Brest Combat"));
+  ASSERT_EQ(rowids_affiches(), (std::vector<long long>{rien_}));
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("UPDATE combattants SET club = 'Autre club' WHERE club = 'Brest Combat'");
+  }
+  f->charger_donnees();
+  EXPECT_TRUE(rowids_affiches().empty()) << "the chosen club is still the filter";
+  EXPECT_EQ(utf8(club->currentText().isEmpty() ? club->placeholderText() : club->currentText()), "Brest Combat");
+}
+
+TEST_F(RegistreUi, HeadingClicksSortWithOneSharedDirection) {
+  const auto dix = c_.ajouter({.nom = "AAA", .prenom = "Z", .poids_reel = 65.0});
+  auto* f = ouvrir();
+  auto* t = f->table();
+  test::clic_entete(t, COL_ID);  // ascending
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{valide_, partiel_, rien_, dix}));
+  test::clic_entete(t, COL_ID);  // descending
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{dix, rien_, partiel_, valide_}));
+  EXPECT_FALSE(f->sort_reverse());
+  test::clic_entete(t, COL_POIDS);  // ascending again (the flag is shared): "", "100.0", "65.0", "69.5"
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{partiel_, rien_, dix, valide_}));
+  test::clic_entete(t, COL_NOM);  // the flag flipped: descending
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{rien_, partiel_, valide_, dix}));
+  f->charger_donnees();
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{valide_, partiel_, rien_, dix})) << "reload drops the sort";
+}
+
+TEST_F(RegistreUi, DoubleClickTogglesValidations) {
+  auto* f = ouvrir();
+  auto* t = f->table();
+  test::double_clic_cellule(t, rangee_de(rien_), COL_DOSSIER);
+  EXPECT_EQ(c_.valeur(rien_, "dossier_valide"), test::Valeur(1LL));
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_STATUT), "PARTIEL");
+  EXPECT_EQ(compteur("compteur_partiels"), " ⚠️ Partiels: 2 ");
+  test::double_clic_cellule(t, rangee_de(rien_), COL_PESEE);
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_STATUT), "Validé");
+  test::double_clic_cellule(t, rangee_de(rien_), COL_DOSSIER);
+  test::double_clic_cellule(t, rangee_de(rien_), COL_PESEE);
+  EXPECT_EQ(c_.valeur(rien_, "dossier_valide"), test::Valeur(0LL));
+  EXPECT_EQ(c_.valeur(rien_, "poids_valide"), test::Valeur(0LL));
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_STATUT), "INVALIDE");
+  // Other columns do nothing.
+  test::double_clic_cellule(t, rangee_de(rien_), COL_NOM);
+  test::double_clic_cellule(t, rangee_de(rien_), COL_STATUT);
+  EXPECT_EQ(test::fenetre("popup_fiche_combattant"), nullptr);
+  EXPECT_TRUE(dialogues_.appels().empty());
+}
+
+TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
+  auto* f = ouvrir();
+  std::string initiale;
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    EXPECT_EQ(utf8(p->windowTitle()), "Saisie du poids");
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    initiale = utf8(champ->text());
+    EXPECT_EQ(champ->selectedText(), champ->text());
+    champ->clear();
+    test::taper(champ, " 72,5 ");
+    test::touche(champ, Qt::Key_Return);
+  });
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(initiale, "100.0");
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(std::string("72,5")));
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72,5");
+
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    champ->clear();
+    test::taper(champ, "72.5");
+    test::cliquer_bouton(p, "bouton_valider");
+  });
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
+
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    champ->setText("999");
+    test::touche(champ, Qt::Key_Escape);
+  });
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "Escape cancels";
+
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    initiale = utf8(test::enfant<QLineEdit>(p, "champ_valeur")->text());
+    test::cliquer_bouton(p, "bouton_annuler");
+  });
+  test::double_clic_cellule(f->table(), rangee_de(partiel_), COL_POIDS);
+  EXPECT_EQ(initiale, "") << "no weight yet";
+  EXPECT_EQ(c_.valeur(partiel_, "poids_reel"), test::Valeur(std::monostate{}));
+}
+
+TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {
+  auto* f = ouvrir();
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_OBS);
+  QWidget* p = test::fenetre("popup_observations");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(utf8(p->windowTitle()), "Édition des Observations");
+  EXPECT_EQ(p->size(), QSize(550, 400));
+  EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
+  auto* zone = test::enfant<QPlainTextEdit>(p, "zone_observations");
+  zone->setPlainText("  Blessure au genou\nà surveiller  ");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  test::purger();
+  EXPECT_EQ(c_.texte(rien_, "observations"), "  Blessure au genou\nà surveiller  ");
+  EXPECT_EQ(test::fenetre("popup_observations"), nullptr);
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_OBS), "  Blessure au genou\nà surveiller  ");
+
+  // Clear: "Non" closes the confirmation only, "Oui" clears and closes both.
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_OBS);
+  p = test::fenetre("popup_observations");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(utf8(test::enfant<QPlainTextEdit>(p, "zone_observations")->toPlainText()), "  Blessure au genou\nà surveiller  ");
+  test::cliquer_bouton(p, "bouton_effacer");
+  QWidget* conf = test::fenetre("confirmation_effacer_note");
+  ASSERT_NE(conf, nullptr);
+  EXPECT_EQ(conf->size(), QSize(300, 130));
+  test::cliquer_bouton(conf, "bouton_non");
+  test::purger();
+  EXPECT_EQ(test::fenetre("confirmation_effacer_note"), nullptr);
+  ASSERT_NE(test::fenetre("popup_observations"), nullptr);
+  test::cliquer_bouton(p, "bouton_effacer");
+  test::cliquer_bouton(test::fenetre("confirmation_effacer_note"), "bouton_oui_effacer");
+  test::purger();
+  EXPECT_EQ(c_.valeur(rien_, "observations"), test::Valeur(std::string()));
+  EXPECT_EQ(test::fenetre("popup_observations"), nullptr);
+  EXPECT_EQ(test::fenetre("confirmation_effacer_note"), nullptr);
+}
+
+TEST_F(RegistreUi, ObservationWriteErrorIsShownByTheButtonAndTheWindowStays) {
+  auto* f = ouvrir();
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("CREATE TRIGGER refus BEFORE UPDATE OF observations ON combattants "
+           "BEGIN SELECT RAISE(ABORT, 'base verrouillée par le test'); END");
+  }
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_OBS);
+  QWidget* p = test::fenetre("popup_observations");
+  ASSERT_NE(p, nullptr);
+  test::enfant<QPlainTextEdit>(p, "zone_observations")->setPlainText("note");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  ASSERT_NE(dialogues_.dernier(), nullptr);
+  EXPECT_EQ(dialogues_.dernier()->titre, "Erreur");
+  EXPECT_EQ(dialogues_.dernier()->texte.rfind("Erreur lors de l'action du bouton :\n", 0), 0u);
+  EXPECT_NE(dialogues_.dernier()->texte.find("base verrouillée par le test"), std::string::npos);
+  EXPECT_NE(test::fenetre("popup_observations"), nullptr) << "the popup stays open";
+  EXPECT_EQ(c_.valeur(rien_, "observations"), test::Valeur(std::monostate{}));
+
+  // A toggle refused from a double click goes to the console only.
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("CREATE TRIGGER refus2 BEFORE UPDATE OF dossier_valide ON combattants "
+           "BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  }
+  p->close();
+  test::purger();
+  dialogues_.effacer();
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_DOSSIER);
+  EXPECT_TRUE(dialogues_.appels().empty());
+  EXPECT_EQ(c_.valeur(rien_, "dossier_valide"), test::Valeur(0LL));
+  EXPECT_TRUE(f->isVisible());
+}
+
+TEST_F(RegistreUi, ValidateAllProposesValiderThenInvalider) {
+  auto* f = ouvrir();
+  dialogues_.repondre(true);
+  test::cliquer_bouton(f, "bouton_valider_tout");
+  ASSERT_EQ(dialogues_.appels().size(), 1u);
+  EXPECT_EQ(dialogues_.appels()[0],
+            (Appel{Genre::Question, "Confirmation",
+                   "Vous êtes sur le point de VALIDER TOUS les combattants.\n\n"
+                   "Cela va écraser les statuts actuels (pesée + dossier) pour toute la base.\n"
+                   "Cette action est irréversible.\n\nContinuer ?"}));
+  EXPECT_EQ(compteur("compteur_valides"), " ✅ Validés: 3 ");
+  // The filter does not matter: everybody is concerned.
+  test::taper(test::enfant<QLineEdit>(f, "recherche"), "PETIT");
+  dialogues_.repondre(false);
+  test::cliquer_bouton(f, "bouton_valider_tout");
+  EXPECT_NE(dialogues_.dernier()->texte.find("INVALIDER TOUS"), std::string::npos);
+  EXPECT_EQ(c_.valeur(valide_, "poids_valide"), test::Valeur(1LL)) << "no: nothing changes";
+  dialogues_.repondre(true);
+  test::cliquer_bouton(f, "bouton_valider_tout");
+  for (const auto id : {valide_, partiel_, rien_}) {
+    EXPECT_EQ(c_.valeur(id, "dossier_valide"), test::Valeur(0LL));
+    EXPECT_EQ(c_.valeur(id, "poids_valide"), test::Valeur(0LL));
+  }
+}
+
+TEST_F(RegistreUi, ConsultWithoutSelectionWarnsWithSelectionOpensTheCard) {
+  auto* f = ouvrir();
+  test::cliquer_bouton(f, "bouton_consulter");
+  ASSERT_NE(dialogues_.dernier(), nullptr);
+  EXPECT_EQ(*dialogues_.dernier(),
+            (Appel{Genre::Avertissement, "Sélection", "Veuillez sélectionner un combattant dans la liste."}));
+  test::clic_cellule(f->table(), rangee_de(partiel_), COL_NOM);
+  test::cliquer_bouton(f, "bouton_consulter");
+  QWidget* carte = test::fenetre("popup_fiche_combattant");
+  ASSERT_NE(carte, nullptr);
+  EXPECT_EQ(utf8(test::enfant<QLineEdit>(carte, "champ_nom")->text()), "MARTIN");
+  test::cliquer_bouton(carte, "bouton_annuler");
+  test::purger();
+  // A double click on the category opens the card too.
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_CAT);
+  carte = test::fenetre("popup_fiche_combattant");
+  ASSERT_NE(carte, nullptr);
+  EXPECT_EQ(utf8(test::enfant<QLineEdit>(carte, "champ_nom")->text()), "PETIT");
+}
+
+TEST_F(RegistreUi, PointerFeedbackAndObservationTip) {
+  auto* f = ouvrir();
+  auto* t = f->table();
+  QWidget* vp = t->viewport();
+  test::deplacer(vp, test::centre_cellule(t, rangee_de(valide_), COL_CAT));
+  EXPECT_EQ(vp->cursor().shape(), Qt::PointingHandCursor);
+  test::deplacer(vp, test::centre_cellule(t, rangee_de(valide_), COL_NOM));
+  EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(t->horizontalHeader()->cursor().shape(), Qt::PointingHandCursor);
+
+  test::deplacer(vp, test::centre_cellule(t, rangee_de(partiel_), COL_OBS));
+  QWidget* tip = test::fenetre("infobulle_observations");
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(utf8(static_cast<QLabel*>(tip)->text()), "Certificat médical à fournir avant la pesée");
+  EXPECT_LE(tip->width(), 450 + 2 * 10 + 2);
+  EXPECT_LE(tip->geometry().right(), tip->screen()->geometry().width());
+  const QPoint place = tip->pos();
+  test::deplacer(vp, test::centre_cellule(t, rangee_de(partiel_), COL_OBS) + QPoint(5, 2));
+  EXPECT_EQ(test::fenetre("infobulle_observations"), tip) << "the tip stays as it is";
+  EXPECT_EQ(tip->pos(), place);
+  test::deplacer(vp, test::centre_cellule(t, rangee_de(rien_), COL_OBS));  // blank note
+  test::purger();
+  EXPECT_EQ(test::fenetre("infobulle_observations"), nullptr);
+  test::deplacer(vp, test::centre_cellule(t, rangee_de(partiel_), COL_OBS));
+  ASSERT_NE(test::fenetre("infobulle_observations"), nullptr);
+  QEvent quitte(QEvent::Leave);
+  QApplication::sendEvent(vp, &quitte);
+  test::purger();
+  EXPECT_EQ(test::fenetre("infobulle_observations"), nullptr);
+}
+
+TEST_F(RegistreUi, LongNoteTipWrapsAndStaysOnScreen) {
+  std::string longue;
+  for (int i = 0; i < 40; ++i) longue += "Observation très détaillée numéro " + std::to_string(i) + ". ";
+  const auto id = c_.ajouter({.nom = "LONG", .prenom = "Note", .observations = longue});
+  auto* f = ouvrir();
+  auto* t = f->table();
+  const QPoint cell = test::centre_cellule(t, rangee_de(id), COL_OBS);
+  test::deplacer(t->viewport(), cell);
+  QWidget* tip = test::fenetre("infobulle_observations");
+  ASSERT_NE(tip, nullptr);
+  // Lines wrap at 450 pixels of text: the tip is as wide as its widest line plus the padding.
+  EXPECT_LE(tip->width(), 450 + 2 * 10 + 2);
+  EXPECT_GT(tip->width(), 400);
+  EXPECT_GT(tip->height(), 100) << "wrapped over many lines";
+  const int ecran = tip->screen()->geometry().width();
+  EXPECT_EQ(tip->pos(), QPoint(position_infobulle(t->viewport()->mapToGlobal(cell).x(),
+                                                  t->viewport()->mapToGlobal(cell).y(), tip->width(), ecran)
+                                   .x,
+                               t->viewport()->mapToGlobal(cell).y() + 20));
+  EXPECT_LE(tip->geometry().x() + tip->width(), ecran);
+}
+
+TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
+  auto* f = ouvrir();
+  test::attendre(100);
+  auto* h = f->table()->horizontalHeader();
+  const QWidget* conteneur = f->table()->parentWidget();
+  const auto attendues = *largeurs_colonnes(conteneur->width());
+  for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
+  f->showNormal();
+  f->resize(1940, 900);
+  test::attendre(20);
+  EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
+  test::attendre(120);
+  const auto nouvelles = *largeurs_colonnes(conteneur->width());
+  for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), nouvelles[static_cast<std::size_t>(k)]) << k;
+  EXPECT_GT(h->sectionSize(COL_OBS), 220);
+  EXPECT_EQ(h->sectionResizeMode(COL_ID), QHeaderView::Fixed);
+}
+
+TEST_F(RegistreUi, ImportFromTheRegisterThenOffersTheCorrection) {
+  auto* f = ouvrir();
+  const auto csv = c_.dossier() / "liste.csv";
+  std::string contenu = "nom;prenom;date_naissance;categorie;licence;club\n";
+  for (int i = 0; i < 12; ++i)
+    contenu += "nom" + std::to_string(i) + ";jean;01/02/2000;Senior H -70kg;LIC" + std::to_string(i) + ";Club A\n";
+  contenu += "DURAND;Marc;;Senior H -70 kg;FR1;Team X\n";  // same licence: ignored
+  test::ecrire_fichier(csv, contenu);
+  dialogues_.repondre(vers_utf8(csv));
+  dialogues_.repondre(true);  // show the list now
+  test::cliquer_bouton(f, "bouton_importer");
+  const auto appels = dialogues_.appels();
+  ASSERT_GE(appels.size(), 3u);
+  EXPECT_EQ(appels[0].genre, Genre::Ouvrir);
+  EXPECT_EQ(appels[0].titre, "Choisir un fichier CSV ou Excel");
+  EXPECT_EQ(appels[1], (Appel{Genre::Information, "Import terminé", "Combattants ajoutés : 12\nIgnorés : 1"}));
+  EXPECT_EQ(appels[2], (Appel{Genre::Question, "Catégories invalides détectées",
+                              "13 combattant(s) ont une catégorie inconnue.\nAfficher la liste maintenant ?"}));
+  EXPECT_EQ(compteur("compteur_affiches"), " Affichés: 15 ") << "the register reloaded before the message";
+  EXPECT_TRUE(std::filesystem::is_directory(c_.dossier().app_data() / depuis_utf8(NOM_DOSSIER_IMPORT)));
+  QWidget* d = test::fenetre("correction_categories");
+  ASSERT_NE(d, nullptr);
+  auto* liste = test::enfant<QListWidget>(d, "liste_groupes");
+  ASSERT_EQ(liste->count(), 2);
+  EXPECT_EQ(utf8(liste->item(0)->text()), "Senior H -70kg   (12 combattant(s))");
+  liste->setCurrentRow(0);
+  EXPECT_EQ(utf8(test::enfant<QComboBox>(d, "choix_remplacement")->currentText()), "Senior H -70 kg");
+}
+
+TEST_F(RegistreUi, ImportFailureAndCancelledChooser) {
+  auto* f = ouvrir();
+  test::cliquer_bouton(f, "bouton_importer");  // chooser cancelled: nothing else
+  ASSERT_EQ(dialogues_.appels().size(), 1u);
+  const auto csv = c_.dossier() / "latin1.csv";
+  test::ecrire_fichier(csv, "nom;prenom;categorie\nL\xe9on;Andr\xe9;Senior\n");  // not UTF-8
+  dialogues_.effacer();
+  dialogues_.repondre(vers_utf8(csv));
+  test::cliquer_bouton(f, "bouton_importer");
+  EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Erreur", "L'import a échoué."}));
+  EXPECT_EQ(c_.nombre(), 3);
+  dialogues_.effacer();
+  dialogues_.repondre(vers_utf8(c_.dossier() / "liste.txt"));
+  test::cliquer_bouton(f, "bouton_importer");
+  EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"}));
+}
+
+TEST_F(RegistreUi, AddButtonOpensTheNewFighterPopupAndQuitCloses) {
+  auto* f = ouvrir();
+  test::cliquer_bouton(f, "bouton_ajouter");
+  QWidget* p = test::fenetre("popup_ajouter_combattant");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(utf8(p->windowTitle()), "Nouveau Combattant");
+  p->close();
+  test::purger();
+  test::cliquer_bouton(f, "bouton_quitter");
+  test::purger();
+  EXPECT_TRUE(fenetre_.isNull()) << "closing the window deletes it";
+}
+
+TEST_F(RegistreUi, LoadErrorIsShownAndThePreviousRowsStay) {
+  auto* f = ouvrir();
+  std::filesystem::remove(c_.db());
+  test::ecrire_fichier(c_.db(), "plus une base");
+  f->charger_donnees();
+  ASSERT_NE(dialogues_.dernier(), nullptr);
+  EXPECT_EQ(dialogues_.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues_.dernier()->titre, "Erreur");
+  EXPECT_EQ(rowids_affiches().size(), 3u);
+}
+
+}  // namespace
+}  // namespace korvalis
