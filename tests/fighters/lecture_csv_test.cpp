@@ -97,6 +97,14 @@ TEST(LecteurDictCsv, EchantillonDe2048Caracteres) {
   EXPECT_EQ(l2.delimiteur(), ',');
 }
 
+TEST(LecteurDictCsv, TresGrandChamp) {
+  const std::string grand(5'000'000, 'x');
+  const auto l = LecteurDictCsv::depuis_octets("nom;prenom\n\"" + grand + "\";" + grand + "\n");
+  ASSERT_EQ(l.nombre_lignes(), 1u);
+  EXPECT_EQ(l.valeur(0, "nom").size(), grand.size());
+  EXPECT_EQ(l.valeur(0, "prenom").size(), grand.size());
+}
+
 TEST(LecteurDictCsv, EntreesRefusees) {
   EXPECT_THROW(LecteurDictCsv::depuis_octets("nom;prenom\nDupont;J\xE9r\xF4me\n"), ErreurCsv);  // Latin-1
   EXPECT_THROW(LecteurDictCsv::depuis_octets(std::string("PK\x03\x04\0\0\x08\0", 8)), ErreurCsv);
