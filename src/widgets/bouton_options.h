@@ -70,22 +70,22 @@ bool est_curseur_connu(std::string_view nom);
 // Options of a GradientCanvasButton, at creation and in configure. `width`, `height` and `cursor`
 // are the drawing surface's own; `state` is only meaningful in configure (a button starts enabled).
 struct OptionsBouton {
-  std::optional<std::string> text;
-  std::optional<Commande> command;
-  std::optional<int> width;
-  std::optional<int> height;
-  std::optional<Degrade> gradient;
-  std::optional<Degrade> hover_gradient;
-  std::optional<std::string> text_color;
-  std::optional<std::string> disabled_text_color;
-  std::optional<std::string> border_color;
-  std::optional<std::string> hover_border_color;
-  std::optional<std::string> disabled_border_color;
-  std::optional<Police> font;
-  std::optional<bool> wrap;
-  std::optional<int> wrap_pad;
-  std::optional<std::string> state;
-  std::optional<std::string> cursor;
+  std::optional<std::string> text{};
+  std::optional<Commande> command{};
+  std::optional<int> width{};
+  std::optional<int> height{};
+  std::optional<Degrade> gradient{};
+  std::optional<Degrade> hover_gradient{};
+  std::optional<std::string> text_color{};
+  std::optional<std::string> disabled_text_color{};
+  std::optional<std::string> border_color{};
+  std::optional<std::string> hover_border_color{};
+  std::optional<std::string> disabled_border_color{};
+  std::optional<Police> font{};
+  std::optional<bool> wrap{};
+  std::optional<int> wrap_pad{};
+  std::optional<std::string> state{};
+  std::optional<std::string> cursor{};
 };
 
 // `base` with every option given in `prioritaires` replaced.
@@ -98,24 +98,24 @@ OptionsBouton options_bouton(const DictOptions& dict);
 // Options of make_action_button. `width` up to 60 is in characters, `height` up to 12 in lines
 // (see largeur_action_px); `kind` names the button's role and changes nothing in its look.
 struct OptionsAction {
-  std::optional<Commande> command;
-  std::optional<std::string> kind;
-  std::optional<int> width;
-  std::optional<int> height;
-  std::optional<bool> expand;
-  std::optional<int> min_width;
-  std::optional<int> max_width;
-  std::optional<int> pad_x;
-  std::optional<Degrade> gradient;
-  std::optional<Degrade> hover_gradient;
-  std::optional<std::string> text_color;
-  std::optional<std::string> disabled_text_color;
-  std::optional<std::string> border_color;
-  std::optional<std::string> hover_border_color;
-  std::optional<std::string> disabled_border_color;
-  std::optional<Police> font;
-  std::optional<bool> wrap;
-  std::optional<int> wrap_pad;
+  std::optional<Commande> command{};
+  std::optional<std::string> kind{};
+  std::optional<int> width{};
+  std::optional<int> height{};
+  std::optional<bool> expand{};
+  std::optional<int> min_width{};
+  std::optional<int> max_width{};
+  std::optional<int> pad_x{};
+  std::optional<Degrade> gradient{};
+  std::optional<Degrade> hover_gradient{};
+  std::optional<std::string> text_color{};
+  std::optional<std::string> disabled_text_color{};
+  std::optional<std::string> border_color{};
+  std::optional<std::string> hover_border_color{};
+  std::optional<std::string> disabled_border_color{};
+  std::optional<Police> font{};
+  std::optional<bool> wrap{};
+  std::optional<int> wrap_pad{};
 };
 
 // What make_action_button builds: the button's options (sizes in pixels) and how it follows its
@@ -125,7 +125,7 @@ struct BoutonAction {
   OptionsBouton bouton;
   bool expand = false;
   int min_width = 180;
-  std::optional<int> max_width;
+  std::optional<int> max_width{};
   int pad_x = 0;
 };
 

@@ -26,7 +26,7 @@ struct OptionsFinalisation {
   bool focus = true;
   bool center = true;
   bool on_screen = true;  // centred on the work area rather than on the parent
-  std::optional<OptionsGeometrie> size;  // sized from the work area when given
+  std::optional<OptionsGeometrie> size{};  // sized from the work area when given
 };
 
 // Sizes (with `size`), centres, shows, raises, then grabs input and takes the focus.
