@@ -538,11 +538,15 @@ Classeur lire_classeur(const Archive& archive) {
   return classeur;
 }
 
-std::optional<std::string> partie_liee(const Archive& archive, const Classeur& classeur, std::string_view type) {
+// A part the workbook points to by type; some small writers leave the relationship out, so the
+// usual name beside the workbook is tried then.
+std::optional<std::string> partie_liee(const Archive& archive, const Classeur& classeur, std::string_view type,
+                                       const std::string& nom_usuel) {
   for (const auto& [id, r] : classeur.relations) {
     if (termine_par(r.type, type)) return archive.lire(r.cible);
   }
-  return std::nullopt;
+  const std::string dossier = dossier_de(classeur.partie);
+  return archive.lire(dossier.empty() ? nom_usuel : dossier + "/" + nom_usuel);
 }
 
 }  // namespace
@@ -569,11 +573,11 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 
   Contexte ctx;
   ctx.systeme_1904 = classeur.systeme_1904;
-  if (const auto sst = partie_liee(archive, classeur, "/sharedStrings")) {
+  if (const auto sst = partie_liee(archive, classeur, "/sharedStrings", "sharedStrings.xml")) {
     DocumentXml doc(*sst, "sharedStrings");
     pour_enfants(doc.racine(), "si", [&](pugi::xml_node si) { ctx.chaines.push_back(texte_riche(si)); });
   }
-  if (const auto styles = partie_liee(archive, classeur, "/styles")) ctx.styles = lire_styles(*styles, "styles");
+  if (const auto styles = partie_liee(archive, classeur, "/styles", "styles.xml")) ctx.styles = lire_styles(*styles, "styles");
 
   const auto lire_onglet = [&](const Classeur::Onglet& o) {
     if (o.partie.empty()) throw ErreurTableur("feuille « " + o.nom + " » sans contenu dans le classeur");

@@ -181,6 +181,18 @@ TEST(LectureXlsx, PaquetFaitMainCheminsAbsolusChainesEnLigne) {
   EXPECT_EQ(lire_feuille_xlsx(octets, "inscription"), (Feuille{{"première"}}));  // sheet names are exact
 }
 
+TEST(LectureXlsx, PaquetMinimalSansRelationsAnnexes) {
+  // No package relationships (the workbook is at its usual place) and no relationship to the
+  // shared strings, which sit beside the workbook.
+  const test::PartiesZip parties = {
+      {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="Inscription" r:id="a"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="a" Type="x/worksheet" Target="f.xml"/></Relationships>)"},
+      {"xl/sharedStrings.xml", "<sst><si><t>nom</t></si><si><t>Dupont</t></si></sst>"},
+      {"xl/f.xml", R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row><row><c t="s"><v>1</v></c></row></sheetData></worksheet>)"},
+  };
+  EXPECT_EQ(lire_feuille_xlsx(test::zip_en_memoire(parties), "Inscription"), (Feuille{{"nom"}, {"Dupont"}}));
+}
+
 TEST(LectureXlsx, FeuilleNommeeIllisibleDonneLaPremiere) {
   auto parties = classeur_fait_main();
   for (auto& [nom, contenu] : parties) {
