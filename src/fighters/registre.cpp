@@ -477,6 +477,38 @@ std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool 
   return largeurs;
 }
 
+std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible) {
+  int total = 0;
+  int marge = 0;  // what the flexible columns hold above their minimums
+  for (int k = 0; k < NB_COLONNES; ++k) {
+    total += largeurs[static_cast<std::size_t>(k)];
+    if (COLONNES_REGISTRE[static_cast<std::size_t>(k)].flexible)
+      marge += largeurs[static_cast<std::size_t>(k)] - COLONNES_REGISTRE[static_cast<std::size_t>(k)].largeur;
+  }
+  const int exces = total - largeur_visible;
+  if (exces <= 0 || marge <= 0) return largeurs;
+  const int a_retirer = std::min(exces, marge);
+  int retire = 0;
+  for (int k = 0; k < NB_COLONNES; ++k) {
+    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
+    if (!c.flexible) continue;
+    auto& l = largeurs[static_cast<std::size_t>(k)];
+    const int part = static_cast<int>(static_cast<long long>(l - c.largeur) * a_retirer / marge);
+    l -= part;
+    retire += part;
+  }
+  // What the rounding left goes to the last column that still has room.
+  for (int k = NB_COLONNES - 1; k >= 0 && retire < a_retirer; --k) {
+    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
+    if (!c.flexible) continue;
+    auto& l = largeurs[static_cast<std::size_t>(k)];
+    const int part = std::min(a_retirer - retire, l - c.largeur);
+    l -= part;
+    retire += part;
+  }
+  return largeurs;
+}
+
 Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobulle, int largeur_ecran) {
   Position p{pointeur_x + 20, pointeur_y + 20};
   if (p.x + largeur_infobulle > largeur_ecran) p.x = largeur_ecran - largeur_infobulle - 20;

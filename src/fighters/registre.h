@@ -254,6 +254,11 @@ void enregistrer_observations(const std::filesystem::path& db_path, long long ro
 // 1 or less (the table is not laid out yet).
 std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool avec_defilement = true);
 
+// The widths above squeezed into the table's real viewport when they do not fit: the flexible
+// columns give up what they have above their minimum, in proportion, so that the table needs no
+// horizontal scrolling while it can be avoided. Widths that fit are returned unchanged.
+std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible);
+
 // Where the observation tip goes: 20 px right of and below the pointer, pulled back inside the
 // screen's right edge.
 struct Position {

@@ -567,10 +567,14 @@ void GestionCombattants::toggle_validation_globale() {
 }
 
 void GestionCombattants::calculer_largeurs_colonnes() {
-  const auto largeurs = largeurs_colonnes(conteneur_table_->width(), true);
-  if (!largeurs) return;
+  const auto calculees = largeurs_colonnes(conteneur_table_->width(), true);
+  if (!calculees) return;
+  // The scroll bar and frame of this style are not exactly those the arithmetic assumes: what
+  // would overflow the viewport is taken back from the flexible columns.
+  const int visible = table_->viewport()->width() > 1 ? table_->viewport()->width() : conteneur_table_->width();
+  const auto largeurs = ajuster_largeurs(*calculees, visible);
   QHeaderView* entetes = table_->horizontalHeader();
-  for (int k = 0; k < NB_COLONNES; ++k) entetes->resizeSection(k, (*largeurs)[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < NB_COLONNES; ++k) entetes->resizeSection(k, largeurs[static_cast<std::size_t>(k)]);
 }
 
 // ---------------------------------------------------------------------------------------------

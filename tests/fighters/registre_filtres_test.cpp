@@ -248,3 +248,31 @@ TEST(RegistreColonnes, HeadingsAndActiveColumns) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+TEST(RegistreLargeurs, SqueezedIntoTheViewportDownToTheMinimums) {
+  const auto calculees = *largeurs_colonnes(1900);
+  const auto somme = [](const std::array<int, NB_COLONNES>& l) {
+    int s = 0;
+    for (const int v : l) s += v;
+    return s;
+  };
+  EXPECT_EQ(ajuster_largeurs(calculees, 1900), calculees) << "they fit: unchanged";
+  const auto serrees = ajuster_largeurs(calculees, somme(calculees) - 37);
+  EXPECT_EQ(somme(serrees), somme(calculees) - 37);
+  for (int k = 0; k < NB_COLONNES; ++k) {
+    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
+    if (!c.flexible) EXPECT_EQ(serrees[k], c.largeur) << k;
+    EXPECT_GE(serrees[k], c.largeur) << k;
+    EXPECT_LE(serrees[k], calculees[k]) << k;
+  }
+  // Never below the minimums: what cannot fit scrolls.
+  const auto minimums = *largeurs_colonnes(1366);
+  EXPECT_EQ(ajuster_largeurs(calculees, 800), minimums);
+  EXPECT_EQ(ajuster_largeurs(minimums, 800), minimums);
+}
+
+}  // namespace
+}  // namespace korvalis

@@ -424,16 +424,20 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   test::attendre(100);
   auto* h = f->table()->horizontalHeader();
   const QWidget* conteneur = f->table()->parentWidget();
-  const auto attendues = *largeurs_colonnes(conteneur->width());
+  const int visible = f->table()->viewport()->width();
+  const auto attendues = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), visible);
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
   f->showNormal();
   f->resize(1940, 900);
   test::attendre(20);
   EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
   test::attendre(120);
-  const auto nouvelles = *largeurs_colonnes(conteneur->width());
+  const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), nouvelles[static_cast<std::size_t>(k)]) << k;
   EXPECT_GT(h->sectionSize(COL_OBS), 220);
+  int total = 0;
+  for (int k = 0; k < NB_COLONNES; ++k) total += h->sectionSize(k);
+  EXPECT_LE(total, f->table()->viewport()->width()) << "no horizontal scrolling at this width";
   EXPECT_EQ(h->sectionResizeMode(COL_ID), QHeaderView::Fixed);
 }
 
