@@ -141,6 +141,13 @@ void BM_RechargementComplet(benchmark::State& state) {
     t.commit();
   }
   RegistreCombattants r;
+  if (state.range(0) == 1) {
+    // The file read alone.
+    for (auto _ : state) benchmark::DoNotOptimize(lire_combattants(db));
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
+    return;
+  }
   for (auto _ : state) {
     auto erreur = r.charger(db, config);
     if (erreur) state.SkipWithError(erreur->c_str());
@@ -152,6 +159,6 @@ void BM_RechargementComplet(benchmark::State& state) {
   std::error_code ec;
   fs::remove_all(dossier, ec);
 }
-BENCHMARK(BM_RechargementComplet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RechargementComplet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/utils_paths.h"
 #include "fighters/texte.h"
@@ -212,15 +213,49 @@ bool colonne_active(int colonne) {
          colonne == COL_OBS;
 }
 
+namespace {
+
+// Clubs and categories repeat over thousands of fighters: a load normalises each spelling once.
+class CacheNormalisation {
+ public:
+  const std::string& nom(const std::string& brut) {
+    auto it = noms_.find(brut);
+    if (it == noms_.end()) it = noms_.emplace(brut, normalize_club(brut)).first;
+    return it->second;
+  }
+  bool connue(const CategoriesOfficielles& officielles, const std::string& normalisee) {
+    auto it = connues_.find(normalisee);
+    if (it == connues_.end()) it = connues_.emplace(normalisee, categorie_connue(officielles, normalisee)).first;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> noms_;
+  std::unordered_map<std::string, bool> connues_;
+};
+
+LigneAffichee construire_ligne(const LigneCombattant& c, std::size_t index, const CategoriesOfficielles& officielles,
+                               CacheNormalisation& cache);
+
+}  // namespace
+
 LigneAffichee ligne_affichee(const LigneCombattant& c, std::size_t index, const CategoriesOfficielles& officielles) {
+  CacheNormalisation cache;
+  return construire_ligne(c, index, officielles, cache);
+}
+
+namespace {
+
+LigneAffichee construire_ligne(const LigneCombattant& c, std::size_t index, const CategoriesOfficielles& officielles,
+                               CacheNormalisation& cache) {
   LigneAffichee l;
   l.index = index;
   l.rowid = c.rowid;
   l.statut = statut_de(c);
-  l.club_normalise = normalize_club(c.club);
-  l.categorie_normalisee = normalize_club(c.categorie);
+  l.club_normalise = cache.nom(c.club);
+  l.categorie_normalisee = cache.nom(c.categorie);
   // Normalisation is idempotent: the known test can start from the normalised label.
-  l.categorie_connue = categorie_connue(officielles, l.categorie_normalisee);
+  l.categorie_connue = cache.connue(officielles, l.categorie_normalisee);
   l.valeurs[COL_ID] = std::to_string(c.rowid);
   l.valeurs[COL_NOM] = c.nom;
   l.valeurs[COL_PRENOM] = c.prenom;
@@ -235,6 +270,8 @@ LigneAffichee ligne_affichee(const LigneCombattant& c, std::size_t index, const 
   for (int k = 0; k < NB_COLONNES; ++k) l.valeurs_minuscules[k] = minuscules_cle(l.valeurs[k]);
   return l;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Filters, counters, sorting
@@ -297,7 +334,9 @@ void RegistreCombattants::construire() {
   officielles_ = categories_officielles(categories_);
   lignes_.clear();
   lignes_.reserve(combattants_.size());
-  for (std::size_t i = 0; i < combattants_.size(); ++i) lignes_.push_back(ligne_affichee(combattants_[i], i, officielles_));
+  CacheNormalisation cache;
+  for (std::size_t i = 0; i < combattants_.size(); ++i)
+    lignes_.push_back(construire_ligne(combattants_[i], i, officielles_, cache));
 }
 
 std::vector<std::string> RegistreCombattants::choix_clubs() const {
