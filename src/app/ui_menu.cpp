@@ -21,6 +21,7 @@
 #include "app/utils_paths.h"
 #include "fighters/import_liste.h"
 #include "fighters/texte.h"
+#include "fighters/ui_combattants.h"
 #include "platform/plateforme.h"
 #include "reference/ui_referentiel.h"
 #include "store/gestion_bdd.h"
@@ -447,6 +448,7 @@ void MenuPrincipal::lancer_gestion() {
                               "Annulez le dispatch pour réactiver l'accès.");
     return;
   }
+  new GestionCombattants(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::lancer_stats() {
@@ -499,7 +501,7 @@ void MenuPrincipal::lancer_stats_post() {
   if (db_path_.empty()) return;
 }
 
-void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }
+void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }  // shows itself, deleted when closed
 
 void MenuPrincipal::ouvrir_methodes_victoire() {}
 

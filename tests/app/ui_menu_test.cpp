@@ -323,15 +323,25 @@ TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
                                             "\n\naucune application associée");
 }
 
-TEST_F(Menu, OuvreLeReferentiel) {
-  menu->bouton("⚙️ GESTION DES DISCIPLINES")->click();
-  QWidget* fenetre = nullptr;
+QWidget* fenetre_ouverte(const char* classe) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->metaObject()->className() == QByteArray("korvalis::GestionReferentiel")) fenetre = w;
+    if (w->isVisible() && w->metaObject()->className() == QByteArray(classe)) return w;
   }
-  ASSERT_NE(fenetre, nullptr);
-  EXPECT_TRUE(fenetre->isVisible());
-  fenetre->close();
+  return nullptr;
+}
+
+TEST_F(Menu, OuvreLeReferentielEtLeRegistre) {
+  menu->bouton("⚙️ GESTION DES DISCIPLINES")->click();
+  QWidget* referentiel = fenetre_ouverte("korvalis::GestionReferentiel");
+  ASSERT_NE(referentiel, nullptr);
+  referentiel->close();
+
+  cliquer(remplir_creation("Gala", "01/03/2027", "Lyon", "MMA"), "creer");
+  menu->bouton("🥊 GESTION DES COMBATTANTS")->click();
+  QWidget* registre = fenetre_ouverte("korvalis::GestionCombattants");
+  ASSERT_NE(registre, nullptr);
+  EXPECT_NE(utf8(registre->windowTitle()).find("Gala"), std::string::npos);
+  registre->close();
 }
 
 TEST_F(Menu, TutorielAbsentEtQuitter) {
