@@ -357,10 +357,7 @@ void GestionCombattants::afficher_fenetre() {
     showFullScreen();
     return;
   }
-  showMaximized();
-  if (!(windowState() & Qt::WindowMaximized)) {
-    if (QScreen* ecran = screen()) setGeometry(ecran->geometry());
-  }
+  afficher_maximisee(this);
 }
 
 void GestionCombattants::keyPressEvent(QKeyEvent* event) {

@@ -77,7 +77,7 @@ GestionReferentiel::GestionReferentiel(QWidget* parent)
   construire_interface();
   charger_disciplines();
   charger_categories();
-  showMaximized();
+  afficher_maximisee(this);
 }
 
 void GestionReferentiel::construire_interface() {

@@ -161,3 +161,16 @@ void finalize_popup(QWidget* popup, QWidget* parent, const OptionsFinalisation& 
 }
 
 }  // namespace korvalis
+
+namespace korvalis {
+
+void afficher_maximisee(QWidget* fenetre) {
+  const ZoneTravail zone = _get_work_area(fenetre);
+  if (zone.largeur > 0 && zone.hauteur > 0) {
+    fenetre->setGeometry(zone.x, zone.y, std::max(zone.largeur, fenetre->minimumWidth()),
+                         std::max(zone.hauteur, fenetre->minimumHeight()));
+  }
+  fenetre->showMaximized();
+}
+
+}  // namespace korvalis

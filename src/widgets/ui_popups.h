@@ -44,3 +44,11 @@ void center_window(QWidget* fenetre, QWidget* parent = nullptr, bool on_screen =
 ZoneTravail _get_work_area(QWidget* fenetre);
 
 }  // namespace korvalis
+
+namespace korvalis {
+
+// Shows a main-sized window maximised. It first takes the whole work area, so that it is still
+// full-sized where no window manager honours the maximised state.
+void afficher_maximisee(QWidget* fenetre);
+
+}  // namespace korvalis
