@@ -1,10 +1,9 @@
 #include "fighters/lecture_csv.h"
 
-#include <csv.h>
-
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sstream>
 
 #include "app/utils_paths.h"
@@ -53,62 +52,75 @@ char deviner_delimiteur(std::string_view echantillon, bool complet) {
   return accords[1] > accords[0] ? ',' : ';';
 }
 
-namespace {
-
-struct Collecte {
-  std::vector<std::vector<std::string>> lignes;
-  std::vector<std::string> ligne;
-  bool manque_memoire = false;
-};
-
-void fin_champ(void* donnees, std::size_t taille, void* contexte) {
-  auto* c = static_cast<Collecte*>(contexte);
-  try {
-    if (donnees) c->ligne.emplace_back(static_cast<const char*>(donnees), taille);
-    else c->ligne.emplace_back();
-  } catch (...) {
-    c->manque_memoire = true;
-  }
-}
-
-void fin_ligne(int, void* contexte) {
-  auto* c = static_cast<Collecte*>(contexte);
-  try {
-    c->lignes.push_back(std::move(c->ligne));
-  } catch (...) {
-    c->manque_memoire = true;
-  }
-  c->ligne.clear();
-}
-
-// Blanks around a field are data here; the import trims every value itself.
-int aucun_espace(unsigned char) { return 0; }
-
-}  // namespace
-
 std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur) {
-  csv_parser p;
-  if (csv_init(&p, 0) != 0) throw ErreurCsv("initialisation du lecteur CSV impossible");
-  struct Liberation {
-    csv_parser* p;
-    ~Liberation() { csv_free(p); }
-  } liberation{&p};
-  csv_set_delim(&p, static_cast<unsigned char>(delimiteur));
-  csv_set_quote(&p, '"');
-  csv_set_space_func(&p, aucun_espace);
-  Collecte collecte;
-  if (csv_parse(&p, texte.data(), texte.size(), fin_champ, fin_ligne, &collecte) != texte.size() ||
-      collecte.manque_memoire) {
-    throw ErreurCsv(std::string("lecture CSV impossible : ") + csv_strerror(csv_error(&p)));
+  // The usual lenient reading of spreadsheets' CSV: a quote opens a quoted field only at the start
+  // of a field (elsewhere it is data, as in O"Neil), and text after a closing quote carries on the
+  // same field unquoted ("Dupont" ;Jean gives "Dupont " and "Jean"), so a stray blank after a
+  // quoted field never swallows the delimiters and line breaks that follow into one field.
+  enum class Etat { DebutLigne, DebutChamp, DansChamp, EntreGuillemets, GuillemetDansGuillemets };
+  std::vector<std::vector<std::string>> lignes;
+  try {
+    std::vector<std::string> ligne;
+    std::string champ;
+    Etat etat = Etat::DebutLigne;
+    const auto fin_champ = [&] {
+      ligne.push_back(std::move(champ));
+      champ.clear();
+      etat = Etat::DebutChamp;
+    };
+    const auto fin_ligne = [&] {
+      fin_champ();
+      lignes.push_back(std::move(ligne));
+      ligne.clear();
+      etat = Etat::DebutLigne;
+    };
+    for (const char c : texte) {
+      const bool fin = c == '\n' || c == '\r';
+      switch (etat) {
+        case Etat::DebutLigne:
+          if (fin) break;  // an empty line, or the \n of \r\n
+          [[fallthrough]];
+        case Etat::DebutChamp:
+          if (fin) fin_ligne();
+          else if (c == '"') etat = Etat::EntreGuillemets;
+          else if (c == delimiteur) fin_champ();
+          else {
+            champ += c;
+            etat = Etat::DansChamp;
+          }
+          break;
+        case Etat::DansChamp:
+          if (fin) fin_ligne();
+          else if (c == delimiteur) fin_champ();
+          else champ += c;
+          break;
+        case Etat::EntreGuillemets:
+          if (c == '"') etat = Etat::GuillemetDansGuillemets;
+          else champ += c;
+          break;
+        case Etat::GuillemetDansGuillemets:
+          if (c == '"') {
+            champ += '"';
+            etat = Etat::EntreGuillemets;
+          } else if (c == delimiteur) {
+            fin_champ();
+          } else if (fin) {
+            fin_ligne();
+          } else {
+            champ += c;
+            etat = Etat::DansChamp;
+          }
+          break;
+      }
+    }
+    // A quoted field still open at the end of the file means the rest of the file was swallowed
+    // into it: refuse rather than import a wrong list.
+    if (etat == Etat::EntreGuillemets) throw ErreurCsv("guillemet non refermé dans le fichier CSV");
+    if (etat != Etat::DebutLigne) fin_ligne();
+  } catch (const std::bad_alloc&) {
+    throw ErreurCsv("mémoire insuffisante pour lire le fichier CSV");
   }
-  // Stray quotes inside a field are kept as data (as spreadsheets and hand-typed lists have them),
-  // but a quoted field still open at the end of the file means the rest of the file was swallowed
-  // into it: refuse rather than import a wrong list. (libcsv's strict end check would also refuse
-  // those stray quotes.) State 2 is libcsv's "field begun".
-  if (p.quoted && p.pstate == 2) throw ErreurCsv("guillemet non refermé dans le fichier CSV");
-  if (csv_fini(&p, fin_champ, fin_ligne, &collecte) != 0) throw ErreurCsv("fin de fichier CSV illisible");
-  if (collecte.manque_memoire) throw ErreurCsv("mémoire insuffisante pour lire le fichier CSV");
-  return std::move(collecte.lignes);
+  return lignes;
 }
 
 LecteurDictCsv LecteurDictCsv::depuis_octets(std::string_view octets) {

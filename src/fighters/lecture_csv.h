@@ -26,8 +26,9 @@ inline constexpr std::size_t TAILLE_ECHANTILLON_CSV = 2048;  // characters, not 
 // sample does not tell. `complet` says the sample is the whole file (its last line is whole).
 char deviner_delimiteur(std::string_view echantillon, bool complet);
 
-// Splits UTF-8 text into records. Empty lines are skipped; line ends are \n, \r\n or \r.
-// Throws ErreurCsv when a quoted field is never closed.
+// Splits UTF-8 text into records. Empty lines are skipped; line ends are \n, \r\n or \r. A quote
+// opens a quoted field only at the start of a field; text after a closing quote carries on the
+// field unquoted. Throws ErreurCsv when a quoted field is never closed.
 std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur);
 
 // Rows of a list keyed by its header. Keys are the header names trimmed and lower-cased; a key

@@ -44,6 +44,14 @@ TEST(AnalyseCsv, GuillemetsSautsDeLigneEtLignesVides) {
   EXPECT_THROW(analyser_csv("nom;club\n\"Dupont;x\n", ';'), ErreurCsv);
 }
 
+TEST(AnalyseCsv, TexteApresUnGuillemetFermantResteDansLeChamp) {
+  // A blank typed after a quoted field must not reopen the quotes and swallow the rest of the line
+  // and the next row into one field.
+  EXPECT_EQ(analyser_csv("nom;prenom;club\n\"Dupont\" ;Jean;Club A\n\"Martin\";L\u00e9a;Club B\n", ';'),
+            (Lignes{{"nom", "prenom", "club"}, {"Dupont ", "Jean", "Club A"}, {"Martin", "L\u00e9a", "Club B"}}));
+  EXPECT_EQ(analyser_csv("\"Dup\"ont,\"a\"\"b\"c\n\"x\" ,\"y\"\n", ','), (Lignes{{"Dupont", "a\"bc"}, {"x ", "y"}}));
+}
+
 TEST(AnalyseCsv, EcritureRelueALIdentique) {
   const Lignes lignes = {
       {"nom", "prenom", "club"},
