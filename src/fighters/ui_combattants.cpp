@@ -333,6 +333,13 @@ void GestionCombattants::construire_interface() {
     entetes->setSectionResizeMode(k, c.flexible ? QHeaderView::Interactive : QHeaderView::Fixed);
     entetes->resizeSection(k, c.largeur);
   }
+  // The header's own minimum is one value for all sections: a flexible column dragged narrower
+  // than its own minimum springs back to it.
+  connect(entetes, &QHeaderView::sectionResized, this, [entetes](int k, int, int largeur) {
+    if (k < 0 || k >= NB_COLONNES) return;
+    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
+    if (c.flexible && largeur < c.largeur) entetes->resizeSection(k, c.largeur);
+  });
   connect(entetes, &QHeaderView::sectionClicked, this, &GestionCombattants::trier_colonne);
   connect(table_, &QTableView::doubleClicked, this,
           [this](const QModelIndex& i) { on_double_click(i.row(), i.column()); });

@@ -441,6 +441,20 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   EXPECT_EQ(h->sectionResizeMode(COL_ID), QHeaderView::Fixed);
 }
 
+TEST_F(RegistreUi, FlexibleColumnsCannotBeNarrowedBelowTheirMinimum) {
+  auto* f = ouvrir();
+  test::attendre(100);
+  auto* h = f->table()->horizontalHeader();
+  ASSERT_EQ(h->sectionResizeMode(COL_NOM), QHeaderView::Interactive);
+  // What a drag of the heading's edge does: the header resizes the section.
+  for (const int k : {COL_NOM, COL_PRENOM, COL_CAT, COL_CLUB, COL_OBS}) {
+    h->resizeSection(k, 60);
+    EXPECT_EQ(h->sectionSize(k), COLONNES_REGISTRE[static_cast<std::size_t>(k)].largeur) << k;
+  }
+  h->resizeSection(COL_OBS, 400);
+  EXPECT_EQ(h->sectionSize(COL_OBS), 400) << "widening stays free";
+}
+
 TEST_F(RegistreUi, ImportFromTheRegisterThenOffersTheCorrection) {
   auto* f = ouvrir();
   const auto csv = c_.dossier() / "liste.csv";
