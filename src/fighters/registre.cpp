@@ -114,11 +114,19 @@ bool categorie_connue(const CategoriesOfficielles& officielles, std::string_view
 std::string texte_poids(double valeur) {
   if (std::isnan(valeur)) return "nan";
   if (std::isinf(valeur)) return valeur > 0 ? "inf" : "-inf";
-  char tampon[64];
-  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, valeur);
-  if (ec != std::errc()) return std::to_string(valeur);
+  // The shortest digits that read back as the same number, written as Python does: plain digits
+  // while the decimal exponent is in [-4, 16), the exponent form (1e+16, 1.5e-07) outside.
+  char tampon[400];
+  const auto [fin_sci, ec_sci] = std::to_chars(tampon, tampon + sizeof tampon, valeur, std::chars_format::scientific);
+  if (ec_sci != std::errc()) return std::to_string(valeur);
+  const std::string scientifique(tampon, fin_sci);
+  const auto e = scientifique.find('e');
+  const int exposant = e == std::string::npos ? 0 : std::atoi(scientifique.c_str() + e + 1);
+  if (exposant < -4 || exposant >= 16) return scientifique;
+  const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, valeur, std::chars_format::fixed);
+  if (ec != std::errc()) return scientifique;
   std::string s(tampon, fin);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  if (s.find('.') == std::string::npos) s += ".0";
   return s;
 }
 

@@ -183,6 +183,15 @@ TEST(RegistrePoids, PythonLikeFloatText) {
   EXPECT_EQ(texte_poids(72.25), "72.25");
   EXPECT_EQ(texte_poids(0.1 + 0.2), "0.30000000000000004");
   EXPECT_EQ(texte_poids(-3.0), "-3.0");
+  // Plain digits from 1e-4 up to 1e16, as Python does, even where the exponent form is shorter.
+  EXPECT_EQ(texte_poids(100000.0), "100000.0");
+  EXPECT_EQ(texte_poids(72500.0), "72500.0");
+  EXPECT_EQ(texte_poids(1000000.0), "1000000.0");
+  EXPECT_EQ(texte_poids(0.0001), "0.0001");
+  EXPECT_EQ(texte_poids(1e15), "1000000000000000.0");
+  EXPECT_EQ(texte_poids(1e16), "1e+16");
+  EXPECT_EQ(texte_poids(0.00001), "1e-05");
+  EXPECT_EQ(texte_poids(1.5e-7), "1.5e-07");
 }
 
 TEST(RegistreTitre, WindowTitle) {
