@@ -114,8 +114,9 @@ void GradientCanvasButton::suivre_largeur_parent(int min_width, std::optional<in
   if (!parent) return;
   const bool premier = !suivi_;
   suivi_ = Suivi{min_width, max_width, pad_x};
-  // The width follows the parent, so the parent's own minimum must not grow with it.
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The width follows the parent, so the parent's own minimum must not grow with it; and a layout
+  // may narrow the button but never widen it past its target (max_width, pad_x).
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   updateGeometry();
   if (premier) parent->installEventFilter(this);
   QTimer::singleShot(0, this, &GradientCanvasButton::suivre_parent);

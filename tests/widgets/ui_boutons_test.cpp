@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -398,6 +399,29 @@ TEST(BoutonExpand, SuitLaLargeurDuParent) {
   attendre(5);
   EXPECT_EQ(large.width(), 200);
   EXPECT_EQ(borne->width(), 200);
+}
+
+TEST(BoutonExpand, DansUneDispositionLaCibleResteLaLargeur) {
+  // Windows place their buttons in layouts: the layout must not widen the button past its target.
+  Fenetre f;
+  QWidget parent(f.w.get());
+  auto* colonne = new QVBoxLayout(&parent);
+  colonne->setContentsMargins(0, 0, 0, 0);
+  auto* borne = make_action_button(&parent, "Borné", {.expand = true, .min_width = 100, .max_width = 300});
+  auto* marge = make_action_button(&parent, "Marge", {.expand = true, .min_width = 100, .pad_x = 40});
+  colonne->addWidget(borne);
+  colonne->addWidget(marge);
+  parent.resize(900, 100);
+  parent.show();
+  attendre(10);
+  EXPECT_EQ(borne->width(), 300);
+  EXPECT_EQ(marge->width(), 860);
+  parent.resize(250, 100);
+  attendre(10);
+  EXPECT_EQ(borne->width(), 250);
+  EXPECT_EQ(marge->width(), 210);
+  // Following the parent never raises the parent's own minimum width.
+  EXPECT_LE(parent.minimumSizeHint().width(), 100);
 }
 
 }  // namespace
