@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("KORVALIS"));
   QApplication::setApplicationVersion(QStringLiteral(KORVALIS_VERSION));
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+  installer_traductions_qt();
 
   const PreparationConfig config = preparer_configuration();
   if (config.erreur) {

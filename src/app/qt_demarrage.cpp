@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QScreen>
 
 #include "app/demarrage.h"
@@ -47,6 +50,14 @@ bool check_min_work_area() {
   if (!message) return true;
   dialogues().erreur(nullptr, TITRE_RESOLUTION, *message);
   return false;
+}
+
+void installer_traductions_qt() {
+  static QTranslator traducteur;  // lives as long as the application
+  if (traducteur.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&traducteur);
+  }
 }
 
 void apply_app_icon() {

@@ -16,6 +16,9 @@ double echelle_affichage();
 // False, after the "Résolution non supportée" box, when the usable area is below 1366 × 720.
 bool check_min_work_area();
 
+// Qt's own texts (standard buttons, file choosers) in French, when the translations are installed.
+void installer_traductions_qt();
+
 // Windows only: the icon of the program when it runs unpackaged.
 void apply_app_icon();
 
