@@ -8,23 +8,13 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
+#include "inscrits_test.h"
 
 namespace korvalis {
 namespace {
 
-std::vector<InscritTirage> inscrits_de_clubs(const std::vector<std::string>& clubs) {
-  std::vector<InscritTirage> v;
-  for (std::size_t i = 0; i < clubs.size(); ++i) {
-    v.push_back({"Nom" + std::to_string(i), "Prenom", clubs[i], static_cast<std::int64_t>(i + 1)});
-  }
-  return v;
-}
-
-std::multiset<std::int64_t> rowids(const std::vector<InscritTirage>& v) {
-  std::multiset<std::int64_t> s;
-  for (const auto& i : v) s.insert(i.rowid);
-  return s;
-}
+using test::inscrits_de_clubs;
+using test::rowids;
 
 std::vector<InscritTirage> equilibrer_silencieux(const std::vector<InscritTirage>& v, GenerateurAleatoire& gen,
                                                  std::string* console = nullptr) {

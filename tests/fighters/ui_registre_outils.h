@@ -20,24 +20,16 @@
 #include <string>
 
 #include "support/faux_dialogues.h"
+#include "support/ui_boucle.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 
 namespace korvalis::test {
 
-inline void attendre(int ms) {
-  QElapsedTimer t;
-  t.start();
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  } while (t.elapsed() < ms);
-}
-
 // Delivers what closed windows left to delete.
 inline void purger() {
   QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  detruire_fermees();
   QCoreApplication::processEvents();
 }
 
