@@ -11,43 +11,7 @@ namespace korvalis {
 
 namespace fs = std::filesystem;
 
-bool est_date_reelle(int jour, int mois, int annee) {
-  return annee >= 1 && annee <= 9999 && mois >= 1 && mois <= 12 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
-}
-
-int jours_dans_mois(int mois, int annee) {
-  static constexpr int jours[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (mois < 1 || mois > 12) return 0;
-  const bool bissextile = (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
-  return jours[mois - 1] + (mois == 2 && bissextile ? 1 : 0);
-}
-
-namespace {
-// Reads 1..max_chiffres ASCII digits at s[i].
-std::optional<int> lire_nombre(std::string_view s, std::size_t& i, std::size_t min_chiffres, std::size_t max_chiffres) {
-  std::size_t n = 0;
-  int v = 0;
-  while (i < s.size() && n < max_chiffres && s[i] >= '0' && s[i] <= '9') {
-    v = v * 10 + (s[i] - '0');
-    ++i;
-    ++n;
-  }
-  if (n < min_chiffres) return std::nullopt;
-  return v;
-}
-}  // namespace
-
-std::optional<DateCalendrier> lire_date_jjmmaaaa(std::string_view texte) {
-  std::size_t i = 0;
-  const auto jour = lire_nombre(texte, i, 1, 2);
-  if (!jour || i >= texte.size() || texte[i++] != '/') return std::nullopt;
-  const auto mois = lire_nombre(texte, i, 1, 2);
-  if (!mois || i >= texte.size() || texte[i++] != '/') return std::nullopt;
-  const auto annee = lire_nombre(texte, i, 4, 4);
-  if (!annee || i != texte.size()) return std::nullopt;
-  if (!est_date_reelle(*jour, *mois, *annee)) return std::nullopt;
-  return DateCalendrier{*jour, *mois, *annee};
-}
+std::optional<DateCalendrier> lire_date_jjmmaaaa(std::string_view texte) { return lire_date(texte, '/'); }
 
 VerificationCreation verifier_formulaire_creation(const FormulaireCreation& f,
                                                   const std::vector<Discipline>& disciplines) {

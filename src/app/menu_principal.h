@@ -7,19 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fighters/texte.h"
 #include "store/config_globale.h"
 
 namespace korvalis {
 
 // A real calendar date written day/month/year: day and month of one or two digits, year of four.
-struct DateCalendrier {
-  int jour = 0;
-  int mois = 0;
-  int annee = 0;
-  bool operator==(const DateCalendrier&) const = default;
-};
-bool est_date_reelle(int jour, int mois, int annee);
-int jours_dans_mois(int mois, int annee);
 std::optional<DateCalendrier> lire_date_jjmmaaaa(std::string_view texte);
 
 inline constexpr const char* CHOIX_DISCIPLINE = "Choisissez une discipline";

@@ -244,15 +244,6 @@ std::string normalize_club(std::string_view s) {
 
 namespace {
 
-bool est_bissextile(int annee) { return (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0; }
-
-bool date_reelle(int annee, int mois, int jour) {
-  static constexpr int jours[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (annee < 1 || mois < 1 || mois > 12 || jour < 1) return false;
-  const int max = jours[mois - 1] + ((mois == 2 && est_bissextile(annee)) ? 1 : 0);
-  return jour <= max;
-}
-
 // Reads `min`..`max` ASCII digits at s[i]; false when there are fewer.
 bool lire_chiffres(std::string_view s, std::size_t& i, std::size_t min, std::size_t max, int& valeur) {
   std::size_t n = 0;
@@ -265,49 +256,50 @@ bool lire_chiffres(std::string_view s, std::size_t& i, std::size_t min, std::siz
   return n >= min;
 }
 
-struct FormatDate {
-  bool annee_en_tete;
-  char separateur;
-};
+}  // namespace
 
-bool lire_date(std::string_view s, FormatDate f, int& annee, int& mois, int& jour) {
+int jours_dans_mois(int mois, int annee) {
+  static constexpr int jours[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (mois < 1 || mois > 12) return 0;
+  const bool bissextile = (annee % 4 == 0 && annee % 100 != 0) || annee % 400 == 0;
+  return jours[mois - 1] + ((mois == 2 && bissextile) ? 1 : 0);
+}
+
+bool est_date_reelle(int jour, int mois, int annee) {
+  return annee >= 1 && annee <= 9999 && jour >= 1 && jour <= jours_dans_mois(mois, annee);
+}
+
+std::optional<DateCalendrier> lire_date(std::string_view s, char separateur, bool annee_en_tete) {
   std::size_t i = 0;
   int a = 0;
   int b = 0;
   int c = 0;
-  const std::size_t min_a = f.annee_en_tete ? 4 : 1;
-  const std::size_t max_a = f.annee_en_tete ? 4 : 2;
-  const std::size_t min_c = f.annee_en_tete ? 1 : 4;
-  const std::size_t max_c = f.annee_en_tete ? 2 : 4;
-  if (!lire_chiffres(s, i, min_a, max_a, a)) return false;
-  if (i >= s.size() || s[i] != f.separateur) return false;
+  const std::size_t min_a = annee_en_tete ? 4 : 1;
+  const std::size_t max_a = annee_en_tete ? 4 : 2;
+  const std::size_t min_c = annee_en_tete ? 1 : 4;
+  const std::size_t max_c = annee_en_tete ? 2 : 4;
+  if (!lire_chiffres(s, i, min_a, max_a, a)) return std::nullopt;
+  if (i >= s.size() || s[i] != separateur) return std::nullopt;
   ++i;
-  if (!lire_chiffres(s, i, 1, 2, b)) return false;
-  if (i >= s.size() || s[i] != f.separateur) return false;
+  if (!lire_chiffres(s, i, 1, 2, b)) return std::nullopt;
+  if (i >= s.size() || s[i] != separateur) return std::nullopt;
   ++i;
-  if (!lire_chiffres(s, i, min_c, max_c, c)) return false;
-  if (i != s.size()) return false;
-  if (f.annee_en_tete) {
-    annee = a; mois = b; jour = c;
-  } else {
-    jour = a; mois = b; annee = c;
-  }
-  return date_reelle(annee, mois, jour);
+  if (!lire_chiffres(s, i, min_c, max_c, c)) return std::nullopt;
+  if (i != s.size()) return std::nullopt;
+  const DateCalendrier d = annee_en_tete ? DateCalendrier{c, b, a} : DateCalendrier{a, b, c};
+  if (!est_date_reelle(d.jour, d.mois, d.annee)) return std::nullopt;
+  return d;
 }
-
-}  // namespace
 
 std::string _normaliser_date_naissance(std::string_view s) {
   std::string texte = trim(s);
   if (texte.empty()) return texte;
-  static constexpr FormatDate formats[] = {{false, '/'}, {false, '-'}, {true, '-'}, {false, '.'}};
-  for (const auto& f : formats) {
-    int annee = 0;
-    int mois = 0;
-    int jour = 0;
-    if (lire_date(texte, f, annee, mois, jour)) {
+  // day/month/year, day-month-year, year-month-day, day.month.year, in that order
+  static constexpr std::pair<char, bool> formats[] = {{'/', false}, {'-', false}, {'-', true}, {'.', false}};
+  for (const auto& [separateur, annee_en_tete] : formats) {
+    if (const auto d = lire_date(texte, separateur, annee_en_tete)) {
       char tampon[40];
-      std::snprintf(tampon, sizeof tampon, "%04d-%02d-%02d", annee, mois, jour);
+      std::snprintf(tampon, sizeof tampon, "%04d-%02d-%02d", d->annee, d->mois, d->jour);
       return tampon;
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Text rules shared by the whole program. Strings are UTF-8; every comparison, clean-up and
 // normalisation of user text goes through these functions so that one rule has one place.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,20 @@ std::string cle_sans_casse(std::string_view s);
 // Club and category names: NFKC (no-break and other special spaces become plain spaces), typographic
 // single quotes become ', every white-space run a single blank, trimmed. Letter case is kept.
 std::string normalize_club(std::string_view s);
+
+// A calendar date. Years run from 1 to 9999.
+struct DateCalendrier {
+  int jour = 0;
+  int mois = 0;
+  int annee = 0;
+  bool operator==(const DateCalendrier&) const = default;
+};
+int jours_dans_mois(int mois, int annee);  // 0 for a month outside 1..12
+bool est_date_reelle(int jour, int mois, int annee);
+
+// A real calendar date written day<sep>month<sep>year (day and month of one or two digits, year of
+// four), or year<sep>month<sep>day when `annee_en_tete`; nothing else, no surrounding blanks.
+std::optional<DateCalendrier> lire_date(std::string_view texte, char separateur, bool annee_en_tete = false);
 
 // Birth dates: trimmed; day/month/year, day-month-year, year-month-day and day.month.year (four-digit
 // year, one- or two-digit day and month) are tried in that order and the first real calendar date is
