@@ -11,12 +11,6 @@ namespace korvalis {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
-
-}  // namespace
-
 std::string capitaliser_prenom(std::string_view prenom) {
   const std::string t = trim(prenom);
   if (t.empty()) return t;

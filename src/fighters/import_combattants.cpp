@@ -24,7 +24,6 @@ const char* code_raison_doublon(RaisonDoublon r) {
 
 namespace {
 
-std::string texte_colonne(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
 
 // Composite keys with length prefixes, so that no two different tuples give the same key.
 std::string cle_identite(const std::string& nom, const std::string& prenom) {
@@ -57,8 +56,8 @@ RaisonDoublon _detecter_doublon_combattant_import(SQLite::Database& db, std::str
   bool meme_identite = false;
   SQLite::Statement q(db, SELECTION_IDENTITES);
   while (q.executeStep()) {
-    const Cles stocke(texte_colonne(q.getColumn(0)), texte_colonne(q.getColumn(1)), texte_colonne(q.getColumn(2)),
-                      texte_colonne(q.getColumn(3)));
+    const Cles stocke(texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
+                      texte_ou_vide(q.getColumn(3)));
     const bool identite = stocke.nom == cherche.nom && stocke.prenom == cherche.prenom;
     if (!cherche.licence.empty() && stocke.licence == cherche.licence) meme_licence = true;
     if (!cherche.date.empty() && identite && stocke.date == cherche.date) meme_identite_date = true;
@@ -73,8 +72,8 @@ RaisonDoublon _detecter_doublon_combattant_import(SQLite::Database& db, std::str
 IndexDoublons::IndexDoublons(SQLite::Database& db) {
   SQLite::Statement q(db, SELECTION_IDENTITES);
   while (q.executeStep()) {
-    ajouter(texte_colonne(q.getColumn(0)), texte_colonne(q.getColumn(1)), texte_colonne(q.getColumn(2)),
-            texte_colonne(q.getColumn(3)));
+    ajouter(texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
+            texte_ou_vide(q.getColumn(3)));
   }
 }
 

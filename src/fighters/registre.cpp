@@ -67,7 +67,7 @@ CategoriesDiscipline lire_categories_discipline(const fs::path& db_path, const f
     q.bind(1, static_cast<int64_t>(*discipline));
     while (q.executeStep()) {
       const auto& c = q.getColumn(0);
-      r.libelles.push_back(c.isNull() ? std::string() : c.getString());
+      r.libelles.push_back(texte_ou_vide(c));
     }
   } catch (const std::exception& e) {
     r.etat = CategoriesDiscipline::Etat::ErreurLecture;

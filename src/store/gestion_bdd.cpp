@@ -53,8 +53,6 @@ CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket ON combats (categorie, p
 CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket_niv ON combats (categorie, pool, bracket, niveau);
 )SQL";
 
-std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
-
 }  // namespace
 
 bool initialiser_structure_competition(const fs::path& db_path, const std::string& nom,

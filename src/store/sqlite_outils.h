@@ -28,4 +28,7 @@ std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& ta
 
 bool table_existe(SQLite::Database& db, const std::string& table);
 
+// A text column read as text, an absent (NULL) value as empty text.
+inline std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+
 }  // namespace korvalis
