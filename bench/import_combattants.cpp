@@ -14,7 +14,7 @@
 
 #include "fighters/import_combattants.h"
 #include "fighters/lecture_csv.h"
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

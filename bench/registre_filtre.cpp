@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "fighters/registre.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"

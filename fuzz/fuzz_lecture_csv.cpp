@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fighters/lecture_csv.h"
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 using namespace korvalis;
 

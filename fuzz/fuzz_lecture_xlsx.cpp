@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fighters/lecture_tableur.h"
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 using namespace korvalis;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "store/config_globale.h"
 
 namespace korvalis {

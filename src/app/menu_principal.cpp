@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/utils_paths.h"
-#include "fighters/texte.h"
+#include "base/utils_paths.h"
+#include "base/texte.h"
 #include "store/gestion_bdd.h"
 
 namespace korvalis {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "store/config_globale.h"
 
 namespace korvalis {

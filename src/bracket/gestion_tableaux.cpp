@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

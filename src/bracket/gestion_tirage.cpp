@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

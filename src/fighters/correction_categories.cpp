@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <unordered_set>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

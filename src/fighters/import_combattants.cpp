@@ -3,9 +3,9 @@
 #include <iostream>
 #include <optional>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "fighters/lecture_csv.h"
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

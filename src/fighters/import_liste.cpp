@@ -7,10 +7,10 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "fighters/lecture_csv.h"
 #include "fighters/lecture_tableur.h"
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

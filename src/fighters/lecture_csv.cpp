@@ -6,8 +6,8 @@
 #include <new>
 #include <sstream>
 
-#include "app/utils_paths.h"
-#include "fighters/texte.h"
+#include "base/utils_paths.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

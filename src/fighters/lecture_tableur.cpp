@@ -17,8 +17,8 @@
 #include <freexl.h>
 #endif
 
-#include "app/utils_paths.h"
-#include "fighters/texte.h"
+#include "base/utils_paths.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

@@ -12,8 +12,8 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "app/utils_paths.h"
-#include "fighters/texte.h"
+#include "base/utils_paths.h"
+#include "base/texte.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

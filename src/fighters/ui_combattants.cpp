@@ -20,10 +20,10 @@
 
 #include <iostream>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "fighters/fiche_combattant.h"
 #include "fighters/import_liste.h"
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "fighters/ui_correction_categories.h"
 #include "fighters/ui_demander_valeur.h"
 #include "fighters/ui_fiche_combattant.h"

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_popups.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/environnement.h"
 #include "platform/zone_travail.h"
 
 namespace korvalis {
@@ -35,11 +36,5 @@ class PlateformeSysteme : public Plateforme {
 // The implementation in use: the real system unless a test installed another one (nullptr restores it).
 Plateforme& plateforme();
 void installer_plateforme(Plateforme* remplacement);
-
-// An environment variable as UTF-8 text; none when unset.
-std::optional<std::string> variable_environnement(const char* nom);
-
-// The folder holding the running executable (empty when it cannot be found).
-std::filesystem::path dossier_executable();
 
 }  // namespace korvalis

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "platform/plateforme.h"
 
 #if defined(_WIN32)
@@ -14,9 +14,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#if defined(__APPLE__)
-#include <mach-o/dyld.h>
-#endif
 extern char** environ;
 #endif
 
@@ -94,40 +91,6 @@ bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin,
   if (WIFEXITED(statut) && WEXITSTATUS(statut) == 0) return true;
   if (erreur) *erreur = std::string("impossible de lancer « ") + programme + " »";
   return false;
-#endif
-}
-
-std::optional<std::string> variable_environnement(const char* nom) {
-#if defined(_WIN32)
-  const std::wstring wnom(nom, nom + std::strlen(nom));
-  const wchar_t* v = _wgetenv(wnom.c_str());
-  if (!v) return std::nullopt;
-  return vers_utf8(std::filesystem::path(v));
-#else
-  const char* v = std::getenv(nom);
-  if (!v) return std::nullopt;
-  return std::string(v);
-#endif
-}
-
-std::filesystem::path dossier_executable() {
-  std::error_code ec;
-#if defined(_WIN32)
-  std::wstring tampon(32768, L'\0');
-  const DWORD n = GetModuleFileNameW(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
-  if (n == 0) return {};
-  tampon.resize(n);
-  return std::filesystem::path(tampon).parent_path();
-#elif defined(__APPLE__)
-  uint32_t taille = 0;
-  _NSGetExecutablePath(nullptr, &taille);
-  std::string tampon(taille, '\0');
-  if (_NSGetExecutablePath(tampon.data(), &taille) != 0) return {};
-  auto p = std::filesystem::weakly_canonical(tampon.c_str(), ec);
-  return ec ? std::filesystem::path{} : p.parent_path();
-#else
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path{} : p.parent_path();
 #endif
 }
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

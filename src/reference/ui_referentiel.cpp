@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "widgets/dialogues.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_popups.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

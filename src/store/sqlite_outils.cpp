@@ -1,6 +1,6 @@
 #include "store/sqlite_outils.h"
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 
 namespace korvalis {
 

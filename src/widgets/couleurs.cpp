@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 namespace korvalis {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 
 namespace korvalis {
 

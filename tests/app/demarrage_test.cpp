@@ -4,7 +4,7 @@
 
 #include "app/demarrage.h"
 #include "app/menu_geometrie.h"
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "support/dossier_temp.h"
 
 namespace korvalis {

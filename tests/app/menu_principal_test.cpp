@@ -2,7 +2,7 @@
 
 #include "app/calendrier.h"
 #include "app/menu_principal.h"
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "support/dossier_temp.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/ui_calendrier.h"
 #include "app/ui_menu.h"
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/classeurs_test.h"

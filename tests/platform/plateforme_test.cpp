@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "platform/plateforme.h"
 #include "support/dossier_temp.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "store/config_globale.h"
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"

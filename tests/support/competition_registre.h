@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"

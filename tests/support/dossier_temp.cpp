@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "platform/plateforme.h"
 
 namespace korvalis::test {

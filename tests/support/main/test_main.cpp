@@ -1,7 +1,7 @@
 // Test entry point of the Qt-free tests: the resources are those the build staged.
 #include <gtest/gtest.h>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "support/dossier_temp.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "support/dossier_temp.h"
 
 int main(int argc, char** argv) {

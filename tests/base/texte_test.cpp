@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 namespace korvalis {
 namespace {

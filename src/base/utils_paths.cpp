@@ -1,7 +1,7 @@
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 
-#include "fighters/texte.h"
-#include "platform/plateforme.h"
+#include "base/texte.h"
+#include "base/environnement.h"
 
 namespace korvalis {
 

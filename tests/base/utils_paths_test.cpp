@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/utils_paths.h"
+#include "base/utils_paths.h"
 #include "platform/plateforme.h"
 #include "support/dossier_temp.h"
 

@@ -1,4 +1,4 @@
-#include "fighters/texte.h"
+#include "base/texte.h"
 
 #include <utf8proc.h>
 

@@ -1,0 +1,16 @@
+#pragma once
+// The two facts about the running process that the application paths are built from. They sit on
+// the ground floor, below the platform layer, because the paths themselves are ground-floor rules.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace korvalis {
+
+// An environment variable as UTF-8 text; none when unset.
+std::optional<std::string> variable_environnement(const char* nom);
+
+// The folder holding the running executable (empty when it cannot be found).
+std::filesystem::path dossier_executable();
+
+}  // namespace korvalis
