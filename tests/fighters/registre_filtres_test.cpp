@@ -67,6 +67,21 @@ TEST_F(RegistreFiltres, SearchOverTheElevenDisplayedValues) {
   }
 }
 
+TEST(RegistreRecherche, AccentedCapitalsOfTheRowsAreLowerCased) {
+  // Rows whose only non-ASCII letters are capitals: a byte-wise lower case would leave them as they
+  // are and an accented search would find nobody.
+  CompetitionRegistre c;
+  const auto lefevre = c.ajouter({.nom = "LEFÈVRE", .prenom = "Élodie", .club = "ÉCOLE DE BOXE"});
+  c.ajouter({.nom = "LEFEVRE", .prenom = "Elodie", .club = "Ecole de boxe"});
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  for (const std::string recherche : {"lefèvre", "élodie", "LEFÈVRE", "ÉLODIE", "école"}) {
+    Filtres f;
+    f.recherche = recherche;
+    EXPECT_EQ(ids(r, r.filtrer(f)), (std::vector<long long>{lefevre})) << recherche;
+  }
+}
+
 TEST_F(RegistreFiltres, ClubAndCategoryFiltersUseNormalisedValues) {
   EXPECT_EQ(r_.choix_clubs(), (std::vector<std::string>{"Tous", "Brest Combat", "Team X", "brest combat"}));
   EXPECT_EQ(r_.choix_categories(), (std::vector<std::string>{"Toutes", "Senior -75", "Senior F -57 kg",
