@@ -95,6 +95,40 @@ TEST(ListeEquilibree, ClubsDeDeuxPartagesEntreLesDeuxPools) {
   }
 }
 
+TEST(ListeEquilibree, LePoolDUnCombattantNeTientPasASonRangDInscription) {
+  // 20 fighters, two pools of 10. Clubs of several members, registered interleaved with fighters of
+  // one-member clubs: over many draws, each club-mate must land in each pool, whatever their rank.
+  const auto inscrits = inscrits_de_clubs({"Dojo", "Arena", "Solo 1", "Dojo", "Zen", "Arena", "Dojo", "Solo 2",
+                                           "Zen", "Kime", "Arena", "Dojo", "Solo 3", "Kime", "Zen", "Solo 4",
+                                           "Budo", "Budo", "Solo 5", "Dojo"});
+  std::map<std::string, int> membres;
+  for (const auto& i : inscrits) ++membres[i.club];
+  std::map<std::int64_t, std::set<std::size_t>> pools_vus;
+  for (unsigned graine = 0; graine < 300; ++graine) {
+    GenerateurAleatoire gen(graine);
+    const auto pools = _distribuer_en_pools(equilibrer_silencieux(inscrits, gen), _tailles_pools(20));
+    ASSERT_EQ(pools.size(), 2u);
+    for (std::size_t p = 0; p < pools.size(); ++p)
+      for (const auto& i : pools[p]) pools_vus[i.rowid].insert(p);
+  }
+  for (const auto& i : inscrits) {
+    if (membres[i.club] > 1) EXPECT_EQ(pools_vus[i.rowid].size(), 2u) << i.nom << " [" << i.club << "]";
+  }
+}
+
+TEST(ListeEquilibree, RepliMelangeUnClubUnique) {
+  // Everybody in one club ends in the fallback, which shuffles too: each fighter leads some time.
+  const auto inscrits = inscrits_de_clubs(std::vector<std::string>(5, "Club Unique"));
+  std::set<std::int64_t> en_tete;
+  for (unsigned graine = 0; graine < 60; ++graine) {
+    GenerateurAleatoire gen(graine);
+    const auto ordre = equilibrer_silencieux(inscrits, gen);
+    ASSERT_EQ(rowids(ordre), rowids(inscrits));
+    en_tete.insert(ordre[0].rowid);
+  }
+  EXPECT_EQ(en_tete.size(), inscrits.size());
+}
+
 TEST(ListeEquilibree, LignesDeConsole) {
   GenerateurAleatoire gen(1);
   // Two clubs: Alpha comes first in text order, so its fighter leads.
