@@ -293,6 +293,12 @@ TEST(Pools, BracketsDUneCategorie) {
   EXPECT_EQ(b[0].taille, 5);
   EXPECT_EQ(b[0].combats, obtenir_combats_logiques(5));
 
+  b = brackets_de_categorie(2);  // the smallest category still has its final
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].cible, CibleBracket::de_pool(1));
+  EXPECT_EQ(b[0].taille, 2);
+  EXPECT_EQ(b[0].combats, (std::vector<CombatLogique>{{"F", "FR1", "FB1"}}));
+
   b = brackets_de_categorie(17);
   ASSERT_EQ(b.size(), 3u);
   EXPECT_EQ(b[0].cible, CibleBracket::de_pool(1));
