@@ -137,6 +137,9 @@ TEST(RegistreChargement, StatusFlagsAndDisplayedValues) {
   EXPECT_EQ(r.lignes()[3].valeurs[COL_STATUT], "Validé");
 
   EXPECT_EQ(r.compter(r.filtrer({})), (Compteurs{4, 1, 2, 1}));
+  // Three fighters without club or category: no empty choice in the filters.
+  EXPECT_EQ(r.choix_clubs(), (std::vector<std::string>{"Tous", "Team X"}));
+  EXPECT_EQ(r.choix_categories(), (std::vector<std::string>{"Toutes", "Senior H -70 kg"}));
   EXPECT_EQ(texte_compteur_partiels(2), " ⚠️ Partiels: 2 ");
   EXPECT_EQ(texte_compteur_affiches(4), " Affichés: 4 ");
 }

@@ -250,6 +250,7 @@ TEST(RegistreInfobulle, StaysInsideTheRightEdge) {
   EXPECT_EQ(position_infobulle(100, 200, 300, 1920), (Position{120, 220}));
   EXPECT_EQ(position_infobulle(1800, 200, 470, 1920), (Position{1920 - 470 - 20, 220}));
   EXPECT_EQ(position_infobulle(1430, 5, 470, 1920), (Position{1450, 25})) << "exactly at the edge stays";
+  EXPECT_EQ(position_infobulle(1431, 5, 470, 1920), (Position{1430, 25})) << "one pixel past the edge moves back";
 }
 
 TEST(RegistreColonnes, HeadingsAndActiveColumns) {

@@ -28,13 +28,15 @@ bool commence_par(const std::string& s, const std::string& debut) { return s.rfi
 TEST(ChargementReferentiel, DisciplinesActivesParNomEtCategoriesParId) {
   BaseReferentiel base;
   base.executer("INSERT INTO disciplines (code, nom, actif) VALUES ('OLD', 'Ancienne', 0)");
+  // Added last and last by code, first by name.
+  base.executer("INSERT INTO disciplines (code, nom, actif) VALUES ('SAV', 'Boxe française', 1)");
   const ReferentielBdd ref(base.chemin);
 
   const auto disciplines = ref.charger_disciplines();
   ASSERT_FALSE(disciplines.erreur);
   std::vector<std::string> noms;
   for (const auto& d : disciplines.lignes) noms.push_back(d.nom);
-  EXPECT_EQ(noms, (std::vector<std::string>{"Grappling", "Kick-boxing K1", "MMA", "Pancrace"}));
+  EXPECT_EQ(noms, (std::vector<std::string>{"Boxe française", "Grappling", "Kick-boxing K1", "MMA", "Pancrace"}));
 
   const long long mma = base.id_discipline("MMA");
   const auto categories = ref.charger_categories(mma, "");

@@ -195,6 +195,7 @@ TEST(CombattantsValides, ParCategorieDansLOrdreDuRegistre) {
   ajouter_combattant(base, "C", "Senior H -70 kg", true, true, "Tigres");
   ajouter_combattant(base, "D", "Senior H -77 kg", true, true);
   ajouter_combattant(base, "E", "Senior H -84 kg", true, false);  // file only
+  ajouter_combattant(base, "AA", "Senior H -70 kg", true, true, "Aigles");  // last in the table, first by name
   {
     auto db = ouvrir_base(base);
     db.exec("INSERT INTO combattants (nom, prenom, categorie, dossier_valide, poids_valide) VALUES ('F', 'G', 'X', 2, 1)");
@@ -204,7 +205,8 @@ TEST(CombattantsValides, ParCategorieDansLOrdreDuRegistre) {
   EXPECT_EQ(r[0].categorie, "Senior H -77 kg");
   EXPECT_EQ(r[0].combattants, (std::vector<CombattantValide>{{"B", "Prénom", "Lions"}, {"D", "Prénom", "Club"}}));
   EXPECT_EQ(r[1].categorie, "Senior H -70 kg");
-  EXPECT_EQ(r[1].combattants, (std::vector<CombattantValide>{{"C", "Prénom", "Tigres"}}));
+  EXPECT_EQ(r[1].combattants,
+            (std::vector<CombattantValide>{{"C", "Prénom", "Tigres"}, {"AA", "Prénom", "Aigles"}}));
 }
 
 TEST(DispatchRealise, AuMoinsUnCombat) {
