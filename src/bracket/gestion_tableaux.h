@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bracket/aleatoire.h"
+#include "bracket/cible_bracket.h"
 #include "bracket/inscrit_tirage.h"
 #include "bracket/slots.h"
-#include "store/gestion_bdd.h"
 
 namespace korvalis {
 

@@ -75,10 +75,6 @@ std::string colonne_slot(std::string_view code) {
   return couleur_slot(code) == 'R' ? COLONNE_ROUGE : COLONNE_BLEU;
 }
 
-std::string colonne_slot(std::string_view code, const ColonnesCombats& colonnes) {
-  return couleur_slot(code) == 'R' ? colonnes.id_rouge : colonnes.id_bleu;
-}
-
 std::string code_slot(char lettre, char couleur, int numero) {
   return std::string{lettre, couleur} + std::to_string(numero);
 }

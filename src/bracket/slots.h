@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/gestion_bdd.h"
-
 namespace korvalis {
 
 // The winner's box after the final.
@@ -48,9 +46,13 @@ bool est_slot_vainqueur(std::string_view code);
 std::optional<std::string> niveau_slot(std::string_view code);
 
 // The corner column of a slot: "id_rouge" for a red slot, "id_bleu" otherwise; and the same in the
-// spelling of the table at hand (`idrouge` / `idbleu` on old files).
+// spelling of the table at hand (`idrouge` / `idbleu` on old files), given as the store's
+// ColonnesCombats or any record with `id_rouge` and `id_bleu`, so that slots need no database header.
 std::string colonne_slot(std::string_view code);
-std::string colonne_slot(std::string_view code, const ColonnesCombats& colonnes);
+template <class Colonnes>
+std::string colonne_slot(std::string_view code, const Colonnes& colonnes) {
+  return couleur_slot(code) == 'R' ? colonnes.id_rouge : colonnes.id_bleu;
+}
 
 // "Q", 'R', 2 → "QR2".
 std::string code_slot(char lettre, char couleur, int numero);

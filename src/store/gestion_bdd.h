@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bracket/cible_bracket.h"
+
 namespace korvalis {
 
 // Creates the folder, the tables and indexes when missing and replaces the identity row. False, with
@@ -46,19 +48,6 @@ struct ColonnesCombats {
 ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms);
 ColonnesCombats lire_colonnes_combats(SQLite::Database& db);
 std::optional<ColonnesCombats> lire_colonnes_combats(const std::filesystem::path& db_path);
-
-inline constexpr const char* BRACKET_POOL = "POOL";
-inline constexpr const char* BRACKET_INTERPOOL = "INTERPOOL";
-
-// One bracket of a category: a pool (or the whole category drawn as one bracket), or the final
-// bracket between pool winners.
-struct CibleBracket {
-  std::string bracket = BRACKET_POOL;
-  int pool = 1;
-  static CibleBracket de_pool(int numero) { return {BRACKET_POOL, numero}; }
-  static CibleBracket interpool() { return {BRACKET_INTERPOOL, 0}; }
-  bool operator==(const CibleBracket&) const = default;
-};
 
 // The row condition that keeps one bracket, to append to a WHERE clause, and its bound values.
 // Empty (nothing to bind) on a file that cannot hold pools.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bracket/slots.h"
+#include "store/gestion_bdd.h"
 
 namespace korvalis {
 namespace {
