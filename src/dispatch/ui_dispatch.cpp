@@ -200,6 +200,8 @@ QTreeWidget* FenetreDispatch::nouvelle_table(QWidget* parent, const char* entete
   table->header()->setSectionsMovable(false);
   table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   table->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  // Never narrower than its heading, which the bold font would otherwise cut on a small screen.
+  largeur_temps = std::max(largeur_temps, table->header()->fontMetrics().horizontalAdvance(qstr(entete_temps)) + 14);
   table->header()->resizeSection(1, largeur_temps);
   table->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
   table->headerItem()->setTextAlignment(1, Qt::AlignCenter);
