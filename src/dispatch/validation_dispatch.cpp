@@ -227,10 +227,18 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
         return r;  // rolled back: nothing written
       }
     }
+    bool a_generer = false;
     for (const auto& c : categories) {
-      if (_tailles_pools(taille(c)).empty()) r.avertissements.push_back(message_non_geree(c));
-      else if (taille(c) < TAILLE_MIN_TABLEAU)
+      if (taille(c) < TAILLE_MIN_TABLEAU)
         std::cout << "⚠️ Catégorie '" << c.nom << "' : moins de 2 combattants validés, aucun combat.\n";
+      else if (_tailles_pools(taille(c)).empty()) r.avertissements.push_back(message_non_geree(c));
+      else a_generer = true;
+    }
+    if (!a_generer) {
+      // Deleting the earlier fights to write none would wipe a dispatch for nothing.
+      r.titre_erreur = "Erreur";
+      r.erreur = "Erreur de génération: aucune catégorie ne peut être générée.";
+      return r;
     }
     db.exec("DELETE FROM combats");
     r.combats_ecrits = inserer_combats(db, colonnes, categories);

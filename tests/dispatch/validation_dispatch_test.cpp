@@ -241,3 +241,83 @@ TEST(ValidationDispatch, AncienneBaseSansColonnesDePools) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+// A file whose pool columns cannot be added (its old "Pool" column clashes with the new name, so
+// the migration fails): categories of up to 16 are written without pool columns, and a larger one
+// stops the validation before anything is deleted.
+class BaseSansPoolsPossibles : public testing::Test {
+ protected:
+  void SetUp() override {
+    c.executer("DROP TABLE combats");
+    c.executer("CREATE TABLE combats (id_combat INTEGER PRIMARY KEY AUTOINCREMENT, categorie TEXT, niveau TEXT, "
+               "Pool INTEGER, num_combat INTEGER DEFAULT 0, id_rouge INTEGER, id_bleu INTEGER, vainqueur INTEGER, "
+               "methode TEXT, cage INTEGER DEFAULT 0, slot TEXT)");
+    c.inscrire("Juniors", 16);
+  }
+  test::CompetitionDispatch c;
+};
+
+TEST_F(BaseSansPoolsPossibles, JusquASeizeSansColonnesDePools) {
+  GenerateurAleatoire gen(6);
+  testing::internal::CaptureStderr();
+  const auto r = valider_dispatch(c.db(), {{"Juniors"}}, gen);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("❌ Erreur migration pool/bracket: "), std::string::npos);
+  ASSERT_TRUE(r.succes) << r.erreur;
+  const auto lignes = c.combats("id_rouge", "id_bleu", "num_combat", false);
+  ASSERT_EQ(lignes.size(), 15u);
+  std::set<long long> places, nums;
+  for (const auto& l : lignes) {
+    if (l.rouge) places.insert(*l.rouge);
+    if (l.bleu) places.insert(*l.bleu);
+    nums.insert(l.num);
+  }
+  EXPECT_EQ(places.size(), 16u);
+  EXPECT_EQ(*nums.begin(), 1);
+  EXPECT_EQ(*nums.rbegin(), 15);
+}
+
+TEST_F(BaseSansPoolsPossibles, PlusDeSeizeArreteAvantDEffacer) {
+  GenerateurAleatoire gen(6);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(valider_dispatch(c.db(), {{"Juniors"}}, gen).succes);
+  const auto avant = c.combats("id_rouge", "id_bleu", "num_combat", false);
+  c.inscrire("Seniors", 17);
+  const auto r = valider_dispatch(c.db(), {{"Juniors"}, {"Seniors"}}, gen);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(r.succes);
+  EXPECT_EQ(r.titre_erreur, "Schéma BDD incomplet");
+  EXPECT_EQ(r.erreur,
+            "Votre BDD 'combats' n'a pas les colonnes pool/bracket.\n"
+            "Créez une nouvelle base avec le nouveau schéma (ou migrez la table combats),\n"
+            "puis relancez le dispatch.");
+  EXPECT_EQ(c.combats("id_rouge", "id_bleu", "num_combat", false), avant);
+}
+
+}  // namespace
+}  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+// Nothing to generate (the only category is too large): the earlier dispatch is kept, not wiped
+// for an empty one, and the warning still says why.
+TEST(ValidationDispatch, RienAGenererGardeLeDispatchPrecedent) {
+  test::CompetitionDispatch c;
+  c.inscrire("Cadets", 3);
+  GenerateurAleatoire gen(2);
+  ASSERT_TRUE(valider_dispatch(c.db(), {{"Cadets"}}, gen).succes);
+  const auto avant = c.combats();
+  c.inscrire("Open", 49);
+  const auto r = valider_dispatch(c.db(), {{"Open"}}, gen);
+  EXPECT_FALSE(r.succes);
+  EXPECT_EQ(r.erreur, "Erreur de génération: aucune catégorie ne peut être générée.");
+  ASSERT_EQ(r.avertissements.size(), 1u);
+  EXPECT_EQ(r.avertissements[0].titre, "Catégorie non gérée");
+  EXPECT_EQ(c.combats(), avant);
+}
+
+}  // namespace
+}  // namespace korvalis
