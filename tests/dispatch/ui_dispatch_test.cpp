@@ -273,6 +273,19 @@ TEST_F(Dispatch, SansCategorieLeBoutonValiderResteInactif) {
   delete f;
 }
 
+// Whatever the number of cages, the window's content fits the smallest work area the program accepts.
+TEST_F(Dispatch, TientDansUnEcranDe1366Sur720) {
+  plateforme.zone = {0, 0, 1366, 720};
+  auto f = ouvrir();
+  for (int cages = 1; cages <= 10; ++cages) {
+    enfant<QSpinBox>(f, "choix_cages")->setValue(cages);
+    const QSize minimum = f->minimumSizeHint();
+    EXPECT_LE(minimum.width(), 1366) << cages;
+    EXPECT_LE(minimum.height(), 720) << cages;
+  }
+  delete f;
+}
+
 // The main window opens the dispatch and updates its board access when the dispatch closes.
 TEST_F(Dispatch, LeMenuOuvreLeDispatchEtSuitSaFermeture) {
   get_config_db_path();
