@@ -242,8 +242,19 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     }
     db.exec("DELETE FROM combats");
     r.combats_ecrits = inserer_combats(db, colonnes, categories);
-    effectuer_tirage_complet(db, colonnes, categories, gen);
-    numeroter_combats_final(db, colonnes, categories_par_cage);
+    // Each step says on the console where it failed; the failure itself undoes everything below.
+    try {
+      effectuer_tirage_complet(db, colonnes, categories, gen);
+    } catch (const std::exception& e) {
+      std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
+      throw;
+    }
+    try {
+      numeroter_combats_final(db, colonnes, categories_par_cage);
+    } catch (const std::exception& e) {
+      std::cerr << "Erreur numrotation " << e.what() << '\n';
+      throw;
+    }
     t.commit();
     r.succes = true;
   } catch (const std::exception& e) {
