@@ -21,6 +21,7 @@
 #include "base/utils_paths.h"
 #include "fighters/import_liste.h"
 #include "base/texte.h"
+#include "dispatch/ui_dispatch.h"
 #include "fighters/ui_combattants.h"
 #include "platform/plateforme.h"
 #include "reference/ui_referentiel.h"
@@ -461,10 +462,13 @@ void MenuPrincipal::lancerfeuillecontrole() {
 
 void MenuPrincipal::lancer_dispatch() {
   if (db_path_.empty()) return;
-  if (get_combattants_valides_par_categorie(db_path_).empty()) {
+  const auto valides = get_combattants_valides_par_categorie(db_path_);
+  if (valides.empty()) {
     dialogues().avertissement(this, "Validation", "Aucun athlète n'est validé pour organiser le dispatch.");
     return;
   }
+  // Shows itself, deleted when closed; the board access follows the dispatch when it closes.
+  new FenetreDispatch(this, valides, db_path_, get_config_db_path(), [this] { rafraichir_acces_arbres(); });
 }
 
 void MenuPrincipal::lancer_visualisation() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvalis {
 
@@ -38,5 +39,16 @@ long long minutes_categorie_arrondies(const ReglesCombat& regles, int nb_combatt
 // Looks the rules up by label and falls back on `defaut`.
 ReglesCombat regles_ou_defaut(const std::filesystem::path& config_db, const std::string& libelle,
                               const ReglesCombat& defaut);
+
+// The rules of many labels over one connection (a window listing every category opens the file
+// once, not once per category). Each label gets its rules, or `defaut` when it has no row; a row
+// with an empty rule, or a file that cannot be read, also gives `defaut`, with the reason in
+// `erreur` so that the caller can say so.
+struct ReglesLues {
+  ReglesCombat regles;
+  std::optional<std::string> erreur;
+};
+std::vector<ReglesLues> regles_ou_defaut(const std::filesystem::path& config_db,
+                                         const std::vector<std::string>& libelles, const ReglesCombat& defaut);
 
 }  // namespace korvalis
