@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -429,7 +430,8 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
   f->showNormal();
   f->resize(1940, 900);
-  test::attendre(20);
+  // Posted events only, no timers: on a loaded machine a 20 ms wait could already let the debounce fire.
+  QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
   test::attendre(120);
   const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
