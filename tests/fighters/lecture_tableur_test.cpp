@@ -255,6 +255,43 @@ TEST(LectureXlsx, TresGrandeCelluleEtCentMilleLignes) {
   EXPECT_EQ(lu.back(), (std::vector<std::string>{"N100000", "100000"}));
 }
 
+// Small archives that inflate beyond what an import takes: each is refused with the same message,
+// and a named sheet beyond the bounds is not followed by a second costly read of the first one.
+TEST(LectureXlsx, ClasseursTropVolumineux) {
+  const std::string feuille = "<worksheet><sheetData>";
+  const std::string fin_feuille = "</sheetData></worksheet>";
+  const std::size_t mio = 1024 * 1024;
+  struct Cas {
+    const char* nom;
+    std::vector<test::PartieRepetee> parties;
+    const char* feuille_demandee;
+  };
+  const Cas cas[] = {
+      {"partie de 65 Mio", {{"donnees/f1.xml", feuille, " ", 65 * mio, fin_feuille}}, "Feuil1"},
+      {"cellules vides", {{"donnees/f1.xml", feuille + "<row>", "<c/>", CELLULES_MAX_IMPORT + 1, "</row>" + fin_feuille}}, "Feuil1"},
+      {"lignes vides", {{"donnees/f1.xml", feuille, "<row/>", LIGNES_MAX_IMPORT + 1, fin_feuille}}, "Feuil1"},
+      {"ligne lointaine", {{"donnees/f1.xml", feuille, "", 0, R"(<row r="200001"><c r="A200001" t="inlineStr"><is><t>x</t></is></c></row>)" + fin_feuille}}, "Feuil1"},
+      {"chaines partagees", {{"classeur/chaines.xml", "<sst>", "<si/>", CHAINES_PARTAGEES_MAX + 1, "</sst>"}}, "Feuil1"},
+      {"parties ensemble", {{"classeur/chaines.xml", "<sst>", " ", 50 * mio, "</sst>"},
+                            {"donnees/f1.xml", feuille, " ", 50 * mio, fin_feuille}}, "Feuil1"},
+      {"feuille nommee sans repli", {{"donnees/inscr iption.xml", feuille + "<row>", "<c/>", CELLULES_MAX_IMPORT + 1, "</row>" + fin_feuille}}, "Inscription"},
+  };
+  for (const auto& c : cas) {
+    const std::string octets = test::zip_en_memoire(classeur_fait_main(), c.parties);
+    EXPECT_LT(octets.size(), 1024u * 1024u) << c.nom;
+    try {
+      lire_feuille_xlsx(octets, c.feuille_demandee);
+      ADD_FAILURE() << c.nom << " : lu sans erreur";
+    } catch (const ClasseurTropVolumineux& e) {
+      EXPECT_STREQ(e.what(), "Classeur trop volumineux pour être importé.") << c.nom;
+    }
+  }
+  // Just within the bounds, the same shapes still read.
+  const auto lignes = test::zip_en_memoire(
+      classeur_fait_main(), {{"donnees/f1.xml", feuille, "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>", 1000, fin_feuille}});
+  EXPECT_EQ(lire_feuille_xlsx(lignes, "Feuil1").size(), 1000u);
+}
+
 TEST(LectureXls, FeuilleInscriptionDuFichierDeTest) {
   const Feuille attendu = {
       {"Nom", "Prenom", "date_naissance", "Categorie", "Licence", "Club"},
