@@ -550,11 +550,9 @@ Feuille lire_donnees(std::string contenu, const std::string& partie, const Conte
       colonne_precedente = colonne;
       std::string texte = valeur_cellule(c, ctx);
       if (texte.empty()) return;
+      // Rows are bounded by their number, cells by the widths the rows take.
       if (static_cast<std::size_t>(numero) > LIGNES_MAX_IMPORT) throw ClasseurTropVolumineux();
-      if (lignes.size() < static_cast<std::size_t>(numero)) {
-        cellules += static_cast<std::size_t>(numero) - lignes.size();
-        lignes.resize(static_cast<std::size_t>(numero));
-      }
+      if (lignes.size() < static_cast<std::size_t>(numero)) lignes.resize(static_cast<std::size_t>(numero));
       auto& l = lignes[static_cast<std::size_t>(numero - 1)];
       if (l.size() < static_cast<std::size_t>(colonne)) {
         cellules += static_cast<std::size_t>(colonne) - l.size();

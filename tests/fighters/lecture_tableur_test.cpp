@@ -286,10 +286,13 @@ TEST(LectureXlsx, ClasseursTropVolumineux) {
       EXPECT_STREQ(e.what(), "Classeur trop volumineux pour être importé.") << c.nom;
     }
   }
-  // Just within the bounds, the same shapes still read.
+  // At the bound, the same shape still reads.
   const auto lignes = test::zip_en_memoire(
-      classeur_fait_main(), {{"donnees/f1.xml", feuille, "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>", 1000, fin_feuille}});
-  EXPECT_EQ(lire_feuille_xlsx(lignes, "Feuil1").size(), 1000u);
+      classeur_fait_main(),
+      {{"donnees/f1.xml", feuille, "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>", LIGNES_MAX_IMPORT, fin_feuille}});
+  const Feuille lue = lire_feuille_xlsx(lignes, "Feuil1");
+  EXPECT_EQ(lue.size(), LIGNES_MAX_IMPORT);
+  EXPECT_EQ(lue.back(), std::vector<std::string>{"x"});
 }
 
 TEST(LectureXls, FeuilleInscriptionDuFichierDeTest) {

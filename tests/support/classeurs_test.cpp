@@ -134,9 +134,10 @@ std::string zip_en_memoire(const PartiesZip& parties, const std::vector<PartieRe
   }
   for (const auto& r : repetees) {
     zip_source_t* s = zip_source_function(archive, rappel_generateur, new Generateur{r});
-    if (!s || zip_file_add(archive, r.nom.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      throw std::runtime_error("zip_file_add " + r.nom);
-    }
+    const zip_int64_t index = s ? zip_file_add(archive, r.nom.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) throw std::runtime_error("zip_file_add " + r.nom);
+    // The fastest level: a repeated motif shrinks about as well, in a fraction of the time.
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   }
   if (zip_close(archive) < 0) throw std::runtime_error("zip_close");
   zip_source_open(tampon);
