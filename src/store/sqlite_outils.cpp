@@ -34,7 +34,9 @@ std::string raison_erreur_sqlite(const SQLite::Exception& e) {
     case SQLITE_FULL: cause = "Disque plein."; break;
     case SQLITE_READONLY:
     case SQLITE_PERM: cause = "Dossier ou fichier en lecture seule."; break;
-    case SQLITE_CANTOPEN: cause = "Base de données impossible à ouvrir (fichier absent ou dossier inaccessible)."; break;
+    case SQLITE_CANTOPEN:
+      cause = "Base de données impossible à ouvrir (fichier absent, dossier inaccessible ou en lecture seule).";
+      break;
     case SQLITE_IOERR: cause = "Erreur de lecture ou d'écriture sur le disque."; break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: cause = "Base de données endommagée."; break;

@@ -266,15 +266,21 @@ TEST(LectureXlsx, ClasseursTropVolumineux) {
     std::vector<test::PartieRepetee> parties;
     const char* feuille_demandee;
   };
+  // The first sheet of the package as `motif` × `n` between the sheet's opening and closing tags.
+  const auto premiere = [&](std::string motif, std::size_t n, std::string avant = "", std::string apres = "") {
+    return test::PartieRepetee{"donnees/f1.xml", feuille + avant, std::move(motif), n, apres + fin_feuille};
+  };
+  const std::string ligne_lointaine = R"(<row r="200001"><c r="A200001" t="inlineStr"><is><t>x</t></is></c></row>)";
   const Cas cas[] = {
-      {"partie de 65 Mio", {{"donnees/f1.xml", feuille, " ", 65 * mio, fin_feuille}}, "Feuil1"},
-      {"cellules vides", {{"donnees/f1.xml", feuille + "<row>", "<c/>", CELLULES_MAX_IMPORT + 1, "</row>" + fin_feuille}}, "Feuil1"},
-      {"lignes vides", {{"donnees/f1.xml", feuille, "<row/>", LIGNES_MAX_IMPORT + 1, fin_feuille}}, "Feuil1"},
-      {"ligne lointaine", {{"donnees/f1.xml", feuille, "", 0, R"(<row r="200001"><c r="A200001" t="inlineStr"><is><t>x</t></is></c></row>)" + fin_feuille}}, "Feuil1"},
+      {"partie de 65 Mio", {premiere(" ", 65 * mio)}, "Feuil1"},
+      {"cellules vides", {premiere("<c/>", CELLULES_MAX_IMPORT + 1, "<row>", "</row>")}, "Feuil1"},
+      {"lignes vides", {premiere("<row/>", LIGNES_MAX_IMPORT + 1)}, "Feuil1"},
+      {"ligne lointaine", {premiere("", 0, ligne_lointaine)}, "Feuil1"},
       {"chaines partagees", {{"classeur/chaines.xml", "<sst>", "<si/>", CHAINES_PARTAGEES_MAX + 1, "</sst>"}}, "Feuil1"},
-      {"parties ensemble", {{"classeur/chaines.xml", "<sst>", " ", 50 * mio, "</sst>"},
-                            {"donnees/f1.xml", feuille, " ", 50 * mio, fin_feuille}}, "Feuil1"},
-      {"feuille nommee sans repli", {{"donnees/inscr iption.xml", feuille + "<row>", "<c/>", CELLULES_MAX_IMPORT + 1, "</row>" + fin_feuille}}, "Inscription"},
+      {"parties ensemble", {{"classeur/chaines.xml", "<sst>", " ", 50 * mio, "</sst>"}, premiere(" ", 50 * mio)}, "Feuil1"},
+      {"feuille nommee sans repli",
+       {{"donnees/inscr iption.xml", feuille + "<row>", "<c/>", CELLULES_MAX_IMPORT + 1, "</row>" + fin_feuille}},
+       "Inscription"},
   };
   for (const auto& c : cas) {
     const std::string octets = test::zip_en_memoire(classeur_fait_main(), c.parties);
@@ -288,8 +294,7 @@ TEST(LectureXlsx, ClasseursTropVolumineux) {
   }
   // At the bound, the same shape still reads.
   const auto lignes = test::zip_en_memoire(
-      classeur_fait_main(),
-      {{"donnees/f1.xml", feuille, "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>", LIGNES_MAX_IMPORT, fin_feuille}});
+      classeur_fait_main(), {premiere("<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>", LIGNES_MAX_IMPORT)});
   const Feuille lue = lire_feuille_xlsx(lignes, "Feuil1");
   EXPECT_EQ(lue.size(), LIGNES_MAX_IMPORT);
   EXPECT_EQ(lue.back(), std::vector<std::string>{"x"});

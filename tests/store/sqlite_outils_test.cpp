@@ -47,7 +47,8 @@ TEST(RaisonErreurSqlite, CausesDesVraiesErreurs) {
        "Disque plein. (database or disk is full)"},
       {"absente",
        [&] { ouvrir_base_existante(tmp / "absente.db"); },
-       "Base de données impossible à ouvrir (fichier absent ou dossier inaccessible). (unable to open database file)"},
+       "Base de données impossible à ouvrir (fichier absent, dossier inaccessible ou en lecture seule). "
+       "(unable to open database file)"},
   };
   for (const auto& c : cas) {
     try {
