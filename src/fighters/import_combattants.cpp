@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "base/utils_paths.h"
 #include "fighters/lecture_csv.h"
@@ -114,7 +115,8 @@ std::string raison_echec(const std::exception& e) {
 void verifier_champs(const std::vector<std::string>& ligne) {
   for (const auto& champ : ligne) {
     if (champ.size() > TAILLE_MAX_CHAMP) {
-      throw std::length_error("Une valeur de la liste dépasse 64 Kio : ce fichier n'est pas une liste d'inscription.");
+      throw std::length_error("Une valeur de la liste dépasse " + std::to_string(TAILLE_MAX_CHAMP / 1024) +
+                              " Kio : ce fichier n'est pas une liste d'inscription.");
     }
   }
 }
