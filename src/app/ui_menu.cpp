@@ -23,6 +23,7 @@
 #include "base/texte.h"
 #include "dispatch/ui_dispatch.h"
 #include "fighters/ui_combattants.h"
+#include "fighters/ui_import_liste.h"
 #include "platform/plateforme.h"
 #include "reference/ui_referentiel.h"
 #include "store/gestion_bdd.h"
@@ -335,7 +336,7 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
 }
 
 void MenuPrincipal::importer_liste_creation(const fs::path& liste) {
-  const IssueImportListe issue = importer_liste(RouteImport::Creation, db_path_, liste);
+  const IssueImportListe issue = importer_liste_avec_progression(this, RouteImport::Creation, db_path_, liste);
   for (const MessageImport& m : messages_import(RouteImport::Creation, issue)) {
     switch (m.genre) {
       case MessageImport::Genre::Information: dialogues().information(this, m.titre, m.texte); break;

@@ -9,11 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "fighters/limites_import.h"
+
 namespace korvalis {
 
 class ErreurTableur : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A workbook beyond the bounds of limites_import.h. Reading stops at once: no other sheet is tried.
+class ClasseurTropVolumineux : public ErreurTableur {
+ public:
+  ClasseurTropVolumineux() : ErreurTableur(TEXTE_CLASSEUR_TROP_VOLUMINEUX) {}
 };
 
 // Rows from the sheet's first row (row 1), each as long as its last non-empty cell; empty cells are
@@ -23,10 +31,11 @@ class ErreurTableur : public std::runtime_error {
 using Feuille = std::vector<std::vector<std::string>>;
 
 // Sheets larger than this many cells (rows × their width) are refused rather than exhausting memory.
-inline constexpr std::size_t CELLULES_MAX_FEUILLE = 20'000'000;
+inline constexpr std::size_t CELLULES_MAX_FEUILLE = CELLULES_MAX_IMPORT;
 
 // The sheet named `nom_feuille` or, when that is missing or cannot be read, the first sheet.
-// Throws ErreurTableur when the file is not a readable workbook.
+// Throws ErreurTableur when the file is not a readable workbook, ClasseurTropVolumineux when it
+// is beyond the bounds of limites_import.h (then without trying the first sheet).
 Feuille lire_feuille(const std::filesystem::path& chemin, const std::string& nom_feuille);
 
 // The same for the bytes of an .xlsx file.

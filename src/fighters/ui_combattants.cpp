@@ -27,6 +27,7 @@
 #include "fighters/ui_correction_categories.h"
 #include "fighters/ui_demander_valeur.h"
 #include "fighters/ui_fiche_combattant.h"
+#include "fighters/ui_import_liste.h"
 #include "platform/zone_travail.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -520,7 +521,8 @@ void GestionCombattants::importer_liste_combattants() {
       this, "Choisir un fichier CSV ou Excel", vers_utf8(dossier),
       {{"CSV", "*.csv"}, {"Excel", "*.xlsx *.xls"}, {"Tous les fichiers", "*.*"}});
   if (!fichier || fichier->empty()) return;
-  const IssueImportListe issue = importer_liste(RouteImport::Registre, db_path_, depuis_utf8(*fichier));
+  const IssueImportListe issue =
+      importer_liste_avec_progression(this, RouteImport::Registre, db_path_, depuis_utf8(*fichier));
   if (issue.reussi()) charger_donnees();
   for (const auto& m : messages_import(RouteImport::Registre, issue)) {
     switch (m.genre) {

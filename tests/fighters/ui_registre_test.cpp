@@ -495,7 +495,9 @@ TEST_F(RegistreUi, ImportFailureAndCancelledChooser) {
   dialogues_.effacer();
   dialogues_.repondre(vers_utf8(csv));
   test::cliquer_bouton(f, "bouton_importer");
-  EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Erreur", "L'import a échoué."}));
+  EXPECT_EQ(*dialogues_.dernier(),
+            (Appel{Genre::Erreur, "Erreur",
+                   "L'import a échoué.\nLe fichier n'est pas un texte UTF-8 valide : enregistrez-le en UTF-8."}));
   EXPECT_EQ(c_.nombre(), 3);
   dialogues_.effacer();
   dialogues_.repondre(vers_utf8(c_.dossier() / "liste.txt"));
