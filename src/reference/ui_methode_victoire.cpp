@@ -1,0 +1,475 @@
+#include "reference/ui_methode_victoire.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <functional>
+
+#include "widgets/dialogues.h"
+#include "widgets/qt_texte.h"
+#include "widgets/ui_buttons.h"
+#include "widgets/ui_popups.h"
+
+namespace korvalis {
+
+// While the pointer is over one of the watched lists, every wheel event of the application scrolls
+// that list (lignes_molette) and goes no further. The application-wide filter exists only for
+// that time: it is removed when the pointer leaves the list, when the list is hidden (the window
+// closing) and at the latest when this object, a child of the window, is destroyed, so no filter
+// ever outlives the window.
+class RoutageMolette : public QObject {
+ public:
+  RoutageMolette(QObject* parent, std::initializer_list<QTreeWidget*> listes) : QObject(parent) {
+    for (QTreeWidget* l : listes) l->installEventFilter(this);
+  }
+  ~RoutageMolette() override { arreter(); }
+
+  bool actif() const { return installe_; }
+
+ protected:
+  bool eventFilter(QObject* objet, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Enter:
+        if (auto* liste = qobject_cast<QTreeWidget*>(objet)) demarrer(liste);
+        return false;
+      case QEvent::Leave:
+      case QEvent::Hide:
+        if (objet == liste_) arreter();
+        return false;
+      case QEvent::Wheel:
+        if (!installe_ || !liste_) return false;
+        faire_defiler(static_cast<QWheelEvent*>(event));
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void demarrer(QTreeWidget* liste) {
+    liste_ = liste;
+    if (!installe_) qApp->installEventFilter(this);
+    installe_ = true;
+  }
+
+  void arreter() {
+    if (installe_ && qApp) qApp->removeEventFilter(this);
+    installe_ = false;
+    liste_ = nullptr;
+  }
+
+  void faire_defiler(QWheelEvent* event) {
+    const int lignes = lignes_molette(event->angleDelta().y());
+    if (lignes == 0) return;
+    QScrollBar* barre = liste_->verticalScrollBar();
+    barre->setValue(barre->value() + lignes);
+  }
+
+  QPointer<QTreeWidget> liste_;
+  bool installe_ = false;
+};
+
+namespace {
+
+constexpr int ROLE_METHODE = Qt::UserRole;
+
+const OptionsGeometrie TAILLE_FENETRE{.w_ratio = 0.78,
+                                      .h_ratio = 0.78,
+                                      .min_w = 980,
+                                      .min_h = 620,
+                                      .max_w_ratio = 0.96,
+                                      .max_h_ratio = 0.94};
+
+GradientCanvasButton* bouton_action(QWidget* parent, const char* nom, const char* texte, const char* kind,
+                                    std::function<void()> commande, std::optional<int> largeur = std::nullopt) {
+  GradientCanvasButton* b =
+      make_action_button(parent, texte, OptionsAction{.command = std::move(commande), .kind = kind, .width = largeur});
+  b->setObjectName(QString::fromLatin1(nom));
+  return b;
+}
+
+// A button sharing its row with others: it takes its part of the width, down to `minimum` pixels.
+GradientCanvasButton* partager_rangee(GradientCanvasButton* b, int minimum) {
+  b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  b->setMinimumWidth(minimum);
+  return b;
+}
+
+// One of the two lists: a "Libellé" column that stretches (300 pixels asked, 200 at least), several
+// rows selectable, scrolled a row at a time, about 16 rows high.
+QTreeWidget* creer_liste(QWidget* parent, const char* nom) {
+  auto* liste = new QTreeWidget(parent);
+  liste->setObjectName(QString::fromLatin1(nom));
+  liste->setColumnCount(1);
+  liste->setHeaderLabels({qstr("Libellé")});
+  liste->setRootIsDecorated(false);
+  liste->setItemsExpandable(false);
+  liste->setUniformRowHeights(true);
+  liste->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  liste->setSelectionBehavior(QAbstractItemView::SelectRows);
+  liste->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  liste->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  liste->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  liste->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  liste->header()->setMinimumSectionSize(200);
+  liste->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  liste->setMinimumWidth(200 + liste->verticalScrollBar()->sizeHint().width() + 2 * liste->frameWidth());
+  const int ligne = liste->fontMetrics().height() + 4;
+  liste->setMinimumHeight(liste->header()->sizeHint().height() + 6 * ligne);
+  return liste;
+}
+
+void remplir(QTreeWidget* liste, const std::vector<MethodeListee>& methodes) {
+  QList<QTreeWidgetItem*> items;
+  for (const MethodeListee& m : methodes) {
+    auto* item = new QTreeWidgetItem(QStringList{qstr(m.libelle)});
+    item->setData(0, ROLE_METHODE, static_cast<qlonglong>(m.id));
+    item->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    items.append(item);
+  }
+  liste->addTopLevelItems(items);
+}
+
+QTreeWidgetItem* ligne_de(QTreeWidget* liste, long long methode_id) {
+  for (int i = 0; i < liste->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = liste->topLevelItem(i);
+    if (item->data(0, ROLE_METHODE).toLongLong() == methode_id) return item;
+  }
+  return nullptr;
+}
+
+std::optional<long long> premiere_selectionnee(QTreeWidget* liste) {
+  for (int i = 0; i < liste->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = liste->topLevelItem(i);
+    if (item->isSelected()) return item->data(0, ROLE_METHODE).toLongLong();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+GestionMethodesVictoireFusion::GestionMethodesVictoireFusion(QWidget* parent, const std::filesystem::path& config_db)
+    : QWidget(parent, Qt::Window), bdd_(config_db) {
+  prepare_popup(this, parent);
+  setWindowTitle(qstr("Paramètres avancés: Méthodes de victoire"));
+  construire_interface();
+  charger_disciplines();
+  finalize_popup(this, parent, OptionsFinalisation{.size = TAILLE_FENETRE});
+}
+
+GestionMethodesVictoireFusion::~GestionMethodesVictoireFusion() = default;
+
+void GestionMethodesVictoireFusion::construire_interface() {
+  auto* racine = new QVBoxLayout(this);
+  racine->setContentsMargins(12, 10, 12, 12);
+  racine->setSpacing(10);
+
+  // 1. Header: the discipline, and the way out.
+  auto* entete = new QHBoxLayout();
+  auto* etiquette = new QLabel(qstr("Discipline :"), this);
+  QFont gras(QStringLiteral("Arial"), 10);
+  gras.setBold(true);
+  etiquette->setFont(gras);
+  entete->addWidget(etiquette);
+  choix_discipline_ = new QComboBox(this);
+  choix_discipline_->setObjectName("choix_discipline");
+  choix_discipline_->setEditable(false);
+  choix_discipline_->setMinimumContentsLength(32);
+  choix_discipline_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  entete->addWidget(choix_discipline_);
+  entete->addStretch(1);
+  entete->addWidget(bouton_action(this, "bouton_fermer", "❌ Fermer", "quit", [this] { close(); }));
+  racine->addLayout(entete);
+  connect(choix_discipline_, &QComboBox::currentIndexChanged, this, [this](int) { _refresh_tables(); });
+
+  // 2. Body: all methods | the two transfer buttons | the discipline's methods.
+  auto* corps = new QHBoxLayout();
+  corps->setSpacing(10);
+
+  auto* cadre_toutes = new QGroupBox(qstr("Méthodes de Victoires"), this);
+  auto* gauche = new QVBoxLayout(cadre_toutes);
+  liste_toutes_ = creer_liste(cadre_toutes, "liste_toutes");
+  gauche->addWidget(liste_toutes_, 1);
+  auto* ligne_libelle = new QHBoxLayout();
+  ligne_libelle->addWidget(new QLabel(qstr("Libellé :"), cadre_toutes));
+  saisie_libelle_ = new QLineEdit(cadre_toutes);
+  saisie_libelle_->setObjectName("saisie_libelle");
+  ligne_libelle->addWidget(saisie_libelle_, 1);
+  gauche->addLayout(ligne_libelle);
+  auto* boutons_gauche = new QHBoxLayout();
+  boutons_gauche->addWidget(partager_rangee(
+      bouton_action(cadre_toutes, "bouton_ajouter", "➕ AJOUTER", "valid", [this] { ajouter(); }), 110));
+  boutons_gauche->addWidget(partager_rangee(
+      bouton_action(cadre_toutes, "bouton_modifier", "✏️ MODIFIER", "auto", [this] { modifier_selection(); }), 110));
+  boutons_gauche->addWidget(partager_rangee(
+      bouton_action(cadre_toutes, "bouton_supprimer", "🗑 SUPPRIMER", "reset", [this] { supprimer_selection(); }), 110));
+  gauche->addLayout(boutons_gauche);
+  corps->addWidget(cadre_toutes, 1);
+
+  auto* milieu = new QVBoxLayout();
+  milieu->addStretch(1);
+  milieu->addWidget(bouton_action(this, "bouton_rattacher", "➡️ Ajouter", "valid", [this] { _ajouter_a_discipline(); }, 9));
+  milieu->addWidget(bouton_action(this, "bouton_retirer", "⬅️ Retirer", "reset", [this] { _retirer_de_discipline(); }, 9));
+  milieu->addStretch(1);
+  corps->addLayout(milieu);
+
+  cadre_autorisees_ = new QGroupBox(qstr("Méthodes autorisées pour la discipline"), this);
+  cadre_autorisees_->setObjectName("cadre_autorisees");
+  auto* droite = new QVBoxLayout(cadre_autorisees_);
+  liste_discipline_ = creer_liste(cadre_autorisees_, "liste_discipline");
+  droite->addWidget(liste_discipline_, 1);
+  auto* boutons_droite = new QHBoxLayout();
+  boutons_droite->addWidget(partager_rangee(
+      bouton_action(cadre_autorisees_, "bouton_monter", "⬆️ MONTER", "auto", [this] { _monter_selection(); }), 110));
+  boutons_droite->addWidget(partager_rangee(
+      bouton_action(cadre_autorisees_, "bouton_descendre", "⬇️ DESCENDRE", "auto", [this] { _descendre_selection(); }),
+      110));
+  droite->addLayout(boutons_droite);
+  corps->addWidget(cadre_autorisees_, 1);
+
+  racine->addLayout(corps, 1);
+
+  connect(saisie_libelle_, &QLineEdit::returnPressed, this, [this] { ajouter(); });
+  connect(liste_toutes_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int) { _on_tree_all_double_click(item); });
+  connect(liste_discipline_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item, int) { _on_tree_disc_double_click(item); });
+
+  // Escape closes this window only, whatever has the focus in it.
+  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] { close(); }, Qt::WindowShortcut);
+  echap->setObjectName("raccourci_echap");
+
+  molette_ = new RoutageMolette(this, {liste_toutes_, liste_discipline_});
+}
+
+void GestionMethodesVictoireFusion::afficher(const Message& message) {
+  switch (message.genre) {
+    case Message::Genre::Information: dialogues().information(this, message.titre, message.texte); break;
+    case Message::Genre::Avertissement: dialogues().avertissement(this, message.titre, message.texte); break;
+    case Message::Genre::Erreur: dialogues().erreur(this, message.titre, message.texte); break;
+    case Message::Genre::Question: dialogues().question_oui_non(this, message.titre, message.texte); break;
+  }
+}
+
+void GestionMethodesVictoireFusion::charger_disciplines() {
+  const auto chargement = bdd_.charger_disciplines();
+  {
+    // Filling the box is not a user's choice: the lists are refreshed once, below.
+    const QSignalBlocker bloque(choix_discipline_);
+    choix_discipline_->clear();
+    disciplines_.clear();
+    for (const auto& d : chargement.lignes) {
+      choix_discipline_->addItem(qstr(d.nom));
+      disciplines_[d.nom] = d.id;
+    }
+    choix_discipline_->setCurrentIndex(chargement.lignes.empty() ? -1 : 0);
+  }
+  _refresh_tables();
+  if (chargement.erreur) afficher(*chargement.erreur);
+}
+
+std::optional<long long> GestionMethodesVictoireFusion::discipline_selectionnee() const {
+  if (choix_discipline_->currentIndex() < 0) return std::nullopt;
+  const auto it = disciplines_.find(utf8(choix_discipline_->currentText()));
+  if (it == disciplines_.end()) return std::nullopt;
+  return it->second;
+}
+
+void GestionMethodesVictoireFusion::_refresh_tables() {
+  const auto discipline = discipline_selectionnee();
+  cadre_autorisees_->setTitle(discipline ? qstr("Méthodes autorisées - ") + choix_discipline_->currentText()
+                                         : qstr("Méthodes autorisées pour la discipline"));
+  const auto gardee_gauche = premiere_selectionnee(liste_toutes_);
+  const auto gardee_droite = premiere_selectionnee(liste_discipline_);
+  liste_toutes_->clear();
+  liste_discipline_->clear();
+  if (!discipline) return;
+
+  const ListesMethodes listes = bdd_.charger_listes(discipline);
+  remplir(liste_toutes_, listes.disponibles);
+  remplir(liste_discipline_, listes.autorisees);
+  if (gardee_gauche) montrer(liste_toutes_, *gardee_gauche);
+  if (gardee_droite) montrer(liste_discipline_, *gardee_droite);
+  if (listes.erreur) afficher(*listes.erreur);
+}
+
+bool GestionMethodesVictoireFusion::montrer(QTreeWidget* liste, long long methode_id) {
+  QTreeWidgetItem* item = ligne_de(liste, methode_id);
+  if (!item) return false;
+  liste->clearSelection();
+  liste->setCurrentItem(item);
+  item->setSelected(true);
+  liste->scrollToItem(item);
+  return true;
+}
+
+std::vector<long long> GestionMethodesVictoireFusion::selection(QTreeWidget* liste) const {
+  std::vector<long long> ids;
+  for (int i = 0; i < liste->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = liste->topLevelItem(i);
+    if (item->isSelected()) ids.push_back(item->data(0, ROLE_METHODE).toLongLong());
+  }
+  return ids;
+}
+
+std::optional<long long> GestionMethodesVictoireFusion::methode_visee() const {
+  if (const auto gauche = premiere_selectionnee(liste_toutes_)) return gauche;
+  if (const auto droite = premiere_selectionnee(liste_discipline_)) return droite;
+  return methode_editee_;
+}
+
+void GestionMethodesVictoireFusion::vider_saisie() {
+  saisie_libelle_->clear();
+  methode_editee_.reset();
+}
+
+void GestionMethodesVictoireFusion::double_clic(QTreeWidget* liste, QTreeWidgetItem* item) {
+  if (!item) return;
+  const long long id = item->data(0, ROLE_METHODE).toLongLong();
+  montrer(liste, id);
+  const auto libelle = bdd_.libelle_methode(id);
+  if (!libelle) return;
+  saisie_libelle_->setText(qstr(*libelle));
+  methode_editee_ = id;
+}
+
+void GestionMethodesVictoireFusion::_on_tree_all_double_click(QTreeWidgetItem* item) { double_clic(liste_toutes_, item); }
+
+void GestionMethodesVictoireFusion::_on_tree_disc_double_click(QTreeWidgetItem* item) {
+  double_clic(liste_discipline_, item);
+}
+
+void GestionMethodesVictoireFusion::ajouter() {
+  const Ecriture r = bdd_.ajouter(utf8(saisie_libelle_->text()));
+  if (!r.reussi) {
+    if (r.message) afficher(*r.message);
+    return;
+  }
+  _refresh_tables();
+  vider_saisie();
+  saisie_libelle_->setFocus();
+}
+
+void GestionMethodesVictoireFusion::modifier_selection() {
+  const auto id = methode_visee();
+  if (!id) {
+    afficher(information_selection_modification());
+    return;
+  }
+  const Ecriture r = bdd_.modifier(*id, utf8(saisie_libelle_->text()));
+  if (!r.reussi) {
+    if (r.message) afficher(*r.message);
+    return;
+  }
+  methode_editee_ = id;
+  _refresh_tables();
+  if (const auto libelle = bdd_.libelle_methode(*id)) saisie_libelle_->setText(qstr(*libelle));
+}
+
+void GestionMethodesVictoireFusion::supprimer_selection() {
+  const auto id = methode_visee();
+  if (!id) {
+    afficher(information_selection_suppression());
+    return;
+  }
+  const EtatMethode etat = bdd_.etat_methode(*id);
+  if (etat.erreur) {
+    afficher(*etat.erreur);
+    return;
+  }
+  if (!etat.existe) {
+    _refresh_tables();
+    vider_saisie();
+    return;
+  }
+  if (etat.nb_usages > 0) {
+    afficher(avertissement_suppression_impossible(etat.libelle, etat.nb_usages));
+    return;
+  }
+  const Message question = question_suppression_methode(etat.libelle);
+  if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
+  const Ecriture r = bdd_.supprimer(*id);
+  if (!r.reussi) {
+    if (r.message) afficher(*r.message);
+    return;
+  }
+  _refresh_tables();
+  vider_saisie();
+  saisie_libelle_->setFocus();
+}
+
+void GestionMethodesVictoireFusion::_ajouter_a_discipline() {
+  const auto discipline = discipline_selectionnee();
+  if (!discipline) {
+    afficher(avertissement_discipline_methodes());
+    return;
+  }
+  const std::vector<long long> ids = selection(liste_toutes_);
+  if (ids.empty()) {
+    afficher(information_selection_gauche());
+    return;
+  }
+  const Ecriture r = bdd_.ajouter_a_discipline(*discipline, ids);
+  if (!r.reussi) {
+    if (r.message) afficher(*r.message);
+    return;
+  }
+  _refresh_tables();
+  if (montrer(liste_discipline_, ids.back())) liste_discipline_->setFocus();
+}
+
+void GestionMethodesVictoireFusion::_retirer_de_discipline() {
+  const auto discipline = discipline_selectionnee();
+  if (!discipline) {
+    afficher(avertissement_discipline_methodes());
+    return;
+  }
+  const std::vector<long long> ids = selection(liste_discipline_);
+  if (ids.empty()) {
+    afficher(information_selection_droite());
+    return;
+  }
+  const Message question = question_retrait(ids.size());
+  if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
+  const Ecriture r = bdd_.retirer_de_discipline(*discipline, ids);
+  if (!r.reussi && r.message) afficher(*r.message);
+  _refresh_tables();
+}
+
+void GestionMethodesVictoireFusion::deplacer(Sens sens) {
+  const auto discipline = discipline_selectionnee();
+  if (!discipline) {
+    afficher(avertissement_discipline_methodes());
+    return;
+  }
+  const std::vector<long long> ids = selection(liste_discipline_);
+  if (ids.size() != 1) {
+    afficher(information_selection_unique());
+    return;
+  }
+  const Ecriture r = bdd_.deplacer(*discipline, ids.front(), sens);
+  if (!r.reussi) {
+    if (r.message) afficher(*r.message);
+    return;
+  }
+  _refresh_tables();
+  if (montrer(liste_discipline_, ids.front())) liste_discipline_->setFocus();
+}
+
+void GestionMethodesVictoireFusion::_monter_selection() { deplacer(Sens::Monter); }
+
+void GestionMethodesVictoireFusion::_descendre_selection() { deplacer(Sens::Descendre); }
+
+}  // namespace korvalis

@@ -1,0 +1,73 @@
+#pragma once
+// The victory methods editor: the global list of methods on the left, the methods a discipline
+// allows, in the board's order, on the right. A thin modal window over MethodesVictoireBdd: every
+// change is written at once and both lists are rebuilt from the database, keeping the selections.
+#include <QWidget>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reference/methodes_victoire_bdd.h"
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace korvalis {
+
+class RoutageMolette;
+
+class GestionMethodesVictoireFusion : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A modal popup over `parent`; it shows itself and is deleted when closed.
+  GestionMethodesVictoireFusion(QWidget* parent, const std::filesystem::path& config_db);
+  ~GestionMethodesVictoireFusion() override;
+
+  void _refresh_tables();
+  void ajouter();
+  void modifier_selection();
+  void supprimer_selection();
+  void _ajouter_a_discipline();
+  void _retirer_de_discipline();
+  void _monter_selection();
+  void _descendre_selection();
+  void _on_tree_all_double_click(QTreeWidgetItem* item);
+  void _on_tree_disc_double_click(QTreeWidgetItem* item);
+
+  std::optional<long long> discipline_selectionnee() const;
+  std::optional<long long> methode_editee() const { return methode_editee_; }
+
+ private:
+  void construire_interface();
+  void charger_disciplines();
+  void afficher(const Message& message);
+  // Method ids of the selected rows of a list, in list order.
+  std::vector<long long> selection(QTreeWidget* liste) const;
+  // The method to modify or delete: first selected on the left, else on the right, else the edited one.
+  std::optional<long long> methode_visee() const;
+  // Selects the row of this method (alone), makes it the current row and scrolls it into view.
+  bool montrer(QTreeWidget* liste, long long methode_id);
+  void double_clic(QTreeWidget* liste, QTreeWidgetItem* item);
+  void deplacer(Sens sens);
+  void vider_saisie();
+
+  MethodesVictoireBdd bdd_;
+  std::map<std::string, long long> disciplines_;  // name -> id of the active disciplines
+  std::optional<long long> methode_editee_;
+
+  QComboBox* choix_discipline_ = nullptr;
+  QGroupBox* cadre_autorisees_ = nullptr;
+  QTreeWidget* liste_toutes_ = nullptr;
+  QTreeWidget* liste_discipline_ = nullptr;
+  QLineEdit* saisie_libelle_ = nullptr;
+  RoutageMolette* molette_ = nullptr;
+};
+
+}  // namespace korvalis
