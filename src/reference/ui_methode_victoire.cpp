@@ -167,6 +167,7 @@ GestionMethodesVictoireFusion::GestionMethodesVictoireFusion(QWidget* parent, co
   construire_interface();
   charger_disciplines();
   finalize_popup(this, parent, OptionsFinalisation{.size = TAILLE_FENETRE});
+  liste_toutes_->setFocus();
 }
 
 GestionMethodesVictoireFusion::~GestionMethodesVictoireFusion() = default;
@@ -269,22 +270,19 @@ void GestionMethodesVictoireFusion::charger_disciplines() {
     // Filling the box is not a user's choice: the lists are refreshed once, below.
     const QSignalBlocker bloque(choix_discipline_);
     choix_discipline_->clear();
-    disciplines_.clear();
-    for (const auto& d : chargement.lignes) {
-      choix_discipline_->addItem(qstr(d.nom));
-      disciplines_[d.nom] = d.id;
-    }
-    choix_discipline_->setCurrentIndex(chargement.lignes.empty() ? -1 : 0);
+    disciplines_ = chargement.lignes;
+    for (const auto& d : disciplines_) choix_discipline_->addItem(qstr(d.nom));
+    choix_discipline_->setCurrentIndex(disciplines_.empty() ? -1 : 0);
   }
   _refresh_tables();
   if (chargement.erreur) afficher(*chargement.erreur);
 }
 
 std::optional<long long> GestionMethodesVictoireFusion::discipline_selectionnee() const {
-  if (choix_discipline_->currentIndex() < 0) return std::nullopt;
-  const auto it = disciplines_.find(utf8(choix_discipline_->currentText()));
-  if (it == disciplines_.end()) return std::nullopt;
-  return it->second;
+  // By position rather than by name: two active disciplines may share a name.
+  const int i = choix_discipline_->currentIndex();
+  if (i < 0 || i >= static_cast<int>(disciplines_.size())) return std::nullopt;
+  return disciplines_[static_cast<std::size_t>(i)].id;
 }
 
 void GestionMethodesVictoireFusion::_refresh_tables() {

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,7 +58,7 @@ class GestionMethodesVictoireFusion : public QWidget {
   void vider_saisie();
 
   MethodesVictoireBdd bdd_;
-  std::map<std::string, long long> disciplines_;  // name -> id of the active disciplines
+  std::vector<DisciplineListee> disciplines_;  // the active disciplines, in the choice box's order
   std::optional<long long> methode_editee_;
 
   QComboBox* choix_discipline_ = nullptr;
