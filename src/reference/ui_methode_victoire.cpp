@@ -24,8 +24,8 @@
 
 namespace korvalis {
 
-// While the pointer is over one of the watched lists, every wheel event of the application scrolls
-// that list (lignes_molette) and goes no further. The application-wide filter exists only for
+// While the pointer is over one of the watched lists, every wheel event of the window scrolls that
+// list (lignes_molette) and goes no further. The application-wide filter exists only for
 // that time: it is removed when the pointer leaves the list, when the list is hidden (the window
 // closing) and at the latest when this object, a child of the window, is destroyed, so no filter
 // ever outlives the window.
@@ -49,7 +49,7 @@ class RoutageMolette : public QObject {
         if (objet == liste_) arreter();
         return false;
       case QEvent::Wheel:
-        if (!installe_ || !liste_) return false;
+        if (!installe_ || !liste_ || !dans_la_fenetre(objet)) return false;
         faire_defiler(static_cast<QWheelEvent*>(event));
         return true;
       default:
@@ -68,6 +68,11 @@ class RoutageMolette : public QObject {
     if (installe_ && qApp) qApp->removeEventFilter(this);
     installe_ = false;
     liste_ = nullptr;
+  }
+
+  // Only this window's widgets: a message box opened over it keeps its own wheel.
+  bool dans_la_fenetre(QObject* objet) const {
+    return objet->isWidgetType() && static_cast<QWidget*>(objet)->window() == liste_->window();
   }
 
   void faire_defiler(QWheelEvent* event) {
@@ -264,6 +269,17 @@ void GestionMethodesVictoireFusion::afficher(const Message& message) {
   }
 }
 
+bool GestionMethodesVictoireFusion::abouti(const Ecriture& ecriture) {
+  if (!ecriture.reussi && ecriture.message) afficher(*ecriture.message);
+  return ecriture.reussi;
+}
+
+std::optional<long long> GestionMethodesVictoireFusion::discipline_ou_avertir() {
+  const auto discipline = discipline_selectionnee();
+  if (!discipline) afficher(avertissement_discipline_methodes());
+  return discipline;
+}
+
 void GestionMethodesVictoireFusion::charger_disciplines() {
   const auto chargement = bdd_.charger_disciplines();
   {
@@ -350,11 +366,7 @@ void GestionMethodesVictoireFusion::_on_tree_disc_double_click(QTreeWidgetItem* 
 }
 
 void GestionMethodesVictoireFusion::ajouter() {
-  const Ecriture r = bdd_.ajouter(utf8(saisie_libelle_->text()));
-  if (!r.reussi) {
-    if (r.message) afficher(*r.message);
-    return;
-  }
+  if (!abouti(bdd_.ajouter(utf8(saisie_libelle_->text())))) return;
   _refresh_tables();
   vider_saisie();
   saisie_libelle_->setFocus();
@@ -366,11 +378,7 @@ void GestionMethodesVictoireFusion::modifier_selection() {
     afficher(information_selection_modification());
     return;
   }
-  const Ecriture r = bdd_.modifier(*id, utf8(saisie_libelle_->text()));
-  if (!r.reussi) {
-    if (r.message) afficher(*r.message);
-    return;
-  }
+  if (!abouti(bdd_.modifier(*id, utf8(saisie_libelle_->text())))) return;
   methode_editee_ = id;
   _refresh_tables();
   if (const auto libelle = bdd_.libelle_methode(*id)) saisie_libelle_->setText(qstr(*libelle));
@@ -398,42 +406,28 @@ void GestionMethodesVictoireFusion::supprimer_selection() {
   }
   const Message question = question_suppression_methode(etat.libelle);
   if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
-  const Ecriture r = bdd_.supprimer(*id);
-  if (!r.reussi) {
-    if (r.message) afficher(*r.message);
-    return;
-  }
+  if (!abouti(bdd_.supprimer(*id))) return;
   _refresh_tables();
   vider_saisie();
   saisie_libelle_->setFocus();
 }
 
 void GestionMethodesVictoireFusion::_ajouter_a_discipline() {
-  const auto discipline = discipline_selectionnee();
-  if (!discipline) {
-    afficher(avertissement_discipline_methodes());
-    return;
-  }
+  const auto discipline = discipline_ou_avertir();
+  if (!discipline) return;
   const std::vector<long long> ids = selection(liste_toutes_);
   if (ids.empty()) {
     afficher(information_selection_gauche());
     return;
   }
-  const Ecriture r = bdd_.ajouter_a_discipline(*discipline, ids);
-  if (!r.reussi) {
-    if (r.message) afficher(*r.message);
-    return;
-  }
+  if (!abouti(bdd_.ajouter_a_discipline(*discipline, ids))) return;
   _refresh_tables();
   if (montrer(liste_discipline_, ids.back())) liste_discipline_->setFocus();
 }
 
 void GestionMethodesVictoireFusion::_retirer_de_discipline() {
-  const auto discipline = discipline_selectionnee();
-  if (!discipline) {
-    afficher(avertissement_discipline_methodes());
-    return;
-  }
+  const auto discipline = discipline_ou_avertir();
+  if (!discipline) return;
   const std::vector<long long> ids = selection(liste_discipline_);
   if (ids.empty()) {
     afficher(information_selection_droite());
@@ -441,27 +435,19 @@ void GestionMethodesVictoireFusion::_retirer_de_discipline() {
   }
   const Message question = question_retrait(ids.size());
   if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
-  const Ecriture r = bdd_.retirer_de_discipline(*discipline, ids);
-  if (!r.reussi && r.message) afficher(*r.message);
+  abouti(bdd_.retirer_de_discipline(*discipline, ids));
   _refresh_tables();
 }
 
 void GestionMethodesVictoireFusion::deplacer(Sens sens) {
-  const auto discipline = discipline_selectionnee();
-  if (!discipline) {
-    afficher(avertissement_discipline_methodes());
-    return;
-  }
+  const auto discipline = discipline_ou_avertir();
+  if (!discipline) return;
   const std::vector<long long> ids = selection(liste_discipline_);
   if (ids.size() != 1) {
     afficher(information_selection_unique());
     return;
   }
-  const Ecriture r = bdd_.deplacer(*discipline, ids.front(), sens);
-  if (!r.reussi) {
-    if (r.message) afficher(*r.message);
-    return;
-  }
+  if (!abouti(bdd_.deplacer(*discipline, ids.front(), sens))) return;
   _refresh_tables();
   if (montrer(liste_discipline_, ids.front())) liste_discipline_->setFocus();
 }

@@ -47,6 +47,10 @@ class GestionMethodesVictoireFusion : public QWidget {
   void construire_interface();
   void charger_disciplines();
   void afficher(const Message& message);
+  // Shows the failure of a write, if any; true when it landed.
+  bool abouti(const Ecriture& ecriture);
+  // The selected discipline; none after warning that one must be chosen.
+  std::optional<long long> discipline_ou_avertir();
   // Method ids of the selected rows of a list, in list order.
   std::vector<long long> selection(QTreeWidget* liste) const;
   // The method to modify or delete: first selected on the left, else on the right, else the edited one.

@@ -409,30 +409,44 @@ TEST_F(MethodesNombreuses, MoletteSurUneListePuisHors) {
   molette(toutes->viewport(), -240);
   EXPECT_EQ(barre->value(), 11);
 
-  sortir(toutes);
+  // Another window keeps its wheel.
   Temoin temoin;
   molette(&temoin, -240);
-  EXPECT_EQ(barre->value(), 11);
   EXPECT_EQ(temoin.tours, 1);
+  EXPECT_EQ(barre->value(), 11);
+
+  // Once the pointer has left, the list scrolls by its own rule again, and only under the pointer.
+  sortir(toutes);
+  molette(libelle, -240);
+  EXPECT_EQ(barre->value(), 11);
 
   // The right list has its own routing.
-  choix->setCurrentIndex(choix->findText(qstr("MMA")));
+  barre->setValue(0);
+  base.executer("INSERT INTO disciplines_methodes (discipline_id, methode_id, actif, ordre) "
+                "SELECT " + std::to_string(base.id_discipline("BOX")) + ", id, 1, id FROM methode_victoire");
+  fenetre->_refresh_tables();
+  test::attendre(50);  // the scroll range follows the rows once laid out
+  QScrollBar* barre_droite = discipline->verticalScrollBar();
+  ASSERT_GT(barre_droite->maximum(), 2);
   entrer(discipline);
-  molette(&temoin, -120);
-  EXPECT_EQ(temoin.tours, 1);
+  molette(libelle, -120);
+  EXPECT_EQ(barre_droite->value(), 1);
+  EXPECT_EQ(barre->value(), 0);
   sortir(discipline);
 }
 
 TEST_F(MethodesNombreuses, MoletteApresFermetureSansRoutage) {
+  QScrollBar* barre = toutes->verticalScrollBar();
   entrer(toutes);
-  Temoin temoin;
-  molette(&temoin, 120);
-  EXPECT_EQ(temoin.tours, 0);  // routed to the list
+  molette(libelle, -120);
+  EXPECT_EQ(barre->value(), 1);  // routed to the list
 
-  // Closed while the pointer is still over the list: no Leave ever comes.
+  // Closed while the pointer is still over the list: no Leave ever comes. The wheel events that
+  // follow go through the application without meeting the window's routing.
   cliquer(bouton("bouton_fermer"));
   laisser_passer();
   EXPECT_FALSE(fenetre);
+  Temoin temoin;
   molette(&temoin, 120);
   molette(&temoin, -120);
   EXPECT_EQ(temoin.tours, 2);
