@@ -277,6 +277,30 @@ TEST_F(Methodes, RattacherMonterDescendre) {
   EXPECT_EQ(liens("BOX"), (Liens{{"Abandon", 0}, {"Forfait", 1}, {"Soumission", 2}}));
 }
 
+TEST_F(Methodes, EchecDEcritureSignaleRienNeChange) {
+  rattacher_trois();
+  base.executer("CREATE TRIGGER refus BEFORE UPDATE ON disciplines_methodes "
+                "BEGIN SELECT RAISE(ABORT, 'base verrouillée pour le test'); END");
+  struct Cas {
+    const char* bouton;
+    const char* prefixe;
+  };
+  for (const Cas& c : {Cas{"bouton_monter", "Déplacement impossible : "}, Cas{"bouton_retirer", "Retrait impossible : "}}) {
+    dialogues.effacer();
+    cliquer_ligne(discipline, "Forfait");
+    dialogues.repondre(true);  // the removal's confirmation
+    cliquer(bouton(c.bouton));
+    const auto erreurs = dialogues.appels(Genre::Erreur);
+    ASSERT_EQ(erreurs.size(), 1u) << c.bouton;
+    EXPECT_EQ(erreurs[0].titre, "Erreur");
+    EXPECT_EQ(erreurs[0].texte.rfind(c.prefixe, 0), 0u) << erreurs[0].texte;
+    EXPECT_NE(erreurs[0].texte.find("base verrouillée pour le test"), std::string::npos) << erreurs[0].texte;
+    EXPECT_EQ(liens("BOX"), (Liens{{"Abandon", 1}, {"Forfait", 2}, {"Soumission", 3}})) << c.bouton;
+    EXPECT_EQ(lignes(discipline), (std::vector<std::string>{"Abandon", "Forfait", "Soumission"})) << c.bouton;
+  }
+  EXPECT_TRUE(fenetre->isVisible());
+}
+
 TEST_F(Methodes, RetirerLeMilieuPuisRattacher) {
   rattacher_trois();
   cliquer_ligne(discipline, "Forfait");
