@@ -457,11 +457,9 @@ bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation c
   SQLite::Statement lire(db, "SELECT dossier_valide, poids_valide FROM combattants WHERE rowid = ?");
   lire.bind(1, static_cast<int64_t>(rowid));
   if (!lire.executeStep()) return false;
-  const auto& colonne = lire.getColumn(champ == ChampValidation::Dossier ? 0 : 1);
-  // 0 or absent becomes 1; anything else (1, but also a stray 2) becomes 0.
-  const bool vaut_zero = colonne.isNull() || (colonne.isInteger() && colonne.getInt64() == 0) ||
-                         (colonne.isFloat() && colonne.getDouble() == 0.0);
-  const int nouvelle = vaut_zero ? 1 : 0;
+  // The same reading as the display: a set flag (1) is cleared, anything else (0, NULL, an empty
+  // text, a stray 2) becomes 1, so a click always turns the cell the user sees.
+  const int nouvelle = drapeau(lire.getColumn(champ == ChampValidation::Dossier ? 0 : 1)) ? 0 : 1;
   lire.reset();
   SQLite::Statement maj(db, champ == ChampValidation::Dossier
                                 ? "UPDATE combattants SET dossier_valide = ? WHERE rowid = ?"

@@ -237,7 +237,7 @@ std::optional<std::string> _set_validation_tous(const std::filesystem::path& db_
 
 enum class ChampValidation { Dossier, Poids };
 
-// 1 when the flag is 0 or absent, otherwise 0. False when the fighter no longer exists.
+// 0 when the flag is set (equals 1), otherwise 1. False when the fighter no longer exists.
 bool basculer_statut(const std::filesystem::path& db_path, long long rowid, ChampValidation champ);
 
 // The trimmed text goes in unchanged: the column's affinity stores "72.5" as a number and "72,5"

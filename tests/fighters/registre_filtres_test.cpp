@@ -137,19 +137,22 @@ TEST(RegistreTri, NumericKey) {
   EXPECT_EQ(cle_numerique("12abc"), 0.0);
 }
 
-TEST(RegistreBascule, DoubleToggleReturnsToTheFirstState) {
+TEST(RegistreBascule, SeulUnDrapeauAUnSeBasculeAZero) {
   CompetitionRegistre c;
-  const auto id = c.ajouter({.nom = "A", .prenom = "B", .dossier_valide = std::monostate{}, .poids_valide = 2LL});
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
-  EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(1LL)) << "an empty flag becomes 1";
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
-  EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(0LL));
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
-  EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(1LL));
-  EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(2LL)) << "the other flag is left alone";
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Poids));
-  EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(0LL)) << "a stray 2 is set, so it is cleared";
-  EXPECT_FALSE(basculer_statut(c.db(), id + 100, ChampValidation::Poids)) << "fighter gone";
+  struct Cas {
+    test::Valeur stocke;
+    long long apres;
+  };
+  for (const Cas& cas : {Cas{std::monostate{}, 1}, Cas{0LL, 1}, Cas{std::string(), 1}, Cas{std::string("oui"), 1},
+                         Cas{2LL, 1}, Cas{0.0, 1}, Cas{1LL, 0}, Cas{1.0, 0}}) {
+    const auto id = c.ajouter({.nom = "A", .prenom = "B", .dossier_valide = cas.stocke, .poids_valide = 2LL});
+    ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
+    EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(cas.apres)) << testing::PrintToString(cas.stocke);
+    EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(2LL)) << "the other flag is left alone";
+    ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
+    EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(1 - cas.apres)) << "a second click turns it back";
+  }
+  EXPECT_FALSE(basculer_statut(c.db(), 9999, ChampValidation::Poids)) << "fighter gone";
 }
 
 TEST(RegistreValidationGlobale, ProposesValiderThenInvalider) {
