@@ -51,9 +51,10 @@ struct Doublon {
   FicheExistante fiche;
 };
 
-// The cards' duplicate rule, among the fighters other than `exclure`: the same trimmed licence
-// (case counts), else exactly the same stored names with the same trimmed birth date, else exactly
-// the same stored names. None when nothing matches. Throws on a database error.
+// The cards' duplicate rule, among the fighters other than `exclure`: the same licence under the
+// import's key (trimmed, case-folded), else exactly the same stored names with the same trimmed
+// birth date, else exactly the same stored names. None when nothing matches. Throws on a database
+// error.
 std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::string_view nom, std::string_view prenom,
                                                     std::string_view date_naissance, std::string_view licence,
                                                     std::optional<long long> exclure = std::nullopt);

@@ -82,7 +82,8 @@ TEST_F(FicheDoublons, ReasonsInOrderWithExactComparisons) {
   for (const Cas& cas : {
            Cas{"X", "Y", "", "AB12", RaisonDoublonFiche::Licence},             // stored licence trimmed
            Cas{"X", "Y", "", " AB12\t", RaisonDoublonFiche::Licence},          // typed licence trimmed
-           Cas{"X", "Y", "", "ab12", std::nullopt},                       // other case: accepted
+           Cas{"X", "Y", "", "ab12", RaisonDoublonFiche::Licence},             // the import's key: case folded
+           Cas{"DUPONT", "Jean", "", " aB12 ", RaisonDoublonFiche::Licence},   // licence before the homonym
            Cas{"DUPONT", "Jean", "2001-03-05", "", RaisonDoublonFiche::IdentiteDateNaissance},
            Cas{"DUPONT", "Jean", "2001-03-05", "NEW1", RaisonDoublonFiche::IdentiteDateNaissance},
            Cas{"DUPONT", "Jean", "1999-01-01", "", RaisonDoublonFiche::Homonyme},
@@ -127,7 +128,9 @@ TEST_F(FicheDoublons, VerdictsAndMessagesOfANewFighter) {
   EXPECT_EQ(v.genre, G::Incomplet);
   EXPECT_EQ(v.titre, "Incomplet");
   EXPECT_EQ(v.texte, "Nom, prénom, club et catégorie sont obligatoires.");
-  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).genre, G::Ecrire);
+  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).texte,
+            "Un combattant avec la licence ab12 existe déjà.\nAucun ajout effectué.");
+  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "AB13", "Senior H -70 kg"}).genre, G::Ecrire);
 }
 
 TEST_F(FicheDoublons, VerdictsAndMessagesOfACard) {

@@ -134,8 +134,14 @@ TEST_F(FicheUi, DuplicatesOfANewFighter) {
   EXPECT_EQ(*dialogues_.dernier(),
             (Appel{Genre::Avertissement, "Doublon",
                    "Jean DUPONT avec la date de naissance 2001-03-05 existe déjà.\nAucun ajout effectué."}));
-  // Homonym: "no" keeps the popup, "yes" adds.
+  // The same licence in other letters, beside the same names: a duplicate licence, not a homonym.
   saisir(p, "dupont", "jean", "", "Club", "ab12", "Senior H -70 kg");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  EXPECT_EQ(*dialogues_.dernier(),
+            (Appel{Genre::Avertissement, "Doublon", "Un combattant avec la licence ab12 existe déjà.\nAucun ajout effectué."}));
+  EXPECT_EQ(c_.nombre(), 1);
+  // Homonym: "no" keeps the popup, "yes" adds.
+  saisir(p, "dupont", "jean", "", "Club", "CD34", "Senior H -70 kg");
   dialogues_.repondre(false);
   test::cliquer_bouton(p, "bouton_enregistrer");
   EXPECT_EQ(dialogues_.dernier()->genre, Genre::Question);
@@ -146,7 +152,7 @@ TEST_F(FicheUi, DuplicatesOfANewFighter) {
   test::cliquer_bouton(p, "bouton_enregistrer");
   test::purger();
   EXPECT_EQ(c_.nombre(), 2);
-  EXPECT_EQ(c_.texte(dernier_rowid(), "licence"), "ab12") << "another case is another licence";
+  EXPECT_EQ(c_.texte(dernier_rowid(), "licence"), "CD34");
   EXPECT_EQ(rappels_, 1);
 }
 
