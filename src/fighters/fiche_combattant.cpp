@@ -151,7 +151,7 @@ long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
   return id;
 }
 
-void mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
+bool mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement maj(db,
@@ -164,17 +164,19 @@ void mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const Ch
   maj.bind(5, n.licence);
   maj.bind(6, n.categorie);
   maj.bind(7, static_cast<int64_t>(rowid));
-  maj.exec();
+  if (maj.exec() == 0) return false;  // removed meanwhile: rolled back, nothing to commit
   t.commit();
+  return true;
 }
 
-void supprimer_combattant(const fs::path& db_path, long long rowid) {
+bool supprimer_combattant(const fs::path& db_path, long long rowid) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement del(db, "DELETE FROM combattants WHERE rowid = ?");
   del.bind(1, static_cast<int64_t>(rowid));
-  del.exec();
+  if (del.exec() == 0) return false;
   t.commit();
+  return true;
 }
 
 }  // namespace korvalis

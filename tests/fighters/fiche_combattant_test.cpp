@@ -172,14 +172,18 @@ TEST(FicheEcritures, InsertUpdateDeleteTouchOnlyTheirColumns) {
   basculer_statut(c.db(), id, ChampValidation::Poids);
   enregistrer_observations(c.db(), id, "note");
   const ChampsFiche g{"DURAND", "Luc", "", "Club B", "", "Senior H -77 kg"};
-  mettre_a_jour_combattant(c.db(), id, g);
+  EXPECT_TRUE(mettre_a_jour_combattant(c.db(), id, g));
   EXPECT_EQ(lire_fiche(c.db(), id), g);
   EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(70.5));
   EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(1LL));
   EXPECT_EQ(c.texte(id, "observations"), "note");
 
-  supprimer_combattant(c.db(), id);
+  EXPECT_TRUE(supprimer_combattant(c.db(), id));
   EXPECT_FALSE(lire_fiche(c.db(), id));
+  EXPECT_EQ(c.nombre(), 0);
+  // The fighter is gone: both writes change no row and say so.
+  EXPECT_FALSE(mettre_a_jour_combattant(c.db(), id, g));
+  EXPECT_FALSE(supprimer_combattant(c.db(), id));
   EXPECT_EQ(c.nombre(), 0);
   EXPECT_THROW(inserer_combattant(c.dossier() / "absent.db", f), std::exception);
   EXPECT_FALSE(std::filesystem::exists(c.dossier() / "absent.db"));

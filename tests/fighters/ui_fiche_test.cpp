@@ -234,6 +234,34 @@ TEST_F(FicheUi, CardOfAFighterDeletedMeanwhile) {
   EXPECT_EQ(rappels_, 1);
 }
 
+TEST_F(FicheUi, EcritureDUnCombattantSupprimeEntreTempsEstUnEchec) {
+  struct Cas {
+    const char* bouton;
+    const char* message;
+  };
+  for (const Cas& cas : {Cas{"bouton_enregistrer", "Impossible d'enregistrer : Combattant introuvable (il a peut-être été supprimé)."},
+                         Cas{"bouton_supprimer", "Impossible de supprimer : Combattant introuvable (il a peut-être été supprimé)."}}) {
+    const auto id = c_.ajouter({.nom = "A", .prenom = "B", .categorie = "Senior H -70 kg", .club = "C"});
+    QWidget* p = popup_fiche_combattant(nullptr, c_.db(), id, [this] { ++rappels_; });
+    ASSERT_NE(p, nullptr);
+    {
+      SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+      SQLite::Statement del(d, "DELETE FROM combattants WHERE rowid = ?");
+      del.bind(1, static_cast<int64_t>(id));
+      del.exec();
+    }
+    rappels_ = 0;
+    dialogues_.effacer();
+    dialogues_.repondre(true);  // the deletion's question
+    test::cliquer_bouton(p, cas.bouton);
+    test::purger();
+    EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Erreur", cas.message})) << cas.bouton;
+    EXPECT_EQ(test::fenetre("popup_fiche_combattant"), nullptr) << "nothing left to edit: the card closes";
+    EXPECT_EQ(rappels_, 1) << "the register reloads without the fighter";
+    EXPECT_EQ(c_.nombre(), 0);
+  }
+}
+
 TEST_F(FicheUi, WithoutDisciplineNoFighterCanBeSaved) {
   CompetitionRegistre sans(std::nullopt);
   QWidget* p = popup_ajouter_combattant(nullptr, sans.db(), [this] { ++rappels_; });
