@@ -471,14 +471,19 @@ bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation c
   return true;
 }
 
-void enregistrer_poids(const fs::path& db_path, long long rowid, const std::string& texte) {
+bool enregistrer_poids(const fs::path& db_path, long long rowid, std::optional<double> poids) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET poids_reel = ? WHERE rowid = ?");
-  maj.bind(1, trim(texte));
+  if (poids) {
+    maj.bind(1, *poids);
+  } else {
+    maj.bind(1, std::string());
+  }
   maj.bind(2, static_cast<int64_t>(rowid));
-  maj.exec();
+  if (maj.exec() == 0) return false;
   t.commit();
+  return true;
 }
 
 void enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
@@ -561,6 +566,30 @@ Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobull
 }
 
 std::string valeur_initiale_poids(const LigneCombattant& c) { return c.poids_nul ? std::string() : c.poids_reel; }
+
+SaisiePoids lire_saisie_poids(std::string_view texte) {
+  using E = SaisiePoids::Etat;
+  std::string t = trim(texte);
+  if (t.empty()) return {E::Vide, 0.0};
+  int separateurs = 0;
+  bool chiffre = false;
+  for (char& ch : t) {
+    if (ch == ',' || ch == '.') {
+      ch = '.';
+      ++separateurs;
+    } else if (ch >= '0' && ch <= '9') {
+      chiffre = true;
+    } else {
+      return {};
+    }
+  }
+  if (!chiffre || separateurs > 1) return {};
+  // from_chars reads the point whatever the locale, so "72,5" cannot depend on the user's settings.
+  double v = 0.0;
+  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v) || v <= 0.0) return {};
+  return {E::Nombre, v};
+}
 
 std::string titre_registre(const std::string& nom_competition) {
   return nom_competition + " - Gestion des combattants";

@@ -240,9 +240,9 @@ enum class ChampValidation { Dossier, Poids };
 // 0 when the flag is set (equals 1), otherwise 1. False when the fighter no longer exists.
 bool basculer_statut(const std::filesystem::path& db_path, long long rowid, ChampValidation champ);
 
-// The trimmed text goes in unchanged: the column's affinity stores "72.5" as a number and "72,5"
-// as text.
-void enregistrer_poids(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
+// The weight as stored: a number, or none for an empty entry (stored as empty text). False when
+// the fighter no longer exists.
+bool enregistrer_poids(const std::filesystem::path& db_path, long long rowid, std::optional<double> poids);
 
 // The note exactly as typed.
 void enregistrer_observations(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
@@ -270,6 +270,20 @@ Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobull
 
 // The initial text of the weight prompt: empty when there is no weight or it is 0.
 std::string valeur_initiale_poids(const LigneCombattant& c);
+
+// What the weight prompt accepts, trimmed: nothing (no weight), or a positive number in plain
+// digits with a decimal point or the French decimal comma ("72,5" and "72.5" are both 72.5).
+// Anything else (letters, a sign, two separators, an exponent, 0) is refused.
+struct SaisiePoids {
+  enum class Etat { Vide, Nombre, Invalide };
+  Etat etat = Etat::Invalide;
+  double valeur = 0.0;  // Etat::Nombre only
+  bool operator==(const SaisiePoids&) const = default;
+};
+SaisiePoids lire_saisie_poids(std::string_view texte);
+
+inline constexpr const char* TITRE_POIDS_INVALIDE = "Saisie invalide";
+inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez un nombre positif (ex. 72,5).";
 
 inline constexpr const char* ASTUCE_REGISTRE =
     "Astuce : Dans la ligne d'un combattant, double-clic sur Catégorie, Poids réel, Dossier, Pesée ou "

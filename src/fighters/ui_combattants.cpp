@@ -474,8 +474,7 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
         popup_fiche_combattant(this, db_path_, rowid, [moi] { if (moi) moi->charger_donnees(); });
         break;
       case COL_POIDS: {
-        const std::string initiale = valeur_initiale_poids(registre_.tous_les_combattants()[l->index]);
-        const auto poids = demander_valeur(this, "Saisie du poids", "Poids réel (kg) :", initiale);
+        const auto poids = demander_poids(valeur_initiale_poids(registre_.tous_les_combattants()[l->index]));
         if (!poids || !moi) return;
         enregistrer_poids(db_path_, rowid, *poids);
         charger_donnees();
@@ -492,6 +491,20 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
   } catch (const std::exception& e) {
     // A write refused by the database changes nothing; the window stays as it was.
     std::cerr << "❌ Erreur lors de la modification du combattant " << rowid << " : " << e.what() << '\n';
+  }
+}
+
+std::optional<std::optional<double>> GestionCombattants::demander_poids(std::string initiale) {
+  QPointer<GestionCombattants> moi(this);
+  for (;;) {
+    const auto texte = demander_valeur(this, "Saisie du poids", "Poids réel (kg) :", initiale);
+    if (!texte || !moi) return std::nullopt;
+    const SaisiePoids saisie = lire_saisie_poids(*texte);
+    if (saisie.etat == SaisiePoids::Etat::Vide) return std::optional<double>();
+    if (saisie.etat == SaisiePoids::Etat::Nombre) return std::optional<double>(saisie.valeur);
+    dialogues().avertissement(this, TITRE_POIDS_INVALIDE, TEXTE_POIDS_INVALIDE);
+    if (!moi) return std::nullopt;
+    initiale = *texte;  // asked again with what was typed, to be mended
   }
 }
 

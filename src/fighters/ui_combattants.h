@@ -95,6 +95,9 @@ class GestionCombattants : public QWidget {
   void remplir_choix(QComboBox* boite, const std::vector<std::string>& choix, std::string& valeur);
   void mettre_a_jour_compteurs(const Compteurs& c);
   long long rowid_de_la_rangee(int rangee) const;
+  // The weight prompt, asked again until the entry is empty or a positive number: none when
+  // cancelled, else the weight to store (none for an empty entry).
+  std::optional<std::optional<double>> demander_poids(std::string initiale);
   std::optional<int> premiere_rangee_selectionnee() const;
   void survol_souris(const QPoint& position);
   void masquer_infobulle();

@@ -168,7 +168,7 @@ TEST(FicheEcritures, InsertUpdateDeleteTouchOnlyTheirColumns) {
   EXPECT_EQ(c.valeur(id, "observations"), test::Valeur(std::string()));
 
   // Weight, validations and note are not the card's business.
-  enregistrer_poids(c.db(), id, "70.5");
+  enregistrer_poids(c.db(), id, 70.5);
   basculer_statut(c.db(), id, ChampValidation::Poids);
   enregistrer_observations(c.db(), id, "note");
   const ChampsFiche g{"DURAND", "Luc", "", "Club B", "", "Senior H -77 kg"};

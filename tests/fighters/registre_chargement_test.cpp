@@ -153,29 +153,48 @@ TEST(RegistreChargement, LoadErrorKeepsThePreviousContent) {
   EXPECT_EQ(r.lignes().size(), 1u);
 }
 
-TEST(RegistrePoids, TypedTextIsStoredByTheColumnAffinity) {
+TEST(RegistrePoids, SaisieALaFrancaiseOuAuPointRefusAuDela) {
+  using E = SaisiePoids::Etat;
+  struct Cas {
+    const char* saisie;
+    SaisiePoids attendu;
+  };
+  for (const Cas& cas : {
+           Cas{"72,5", {E::Nombre, 72.5}},   Cas{" 72.5 ", {E::Nombre, 72.5}}, Cas{"72", {E::Nombre, 72.0}},
+           Cas{"0,5", {E::Nombre, 0.5}},     Cas{",5", {E::Nombre, 0.5}},      Cas{"72,", {E::Nombre, 72.0}},
+           Cas{"104,25", {E::Nombre, 104.25}},
+           Cas{"", {E::Vide, 0.0}},          Cas{" \t ", {E::Vide, 0.0}},
+           Cas{"abc", {}}, Cas{"-5", {}},    Cas{"+5", {}},   Cas{"0", {}},     Cas{"0,0", {}},
+           Cas{"72,5,1", {}}, Cas{"72.5,1", {}}, Cas{"72,5 kg", {}}, Cas{"7 2", {}}, Cas{"1e3", {}},
+           Cas{",", {}},   Cas{"inf", {}},  Cas{"nan", {}},  Cas{"٧٢", {}},
+       }) {
+    EXPECT_EQ(lire_saisie_poids(cas.saisie), cas.attendu) << '"' << cas.saisie << '"';
+  }
+}
+
+TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
   CompetitionRegistre c;
   const auto id = c.ajouter({.nom = "A", .prenom = "B"});
-  struct Cas {
-    std::string saisie;
-    test::Valeur stocke;
-    std::string affiche;
-  };
-  for (const Cas& cas : {Cas{" 72.5 ", 72.5, "72.5"}, Cas{"72,5", std::string("72,5"), "72,5"},
-                         Cas{"72", 72.0, "72.0"}, Cas{"", std::string(""), ""},
-                         Cas{"soixante", std::string("soixante"), "soixante"}}) {
-    enregistrer_poids(c.db(), id, cas.saisie);
-    EXPECT_EQ(c.valeur(id, "poids_reel"), cas.stocke) << cas.saisie;
+  const auto affiche = [&] {
     RegistreCombattants r;
-    ASSERT_FALSE(r.charger(c.db(), c.config()));
-    EXPECT_EQ(r.lignes()[0].valeurs[COL_POIDS], cas.affiche);
-    EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[0]), cas.affiche);
-  }
-  enregistrer_poids(c.db(), id, "0");
+    EXPECT_FALSE(r.charger(c.db(), c.config()));
+    return r.lignes().at(0).valeurs[COL_POIDS];
+  };
+  ASSERT_TRUE(enregistrer_poids(c.db(), id, lire_saisie_poids("72,5").valeur));
+  EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(72.5));
+  EXPECT_EQ(affiche(), "72.5");
+  ASSERT_TRUE(enregistrer_poids(c.db(), id, std::nullopt));
+  EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(std::string()));
+  EXPECT_EQ(affiche(), "");
+  EXPECT_FALSE(enregistrer_poids(c.db(), id + 1, 70.0)) << "fighter gone: no row changed";
+
+  // A weight of 0 stored by an older list starts the prompt empty.
+  const auto zero = c.ajouter({.nom = "C", .prenom = "D", .poids_reel = 0LL});
   RegistreCombattants r;
   ASSERT_FALSE(r.charger(c.db(), c.config()));
-  EXPECT_EQ(r.lignes()[0].valeurs[COL_POIDS], "0.0");
-  EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[0]), "") << "a weight of 0 starts the prompt empty";
+  EXPECT_EQ(r.lignes()[1].rowid, zero);
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_POIDS], "0.0");
+  EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[1]), "");
 }
 
 TEST(RegistrePoids, PythonLikeFloatText) {

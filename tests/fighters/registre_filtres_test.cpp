@@ -211,7 +211,7 @@ TEST(RegistreEcritures, WritesOnAMissingFileThrowAndCreateNothing) {
   CompetitionRegistre c;
   const auto absent = c.dossier() / "absent.db";
   EXPECT_ANY_THROW(basculer_statut(absent, 1, ChampValidation::Dossier));
-  EXPECT_ANY_THROW(enregistrer_poids(absent, 1, "70"));
+  EXPECT_ANY_THROW(enregistrer_poids(absent, 1, 70.0));
   EXPECT_ANY_THROW(enregistrer_observations(absent, 1, "x"));
   EXPECT_FALSE(std::filesystem::exists(absent));
 }

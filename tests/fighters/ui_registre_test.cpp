@@ -221,8 +221,9 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   });
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(initiale, "100.0");
-  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(std::string("72,5")));
-  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72,5");
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "the decimal comma is a decimal point";
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72.5");
+  EXPECT_TRUE(dialogues_.appels().empty());
 
   test::quand_visible("demander_valeur", [&](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
@@ -248,6 +249,39 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   test::double_clic_cellule(f->table(), rangee_de(partiel_), COL_POIDS);
   EXPECT_EQ(initiale, "") << "no weight yet";
   EXPECT_EQ(c_.valeur(partiel_, "poids_reel"), test::Valeur(std::monostate{}));
+}
+
+TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
+  auto* f = ouvrir();
+  // Each refused entry is warned about and asked again, starting from what was typed.
+  std::vector<std::string> initiales;
+  std::function<void(std::vector<std::string>)> saisir = [&](std::vector<std::string> reste) {
+    test::quand_visible("demander_valeur", [&, reste](QWidget* p) {
+      auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+      initiales.push_back(utf8(champ->text()));
+      if (reste.size() > 1) saisir({reste.begin() + 1, reste.end()});
+      champ->setText(qstr(reste.front()));
+      test::touche(champ, Qt::Key_Return);
+    });
+  };
+  saisir({"abc", "-5", "0,0", "72,5"});
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(initiales, (std::vector<std::string>{"100.0", "abc", "-5", "0,0"}));
+  const Appel refus{Genre::Avertissement, "Saisie invalide", "Poids invalide : saisissez un nombre positif (ex. 72,5)."};
+  EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus, refus, refus}));
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
+
+  // Cancelling after a refusal leaves the stored weight alone.
+  dialogues_.effacer();
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    test::quand_visible("demander_valeur", [](QWidget* q) { test::cliquer_bouton(q, "bouton_annuler"); });
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    champ->setText("soixante");
+    test::touche(champ, Qt::Key_Return);
+  });
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus}));
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
 }
 
 TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {
