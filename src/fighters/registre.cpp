@@ -149,29 +149,45 @@ bool drapeau(const SQLite::Column& c) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* SELECTION_COMBATTANTS =
+    "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, poids_valide, observations "
+    "FROM combattants";
+
+LigneCombattant combattant_de(SQLite::Statement& q) {
+  LigneCombattant c;
+  c.rowid = q.getColumn(0).getInt64();
+  c.nom = texte_de(q.getColumn(1));
+  c.prenom = texte_de(q.getColumn(2));
+  c.categorie = texte_de(q.getColumn(3));
+  c.licence = texte_de(q.getColumn(4));
+  c.club = texte_de(q.getColumn(5));
+  const auto poids = q.getColumn(6);
+  c.poids_reel = texte_de(poids);
+  c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
+  c.dossier_valide = drapeau(q.getColumn(7));
+  c.poids_valide = drapeau(q.getColumn(8));
+  c.observations = texte_de(q.getColumn(9));
+  return c;
+}
+
+}  // namespace
+
 std::vector<LigneCombattant> lire_combattants(const fs::path& db_path) {
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-  SQLite::Statement q(db,
-                      "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, "
-                      "poids_valide, observations FROM combattants");
+  SQLite::Statement q(db, SELECTION_COMBATTANTS);
   std::vector<LigneCombattant> lignes;
-  while (q.executeStep()) {
-    LigneCombattant c;
-    c.rowid = q.getColumn(0).getInt64();
-    c.nom = texte_de(q.getColumn(1));
-    c.prenom = texte_de(q.getColumn(2));
-    c.categorie = texte_de(q.getColumn(3));
-    c.licence = texte_de(q.getColumn(4));
-    c.club = texte_de(q.getColumn(5));
-    const auto poids = q.getColumn(6);
-    c.poids_reel = texte_de(poids);
-    c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
-    c.dossier_valide = drapeau(q.getColumn(7));
-    c.poids_valide = drapeau(q.getColumn(8));
-    c.observations = texte_de(q.getColumn(9));
-    lignes.push_back(std::move(c));
-  }
+  while (q.executeStep()) lignes.push_back(combattant_de(q));
   return lignes;
+}
+
+std::optional<LigneCombattant> lire_combattant(const fs::path& db_path, long long rowid) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  SQLite::Statement q(db, std::string(SELECTION_COMBATTANTS) + " WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(rowid));
+  if (!q.executeStep()) return std::nullopt;
+  return combattant_de(q);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,6 +379,22 @@ std::vector<std::string> RegistreCombattants::choix_categories() const {
   std::vector<std::string> choix{FILTRE_TOUTES_CATEGORIES};
   choix.insert(choix.end(), categories.begin(), categories.end());
   return choix;
+}
+
+std::optional<std::size_t> RegistreCombattants::relire_combattant(const fs::path& db_path, long long rowid) {
+  const auto it = std::find_if(lignes_.begin(), lignes_.end(), [rowid](const LigneAffichee& l) { return l.rowid == rowid; });
+  if (it == lignes_.end()) return std::nullopt;
+  auto relu = lire_combattant(db_path, rowid);
+  if (!relu) return std::nullopt;
+  const auto position = static_cast<std::size_t>(it - lignes_.begin());
+  combattants_[position] = std::move(*relu);
+  CacheNormalisation cache;
+  lignes_[position] = construire_ligne(combattants_[position], position, officielles_, cache);
+  return position;
+}
+
+bool RegistreCombattants::retenue(std::size_t position, const Filtres& filtres) const {
+  return position < lignes_.size() && ligne_retenue(lignes_[position], filtres, minuscules(filtres.recherche));
 }
 
 std::vector<std::size_t> RegistreCombattants::filtrer(const Filtres& filtres) const {

@@ -77,6 +77,8 @@ struct LigneCombattant {
 // Every fighter in table order. Throws (SQLite::Exception, std::exception) when the file cannot be
 // read: the window keeps what it showed and reports the error.
 std::vector<LigneCombattant> lire_combattants(const std::filesystem::path& db_path);
+// One fighter read the same way; none when it no longer exists. Throws likewise.
+std::optional<LigneCombattant> lire_combattant(const std::filesystem::path& db_path, long long rowid);
 
 // A stored value as the register prints it: integers as digits, reals as Python prints a float
 // (72.0, 72.5), text as it is, NULL as empty.
@@ -197,8 +199,15 @@ class RegistreCombattants {
   std::vector<std::string> choix_clubs() const;
   std::vector<std::string> choix_categories() const;
 
+  // After a write to one fighter: reads that fighter back from the database and rebuilds its row
+  // in place, the others staying as they are. Its position in lignes(), or none when the fighter
+  // is no longer in the file or was not loaded (the caller then loads everything again). Throws on
+  // a database error, leaving the register as it was.
+  std::optional<std::size_t> relire_combattant(const std::filesystem::path& db_path, long long rowid);
+
   // Positions in lignes() of the rows kept, in table order.
   std::vector<std::size_t> filtrer(const Filtres& filtres) const;
+  bool retenue(std::size_t position, const Filtres& filtres) const;
   Compteurs compter(const std::vector<std::size_t>& affichees) const;
 
   // Reorders displayed rows by one column's displayed text; equal keys keep their order.

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 #include "base/utils_paths.h"
@@ -49,7 +50,25 @@ void ModeleRegistre::definir(const RegistreCombattants* registre, std::vector<st
 
 const LigneAffichee* ModeleRegistre::ligne(int rangee) const {
   if (!registre_ || rangee < 0 || static_cast<std::size_t>(rangee) >= affichees_.size()) return nullptr;
-  return &registre_->lignes()[affichees_[static_cast<std::size_t>(rangee)]];
+  const std::size_t position = affichees_[static_cast<std::size_t>(rangee)];
+  return position < registre_->lignes().size() ? &registre_->lignes()[position] : nullptr;
+}
+
+int ModeleRegistre::rangee_de(std::size_t position) const {
+  const auto it = std::find(affichees_.begin(), affichees_.end(), position);
+  return it == affichees_.end() ? -1 : static_cast<int>(it - affichees_.begin());
+}
+
+void ModeleRegistre::actualiser_rangee(int rangee) {
+  if (rangee < 0 || rangee >= rowCount()) return;
+  emit dataChanged(index(rangee, 0), index(rangee, NB_COLONNES - 1));
+}
+
+void ModeleRegistre::retirer_rangee(int rangee) {
+  if (rangee < 0 || rangee >= rowCount()) return;
+  beginRemoveRows({}, rangee, rangee);
+  affichees_.erase(affichees_.begin() + rangee);
+  endRemoveRows();
 }
 
 int ModeleRegistre::rowCount(const QModelIndex& parent) const {
@@ -155,7 +174,7 @@ void GestionCombattants::ouvrir_popup_observations(long long rowid) {
            [moi, garde, zone, rowid] {
              if (!moi || !garde) return;
              enregistrer_observations(moi->db_path(), rowid, utf8(zone->toPlainText()));
-             moi->charger_donnees();
+             moi->actualiser_combattant(rowid);
              garde->close();
            },
        .kind = "valid", .width = 12});
@@ -168,7 +187,7 @@ void GestionCombattants::ouvrir_popup_observations(long long rowid) {
              confirmer_effacement(garde, [moi, garde, rowid] {
                if (!moi) return;
                enregistrer_observations(moi->db_path(), rowid, "");
-               moi->charger_donnees();
+               moi->actualiser_combattant(rowid);
                if (garde) garde->close();
              });
            },
@@ -401,6 +420,28 @@ void GestionCombattants::charger_donnees() {
   appliquer_filtres();
 }
 
+void GestionCombattants::actualiser_combattant(long long rowid) {
+  masquer_infobulle();
+  std::optional<std::size_t> position;
+  try {
+    position = registre_.relire_combattant(db_path_, rowid);
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur relecture du combattant " << rowid << " : " << e.what() << '\n';
+  }
+  if (!position) {
+    charger_donnees();
+    return;
+  }
+  // A change to one fighter alters neither the clubs nor the categories: the filter choices stay.
+  const int rangee = modele_->rangee_de(*position);
+  if (registre_.retenue(*position, filtres_)) {
+    modele_->actualiser_rangee(rangee);
+  } else {
+    modele_->retirer_rangee(rangee);
+  }
+  mettre_a_jour_compteurs(registre_.compter(modele_->affichees()));
+}
+
 void GestionCombattants::appliquer_filtres() {
   masquer_infobulle();
   filtres_.recherche = utf8(recherche_->text());
@@ -477,13 +518,13 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
         const auto poids = demander_poids(valeur_initiale_poids(registre_.tous_les_combattants()[l->index]));
         if (!poids || !moi) return;
         enregistrer_poids(db_path_, rowid, *poids);
-        charger_donnees();
+        actualiser_combattant(rowid);
         break;
       }
       case COL_DOSSIER:
       case COL_PESEE:
-        if (basculer_statut(db_path_, rowid, colonne == COL_DOSSIER ? ChampValidation::Dossier : ChampValidation::Poids))
-          charger_donnees();
+        basculer_statut(db_path_, rowid, colonne == COL_DOSSIER ? ChampValidation::Dossier : ChampValidation::Poids);
+        actualiser_combattant(rowid);  // reloads everything when the fighter is gone
         break;
       case COL_OBS: ouvrir_popup_observations(rowid); break;
       default: break;

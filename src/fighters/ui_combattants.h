@@ -36,6 +36,12 @@ class ModeleRegistre : public QAbstractTableModel {
   void definir(const RegistreCombattants* registre, std::vector<std::size_t> affichees);
   const std::vector<std::size_t>& affichees() const { return affichees_; }
   const LigneAffichee* ligne(int rangee) const;
+  // The displayed row showing position `position` of the register's rows, or -1.
+  int rangee_de(std::size_t position) const;
+  // One row brought up to date or taken out, the others (their order, the selection, the scroll
+  // position) left as they are.
+  void actualiser_rangee(int rangee);
+  void retirer_rangee(int rangee);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +64,10 @@ class GestionCombattants : public QWidget {
 
   // Reloads every fighter and the official categories, rebuilds the filter choices and filters.
   void charger_donnees();
+  // After a write to one fighter from this window (a validation, the weight, the note): reads that
+  // fighter back from the database and updates its row where it stands, or takes it out when it no
+  // longer passes the filters. A fighter gone from the file reloads everything.
+  void actualiser_combattant(long long rowid);
   void appliquer_filtres();
   void reset_filtres();
   void ajouter_nouveau_combattant();

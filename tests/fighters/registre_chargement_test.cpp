@@ -153,6 +153,48 @@ TEST(RegistreChargement, LoadErrorKeepsThePreviousContent) {
   EXPECT_EQ(r.lignes().size(), 1u);
 }
 
+TEST(RegistreRelecture, SeulLeCombattantModifieEstReluDepuisLaBase) {
+  CompetitionRegistre c;
+  const auto a = c.ajouter({.nom = "A", .prenom = "A", .categorie = "Senior -75", .club = "Team  X "});
+  const auto b = c.ajouter({.nom = "B", .prenom = "B", .categorie = "Senior H -70 kg"});
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  {
+    // Changes written behind the register's back, to both fighters.
+    SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+    d.exec("UPDATE combattants SET dossier_valide = 1, poids_valide = 1, poids_reel = 70.5, nom = 'A2'");
+  }
+  const auto position = r.relire_combattant(c.db(), b);
+  ASSERT_EQ(position, std::optional<std::size_t>(1));
+  const LigneAffichee& lb = r.lignes()[1];
+  EXPECT_EQ(lb.rowid, b);
+  EXPECT_EQ(lb.index, 1u);
+  EXPECT_EQ(lb.statut, Statut::Valide);
+  EXPECT_EQ(lb.valeurs[COL_NOM], "A2") << "the whole row as the file now holds it";
+  EXPECT_EQ(lb.valeurs[COL_POIDS], "70.5");
+  EXPECT_EQ(lb.valeurs_minuscules[COL_STATUT], "validé");
+  EXPECT_TRUE(lb.categorie_connue);
+  EXPECT_TRUE(r.tous_les_combattants()[1].dossier_valide);
+  EXPECT_EQ(r.lignes()[0].valeurs[COL_NOM], "A") << "the other fighter is not read again";
+  EXPECT_EQ(r.lignes()[0].valeurs[COL_CAT], "⚠ Senior -75");
+
+  Filtres f;
+  f.recherche = "❌";
+  EXPECT_TRUE(r.retenue(0, f));
+  EXPECT_FALSE(r.retenue(1, f)) << "both flags now set";
+  EXPECT_FALSE(r.retenue(2, {}));
+
+  {
+    SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+    d.exec("DELETE FROM combattants WHERE rowid = " + std::to_string(a));
+  }
+  EXPECT_EQ(r.relire_combattant(c.db(), a), std::nullopt) << "gone from the file";
+  EXPECT_EQ(r.relire_combattant(c.db(), b + 100), std::nullopt) << "never loaded";
+  EXPECT_EQ(r.lignes().size(), 2u);
+  EXPECT_ANY_THROW(r.relire_combattant(c.dossier() / "absent.db", b));
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_NOM], "A2") << "an error leaves the row as it was";
+}
+
 TEST(RegistrePoids, SaisieALaFrancaiseOuAuPointRefusAuDela) {
   using E = SaisiePoids::Etat;
   struct Cas {

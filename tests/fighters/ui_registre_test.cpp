@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "fighters/ui_combattants.h"
@@ -205,6 +206,55 @@ TEST_F(RegistreUi, DoubleClickTogglesValidations) {
   test::double_clic_cellule(t, rangee_de(rien_), COL_STATUT);
   EXPECT_EQ(test::fenetre("popup_fiche_combattant"), nullptr);
   EXPECT_TRUE(dialogues_.appels().empty());
+}
+
+TEST_F(RegistreUi, BasculeMetLaLigneAJourSurPlaceSansPerdreTriSelectionNiDefilement) {
+  for (int i = 0; i < 80; ++i) c_.ajouter({.nom = "NOM" + std::to_string(100 + i), .prenom = "P", .club = "C"});
+  auto* f = ouvrir();
+  auto* t = f->table();
+  test::clic_entete(t, COL_NOM);
+  test::clic_entete(t, COL_NOM);  // by name, descending: the table order is gone
+  const auto ordre = rowids_affiches();
+  ASSERT_EQ(ordre.front(), rien_);
+  const int rangee = 60;
+  const long long id = ordre[rangee];
+  test::clic_cellule(t, rangee, COL_NOM);
+  const int defilement = t->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  {
+    // Written behind the window's back: shown with the toggle, since the row is read again.
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("UPDATE combattants SET observations = 'vu au guichet' WHERE rowid = " + std::to_string(id));
+  }
+  test::double_clic_cellule(t, rangee, COL_DOSSIER);
+  EXPECT_EQ(c_.valeur(id, "dossier_valide"), test::Valeur(1LL));
+  EXPECT_EQ(rowids_affiches(), ordre) << "the sort stays";
+  EXPECT_EQ(cellule(rangee, COL_DOSSIER), "✅");
+  EXPECT_EQ(cellule(rangee, COL_STATUT), "PARTIEL");
+  EXPECT_EQ(cellule(rangee, COL_OBS), "vu au guichet");
+  EXPECT_EQ(compteur("compteur_partiels"), " ⚠️ Partiels: 2 ");
+  EXPECT_EQ(t->verticalScrollBar()->value(), defilement);
+  const auto selection = t->selectionModel()->selectedRows();
+  ASSERT_EQ(selection.size(), 1);
+  EXPECT_EQ(selection.front().row(), rangee);
+
+  // A row that no longer passes the search leaves the table; the others stay in their order.
+  test::taper(test::enfant<QLineEdit>(f, "recherche"), "❌");
+  const auto avec_manque = rowids_affiches();
+  const int r = rangee_de(partiel_);
+  test::double_clic_cellule(t, r, COL_PESEE);
+  auto attendus = avec_manque;
+  attendus.erase(attendus.begin() + r);
+  EXPECT_EQ(rowids_affiches(), attendus);
+  EXPECT_EQ(compteur("compteur_affiches"), " Affichés: " + std::to_string(attendus.size()) + " ");
+
+  // A fighter removed meanwhile: everything is read again.
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("DELETE FROM combattants WHERE rowid = " + std::to_string(rien_));
+  }
+  test::double_clic_cellule(t, rangee_de(rien_), COL_DOSSIER);
+  EXPECT_EQ(rangee_de(rien_), static_cast<int>(rowids_affiches().size())) << "gone from the table";
 }
 
 TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
