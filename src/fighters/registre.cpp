@@ -559,35 +559,56 @@ std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool 
   return largeurs;
 }
 
-std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible) {
-  int total = 0;
-  int marge = 0;  // what the flexible columns hold above their minimums
-  for (int k = 0; k < NB_COLONNES; ++k) {
-    total += largeurs[static_cast<std::size_t>(k)];
+namespace {
+
+// Takes up to `a_retirer` pixels from the flexible columns, each giving in proportion to what it
+// holds above its floor; what the rounding leaves goes to the last column that still has room.
+// Returns what was taken.
+int retirer_des_flexibles(std::array<int, NB_COLONNES>& largeurs, int a_retirer,
+                          const std::array<int, NB_COLONNES>& planchers) {
+  int marge = 0;
+  for (int k = 0; k < NB_COLONNES; ++k)
     if (COLONNES_REGISTRE[static_cast<std::size_t>(k)].flexible)
-      marge += largeurs[static_cast<std::size_t>(k)] - COLONNES_REGISTRE[static_cast<std::size_t>(k)].largeur;
-  }
-  const int exces = total - largeur_visible;
-  if (exces <= 0 || marge <= 0) return largeurs;
-  const int a_retirer = std::min(exces, marge);
+      marge += std::max(0, largeurs[static_cast<std::size_t>(k)] - planchers[static_cast<std::size_t>(k)]);
+  a_retirer = std::min(a_retirer, marge);
+  if (a_retirer <= 0) return 0;
   int retire = 0;
   for (int k = 0; k < NB_COLONNES; ++k) {
-    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
-    if (!c.flexible) continue;
-    auto& l = largeurs[static_cast<std::size_t>(k)];
-    const int part = static_cast<int>(static_cast<long long>(l - c.largeur) * a_retirer / marge);
-    l -= part;
+    const auto i = static_cast<std::size_t>(k);
+    if (!COLONNES_REGISTRE[i].flexible) continue;
+    const int part =
+        static_cast<int>(static_cast<long long>(std::max(0, largeurs[i] - planchers[i])) * a_retirer / marge);
+    largeurs[i] -= part;
     retire += part;
   }
-  // What the rounding left goes to the last column that still has room.
   for (int k = NB_COLONNES - 1; k >= 0 && retire < a_retirer; --k) {
-    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
-    if (!c.flexible) continue;
-    auto& l = largeurs[static_cast<std::size_t>(k)];
-    const int part = std::min(a_retirer - retire, l - c.largeur);
-    l -= part;
+    const auto i = static_cast<std::size_t>(k);
+    if (!COLONNES_REGISTRE[i].flexible) continue;
+    const int part = std::min(a_retirer - retire, std::max(0, largeurs[i] - planchers[i]));
+    largeurs[i] -= part;
     retire += part;
   }
+  return retire;
+}
+
+}  // namespace
+
+std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible) {
+  int total = 0;
+  for (const int l : largeurs) total += l;
+  int exces = total - largeur_visible;
+  if (exces <= 0) return largeurs;
+  std::array<int, NB_COLONNES> minimums{};
+  std::array<int, NB_COLONNES> planchers{};
+  for (std::size_t k = 0; k < NB_COLONNES; ++k) {
+    minimums[k] = COLONNES_REGISTRE[k].largeur;
+    planchers[k] = COLONNES_REGISTRE[k].flexible ? COLONNES_REGISTRE[k].largeur * PLANCHER_FLEXIBLE_POURCENT / 100
+                                                 : COLONNES_REGISTRE[k].largeur;
+  }
+  // First what the flexible columns hold above their minimums; then, on a screen too narrow for
+  // the minimums themselves, part of the minimums, so that the Statut column stays in view.
+  exces -= retirer_des_flexibles(largeurs, exces, minimums);
+  retirer_des_flexibles(largeurs, exces, planchers);
   return largeurs;
 }
 

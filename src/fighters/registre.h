@@ -264,8 +264,11 @@ void enregistrer_observations(const std::filesystem::path& db_path, long long ro
 std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool avec_defilement = true);
 
 // The widths above squeezed into the table's real viewport when they do not fit: the flexible
-// columns give up what they have above their minimum, in proportion, so that the table needs no
-// horizontal scrolling while it can be avoided. Widths that fit are returned unchanged.
+// columns give up what they have above their minimum, in proportion, then, where even the
+// minimums do not fit (a 1366-pixel screen), part of their minimums down to
+// PLANCHER_FLEXIBLE_POURCENT of them, so that the table needs no horizontal scrolling while it can
+// be avoided. Widths that fit are returned unchanged; fixed columns never change.
+inline constexpr int PLANCHER_FLEXIBLE_POURCENT = 60;
 std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible);
 
 // Where the observation tip goes: 20 px right of and below the pointer, pulled back inside the

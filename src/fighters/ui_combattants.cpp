@@ -103,6 +103,23 @@ QVariant ModeleRegistre::headerData(int section, Qt::Orientation orientation, in
 
 namespace {
 
+constexpr int LARGEUR_RECHERCHE = 22;     // characters
+constexpr int LARGEUR_CHOIX_FILTRE = 36;  // characters
+
+int largeur_caracteres(const QWidget* w, int caracteres) {
+  return w->fontMetrics().averageCharWidth() * caracteres + 12;
+}
+
+// The search entry asks for its nominal width but, unlike a fixed width, can be given less.
+class ChampRecherche : public QLineEdit {
+ public:
+  ChampRecherche(QWidget* parent, int largeur) : QLineEdit(parent), largeur_(largeur) {}
+  QSize sizeHint() const override { return {largeur_, QLineEdit::sizeHint().height()}; }
+
+ private:
+  int largeur_;
+};
+
 QLabel* compteur(QWidget* parent, const char* fond, const char* couleur) {
   auto* l = new QLabel(parent);
   l->setStyleSheet(QStringLiteral("QLabel { font-family: Arial; font-size: 10pt; font-weight: bold; "
@@ -235,23 +252,29 @@ void GestionCombattants::construire_interface() {
   auto* groupe = new QGroupBox(QStringLiteral(" Filtres et Recherche "), this);
   auto* filtres = new QHBoxLayout(groupe);
   filtres->addWidget(new QLabel(QStringLiteral("Recherche :"), groupe));
-  recherche_ = new QLineEdit(groupe);
+  // The three fields take their nominal widths (22, 36 and 36 characters) when the screen has
+  // room, and give way down to a third of them on the smallest screens, so that the row never makes
+  // the window wider than a 1366-pixel work area.
+  recherche_ = new ChampRecherche(groupe, largeur_caracteres(groupe, LARGEUR_RECHERCHE));
   recherche_->setObjectName(QStringLiteral("recherche"));
-  recherche_->setFixedWidth(recherche_->fontMetrics().averageCharWidth() * 22 + 12);
+  recherche_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  recherche_->setMinimumWidth(largeur_caracteres(groupe, LARGEUR_RECHERCHE / 3));
   filtres->addWidget(recherche_);
   filtres->addSpacing(10);
   filtres->addWidget(new QLabel(QStringLiteral("Club :"), groupe));
   club_ = new QComboBox(groupe);
   club_->setObjectName(QStringLiteral("filtre_club"));
   club_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  club_->setMinimumContentsLength(36);
+  club_->setMinimumContentsLength(LARGEUR_CHOIX_FILTRE);
+  club_->setMinimumWidth(largeur_caracteres(groupe, LARGEUR_CHOIX_FILTRE / 3));
   filtres->addWidget(club_);
   filtres->addSpacing(10);
   filtres->addWidget(new QLabel(QStringLiteral("Catégorie :"), groupe));
   categorie_ = new QComboBox(groupe);
   categorie_->setObjectName(QStringLiteral("filtre_categorie"));
   categorie_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  categorie_->setMinimumContentsLength(36);
+  categorie_->setMinimumContentsLength(LARGEUR_CHOIX_FILTRE);
+  categorie_->setMinimumWidth(largeur_caracteres(groupe, LARGEUR_CHOIX_FILTRE / 3));
   filtres->addWidget(categorie_);
   filtres->addSpacing(10);
   invalides_ = new QCheckBox(QStringLiteral("⚠ Catégories invalides"), groupe);
@@ -353,11 +376,12 @@ void GestionCombattants::construire_interface() {
     entetes->resizeSection(k, c.largeur);
   }
   // The header's own minimum is one value for all sections: a flexible column dragged narrower
-  // than its own minimum springs back to it.
-  connect(entetes, &QHeaderView::sectionResized, this, [entetes](int k, int, int largeur) {
+  // than its own minimum (or than the width a small screen left it) springs back to it.
+  for (std::size_t k = 0; k < NB_COLONNES; ++k) planchers_[k] = COLONNES_REGISTRE[k].largeur;
+  connect(entetes, &QHeaderView::sectionResized, this, [this, entetes](int k, int, int largeur) {
     if (k < 0 || k >= NB_COLONNES) return;
-    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
-    if (c.flexible && largeur < c.largeur) entetes->resizeSection(k, c.largeur);
+    const auto i = static_cast<std::size_t>(k);
+    if (COLONNES_REGISTRE[i].flexible && largeur < planchers_[i]) entetes->resizeSection(k, planchers_[i]);
   });
   connect(entetes, &QHeaderView::sectionClicked, this, &GestionCombattants::trier_colonne);
   connect(table_, &QTableView::doubleClicked, this,
@@ -631,6 +655,7 @@ void GestionCombattants::calculer_largeurs_colonnes() {
   // would overflow the viewport is taken back from the flexible columns.
   const int visible = table_->viewport()->width() > 1 ? table_->viewport()->width() : conteneur_table_->width();
   const auto largeurs = ajuster_largeurs(*calculees, visible);
+  for (std::size_t k = 0; k < NB_COLONNES; ++k) planchers_[k] = std::min(COLONNES_REGISTRE[k].largeur, largeurs[k]);
   QHeaderView* entetes = table_->horizontalHeader();
   for (int k = 0; k < NB_COLONNES; ++k) entetes->resizeSection(k, largeurs[static_cast<std::size_t>(k)]);
 }

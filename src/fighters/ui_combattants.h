@@ -133,6 +133,7 @@ class GestionCombattants : public QWidget {
   QTableView* table_ = nullptr;
   ModeleRegistre* modele_ = nullptr;
   QTimer minuterie_largeurs_;
+  std::array<int, NB_COLONNES> planchers_{};  // narrowest width a drag may give each column
   QPointer<QWidget> infobulle_;
 };
 

@@ -271,10 +271,25 @@ TEST(RegistreLargeurs, SqueezedIntoTheViewportDownToTheMinimums) {
     EXPECT_GE(serrees[k], c.largeur) << k;
     EXPECT_LE(serrees[k], calculees[k]) << k;
   }
-  // Never below the minimums: what cannot fit scrolls.
+  // Narrower than the minimums: the flexible columns give part of them, down to 60 % of each, so
+  // that a 1366-pixel screen shows every column; what still cannot fit scrolls.
   const auto minimums = *largeurs_colonnes(1366);
-  EXPECT_EQ(ajuster_largeurs(calculees, 800), minimums);
-  EXPECT_EQ(ajuster_largeurs(minimums, 800), minimums);
+  const auto petit_ecran = ajuster_largeurs(calculees, 1330);
+  EXPECT_EQ(somme(petit_ecran), 1330);
+  EXPECT_EQ(ajuster_largeurs(minimums, 1330), petit_ecran);
+  const auto plancher = [](int k) { return COLONNES_REGISTRE[static_cast<std::size_t>(k)].largeur * 60 / 100; };
+  for (int k = 0; k < NB_COLONNES; ++k) {
+    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
+    if (!c.flexible) {
+      EXPECT_EQ(petit_ecran[k], c.largeur) << k;
+      continue;
+    }
+    EXPECT_LT(petit_ecran[k], c.largeur) << k;
+    EXPECT_GT(petit_ecran[k], plancher(k)) << k;
+  }
+  const auto tres_etroit = ajuster_largeurs(calculees, 800);
+  for (int k = 0; k < NB_COLONNES; ++k)
+    EXPECT_EQ(tres_etroit[k], COLONNES_REGISTRE[static_cast<std::size_t>(k)].flexible ? plancher(k) : minimums[k]) << k;
 }
 
 }  // namespace

@@ -515,7 +515,7 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   f->resize(1940, 900);
   test::attendre(20);
   EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
-  test::attendre(120);
+  while (f->redimensionnement_en_attente()) test::attendre(10);
   const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), nouvelles[static_cast<std::size_t>(k)]) << k;
   EXPECT_GT(h->sectionSize(COL_OBS), 220);
@@ -527,6 +527,8 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
 
 TEST_F(RegistreUi, FlexibleColumnsCannotBeNarrowedBelowTheirMinimum) {
   auto* f = ouvrir();
+  f->showNormal();
+  f->resize(1600, 900);
   test::attendre(100);
   auto* h = f->table()->horizontalHeader();
   ASSERT_EQ(h->sectionResizeMode(COL_NOM), QHeaderView::Interactive);
@@ -537,6 +539,15 @@ TEST_F(RegistreUi, FlexibleColumnsCannotBeNarrowedBelowTheirMinimum) {
   }
   h->resizeSection(COL_OBS, 400);
   EXPECT_EQ(h->sectionSize(COL_OBS), 400) << "widening stays free";
+
+  // A window too narrow for the minimums narrows the columns itself; a drag springs back to that.
+  f->resize(1100, 700);
+  test::attendre(20);
+  while (f->redimensionnement_en_attente()) test::attendre(10);
+  const int serree = h->sectionSize(COL_NOM);
+  EXPECT_LT(serree, 160);
+  h->resizeSection(COL_NOM, 40);
+  EXPECT_EQ(h->sectionSize(COL_NOM), serree);
 }
 
 TEST_F(RegistreUi, ImportFromTheRegisterThenOffersTheCorrection) {
