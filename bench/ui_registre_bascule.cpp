@@ -7,7 +7,6 @@
 #include <QStyleFactory>
 #include <QTableView>
 
-#include <cstdlib>
 
 #include "base/utils_paths.h"
 #include "fighters/ui_combattants.h"
@@ -22,7 +21,7 @@ constexpr int NB = 5000;
 
 void BM_BasculeValidation(benchmark::State& state) {
   const bench::DossierBench dossier("korvalis-bench-bascule-");
-  setenv("LOCALAPPDATA", vers_utf8(dossier.chemin()).c_str(), 1);
+  qputenv("LOCALAPPDATA", QByteArray::fromStdString(vers_utf8(dossier.chemin())));
   const fs::path db = dossier.chemin() / "bench.db";
   bench::creer_competition(db, get_app_data_dir() / NOM_CONFIG_DB, NB);
 
@@ -55,7 +54,7 @@ BENCHMARK(BM_BasculeValidation)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   benchmark::Initialize(&argc, argv);
