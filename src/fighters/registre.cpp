@@ -147,10 +147,6 @@ bool drapeau(const SQLite::Column& c) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr const char* SELECTION_COMBATTANTS =
     "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, poids_valide, observations "
     "FROM combattants";
