@@ -514,14 +514,15 @@ bool enregistrer_poids(const fs::path& db_path, long long rowid, std::optional<d
   return true;
 }
 
-void enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
+bool enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET observations = ? WHERE rowid = ?");
   maj.bind(1, texte);
   maj.bind(2, static_cast<int64_t>(rowid));
-  maj.exec();
+  if (maj.exec() == 0) return false;
   t.commit();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

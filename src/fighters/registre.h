@@ -253,8 +253,8 @@ bool basculer_statut(const std::filesystem::path& db_path, long long rowid, Cham
 // the fighter no longer exists.
 bool enregistrer_poids(const std::filesystem::path& db_path, long long rowid, std::optional<double> poids);
 
-// The note exactly as typed.
-void enregistrer_observations(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
+// The note exactly as typed. False when the fighter no longer exists.
+bool enregistrer_observations(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
 
 // ---------------------------------------------------------------------------------------------
 // Layout

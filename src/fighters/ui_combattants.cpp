@@ -158,6 +158,13 @@ void confirmer_effacement(QWidget* popup, const std::function<void()>& effacer) 
   finalize_popup(conf, popup);
 }
 
+// The fighter was deleted (from a card or another window) while the note was open: nothing was
+// written, and the user must know the note is lost rather than see the popup close as if saved.
+void note_perdue(QWidget* popup) {
+  std::cerr << "❌ Combattant introuvable à l'écriture de sa note\n";
+  dialogues().erreur(popup, "Erreur", std::string("Impossible d'enregistrer la note : ") + TEXTE_INTROUVABLE);
+}
+
 }  // namespace
 
 void GestionCombattants::ouvrir_popup_observations(long long rowid) {
@@ -191,9 +198,10 @@ void GestionCombattants::ouvrir_popup_observations(long long rowid) {
       {.command =
            [moi, garde, zone, rowid] {
              if (!moi || !garde) return;
-             enregistrer_observations(moi->db_path(), rowid, utf8(zone->toPlainText()));
+             const bool ecrite = enregistrer_observations(moi->db_path(), rowid, utf8(zone->toPlainText()));
+             if (!ecrite) note_perdue(garde);
              moi->actualiser_combattant(rowid);
-             garde->close();
+             if (garde) garde->close();
            },
        .kind = "valid", .width = 12});
   enregistrer->setObjectName(QStringLiteral("bouton_enregistrer"));
@@ -204,7 +212,7 @@ void GestionCombattants::ouvrir_popup_observations(long long rowid) {
              if (!garde) return;
              confirmer_effacement(garde, [moi, garde, rowid] {
                if (!moi) return;
-               enregistrer_observations(moi->db_path(), rowid, "");
+               if (!enregistrer_observations(moi->db_path(), rowid, "")) note_perdue(garde);
                moi->actualiser_combattant(rowid);
                if (garde) garde->close();
              });

@@ -33,7 +33,7 @@ void verifier_tient(QWidget* fenetre, const ZoneTravail& zone) {
   const QRect aire(zone.x, zone.y, zone.largeur, zone.hauteur);
   const std::string nom = utf8(fenetre->objectName());
   EXPECT_TRUE(aire.contains(fenetre->geometry())) << nom << " at " << fenetre->geometry().x() << ','
-                                                  << fenetre->geometry().y() << ' ' << fenetre->width() << '×'
+                                                  << fenetre->geometry().y() << ' ' << fenetre->width() << "×"
                                                   << fenetre->height();
   const QSize minimum = fenetre->minimumSize().expandedTo(fenetre->minimumSizeHint());
   EXPECT_LE(minimum.width(), zone.largeur) << nom;

@@ -372,6 +372,25 @@ TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {
   EXPECT_EQ(test::fenetre("confirmation_effacer_note"), nullptr);
 }
 
+TEST_F(RegistreUi, NoteDUnCombattantSupprimeEntreTempsEstUnEchecSignale) {
+  auto* f = ouvrir();
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_OBS);
+  QWidget* p = test::fenetre("popup_observations");
+  ASSERT_NE(p, nullptr);
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("DELETE FROM combattants WHERE rowid = " + std::to_string(rien_));
+  }
+  test::enfant<QPlainTextEdit>(p, "zone_observations")->setPlainText("note perdue");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  test::purger();
+  ASSERT_NE(dialogues_.dernier(), nullptr);
+  EXPECT_EQ(dialogues_.dernier()->titre, "Erreur");
+  EXPECT_EQ(dialogues_.dernier()->texte,
+            "Impossible d'enregistrer la note : Combattant introuvable (il a peut-être été supprimé).");
+  EXPECT_EQ(test::fenetre("popup_observations"), nullptr);
+}
+
 TEST_F(RegistreUi, ObservationWriteErrorIsShownByTheButtonAndTheWindowStays) {
   auto* f = ouvrir();
   {
