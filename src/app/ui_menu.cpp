@@ -65,7 +65,7 @@ QLabel#statut { font-family: Arial; font-size: 16pt; font-weight: bold; backgrou
 QLabel#date_lieu { font-family: Arial; font-size: 14pt; font-style: italic; color: #9EDCFF; background: #0D1117; padding: 2px 10px; }
 QLabel#section { font-family: Arial; font-size: 11pt; font-weight: bold; color: #D7C08A; background: #101010; padding: 4px; }
 QLabel#version { font-family: Arial; font-size: 8pt; color: #636e72; }
-QFrame#pied { border-top: 1px solid #9a9a9a; background: #E8E4DA; }
+QFrame#pied { border: 2px inset #9A9384; background: #E8E4DA; }
 )";
 
 constexpr const char* COULEUR_ROUGE = "#FF5C5C";
@@ -102,7 +102,7 @@ void attendre_fermeture(const QPointer<QWidget>& popup) {
 }  // namespace
 
 MenuPrincipal::MenuPrincipal(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("KORVALIS - Gestion de recontres en sports de combat"));
+  setWindowTitle(QStringLiteral("KORVALIS - Gestion de rencontres en sports de combat"));
   appliquer_geometrie();
   dossiers_ = preparer_dossiers_menu();
   construire_interface();
@@ -116,8 +116,7 @@ MenuPrincipal::MenuPrincipal(QWidget* parent) : QMainWindow(parent) {
 void MenuPrincipal::appliquer_geometrie() {
   const GeometrieFenetre g = geometrie_menu_principal(get_work_area());
   setMinimumSize(g.largeur_min, g.hauteur_min);
-  // The minimum may exceed the computed size on small areas: the window then takes the minimum.
-  setGeometry(g.x, g.y, std::max(g.largeur, g.largeur_min), std::max(g.hauteur, g.hauteur_min));
+  setGeometry(g.x, g.y, g.largeur, g.hauteur);
 }
 
 void MenuPrincipal::construire_interface() {

@@ -41,9 +41,13 @@ struct Menu : ::testing::Test {
     menu->show();
   }
 
+  // Deleting a popup also deletes the windows it owns (the date picker), which are top-level
+  // widgets of their own: each is looked at only while it is still alive.
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w != menu.get() && w->parentWidget() == menu.get()) delete w;
+    std::vector<QPointer<QWidget>> fenetres;
+    for (QWidget* w : QApplication::topLevelWidgets()) fenetres.emplace_back(w);
+    for (const QPointer<QWidget>& w : fenetres) {
+      if (w && w != menu.get() && w->parentWidget() == menu.get()) delete w.data();
     }
     menu.reset();
   }
@@ -386,6 +390,8 @@ TEST(MenuPetitEcran, LargeurMinimaleEtEspaceDuStatut) {
   QApplication::processEvents();
   EXPECT_EQ(menu.width(), 900);
   EXPECT_EQ(menu.height(), 662);
+  const QRect cadre = menu.frameGeometry();
+  EXPECT_EQ(cadre.left(), 1366 - 1 - cadre.right()) << "centred with the width it really has";
   EXPECT_EQ(menu.espace_statut(), std::clamp(static_cast<int>(menu.zone_contenu()->height() * 0.38), 135, 295));
 }
 
