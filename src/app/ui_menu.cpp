@@ -313,6 +313,13 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
     dialogues().erreur(this, "Erreur", "Le nom de la compétition est vide.");
     return false;
   }
+  // Another name may clean to the same folder: its database would be taken over without a word.
+  if (const auto dossier = competition_existante(dossiers_.dossier_racine, nom)) {
+    const std::string question = "Une compétition de ce nom existe déjà :\n" + vers_utf8(*dossier) +
+                                 "\n\nSes combattants et ses combats seront conservés ; son nom, sa date, son lieu et "
+                                 "sa discipline seront remplacés.\n\nContinuer ?";
+    if (!dialogues().question_oui_non(this, "Compétition existante", question, true)) return false;
+  }
   const CreationCompetition creation = creer_competition(dossiers_.dossier_racine, nom, date, lieu, discipline_id);
   if (creation.erreur) {
     dialogues().erreur(this, "Erreur", "Impossible de créer la compétition : " + *creation.erreur);

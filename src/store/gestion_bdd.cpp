@@ -78,7 +78,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     return true;
   } catch (const std::exception& e) {
     std::cerr << "Err Init: " << e.what() << '\n';
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = expliquer_erreur_sqlite(e);
     return false;
   }
 }

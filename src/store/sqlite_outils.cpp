@@ -1,5 +1,7 @@
 #include "store/sqlite_outils.h"
 
+#include <sqlite3.h>
+
 #include "base/utils_paths.h"
 
 namespace korvalis {
@@ -22,6 +24,26 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin, Acce
                                        bool cles_etrangeres) {
   const int mode = acces == Acces::Lecture ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
   return ouvrir(chemin, mode, cles_etrangeres);
+}
+
+std::string expliquer_erreur_sqlite(const std::exception& e) {
+  const auto* erreur = dynamic_cast<const SQLite::Exception*>(&e);
+  if (!erreur) return e.what();
+  std::string motif;
+  switch (erreur->getErrorCode()) {
+    case SQLITE_FULL: motif = "Disque plein"; break;
+    case SQLITE_READONLY: motif = "Base en lecture seule"; break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: motif = "Accès refusé"; break;
+    case SQLITE_CANTOPEN: motif = "Ouverture de la base impossible"; break;
+    case SQLITE_IOERR: motif = "Erreur de lecture ou d'écriture sur le disque"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: motif = "Base utilisée par un autre programme"; break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: motif = "Ce fichier n'est pas une base de données lisible"; break;
+    default: motif = "Erreur de la base de données"; break;
+  }
+  return motif + " (" + erreur->what() + ")";
 }
 
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {

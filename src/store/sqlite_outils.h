@@ -23,6 +23,10 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin,
                                        Acces acces = Acces::LectureEcriture,
                                        bool cles_etrangeres = false);
 
+// A database error told in French first, SQLite's own text after: "Disque plein (database or disk
+// is full)". Any other exception keeps its own text.
+std::string expliquer_erreur_sqlite(const std::exception& e);
+
 // The column names of a table (empty when the table does not exist).
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);
 

@@ -34,10 +34,15 @@ class DialoguesQt : public Dialogues {
   void erreur(QWidget* parent, const std::string& titre, const std::string& texte) override {
     QMessageBox::critical(parent, q(titre), q(texte));
   }
-  bool question_oui_non(QWidget* parent, const std::string& titre, const std::string& texte) override {
+  bool question_oui_non(QWidget* parent, const std::string& titre, const std::string& texte,
+                        bool non_par_defaut) override {
     QMessageBox box(QMessageBox::Question, q(titre), q(texte), QMessageBox::NoButton, parent);
     QPushButton* oui = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+    QPushButton* non = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+    if (non_par_defaut) {
+      box.setDefaultButton(non);
+      box.setEscapeButton(non);
+    }
     box.exec();
     return box.clickedButton() == oui;
   }

@@ -185,17 +185,43 @@ TEST_F(Menu, CreationAvecListes) {
   EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "");
 }
 
-TEST_F(Menu, RecreationGardeLesCombattants) {
-  cliquer(remplir_creation("Gala", "01/03/2027", "Lyon", "MMA"), "creer");
+TEST_F(Menu, RecreationDemandeAvantDeReprendreLaBase) {
+  cliquer(remplir_creation("Gala: MMA", "01/03/2027", "Lyon", "MMA"), "creer");
+  const fs::path base = menu->db_path();
   {
-    auto db = ouvrir_base(menu->db_path());
+    auto db = ouvrir_base(base);
     db.exec("INSERT INTO combattants (nom, prenom) VALUES ('DURAND', 'Léa')");
   }
-  cliquer(remplir_creation("Gala ", "02/03/2027", "Nice", "Grappling"), "creer");
-  const auto id = lire_identite_competition(menu->db_path());
-  EXPECT_EQ(id->lieu, "Nice");
-  auto db = ouvrir_base(menu->db_path());
-  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1);
+  const std::string question = "Une compétition de ce nom existe déjà :\n" + vers_utf8(base.parent_path()) +
+                               "\n\nSes combattants et ses combats seront conservés ; son nom, sa date, son lieu et sa "
+                               "discipline seront remplacés.\n\nContinuer ?";
+  struct Cas {
+    bool oui;
+    std::string nom, lieu;  // the identity afterwards
+  };
+  for (const Cas& c : {Cas{false, "Gala: MMA", "Lyon"}, Cas{true, "Gala- MMA", "Nice"}}) {
+    dialogues.effacer();
+    // Another name that cleans to the same folder.
+    QPointer<QWidget> popup = remplir_creation("Gala- MMA", "02/03/2027", "Nice", "Grappling");
+    dialogues.repondre(c.oui);
+    cliquer(popup, "creer");
+    QApplication::processEvents();
+    ASSERT_FALSE(dialogues.appels().empty());
+    const test::Appel& q = dialogues.appels().front();
+    EXPECT_EQ(q.genre, Genre::Question);
+    EXPECT_EQ(q.titre, "Compétition existante");
+    EXPECT_EQ(q.texte, question);
+    EXPECT_TRUE(q.non_par_defaut);
+    EXPECT_EQ(dialogues.appels().size(), c.oui ? 2u : 1u) << "only \"Succès\" after a yes";
+    EXPECT_EQ(static_cast<bool>(popup), !c.oui) << "the popup stays open after a no";
+    const auto id = lire_identite_competition(base);
+    EXPECT_EQ(id->nom, c.nom);
+    EXPECT_EQ(id->lieu, c.lieu);
+    EXPECT_EQ(id->discipline_id, c.oui ? 2 : 1);  // GRAP, MMA in the seed
+    auto db = ouvrir_base(base);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1);
+    delete popup.data();
+  }
 }
 
 TEST_F(Menu, CreationImpossibleNeDitPasSucces) {
@@ -207,8 +233,8 @@ TEST_F(Menu, CreationImpossibleNeDitPasSucces) {
   EXPECT_TRUE(popup) << "the popup stays open";
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
-  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Impossible de créer la compétition : "));
-  EXPECT_GT(dialogues.dernier()->texte.size(), std::string("Impossible de créer la compétition : ").size());
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Impossible de créer la compétition : Un fichier occupe la place du dossier ("))
+      << dialogues.dernier()->texte;
   EXPECT_TRUE(menu->db_path().empty());
   EXPECT_EQ(utf8(menu->label_statut()->text()), "🔴 Aucune compétition chargée");
 }

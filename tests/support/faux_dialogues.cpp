@@ -35,8 +35,9 @@ void FauxDialogues::avertissement(QWidget*, const std::string& titre, const std:
 void FauxDialogues::erreur(QWidget*, const std::string& titre, const std::string& texte) {
   appels_.push_back({Genre::Erreur, titre, texte});
 }
-bool FauxDialogues::question_oui_non(QWidget*, const std::string& titre, const std::string& texte) {
-  appels_.push_back({Genre::Question, titre, texte});
+bool FauxDialogues::question_oui_non(QWidget*, const std::string& titre, const std::string& texte,
+                                     bool non_par_defaut) {
+  appels_.push_back({Genre::Question, titre, texte, non_par_defaut});
   const auto r = prochaine();
   return r && std::holds_alternative<bool>(*r) && std::get<bool>(*r);
 }
