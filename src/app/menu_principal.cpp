@@ -43,12 +43,12 @@ int espace_au_dessus_statut(int hauteur_zone) {
   return std::clamp(static_cast<int>(hauteur_zone * 0.38), 135, 295);
 }
 
-EtatBoutons etat_boutons(bool competition_chargee, bool dispatch_fait) {
+EtatBoutons etat_boutons(bool competition_chargee, EtatDispatch dispatch) {
   EtatBoutons e;
   if (!competition_chargee) return e;
   e.stats_pre = e.feuille_controle = e.dispatch = e.stats_post = e.fichiers_generes = true;
-  e.visualisation = e.export_pdf = dispatch_fait;
-  e.gestion_combattants = !dispatch_fait;
+  e.visualisation = e.export_pdf = dispatch == EtatDispatch::Realise;
+  e.gestion_combattants = dispatch == EtatDispatch::NonRealise;
   return e;
 }
 

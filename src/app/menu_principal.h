@@ -9,6 +9,7 @@
 
 #include "base/texte.h"
 #include "store/config_globale.h"
+#include "store/gestion_bdd.h"
 
 namespace korvalis {
 
@@ -52,7 +53,9 @@ struct EtatBoutons {
   bool fichiers_generes = false;
   bool operator==(const EtatBoutons&) const = default;
 };
-EtatBoutons etat_boutons(bool competition_chargee, bool dispatch_fait);
+// A dispatch state that could not be read keeps locked both what a dispatch locks (the register)
+// and what it unlocks (the board, the export).
+EtatBoutons etat_boutons(bool competition_chargee, EtatDispatch dispatch);
 
 // The name a competition is loaded under when its identity row cannot be read: the file name
 // without ".db".

@@ -222,7 +222,7 @@ void MenuPrincipal::construire_interface() {
   colonne->addWidget(contenu_, 1);
   colonne->addWidget(pied);
   setCentralWidget(centre);
-  appliquer_etat(etat_boutons(false, false));
+  appliquer_etat(etat_boutons(false, EtatDispatch::NonRealise));
   recalculer_espace_statut();
 }
 
@@ -288,7 +288,18 @@ void MenuPrincipal::charger_env(const fs::path& chemin, const std::string& nom, 
 }
 
 void MenuPrincipal::rafraichir_acces_arbres() {
-  appliquer_etat(etat_boutons(!db_path_.empty(), dispatch_realise(db_path_)));
+  appliquer_etat(etat_boutons(!db_path_.empty(), lire_etat_dispatch()));
+}
+
+EtatDispatch MenuPrincipal::lire_etat_dispatch() {
+  std::string erreur;
+  const EtatDispatch etat = dispatch_realise(db_path_, &erreur);
+  if (etat == EtatDispatch::Illisible) {
+    dialogues().erreur(this, "Erreur",
+                       "L'état du dispatch de la compétition n'a pas pu être lu :\n" + erreur +
+                           "\n\nLa gestion des combattants et les arbres restent verrouillés.");
+  }
+  return etat;
 }
 
 void MenuPrincipal::ouvrir_db() {
@@ -296,6 +307,10 @@ void MenuPrincipal::ouvrir_db() {
                                                   {{"Base de données SQLite", "*.db"}});
   if (!choix) return;
   const fs::path chemin = depuis_utf8(*choix);
+  // A kill during a write (an import, a dispatch) may have left a transaction to roll back; until
+  // it is, the read-only readers below and in every window fail. Creation needs no such step: it
+  // opens the file read-write before anything reads it.
+  annuler_transaction_interrompue(chemin);
   if (const auto id = lire_identite_competition(chemin)) {
     charger_env(chemin, id->nom, id->date, id->lieu);
   } else {
@@ -448,7 +463,9 @@ QWidget* MenuPrincipal::popup_creation() {
 
 void MenuPrincipal::lancer_gestion() {
   if (db_path_.empty()) return;
-  if (dispatch_realise(db_path_)) {
+  const EtatDispatch etat = lire_etat_dispatch();
+  if (etat == EtatDispatch::Illisible) return;
+  if (etat == EtatDispatch::Realise) {
     dialogues().avertissement(this, "Dispatch validé",
                               "Le dispatch est validé : la gestion des combattants est verrouillée.\n"
                               "Annulez le dispatch pour réactiver l'accès.");
@@ -475,7 +492,9 @@ void MenuPrincipal::lancer_dispatch() {
 
 void MenuPrincipal::lancer_visualisation() {
   if (db_path_.empty()) return;
-  if (!dispatch_realise(db_path_)) {
+  const EtatDispatch etat = lire_etat_dispatch();
+  if (etat == EtatDispatch::Illisible) return;
+  if (etat == EtatDispatch::NonRealise) {
     dialogues().avertissement(this, "Dispatch requis",
                               "Le dispatch n'a pas été réalisé.\n"
                               "Veuillez d'abord faire la répartition des catégories (création des combats) avant "
@@ -491,7 +510,9 @@ void MenuPrincipal::lancer_visualisation() {
 
 void MenuPrincipal::lancer_export_pdf() {
   if (db_path_.empty()) return;
-  if (!dispatch_realise(db_path_)) {
+  const EtatDispatch etat = lire_etat_dispatch();
+  if (etat == EtatDispatch::Illisible) return;
+  if (etat == EtatDispatch::NonRealise) {
     dialogues().avertissement(this, "Dispatch requis",
                               "Impossible d'exporter : le dispatch n'a pas été réalisé (table combats vide).");
     rafraichir_acces_arbres();

@@ -213,13 +213,30 @@ CombattantsParCategorie get_combattants_valides_par_categorie(const fs::path& db
   return resultat;
 }
 
-bool dispatch_realise(const fs::path& db_path) {
+EtatDispatch dispatch_realise(const fs::path& db_path, std::string* erreur) {
   try {
     std::error_code ec;
-    if (db_path.empty() || !fs::is_regular_file(db_path, ec)) return false;
+    if (db_path.empty() || !fs::is_regular_file(db_path, ec)) return EtatDispatch::NonRealise;
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64() > 0;
-  } catch (const std::exception&) {
+    if (!table_existe(db, "combats")) return EtatDispatch::NonRealise;
+    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64() > 0 ? EtatDispatch::Realise
+                                                                         : EtatDispatch::NonRealise;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Lecture de l'état du dispatch impossible : " << e.what() << '\n';
+    if (erreur) *erreur = expliquer_erreur_sqlite(e);
+    return EtatDispatch::Illisible;
+  }
+}
+
+bool annuler_transaction_interrompue(const fs::path& db_path, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::LectureEcriture);
+    // The first read takes the shared lock, which is when SQLite rolls a hot journal back.
+    db.execAndGet("SELECT COUNT(*) FROM sqlite_master");
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Ouverture en écriture de la compétition impossible : " << e.what() << '\n';
+    if (erreur) *erreur = expliquer_erreur_sqlite(e);
     return false;
   }
 }

@@ -53,11 +53,13 @@ TEST(EspaceStatut, BorneEntre135Et295) {
 }
 
 TEST(EtatBoutons, TroisEtats) {
-  EXPECT_EQ(etat_boutons(false, true), EtatBoutons{});
+  EXPECT_EQ(etat_boutons(false, EtatDispatch::Realise), EtatBoutons{});
   const EtatBoutons charge{true, true, true, true, false, false, true, true};
-  EXPECT_EQ(etat_boutons(true, false), charge);
+  EXPECT_EQ(etat_boutons(true, EtatDispatch::NonRealise), charge);
   const EtatBoutons dispatche{false, true, true, true, true, true, true, true};
-  EXPECT_EQ(etat_boutons(true, true), dispatche);
+  EXPECT_EQ(etat_boutons(true, EtatDispatch::Realise), dispatche);
+  const EtatBoutons illisible{false, true, true, true, false, false, true, true};
+  EXPECT_EQ(etat_boutons(true, EtatDispatch::Illisible), illisible);
 }
 
 TEST(NomDepuisFichier, SansExtension) {

@@ -19,6 +19,7 @@
 #include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
+#include "support/journal_chaud.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 
@@ -27,6 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Genre;
+
+QWidget* fenetre_ouverte(const char* classe) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->metaObject()->className() == QByteArray(classe)) return w;
+  }
+  return nullptr;
+}
 
 // A fresh profile: data folder, configuration from the seed, a 1920 × 1040 work area.
 struct Menu : ::testing::Test {
@@ -296,6 +304,61 @@ TEST_F(Menu, DispatchVerrouilleLeRegistre) {
   EXPECT_EQ(dialogues.dernier()->texte, "Aucun athlète validé à exporter.");
 }
 
+TEST_F(Menu, JournalChaudAnnuleALOuvertureEtALaCreation) {
+  // A dispatched competition with one fighter, killed in the middle of an import.
+  const fs::path source = tmp / "source.db";
+  ASSERT_TRUE(initialiser_structure_competition(source, "Gala", "01/03/2027", "Lyon"));
+  {
+    auto db = ouvrir_base(source);
+    db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')");
+    db.exec("INSERT INTO combattants (nom, prenom) VALUES ('DURAND', 'Léa')");
+  }
+  const fs::path base = tmp.app_data() / "Compétitions/Gala/Gala.db";
+  for (const bool par_creation : {false, true}) {
+    test::copier_en_pleine_ecriture(source, base, test::ECRITURE_INTERROMPUE);
+    dialogues.effacer();
+    if (par_creation) {
+      dialogues.repondre(true);  // reuse the existing competition
+      cliquer(remplir_creation("Gala", "02/03/2027", "Nice", "MMA"), "creer");
+    } else {
+      dialogues.repondre(vers_utf8(base));
+      menu->ouvrir_db();
+    }
+    const std::string cas = par_creation ? "création" : "ouverture";
+    EXPECT_TRUE(dialogues.appels(Genre::Erreur).empty()) << cas;
+    EXPECT_EQ(menu->nom_competition(), "Gala") << cas;
+    EXPECT_EQ(utf8(menu->label_date_lieu()->text()), par_creation ? "📅 02/03/2027 | 📍 Nice" : "📅 01/03/2027 | 📍 Lyon");
+    EXPECT_FALSE(actif("🥊 GESTION DES COMBATTANTS")) << cas;
+    EXPECT_TRUE(actif("👁️ ACCÈS AUX ARBRES (BRACKETS)")) << cas;
+    auto db = ouvrir_base(base, Acces::Lecture);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1) << cas;
+  }
+}
+
+TEST_F(Menu, DispatchIllisibleGardeLeRegistreVerrouille) {
+  const fs::path autre = tmp / "ailleurs/Archive.db";
+  test::ecrire_fichier(autre, "pas une base");
+  dialogues.repondre(vers_utf8(autre));
+  menu->ouvrir_db();
+  const std::string debut = "L'état du dispatch de la compétition n'a pas pu être lu :\n";
+  ASSERT_NE(dialogues.dernier(), nullptr);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with(debut)) << dialogues.dernier()->texte;
+  EXPECT_TRUE(dialogues.dernier()->texte.ends_with("\n\nLa gestion des combattants et les arbres restent verrouillés."));
+  for (const char* b : {"🥊 GESTION DES COMBATTANTS", "👁️ ACCÈS AUX ARBRES (BRACKETS)", "📄 EXPORTER LES ARBRES (PDF)"}) {
+    EXPECT_FALSE(actif(b)) << b;
+  }
+  for (const auto& lancer : {&MenuPrincipal::lancer_gestion, &MenuPrincipal::lancer_visualisation,
+                             &MenuPrincipal::lancer_export_pdf}) {
+    dialogues.effacer();
+    (menu.get()->*lancer)();
+    ASSERT_EQ(dialogues.appels().size(), 1u);
+    EXPECT_TRUE(dialogues.dernier()->texte.starts_with(debut));
+  }
+  EXPECT_EQ(fenetre_ouverte("korvalis::GestionCombattants"), nullptr);
+}
+
 TEST_F(Menu, FichesSansCompetitionNiDiscipline) {
   {
     auto db = ouvrir_base(get_config_db_path());
@@ -351,13 +414,6 @@ TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
   EXPECT_EQ(dialogues.appels(Genre::Ouvrir).back().texte, vers_utf8(base.parent_path()));
   EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'ouvrir le fichier :\n" + vers_utf8(tmp / "c/PDF/Recueil_Complet.pdf") +
                                             "\n\naucune application associée");
-}
-
-QWidget* fenetre_ouverte(const char* classe) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible() && w->metaObject()->className() == QByteArray(classe)) return w;
-  }
-  return nullptr;
 }
 
 TEST_F(Menu, OuvreLeReferentielEtLeRegistre) {
