@@ -43,12 +43,12 @@ int espace_au_dessus_statut(int hauteur_zone) {
   return std::clamp(static_cast<int>(hauteur_zone * 0.38), 135, 295);
 }
 
-EtatBoutons etat_boutons(bool competition_chargee, EtatDispatch dispatch) {
+EtatBoutons etat_boutons(bool competition_chargee, DispatchRealise dispatch) {
   EtatBoutons e;
   if (!competition_chargee) return e;
   e.stats_pre = e.feuille_controle = e.dispatch = e.stats_post = e.fichiers_generes = true;
-  e.visualisation = e.export_pdf = dispatch == EtatDispatch::Realise;
-  e.gestion_combattants = dispatch == EtatDispatch::NonRealise;
+  e.visualisation = e.export_pdf = dispatch == DispatchRealise::Oui;
+  e.gestion_combattants = dispatch == DispatchRealise::Non;
   return e;
 }
 

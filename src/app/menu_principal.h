@@ -55,7 +55,7 @@ struct EtatBoutons {
 };
 // A dispatch state that could not be read keeps locked both what a dispatch locks (the register)
 // and what it unlocks (the board, the export).
-EtatBoutons etat_boutons(bool competition_chargee, EtatDispatch dispatch);
+EtatBoutons etat_boutons(bool competition_chargee, DispatchRealise dispatch);
 
 // The name a competition is loaded under when its identity row cannot be read: the file name
 // without ".db".

@@ -222,7 +222,7 @@ void MenuPrincipal::construire_interface() {
   colonne->addWidget(contenu_, 1);
   colonne->addWidget(pied);
   setCentralWidget(centre);
-  appliquer_etat(etat_boutons(false, EtatDispatch::NonRealise));
+  appliquer_etat(etat_boutons(false, DispatchRealise::Non));
   recalculer_espace_statut();
 }
 
@@ -291,10 +291,10 @@ void MenuPrincipal::rafraichir_acces_arbres() {
   appliquer_etat(etat_boutons(!db_path_.empty(), lire_etat_dispatch()));
 }
 
-EtatDispatch MenuPrincipal::lire_etat_dispatch() {
+DispatchRealise MenuPrincipal::lire_etat_dispatch() {
   std::string erreur;
-  const EtatDispatch etat = dispatch_realise(db_path_, &erreur);
-  if (etat == EtatDispatch::Illisible) {
+  const DispatchRealise etat = dispatch_realise(db_path_, &erreur);
+  if (etat == DispatchRealise::Illisible) {
     dialogues().erreur(this, "Erreur",
                        "L'état du dispatch de la compétition n'a pas pu être lu :\n" + erreur +
                            "\n\nLa gestion des combattants et les arbres restent verrouillés.");
@@ -333,7 +333,7 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
     const std::string question = "Une compétition de ce nom existe déjà :\n" + vers_utf8(*dossier) +
                                  "\n\nSes combattants et ses combats seront conservés ; son nom, sa date, son lieu et "
                                  "sa discipline seront remplacés.\n\nContinuer ?";
-    if (!dialogues().question_oui_non(this, "Compétition existante", question, true)) return false;
+    if (!dialogues().question_oui_non_defaut_non(this, "Compétition existante", question)) return false;
   }
   const CreationCompetition creation = creer_competition(dossiers_.dossier_racine, nom, date, lieu, discipline_id);
   if (creation.erreur) {
@@ -463,9 +463,9 @@ QWidget* MenuPrincipal::popup_creation() {
 
 void MenuPrincipal::lancer_gestion() {
   if (db_path_.empty()) return;
-  const EtatDispatch etat = lire_etat_dispatch();
-  if (etat == EtatDispatch::Illisible) return;
-  if (etat == EtatDispatch::Realise) {
+  const DispatchRealise etat = lire_etat_dispatch();
+  if (etat == DispatchRealise::Illisible) return;
+  if (etat == DispatchRealise::Oui) {
     dialogues().avertissement(this, "Dispatch validé",
                               "Le dispatch est validé : la gestion des combattants est verrouillée.\n"
                               "Annulez le dispatch pour réactiver l'accès.");
@@ -492,9 +492,9 @@ void MenuPrincipal::lancer_dispatch() {
 
 void MenuPrincipal::lancer_visualisation() {
   if (db_path_.empty()) return;
-  const EtatDispatch etat = lire_etat_dispatch();
-  if (etat == EtatDispatch::Illisible) return;
-  if (etat == EtatDispatch::NonRealise) {
+  const DispatchRealise etat = lire_etat_dispatch();
+  if (etat == DispatchRealise::Illisible) return;
+  if (etat == DispatchRealise::Non) {
     dialogues().avertissement(this, "Dispatch requis",
                               "Le dispatch n'a pas été réalisé.\n"
                               "Veuillez d'abord faire la répartition des catégories (création des combats) avant "
@@ -510,9 +510,9 @@ void MenuPrincipal::lancer_visualisation() {
 
 void MenuPrincipal::lancer_export_pdf() {
   if (db_path_.empty()) return;
-  const EtatDispatch etat = lire_etat_dispatch();
-  if (etat == EtatDispatch::Illisible) return;
-  if (etat == EtatDispatch::NonRealise) {
+  const DispatchRealise etat = lire_etat_dispatch();
+  if (etat == DispatchRealise::Illisible) return;
+  if (etat == DispatchRealise::Non) {
     dialogues().avertissement(this, "Dispatch requis",
                               "Impossible d'exporter : le dispatch n'a pas été réalisé (table combats vide).");
     rafraichir_acces_arbres();

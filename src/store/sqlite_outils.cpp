@@ -26,24 +26,23 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin, Acce
   return ouvrir(chemin, mode, cles_etrangeres);
 }
 
-std::string expliquer_erreur_sqlite(const std::exception& e) {
-  const auto* erreur = dynamic_cast<const SQLite::Exception*>(&e);
-  if (!erreur) return e.what();
-  std::string motif;
-  switch (erreur->getErrorCode()) {
-    case SQLITE_FULL: motif = "Disque plein"; break;
-    case SQLITE_READONLY: motif = "Base en lecture seule"; break;
-    case SQLITE_PERM:
-    case SQLITE_AUTH: motif = "Accès refusé"; break;
-    case SQLITE_CANTOPEN: motif = "Ouverture de la base impossible"; break;
-    case SQLITE_IOERR: motif = "Erreur de lecture ou d'écriture sur le disque"; break;
+std::string raison_erreur_sqlite(const SQLite::Exception& e) {
+  const char* cause = "Erreur de la base de données.";
+  switch (e.getErrorCode() & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: motif = "Base utilisée par un autre programme"; break;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: motif = "Ce fichier n'est pas une base de données lisible"; break;
-    default: motif = "Erreur de la base de données"; break;
+    case SQLITE_LOCKED: cause = "Base de données verrouillée par un autre programme."; break;
+    case SQLITE_FULL: cause = "Disque plein."; break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: cause = "Dossier ou fichier en lecture seule."; break;
+    case SQLITE_CANTOPEN:
+      cause = "Base de données impossible à ouvrir (fichier absent, dossier inaccessible ou en lecture seule).";
+      break;
+    case SQLITE_IOERR: cause = "Erreur de lecture ou d'écriture sur le disque."; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: cause = "Base de données endommagée."; break;
+    default: break;
   }
-  return motif + " (" + erreur->what() + ")";
+  return std::string(cause) + " (" + e.what() + ")";
 }
 
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {

@@ -23,14 +23,14 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin,
                                        Acces acces = Acces::LectureEcriture,
                                        bool cles_etrangeres = false);
 
-// A database error told in French first, SQLite's own text after: "Disque plein (database or disk
-// is full)". Any other exception keeps its own text.
-std::string expliquer_erreur_sqlite(const std::exception& e);
-
 // The column names of a table (empty when the table does not exist).
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);
 
 bool table_existe(SQLite::Database& db, const std::string& table);
+
+// A database error as the user is told it: the cause in French (a lock held by another program, a
+// full disk, a read-only folder…) followed by the engine's own text in brackets.
+std::string raison_erreur_sqlite(const SQLite::Exception& e);
 
 // A text column read as text, an absent (NULL) value as empty text.
 inline std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }

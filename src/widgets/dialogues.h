@@ -20,9 +20,12 @@ class Dialogues {
   virtual void information(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
   virtual void avertissement(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
   virtual void erreur(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
-  // `non_par_defaut`: Return and Escape answer "Non", for questions whose "Oui" cannot be undone.
-  virtual bool question_oui_non(QWidget* parent, const std::string& titre, const std::string& texte,
-                                bool non_par_defaut = false) = 0;
+  virtual bool question_oui_non(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
+  // The same question with "Non" as the default answer (Return says no), for a "yes" that destroys
+  // work. Services that make no difference between the two ask the plain question.
+  virtual bool question_oui_non_defaut_non(QWidget* parent, const std::string& titre, const std::string& texte) {
+    return question_oui_non(parent, titre, texte);
+  }
 
   // Paths are UTF-8; none when the user cancels.
   virtual std::optional<std::string> fichier_a_ouvrir(QWidget* parent, const std::string& titre,

@@ -53,13 +53,13 @@ TEST(EspaceStatut, BorneEntre135Et295) {
 }
 
 TEST(EtatBoutons, TroisEtats) {
-  EXPECT_EQ(etat_boutons(false, EtatDispatch::Realise), EtatBoutons{});
+  EXPECT_EQ(etat_boutons(false, DispatchRealise::Oui), EtatBoutons{});
   const EtatBoutons charge{true, true, true, true, false, false, true, true};
-  EXPECT_EQ(etat_boutons(true, EtatDispatch::NonRealise), charge);
+  EXPECT_EQ(etat_boutons(true, DispatchRealise::Non), charge);
   const EtatBoutons dispatche{false, true, true, true, true, true, true, true};
-  EXPECT_EQ(etat_boutons(true, EtatDispatch::Realise), dispatche);
+  EXPECT_EQ(etat_boutons(true, DispatchRealise::Oui), dispatche);
   const EtatBoutons illisible{false, true, true, true, false, false, true, true};
-  EXPECT_EQ(etat_boutons(true, EtatDispatch::Illisible), illisible);
+  EXPECT_EQ(etat_boutons(true, DispatchRealise::Illisible), illisible);
 }
 
 TEST(NomDepuisFichier, SansExtension) {
@@ -144,7 +144,7 @@ TEST(CreationCompetition, EchecNeLaisseQueCeQuiExistait) {
     if (c.dossier_existait) test::ecrire_fichier(dossier / "notes.txt", "à garder");
     const auto r = creer_competition(c.racine, nom, "01/02/2026", "Lyon", 1);
     ASSERT_TRUE(r.erreur) << vers_utf8(c.racine);
-    EXPECT_TRUE(r.erreur->starts_with("Ouverture de la base impossible (")) << *r.erreur;
+    EXPECT_TRUE(r.erreur->starts_with("Base de données impossible à ouvrir (")) << *r.erreur;
     EXPECT_TRUE(r.erreur->ends_with("\n" + vers_utf8(r.db_path))) << *r.erreur;
     EXPECT_EQ(fs::exists(c.racine), c.racine_existait) << vers_utf8(c.racine);
     EXPECT_EQ(fs::exists(dossier), c.dossier_existait) << vers_utf8(c.racine);

@@ -94,7 +94,7 @@ TEST(StructureCompetition, EchecsSansRienEcrire) {
   EXPECT_FALSE(erreur.empty());
   EXPECT_EQ(test::lire_fichier(pas_une_base), contenu);
   EXPECT_FALSE(lire_identite_competition(pas_une_base));
-  EXPECT_EQ(dispatch_realise(pas_une_base), EtatDispatch::Illisible);
+  EXPECT_EQ(dispatch_realise(pas_une_base), DispatchRealise::Illisible);
   EXPECT_FALSE(migrer_structure_pools_si_necessaire(pas_une_base));
   EXPECT_TRUE(get_combattants_valides_par_categorie(pas_une_base).empty());
 
@@ -211,14 +211,14 @@ TEST(CombattantsValides, ParCategorieDansLOrdreDuRegistre) {
 TEST(DispatchRealise, AuMoinsUnCombat) {
   DossierTemp tmp;
   const fs::path base = tmp / "c.db";
-  EXPECT_EQ(dispatch_realise(base), EtatDispatch::NonRealise);
-  EXPECT_EQ(dispatch_realise({}), EtatDispatch::NonRealise);
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Non);
+  EXPECT_EQ(dispatch_realise({}), DispatchRealise::Non);
   ASSERT_TRUE(initialiser_structure_competition(base, "C"));
-  EXPECT_EQ(dispatch_realise(base), EtatDispatch::NonRealise);
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Non);
   { auto db = ouvrir_base(base); db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')"); }
-  EXPECT_EQ(dispatch_realise(base), EtatDispatch::Realise);
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Oui);
   { auto db = ouvrir_base(base); db.exec("DROP TABLE combats"); }
-  EXPECT_EQ(dispatch_realise(base), EtatDispatch::NonRealise);
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Non);
 }
 
 TEST(TransactionInterrompue, AnnuleeALOuvertureEnEcriture) {
@@ -233,16 +233,16 @@ TEST(TransactionInterrompue, AnnuleeALOuvertureEnEcriture) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(lire_identite_competition(base));
   std::string erreur;
-  EXPECT_EQ(dispatch_realise(base, &erreur), EtatDispatch::Illisible);
+  EXPECT_EQ(dispatch_realise(base, &erreur), DispatchRealise::Illisible);
   testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(erreur.starts_with("Base en lecture seule (")) << erreur;
+  EXPECT_TRUE(erreur.starts_with("Dossier ou fichier en lecture seule. (")) << erreur;
 
   ASSERT_TRUE(annuler_transaction_interrompue(base));
   EXPECT_FALSE(fs::exists(tmp / "Gala/Gala.db-journal"));
   const auto id = lire_identite_competition(base);
   ASSERT_TRUE(id);
   EXPECT_EQ(id->nom, "Gala");
-  EXPECT_EQ(dispatch_realise(base), EtatDispatch::Realise);
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Oui);
   auto db = ouvrir_base(base, Acces::Lecture);
   EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 0);
   EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");

@@ -42,7 +42,8 @@ class FauxDialogues : public Dialogues {
   void information(QWidget*, const std::string& titre, const std::string& texte) override;
   void avertissement(QWidget*, const std::string& titre, const std::string& texte) override;
   void erreur(QWidget*, const std::string& titre, const std::string& texte) override;
-  bool question_oui_non(QWidget*, const std::string& titre, const std::string& texte, bool non_par_defaut) override;
+  bool question_oui_non(QWidget*, const std::string& titre, const std::string& texte) override;
+  bool question_oui_non_defaut_non(QWidget*, const std::string& titre, const std::string& texte) override;
   std::optional<std::string> fichier_a_ouvrir(QWidget*, const std::string& titre, const std::string& dossier_initial,
                                               const std::vector<FiltreFichier>& filtres) override;
   std::optional<std::string> fichier_a_enregistrer(QWidget*, const std::string& titre,

@@ -32,7 +32,8 @@ TEST(QuestionOuiNon, ReponseParDefautAuClavier) {
       QKeyEvent appui(QEvent::KeyPress, c.touche, Qt::NoModifier);
       QApplication::sendEvent(box, &appui);
     });
-    const bool reponse = dialogues().question_oui_non(nullptr, "Titre", "Continuer ?", c.non_par_defaut);
+    const bool reponse = c.non_par_defaut ? dialogues().question_oui_non_defaut_non(nullptr, "Titre", "Continuer ?")
+                                          : dialogues().question_oui_non(nullptr, "Titre", "Continuer ?");
     EXPECT_EQ(reponse, c.attendu) << c.non_par_defaut << " " << c.touche;
     if (c.non_par_defaut) EXPECT_EQ(defaut, QStringLiteral("Non"));
   }
