@@ -3,8 +3,13 @@
 // folder; skipped otherwise.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -33,7 +38,7 @@ TEST(MenuCaptures, FenetrePrincipaleCreationEtCalendrier) {
 
   test::DossierTemp tmp;
   test::FaussePlateforme plateforme;
-  test::FauxDialogues dialogues;
+  auto dialogues = std::make_unique<test::FauxDialogues>();
   plateforme.zone = {0, 0, 1366, 720};
   get_config_db_path();
   auto menu = std::make_unique<MenuPrincipal>();
@@ -53,6 +58,31 @@ TEST(MenuCaptures, FenetrePrincipaleCreationEtCalendrier) {
   enregistrer(calendrier, sortie / "calendrier.png");
 
   delete popup;  // and the picker it owns
+
+  // The real question asked before a creation takes over an existing competition.
+  const auto remplir = [&] {
+    QWidget* p = menu->popup_creation();
+    p->findChild<QLineEdit*>("nom")->setText("Open de Lyon");
+    p->findChild<QLineEdit*>("date")->setText("15/03/2026");
+    p->findChild<QLineEdit*>("lieu")->setText("Lyon");
+    auto* choix = p->findChild<QComboBox*>("discipline");
+    choix->setCurrentIndex(choix->findText("MMA"));
+    return p;
+  };
+  remplir()->findChild<GradientCanvasButton*>("creer")->invoke();
+  dialogues.reset();
+  popup = remplir();
+  bool vue = false;
+  QTimer::singleShot(100, [&] {
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    vue = true;
+    enregistrer(question, sortie / "competition_existante.png");
+    question->defaultButton()->click();  // "Non"
+  });
+  popup->findChild<GradientCanvasButton*>("creer")->invoke();
+  EXPECT_TRUE(vue);
+  delete popup;
   menu.reset();
 }
 
