@@ -96,7 +96,7 @@ TEST(DossiersDuMenu, ExempleAbsentIgnore) {
 
 TEST(GeometrieMenu, MoitieDeLaLargeurCentree) {
   EXPECT_EQ(geometrie_menu_principal({0, 0, 1920, 1040}), (GeometrieFenetre{480, 42, 960, 956, 900, 650}));
-  EXPECT_EQ(geometrie_menu_principal({0, 30, 1366, 720}), (GeometrieFenetre{341, 59, 683, 662, 900, 628}));
+  EXPECT_EQ(geometrie_menu_principal({0, 30, 1366, 720}), (GeometrieFenetre{233, 59, 900, 662, 900, 628}));
   EXPECT_EQ(geometrie_menu_principal({0, 0, 1366, 500}).hauteur_min, 480);
 }
 
