@@ -19,6 +19,8 @@
 
 #include "base/utils_paths.h"
 #include "base/texte.h"
+#include "fighters/lecteur_xls.h"
+#include "platform/programme_enfant.h"
 
 namespace korvalis {
 
@@ -36,7 +38,8 @@ bool lecteur_xls_disponible() {
 #ifdef KORVALIS_SANS_LECTEUR_XLS
   return false;
 #else
-  return true;
+  std::error_code ec;
+  return fs::is_regular_file(programme_lecteur_xls(), ec);
 #endif
 }
 
@@ -597,10 +600,8 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 #endif
 }
 
-namespace {
-
 #ifndef KORVALIS_SANS_LECTEUR_XLS
-Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille) {
+Feuille lire_feuille_xls_freexl(const fs::path& chemin, const std::string& nom_feuille) {
   const void* classeur = nullptr;
   struct Fermeture {
     const void** h;
@@ -608,7 +609,8 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
       if (*h) freexl_close(*h);
     }
   } fermeture{&classeur};
-  const int rc = freexl_open(vers_utf8(chemin).c_str(), &classeur);
+  const CheminEtroit ouvrable(chemin);
+  const int rc = freexl_open(ouvrable.texte().c_str(), &classeur);
   if (rc != FREEXL_OK) {
     throw ErreurTableur("le fichier n'est pas un classeur .xls lisible (code FreeXL " + std::to_string(rc) + ")");
   }
@@ -679,6 +681,8 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
 }
 #endif
 
+namespace {
+
 std::string lire_tout(const fs::path& chemin) {
   try {
     std::ifstream f(chemin, std::ios::binary);
@@ -709,11 +713,8 @@ Feuille lire_feuille(const fs::path& chemin, const std::string& nom_feuille) {
     return lire_feuille_xlsx(lire_tout(chemin), nom_feuille);
   }
   if (debut == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-#ifdef KORVALIS_SANS_LECTEUR_XLS
-    throw ErreurTableur("lecture des fichiers .xls absente de cette version");
-#else
-    return lire_feuille_xls(chemin, nom_feuille);
-#endif
+    if (!lecteur_xls_disponible()) throw ErreurTableur("lecture des fichiers .xls absente de cette version");
+    return lire_feuille_xls_isolee(chemin, nom_feuille);
   }
   throw ErreurTableur("« " + vers_utf8(chemin.filename()) + " » n'est pas un classeur Excel (.xlsx ou .xls)");
 }
