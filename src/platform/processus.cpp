@@ -42,6 +42,8 @@ constexpr bool ESPACE_ADRESSES_LIMITABLE = true;
 
 }  // namespace
 
+bool limite_memoire_appliquee() { return ESPACE_ADRESSES_LIMITABLE; }
+
 #if defined(_WIN32)
 
 namespace {

@@ -35,6 +35,10 @@ struct IssueProcessus {
   bool reussi() const { return fin == Fin::Termine && code_sortie == 0; }
 };
 
+// Whether `memoire_octets` is enforced in this build: not under the address sanitizer, which
+// reserves terabytes of address space as it starts.
+bool limite_memoire_appliquee();
+
 // Runs `programme` with `arguments` (argv[1]...), standard input empty, standard error shared with
 // ours. Never throws for the child's faults; returns once the child has ended and been reaped.
 IssueProcessus executer_processus(const std::filesystem::path& programme, const std::vector<std::string>& arguments,
