@@ -26,12 +26,12 @@ using Fin = IssueProcessus::Fin;
 
 constexpr std::size_t TAILLE_BLOC = 64 * 1024;
 
-// Address sanitizer reserves terabytes of address space at start: a limit on it would stop a
-// sanitized child before its first line, so such builds run the child without one.
-#if defined(__SANITIZE_ADDRESS__)
+// The address and thread sanitizers reserve terabytes of address space at start: a limit on it
+// would stop a sanitized child before its first line, so such builds run the child without one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool ESPACE_ADRESSES_LIMITABLE = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 constexpr bool ESPACE_ADRESSES_LIMITABLE = false;
 #else
 constexpr bool ESPACE_ADRESSES_LIMITABLE = true;
@@ -243,6 +243,9 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
     return issue;
   }
   if (pid == 0) {
+    sigset_t aucun;  // the signal mask survives exec: the child starts with none blocked
+    sigemptyset(&aucun);
+    sigprocmask(SIG_SETMASK, &aucun, nullptr);
     if (nul >= 0) dup2(nul, STDIN_FILENO);
     dup2(tube[1], STDOUT_FILENO);
     if (limites.memoire_octets > 0 && ESPACE_ADRESSES_LIMITABLE) {

@@ -35,8 +35,8 @@ struct IssueProcessus {
   bool reussi() const { return fin == Fin::Termine && code_sortie == 0; }
 };
 
-// Whether `memoire_octets` is enforced in this build: not under the address sanitizer, which
-// reserves terabytes of address space as it starts.
+// Whether `memoire_octets` is enforced in this build: not under the address or thread sanitizer,
+// which reserve terabytes of address space as they start.
 bool limite_memoire_appliquee();
 
 // Runs `programme` with `arguments` (argv[1]...), standard input empty, standard error shared with
