@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -612,7 +613,9 @@ Feuille lire_feuille_xls_freexl(const fs::path& chemin, const std::string& nom_f
   const CheminEtroit ouvrable(chemin);
   const int rc = freexl_open(ouvrable.texte().c_str(), &classeur);
   if (rc != FREEXL_OK) {
-    throw ErreurTableur("le fichier n'est pas un classeur .xls lisible (code FreeXL " + std::to_string(rc) + ")");
+    // FreeXL also fails this way when the memory limit of the reader process stops an allocation.
+    std::cerr << "❌ FreeXL ne peut ouvrir le classeur (code " << rc << ")\n";
+    throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
   }
   unsigned int info = 0;
   if (freexl_get_info(classeur, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
@@ -624,12 +627,12 @@ Feuille lire_feuille_xls_freexl(const fs::path& chemin, const std::string& nom_f
   }
   const auto lire_onglet = [&](unsigned short index) {
     if (freexl_select_active_worksheet(classeur, index) != FREEXL_OK) {
-      throw ErreurTableur("feuille illisible dans le classeur .xls");
+      throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
     }
     unsigned int lignes = 0;
     unsigned short colonnes = 0;
     if (freexl_worksheet_dimensions(classeur, &lignes, &colonnes) != FREEXL_OK) {
-      throw ErreurTableur("dimensions illisibles dans le classeur .xls");
+      throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
     }
     if (static_cast<std::size_t>(lignes) * colonnes > CELLULES_MAX_FEUILLE) {
       throw ErreurTableur("feuille trop grande pour être importée");
@@ -640,7 +643,7 @@ Feuille lire_feuille_xls_freexl(const fs::path& chemin, const std::string& nom_f
       for (unsigned short c = 0; c < colonnes; ++c) {
         FreeXL_CellValue v;
         if (freexl_get_cell_value(classeur, r, c, &v) != FREEXL_OK) {
-          throw ErreurTableur("cellule illisible dans le classeur .xls");
+          throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
         }
         std::string texte;
         switch (v.type) {

@@ -71,9 +71,18 @@ TEST(SortieLecteurXls, SortieTronqueeOuMalFormeeEstIllisible) {
 
 TEST(LectureXlsIsolee, ClasseurEndommageDonneLeMessageEtLeProgrammeVit) {
   DossierTemp tmp;
+  const std::string valide = test::lire_fichier(test::fixtures("fighters") / "inscription.xls");
+  // FreeXL crashes on the first, refuses the others.
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"endommage.xls", classeur_xls_endommage()},
+      {"tronque.xls", valide.substr(0, 1500)},
+      {"entete_seule.xls", valide.substr(0, 8) + std::string(600, '\x07')},
+  };
+  for (const auto& [nom, octets] : cas) {
+    test::ecrire_fichier(tmp / nom, octets);
+    EXPECT_EQ(message_de([&] { lire_feuille(tmp / nom, "Inscription"); }), MESSAGE_XLS_ILLISIBLE) << nom;
+  }
   const fs::path xls = tmp / "endommage.xls";
-  test::ecrire_fichier(xls, classeur_xls_endommage());
-  EXPECT_EQ(message_de([&] { lire_feuille(xls, "Inscription"); }), MESSAGE_XLS_ILLISIBLE);
 
   const fs::path base = tmp / "gala.db";
   ASSERT_TRUE(initialiser_structure_competition(base, "Gala"));
