@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "base/utils_paths.h"
-#include "fighters/lecteur_xls.h"
 #include "fighters/lecture_csv.h"
 #include "fighters/lecture_tableur.h"
 #include "base/texte.h"
@@ -271,8 +270,6 @@ std::vector<MessageImport> messages_import(RouteImport route, const IssueImportL
         m.push_back({M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom/prénom vides)."});
         break;
       case G::ClasseurIllisible:
-        if (issue.detail == MESSAGE_XLS_ILLISIBLE) m.push_back({M::Erreur, "Erreur", MESSAGE_XLS_ILLISIBLE});
-        break;
       case G::Importe: break;
     }
     if (issue.reussi()) {
@@ -294,10 +291,7 @@ std::vector<MessageImport> messages_import(RouteImport route, const IssueImportL
     case G::AucuneLigneValide:
       m.push_back({M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."});
       break;
-    case G::ClasseurIllisible:
-      // A damaged .xls says so; any other unreadable workbook gives the usual failure.
-      m.push_back({M::Erreur, "Erreur", issue.detail == MESSAGE_XLS_ILLISIBLE ? MESSAGE_XLS_ILLISIBLE : "L'import a échoué."});
-      break;
+    case G::ClasseurIllisible: m.push_back({M::Erreur, "Erreur", "L'import a échoué."}); break;
     case G::Importe:
       if (issue.resultat.succes) {
         m.push_back({M::Information, "Import terminé",

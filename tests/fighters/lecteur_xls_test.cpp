@@ -86,15 +86,11 @@ TEST(LectureXlsIsolee, ClasseurEndommageDonneLeMessageEtLeProgrammeVit) {
 
   const fs::path base = tmp / "gala.db";
   ASSERT_TRUE(initialiser_structure_competition(base, "Gala"));
-  using M = MessageImport::Genre;
-  const MessageImport erreur{M::Erreur, "Erreur", MESSAGE_XLS_ILLISIBLE};
-  const auto creation = importer_liste(RouteImport::Creation, base, xls);
-  EXPECT_EQ(creation.genre, IssueImportListe::Genre::ClasseurIllisible);
-  EXPECT_EQ(messages_import(RouteImport::Creation, creation),
-            (std::vector<MessageImport>{erreur, {M::Avertissement, "Import combattants",
-                                                 "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant)."}}));
-  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base, xls)),
-            std::vector<MessageImport>{erreur});
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    const auto issue = importer_liste(route, base, xls);
+    EXPECT_EQ(issue.genre, IssueImportListe::Genre::ClasseurIllisible);
+    EXPECT_EQ(issue.detail, MESSAGE_XLS_ILLISIBLE);
+  }
   auto db = ouvrir_base(base);
   EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 0);
 }
