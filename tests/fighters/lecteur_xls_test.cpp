@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <functional>
+
 #include "fighters/import_liste.h"
 #include "fighters/lecteur_xls.h"
 #include "store/gestion_bdd.h"
