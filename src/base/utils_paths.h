@@ -41,8 +41,10 @@ std::filesystem::path get_config_db_path();
 bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = nullptr);
 
 // Copies `source` to `destination` only when the destination does not exist; file times are kept.
-// Errors are ignored (false).
-bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination);
+// The copy is complete or absent, never partial (see copier_par_fichier_temporaire). False when
+// nothing was copied, with the reason of a failed copy in `erreur` when given.
+bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination,
+                      std::string* erreur = nullptr);
 
 // The competition name made safe as a folder and file name.
 std::string nettoyer_nom_fichier(std::string_view nom);
