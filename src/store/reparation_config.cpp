@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/environnement.h"
 #include "base/fichier_sur.h"
 #include "base/utils_paths.h"
 #include "store/sqlite_outils.h"
@@ -55,13 +56,7 @@ bool deplacer_avec_journaux(const fs::path& de, const fs::path& vers, std::strin
 
 // Local date and time with nothing a file name may not hold: 2026-03-14_09-05-00.
 std::string horodatage_fichier() {
-  const std::time_t maintenant = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &maintenant);
-#else
-  localtime_r(&maintenant, &local);
-#endif
+  const std::tm local = heure_locale();
   char tampon[32];
   std::strftime(tampon, sizeof tampon, "%Y-%m-%d_%H-%M-%S", &local);
   return tampon;
