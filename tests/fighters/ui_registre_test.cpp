@@ -429,12 +429,9 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
   f->showNormal();
   f->resize(1940, 900);
-  // The new size reaches the table's container through the event loop, which starts the debounce;
-  // a fixed wait here would let a slow (sanitised, loaded) run see the timer already gone.
-  EXPECT_TRUE(test::attendre_que([&] { return f->redimensionnement_en_attente(); }))
-      << "resizing waits 60 ms after the last change";
-  EXPECT_TRUE(test::attendre_que([&] { return !f->redimensionnement_en_attente(); }));
   test::attendre(20);
+  EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
+  test::attendre(120);
   const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), nouvelles[static_cast<std::size_t>(k)]) << k;
   EXPECT_GT(h->sectionSize(COL_OBS), 220);
