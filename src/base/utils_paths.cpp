@@ -1,5 +1,6 @@
 #include "base/utils_paths.h"
 
+#include "base/fichier_sur.h"
 #include "base/texte.h"
 #include "base/environnement.h"
 
@@ -72,15 +73,12 @@ fs::path get_app_data_dir(std::error_code* erreur) {
   return dossier;
 }
 
-bool copier_si_absent(const fs::path& source, const fs::path& destination) {
+bool copier_si_absent(const fs::path& source, const fs::path& destination, std::string* erreur) {
   std::error_code ec;
   if (fs::exists(destination, ec) || ec) return false;
   if (!fs::is_regular_file(source, ec)) return false;
-  // skip_existing: another process may have created the file since the check above.
-  if (!fs::copy_file(source, destination, fs::copy_options::skip_existing, ec) || ec) return false;
-  const auto date = fs::last_write_time(source, ec);
-  if (!ec) fs::last_write_time(destination, date, ec);
-  return true;
+  // Through a temporary file: a kill or a full disk must never leave a partial file under this name.
+  return copier_par_fichier_temporaire(source, destination, erreur);
 }
 
 fs::path get_config_db_path() {

@@ -46,8 +46,10 @@ std::string expliquer_erreur_systeme(const std::error_code& ec);
 bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = nullptr);
 
 // Copies `source` to `destination` only when the destination does not exist; file times are kept.
-// Errors are ignored (false).
-bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination);
+// The copy is complete or absent, never partial (see copier_par_fichier_temporaire). False when
+// nothing was copied, with the reason of a failed copy in `erreur` when given.
+bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination,
+                      std::string* erreur = nullptr);
 
 // Longest cleaned name, in bytes: the competition folder and its database file ("name/name.db")
 // then stay far below the limits of every system.

@@ -53,6 +53,18 @@ TEST(BaseConfiguration, CopieLaGraineUneSeuleFoisSansJamaisEcraser) {
   EXPECT_EQ(test::lire_fichier(chemin), "modifié par l'utilisateur");
 }
 
+TEST(BaseConfiguration, ResteDUneCopieInterrompueJamaisPrisPourLaBase) {
+  DossierTemp tmp;
+  const std::string graine = test::lire_fichier(test::ressources_de_test() / "config_globale.db");
+  // What a copy killed half-way leaves: part of the seed under a temporary name, and no database.
+  const fs::path reste = tmp.app_data() / "config_globale.db.copie-00000000deadbeef.tmp";
+  test::ecrire_fichier(reste, graine.substr(0, graine.size() / 2));
+  const fs::path chemin = get_config_db_path();
+  EXPECT_EQ(test::lire_fichier(chemin), graine);
+  EXPECT_FALSE(fs::exists(reste)) << "cleaned once the database is in place";
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.app_data()), fs::directory_iterator()), 1);
+}
+
 TEST(BaseConfiguration, SansGraineRienNestCopie) {
   DossierTemp tmp;
   definir_repertoire_ressources(tmp / "ressources-vides");
