@@ -76,7 +76,10 @@ ZoneTravail _get_work_area(QWidget* fenetre) {
   // The platform layer is asked directly, without running the event loop: placing a popup must
   // not deliver pending clicks while the popup is being built.
   const TailleFenetre ecran = taille_ecran(fenetre);
-  return zone_travail_popups(systeme_courant(), plateforme().zone_travail(ecran.largeur, ecran.hauteur), ecran);
+  // Windows answers for its primary screen, whose ratio turns that answer into logical pixels.
+  const QScreen* principal = QGuiApplication::primaryScreen();
+  const double ratio = principal ? principal->devicePixelRatio() : 1.0;
+  return zone_travail_popups(systeme_courant(), plateforme().zone_travail(ecran.largeur, ecran.hauteur, ratio), ecran);
 }
 
 void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
