@@ -263,12 +263,19 @@ bool MenuPrincipal::eventFilter(QObject* objet, QEvent* event) {
 void MenuPrincipal::redessiner_fond() {
   if (image_fond_.isNull()) return;
   const QSize zone = contenu_->size();
-  const auto r = recadrage_fond(image_fond_.width(), image_fond_.height(), zone.width(), zone.height());
+  // Scaled to the screen's own pixels: a picture scaled to the logical size would be stretched
+  // again, and blurred, on a high-DPI screen.
+  const double ratio = devicePixelRatioF();
+  const int largeur = en_pixels_physiques(zone.width(), ratio);
+  const int hauteur = en_pixels_physiques(zone.height(), ratio);
+  const auto r = recadrage_fond(image_fond_.width(), image_fond_.height(), largeur, hauteur);
   if (!r) return;
   const QImage echelle = image_fond_.scaled(r->largeur_mise_a_echelle, r->hauteur_mise_a_echelle,
                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap image = QPixmap::fromImage(echelle.copy(r->gauche, r->haut, largeur, hauteur));
+  image.setDevicePixelRatio(ratio);
   fond_->setGeometry(0, 0, zone.width(), zone.height());
-  fond_->setPixmap(QPixmap::fromImage(echelle.copy(r->gauche, r->haut, zone.width(), zone.height())));
+  fond_->setPixmap(image);
   fond_->lower();
 }
 

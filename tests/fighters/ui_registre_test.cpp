@@ -288,7 +288,10 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   test::quand_visible("demander_valeur", [&](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     champ->setText("999");
+    const bool active = test::attendre_active(p);  // Escape answers in the active window
+    EXPECT_TRUE(active);
     test::touche(champ, Qt::Key_Escape);
+    if (!active) p->close();  // never left waiting
   });
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "Escape cancels";
