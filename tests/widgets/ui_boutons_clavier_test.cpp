@@ -177,21 +177,26 @@ QWidget* popup_avec_bouton(QWidget* parent, int* appels) {
   return popup;
 }
 
+// The popup's button, once the popup is active and Tab has given the button the focus; null when
+// either failed.
+GradientCanvasButton* bouton_au_focus(QWidget* popup) {
+  if (!attendre_active(popup)) return nullptr;
+  auto* bouton = popup->findChild<GradientCanvasButton*>("bouton");
+  appuyer(popup, Qt::Key_Tab);
+  return bouton && bouton->hasFocus() ? bouton : nullptr;
+}
+
 TEST_F(PopupAuClavier, EchapSurUnBoutonFermeLePopupEtSeulementLui) {
   int appels = 0;
   QPointer<QWidget> premier = popup_avec_bouton(nullptr, &appels);
-  ASSERT_TRUE(attendre_active(premier));
-  auto* bouton = premier->findChild<GradientCanvasButton*>("bouton");
-  appuyer(premier, Qt::Key_Tab);
-  ASSERT_TRUE(bouton->hasFocus());
+  auto* bouton = bouton_au_focus(premier);
+  ASSERT_NE(bouton, nullptr);
   appuyer(bouton, Qt::Key_Return);
   EXPECT_EQ(appels, 1);
 
   QPointer<QWidget> second = popup_avec_bouton(premier, &appels);
-  ASSERT_TRUE(attendre_active(second));
-  auto* bouton_second = second->findChild<GradientCanvasButton*>("bouton");
-  appuyer(second, Qt::Key_Tab);
-  ASSERT_TRUE(bouton_second->hasFocus());
+  auto* bouton_second = bouton_au_focus(second);
+  ASSERT_NE(bouton_second, nullptr);
   appuyer(bouton_second, Qt::Key_Escape);
   detruire_fermees();
   EXPECT_FALSE(second);
