@@ -187,7 +187,8 @@ std::string avec_raison(std::string texte, const IssueImportListe& issue) {
 
 const char* const TEXTE_DEPENDANCE =
     "La lecture des fichiers Excel n'est pas disponible dans cette version de KORVALIS.\n"
-    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx, FreeXL pour les fichiers .xls.\n"
+    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx, FreeXL et le lecteur\n"
+    "korvalis_lecteur_xls (livré à côté du programme) pour les fichiers .xls.\n"
     "Installez-les puis recompilez le programme, ou enregistrez la liste au format CSV.";
 
 std::string texte_colonnes_manquantes(const IssueImportListe& issue) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 
 #include "base/utils_paths.h"
 #include "base/texte.h"
+#include "fighters/lecteur_xls.h"
+#include "platform/programme_enfant.h"
 
 namespace korvalis {
 
@@ -37,7 +40,8 @@ bool lecteur_xls_disponible() {
 #ifdef KORVALIS_SANS_LECTEUR_XLS
   return false;
 #else
-  return true;
+  std::error_code ec;
+  return fs::is_regular_file(programme_lecteur_xls(), ec);
 #endif
 }
 
@@ -660,10 +664,8 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 #endif
 }
 
-namespace {
-
 #ifndef KORVALIS_SANS_LECTEUR_XLS
-Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille) {
+Feuille lire_feuille_xls_freexl(const fs::path& chemin, const std::string& nom_feuille) {
   const void* classeur = nullptr;
   struct Fermeture {
     const void** h;
@@ -671,9 +673,12 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
       if (*h) freexl_close(*h);
     }
   } fermeture{&classeur};
-  const int rc = freexl_open(vers_utf8(chemin).c_str(), &classeur);
+  const CheminEtroit ouvrable(chemin);
+  const int rc = freexl_open(ouvrable.texte().c_str(), &classeur);
   if (rc != FREEXL_OK) {
-    throw ErreurTableur("le fichier n'est pas un classeur .xls lisible (code FreeXL " + std::to_string(rc) + ")");
+    // FreeXL also fails this way when the memory limit of the reader process stops an allocation.
+    std::cerr << "❌ FreeXL ne peut ouvrir le classeur (code " << rc << ")\n";
+    throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
   }
   unsigned int info = 0;
   if (freexl_get_info(classeur, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
@@ -685,12 +690,12 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
   }
   const auto lire_onglet = [&](unsigned short index) {
     if (freexl_select_active_worksheet(classeur, index) != FREEXL_OK) {
-      throw ErreurTableur("feuille illisible dans le classeur .xls");
+      throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
     }
     unsigned int lignes = 0;
     unsigned short colonnes = 0;
     if (freexl_worksheet_dimensions(classeur, &lignes, &colonnes) != FREEXL_OK) {
-      throw ErreurTableur("dimensions illisibles dans le classeur .xls");
+      throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
     }
     if (static_cast<std::size_t>(lignes) * colonnes > CELLULES_MAX_FEUILLE) {
       throw ErreurTableur("feuille trop grande pour être importée");
@@ -701,7 +706,7 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
       for (unsigned short c = 0; c < colonnes; ++c) {
         FreeXL_CellValue v;
         if (freexl_get_cell_value(classeur, r, c, &v) != FREEXL_OK) {
-          throw ErreurTableur("cellule illisible dans le classeur .xls");
+          throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
         }
         std::string texte;
         switch (v.type) {
@@ -742,6 +747,8 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
 }
 #endif
 
+namespace {
+
 std::string lire_tout(const fs::path& chemin) {
   try {
     std::ifstream f(chemin, std::ios::binary);
@@ -772,11 +779,8 @@ Feuille lire_feuille(const fs::path& chemin, const std::string& nom_feuille) {
     return lire_feuille_xlsx(lire_tout(chemin), nom_feuille);
   }
   if (debut == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-#ifdef KORVALIS_SANS_LECTEUR_XLS
-    throw ErreurTableur("lecture des fichiers .xls absente de cette version");
-#else
-    return lire_feuille_xls(chemin, nom_feuille);
-#endif
+    if (!lecteur_xls_disponible()) throw ErreurTableur("lecture des fichiers .xls absente de cette version");
+    return lire_feuille_xls_isolee(chemin, nom_feuille);
   }
   throw ErreurTableur("« " + vers_utf8(chemin.filename()) + " » n'est pas un classeur Excel (.xlsx ou .xls)");
 }

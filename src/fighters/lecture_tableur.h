@@ -1,8 +1,8 @@
 #pragma once
 // Spreadsheets read as rows of text cells: .xlsx through libzip + pugixml (our own reader, since the
-// packaged ones drop inline strings and absolute part paths), .xls through FreeXL. The kind of file
-// is told by its first bytes, not by its name, so a workbook saved under the other extension still
-// reads and a file that is neither gives a clear error.
+// packaged ones drop inline strings and absolute part paths), .xls through FreeXL in a child process.
+// The kind of file is told by its first bytes, not by its name, so a workbook saved under the other
+// extension still reads and a file that is neither gives a clear error.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -44,7 +44,11 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 // The names of the sheets of an .xlsx, in workbook order.
 std::vector<std::string> noms_feuilles_xlsx(std::string_view octets);
 
-// Whether this build can read each kind (both readers are normally built in).
+// An .xls file read by FreeXL in this very process. Only the .xls reader program calls it: damaged
+// files can crash FreeXL, so lire_feuille reads .xls through that program (fighters/lecteur_xls.h).
+Feuille lire_feuille_xls_freexl(const std::filesystem::path& chemin, const std::string& nom_feuille);
+
+// Whether this build can read each kind (.xls: whether the reader program is in its place).
 bool lecteur_xlsx_disponible();
 bool lecteur_xls_disponible();
 
