@@ -1,7 +1,6 @@
 #include "reference/methodes_victoire_bdd.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <iostream>
@@ -17,8 +16,6 @@ namespace korvalis {
 
 namespace {
 
-Message erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
-
 // A failure whose text the user must read as it is, not as a database error.
 class Refus : public std::runtime_error {
  public:
@@ -28,11 +25,6 @@ class Refus : public std::runtime_error {
 
 // Nothing to do (a move at the end of the list): no write, no message.
 struct RienAFaire {};
-
-bool est_doublon(const SQLite::Exception& e) {
-  const int code = e.getExtendedErrorCode();
-  return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
-}
 
 SQLite::Database ouvrir(const std::filesystem::path& chemin, Acces acces) {
   return ouvrir_base_existante(chemin, acces, /*cles_etrangeres=*/true);
@@ -64,10 +56,10 @@ Ecriture ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r = {false, 0, e.message};
   } catch (const SQLite::Exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r = {false, 0, est_doublon(e) && si_doublon ? *si_doublon : erreur(prefixe_echec + texte_erreur(e))};
+    r = {false, 0, est_doublon(e) && si_doublon ? *si_doublon : message_erreur(prefixe_echec + texte_erreur(e))};
   } catch (const std::exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r = {false, 0, erreur(prefixe_echec + texte_erreur(e))};
+    r = {false, 0, message_erreur(prefixe_echec + texte_erreur(e))};
   }
   return r;
 }
@@ -176,7 +168,7 @@ Chargement<DisciplineListee> MethodesVictoireBdd::charger_disciplines() const {
   std::vector<Discipline> disciplines;
   std::string raison;
   if (!lire_disciplines_actives(chemin_, disciplines, &raison)) {
-    r.erreur = erreur("Chargement disciplines impossible : " + raison);
+    r.erreur = message_erreur("Chargement disciplines impossible : " + raison);
     return r;
   }
   for (auto& d : disciplines) r.lignes.push_back({d.id, std::move(d.code), std::move(d.nom)});
@@ -209,7 +201,7 @@ ListesMethodes MethodesVictoireBdd::charger_listes(std::optional<long long> disc
     std::cerr << "❌ Chargement des méthodes de victoire : " << e.what() << '\n';
     r.disponibles.clear();
     r.autorisees.clear();
-    r.erreur = erreur("Chargement impossible : " + texte_erreur(e));
+    r.erreur = message_erreur("Chargement impossible : " + texte_erreur(e));
   }
   return r;
 }
@@ -239,7 +231,7 @@ EtatMethode MethodesVictoireBdd::etat_methode(long long id) const {
   } catch (const std::exception& e) {
     std::cerr << "❌ Lecture d'une méthode de victoire : " << e.what() << '\n';
     r = {};
-    r.erreur = erreur("Suppression impossible : " + texte_erreur(e));
+    r.erreur = message_erreur("Suppression impossible : " + texte_erreur(e));
   }
   return r;
 }

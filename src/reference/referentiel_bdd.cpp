@@ -1,7 +1,6 @@
 #include "reference/referentiel_bdd.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -13,14 +12,6 @@
 namespace korvalis {
 
 namespace {
-
-Message erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
-
-// A refused duplicate: the label of a category or the code of a discipline.
-bool est_doublon(const SQLite::Exception& e) {
-  const int code = e.getExtendedErrorCode();
-  return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
-}
 
 // A write refused by a rule of ours rather than by the database; its text is shown as it is.
 struct Refus : std::runtime_error {
@@ -66,13 +57,13 @@ Resultat ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r.reussi = true;
   } catch (const Refus& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = erreur(e.what());
+    r.message = message_erreur(e.what());
   } catch (const SQLite::Exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + e.what());
+    r.message = message_erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + e.what());
   } catch (const std::exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = erreur(prefixe_echec + e.what());
+    r.message = message_erreur(prefixe_echec + e.what());
   }
   return r;
 }
@@ -129,6 +120,8 @@ const char* requete_mise_a_jour(Champ champ) {
 }
 
 }  // namespace
+
+Message message_erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
 
 std::string_view nom_colonne(Champ champ) {
   switch (champ) {
@@ -222,7 +215,7 @@ Chargement<DisciplineListee> ReferentielBdd::charger_disciplines() const {
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des disciplines : " << e.what() << '\n';
-    r.erreur = erreur(std::string("Erreur chargement disciplines : ") + e.what());
+    r.erreur = message_erreur(std::string("Erreur chargement disciplines : ") + e.what());
   }
   return r;
 }
@@ -255,7 +248,7 @@ Chargement<CategorieType> ReferentielBdd::charger_categories(std::optional<long 
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des catégories : " << e.what() << '\n';
-    r.erreur = erreur(std::string("Erreur chargement catégories : ") + e.what());
+    r.erreur = message_erreur(std::string("Erreur chargement catégories : ") + e.what());
   }
   return r;
 }

@@ -10,14 +10,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <functional>
 
-#include "widgets/dialogues.h"
+#include "reference/ui_messages.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_popups.h"
@@ -253,30 +252,17 @@ void GestionMethodesVictoireFusion::construire_interface() {
   connect(liste_discipline_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int) { _on_tree_disc_double_click(item); });
 
-  // Escape closes this window only, whatever has the focus in it.
-  auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, [this] { close(); }, Qt::WindowShortcut);
-  echap->setObjectName("raccourci_echap");
-
   molette_ = new RoutageMolette(this, {liste_toutes_, liste_discipline_});
 }
 
-void GestionMethodesVictoireFusion::afficher(const Message& message) {
-  switch (message.genre) {
-    case Message::Genre::Information: dialogues().information(this, message.titre, message.texte); break;
-    case Message::Genre::Avertissement: dialogues().avertissement(this, message.titre, message.texte); break;
-    case Message::Genre::Erreur: dialogues().erreur(this, message.titre, message.texte); break;
-    case Message::Genre::Question: dialogues().question_oui_non(this, message.titre, message.texte); break;
-  }
-}
-
 bool GestionMethodesVictoireFusion::abouti(const Ecriture& ecriture) {
-  if (!ecriture.reussi && ecriture.message) afficher(*ecriture.message);
+  if (!ecriture.reussi && ecriture.message) afficher_message(this, *ecriture.message);
   return ecriture.reussi;
 }
 
 std::optional<long long> GestionMethodesVictoireFusion::discipline_ou_avertir() {
   const auto discipline = discipline_selectionnee();
-  if (!discipline) afficher(avertissement_discipline_methodes());
+  if (!discipline) afficher_message(this, avertissement_discipline_methodes());
   return discipline;
 }
 
@@ -291,7 +277,7 @@ void GestionMethodesVictoireFusion::charger_disciplines() {
     choix_discipline_->setCurrentIndex(disciplines_.empty() ? -1 : 0);
   }
   _refresh_tables();
-  if (chargement.erreur) afficher(*chargement.erreur);
+  if (chargement.erreur) afficher_message(this, *chargement.erreur);
 }
 
 std::optional<long long> GestionMethodesVictoireFusion::discipline_selectionnee() const {
@@ -316,7 +302,7 @@ void GestionMethodesVictoireFusion::_refresh_tables() {
   remplir(liste_discipline_, listes.autorisees);
   if (gardee_gauche) montrer(liste_toutes_, *gardee_gauche);
   if (gardee_droite) montrer(liste_discipline_, *gardee_droite);
-  if (listes.erreur) afficher(*listes.erreur);
+  if (listes.erreur) afficher_message(this, *listes.erreur);
 }
 
 bool GestionMethodesVictoireFusion::montrer(QTreeWidget* liste, long long methode_id) {
@@ -375,7 +361,7 @@ void GestionMethodesVictoireFusion::ajouter() {
 void GestionMethodesVictoireFusion::modifier_selection() {
   const auto id = methode_visee();
   if (!id) {
-    afficher(information_selection_modification());
+    afficher_message(this, information_selection_modification());
     return;
   }
   if (!abouti(bdd_.modifier(*id, utf8(saisie_libelle_->text())))) return;
@@ -387,12 +373,12 @@ void GestionMethodesVictoireFusion::modifier_selection() {
 void GestionMethodesVictoireFusion::supprimer_selection() {
   const auto id = methode_visee();
   if (!id) {
-    afficher(information_selection_suppression());
+    afficher_message(this, information_selection_suppression());
     return;
   }
   const EtatMethode etat = bdd_.etat_methode(*id);
   if (etat.erreur) {
-    afficher(*etat.erreur);
+    afficher_message(this, *etat.erreur);
     return;
   }
   if (!etat.existe) {
@@ -401,11 +387,10 @@ void GestionMethodesVictoireFusion::supprimer_selection() {
     return;
   }
   if (etat.nb_usages > 0) {
-    afficher(avertissement_suppression_impossible(etat.libelle, etat.nb_usages));
+    afficher_message(this, avertissement_suppression_impossible(etat.libelle, etat.nb_usages));
     return;
   }
-  const Message question = question_suppression_methode(etat.libelle);
-  if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
+  if (!afficher_message(this, question_suppression_methode(etat.libelle))) return;
   if (!abouti(bdd_.supprimer(*id))) return;
   _refresh_tables();
   vider_saisie();
@@ -417,7 +402,7 @@ void GestionMethodesVictoireFusion::_ajouter_a_discipline() {
   if (!discipline) return;
   const std::vector<long long> ids = selection(liste_toutes_);
   if (ids.empty()) {
-    afficher(information_selection_gauche());
+    afficher_message(this, information_selection_gauche());
     return;
   }
   if (!abouti(bdd_.ajouter_a_discipline(*discipline, ids))) return;
@@ -430,11 +415,10 @@ void GestionMethodesVictoireFusion::_retirer_de_discipline() {
   if (!discipline) return;
   const std::vector<long long> ids = selection(liste_discipline_);
   if (ids.empty()) {
-    afficher(information_selection_droite());
+    afficher_message(this, information_selection_droite());
     return;
   }
-  const Message question = question_retrait(ids.size());
-  if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
+  if (!afficher_message(this, question_retrait(ids.size()))) return;
   abouti(bdd_.retirer_de_discipline(*discipline, ids));
   _refresh_tables();
 }
@@ -444,7 +428,7 @@ void GestionMethodesVictoireFusion::deplacer(Sens sens) {
   if (!discipline) return;
   const std::vector<long long> ids = selection(liste_discipline_);
   if (ids.size() != 1) {
-    afficher(information_selection_unique());
+    afficher_message(this, information_selection_unique());
     return;
   }
   if (!abouti(bdd_.deplacer(*discipline, ids.front(), sens))) return;

@@ -46,7 +46,6 @@ class GestionMethodesVictoireFusion : public QWidget {
  private:
   void construire_interface();
   void charger_disciplines();
-  void afficher(const Message& message);
   // Shows the failure of a write, if any; true when it landed.
   bool abouti(const Ecriture& ecriture);
   // The selected discipline; none after warning that one must be chosen.

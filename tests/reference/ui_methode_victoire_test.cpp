@@ -30,15 +30,6 @@
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
                                                const QString& text, bool autorep, ushort count);
 
-namespace korvalis::test {
-inline bool operator==(const Appel& a, const Appel& b) {
-  return a.genre == b.genre && a.titre == b.titre && a.texte == b.texte;
-}
-inline void PrintTo(const Appel& a, std::ostream* os) {
-  *os << static_cast<int>(a.genre) << " " << a.titre << " / " << a.texte;
-}
-}  // namespace korvalis::test
-
 namespace korvalis {
 namespace {
 

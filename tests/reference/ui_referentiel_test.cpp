@@ -23,16 +23,6 @@
 #include "support/ui_boucle.h"
 #include "widgets/qt_texte.h"
 
-namespace korvalis::test {
-// Found by argument-dependent lookup when comparing and printing recorded calls.
-inline bool operator==(const Appel& a, const Appel& b) {
-  return a.genre == b.genre && a.titre == b.titre && a.texte == b.texte;
-}
-inline void PrintTo(const Appel& a, std::ostream* os) {
-  *os << static_cast<int>(a.genre) << " " << a.titre << " / " << a.texte;
-}
-}  // namespace korvalis::test
-
 namespace korvalis {
 namespace {
 
