@@ -322,16 +322,16 @@ Ecriture MethodesVictoireBdd::retirer_de_discipline(long long discipline_id, con
 
 Ecriture MethodesVictoireBdd::deplacer(long long discipline_id, long long methode_id, Sens sens) const {
   return ecrire(chemin_, "Déplacement de méthode", std::nullopt, "Déplacement impossible : ",
-                      "aucun rattachement renuméroté.", [&](SQLite::Database& db) {
-                        auto liens = liens_discipline(db, discipline_id);
-                        const auto it = std::find_if(liens.begin(), liens.end(),
-                                                     [&](const LienMethode& l) { return l.methode_id == methode_id; });
-                        const bool au_bout = it == liens.end() ||
-                                             (sens == Sens::Monter ? it == liens.begin() : std::next(it) == liens.end());
-                        if (au_bout) throw RienAFaire{};
-                        std::iter_swap(it, sens == Sens::Monter ? std::prev(it) : std::next(it));
-                        return renumeroter(db, liens);
-                      });
+                "aucun rattachement renuméroté.", [&](SQLite::Database& db) {
+                  auto liens = liens_discipline(db, discipline_id);
+                  const auto it = std::find_if(liens.begin(), liens.end(),
+                                               [&](const LienMethode& l) { return l.methode_id == methode_id; });
+                  const bool au_bout =
+                      it == liens.end() || (sens == Sens::Monter ? it == liens.begin() : std::next(it) == liens.end());
+                  if (au_bout) throw RienAFaire{};
+                  std::iter_swap(it, sens == Sens::Monter ? std::prev(it) : std::next(it));
+                  return renumeroter(db, liens);
+                });
 }
 
 }  // namespace korvalis

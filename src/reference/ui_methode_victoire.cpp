@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <functional>
+#include <vector>
 
 #include "reference/ui_messages.h"
 #include "widgets/qt_texte.h"
@@ -30,18 +32,19 @@ namespace korvalis {
 // ever outlives the window.
 class RoutageMolette : public QObject {
  public:
-  RoutageMolette(QObject* parent, std::initializer_list<QTreeWidget*> listes) : QObject(parent) {
-    for (QTreeWidget* l : listes) l->installEventFilter(this);
+  RoutageMolette(QObject* parent, std::initializer_list<QTreeWidget*> listes) : QObject(parent), listes_(listes) {
+    for (QTreeWidget* l : listes_) l->installEventFilter(this);
   }
   ~RoutageMolette() override { arreter(); }
-
-  bool actif() const { return installe_; }
 
  protected:
   bool eventFilter(QObject* objet, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Enter:
-        if (auto* liste = qobject_cast<QTreeWidget*>(objet)) demarrer(liste);
+        // While installed on the application the filter also sees other windows' lists: only
+        // this window's two start the routing.
+        for (QTreeWidget* l : listes_)
+          if (objet == l) demarrer(l);
         return false;
       case QEvent::Leave:
       case QEvent::Hide:
@@ -81,6 +84,7 @@ class RoutageMolette : public QObject {
     barre->setValue(barre->value() + lignes);
   }
 
+  const std::vector<QTreeWidget*> listes_;  // children of the window, as this object is
   QPointer<QTreeWidget> liste_;
   bool installe_ = false;
 };
@@ -251,6 +255,14 @@ void GestionMethodesVictoireFusion::construire_interface() {
           [this](QTreeWidgetItem* item, int) { _on_tree_all_double_click(item); });
   connect(liste_discipline_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int) { _on_tree_disc_double_click(item); });
+
+  // From the keyboard, Return on a list's current row does what a double click does.
+  for (QTreeWidget* liste : {liste_toutes_, liste_discipline_}) {
+    for (const int touche : {Qt::Key_Return, Qt::Key_Enter}) {
+      new QShortcut(
+          QKeySequence(touche), liste, [this, liste] { double_clic(liste, liste->currentItem()); }, Qt::WidgetShortcut);
+    }
+  }
 
   molette_ = new RoutageMolette(this, {liste_toutes_, liste_discipline_});
 }

@@ -394,6 +394,36 @@ TEST_F(Methodes, ModifierApresDoubleClicSansSelection) {
   EXPECT_EQ(*dialogues.dernier(), (Appel{Genre::Avertissement, "Doublon", "Ce libellé existe déjà."}));
 }
 
+TEST_F(Methodes, EntreeSurUneLigneCommeUnDoubleClic) {
+  struct Cas {
+    const char* discipline;
+    QTreeWidget* liste;
+    const char* methode;
+  };
+  for (const Cas& c : {Cas{"Boxe anglaise", toutes, "Forfait"}, Cas{"Grappling", discipline, "Abandon"}}) {
+    choix->setCurrentIndex(choix->findText(qstr(c.discipline)));
+    libelle->clear();
+    c.liste->setFocus();
+    QCoreApplication::processEvents();  // the window becomes the active one
+    c.liste->setCurrentItem(ligne(c.liste, c.methode));
+    c.liste->clearSelection();
+    EXPECT_TRUE(qt_sendShortcutOverrideEvent(c.liste, 0, Qt::Key_Return, Qt::NoModifier, QString(), false, 1))
+        << c.methode;
+    EXPECT_EQ(utf8(libelle->text()), c.methode);
+    ASSERT_EQ(c.liste->selectedItems().size(), 1) << c.methode;
+    EXPECT_EQ(utf8(c.liste->selectedItems().front()->text(0)), c.methode);
+    EXPECT_EQ(fenetre->methode_editee(), c.liste->selectedItems().front()->data(0, Qt::UserRole).toLongLong());
+  }
+  // The edited method is renamed from the field, as after a double click.
+  toutes->clearSelection();
+  discipline->clearSelection();
+  taper(libelle, "Abandon sur blessure");
+  touche(bouton("bouton_modifier"), Qt::Key_Space);
+  EXPECT_NE(ligne(discipline, "Abandon sur blessure"), nullptr);
+  EXPECT_EQ(base.compter("SELECT COUNT(*) FROM methode_victoire WHERE libelle = 'Abandon'"), 0);
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
 TEST_F(MethodesSansDiscipline, ListesVidesEtBoutonsDeDisciplineAvertissent) {
   EXPECT_EQ(choix->count(), 0);
   EXPECT_EQ(toutes->topLevelItemCount(), 0);
@@ -429,11 +459,16 @@ TEST_F(MethodesNombreuses, MoletteSurUneListePuisHors) {
   molette(&temoin, -240);
   EXPECT_EQ(temoin.tours, 1);
   EXPECT_EQ(barre->value(), 11);
+  // Nor does the pointer entering another window's list take the routing away from this one.
+  QTreeWidget autre_liste;
+  entrer(&autre_liste);
+  molette(libelle, 120);
+  EXPECT_EQ(barre->value(), 10);
 
   // Once the pointer has left, the list scrolls by its own rule again, and only under the pointer.
   sortir(toutes);
   molette(libelle, -240);
-  EXPECT_EQ(barre->value(), 11);
+  EXPECT_EQ(barre->value(), 10);
 
   // The right list has its own routing.
   barre->setValue(0);
