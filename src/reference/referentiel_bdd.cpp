@@ -97,6 +97,23 @@ void refuser_nom_de_discipline_pris(SQLite::Database& db, const std::string& nom
   }
 }
 
+// A new category of the discipline; both the blank and the duplicated ones go through here.
+long long inserer_categorie(SQLite::Database& db, long long discipline_id, const std::string& libelle,
+                            const std::optional<long long>& rounds, const std::optional<long long>& duree_round,
+                            const std::optional<long long>& repos) {
+  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
+  SQLite::Statement q(db,
+                      "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
+                      "VALUES (?, ?, ?, ?, ?)");
+  q.bind(1, static_cast<int64_t>(discipline_id));
+  q.bind(2, libelle);
+  lier_optionnel(q, 3, rounds);
+  lier_optionnel(q, 4, duree_round);
+  lier_optionnel(q, 5, repos);
+  q.exec();
+  return static_cast<long long>(db.getLastInsertRowid());
+}
+
 long long valeur_nombre(Champ champ, const ValeurChamp& valeur) {
   if (champ == Champ::libelle || !std::holds_alternative<long long>(valeur)) {
     throw std::invalid_argument("valeur incompatible avec la colonne " + std::string(nom_colonne(champ)));
@@ -283,17 +300,8 @@ Resultat ReferentielBdd::ajouter(std::optional<long long> discipline_id, std::st
   if (!discipline_id) return {false, 0, avertissement_discipline()};
   return ecrire(chemin_, "Ajout catégorie", "Cette catégorie existe déjà pour cette discipline.",
                 "Ajout impossible : ", [&](SQLite::Database& db) {
-                  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
-                  SQLite::Statement q(db,
-                                      "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
-                                      "VALUES (?, ?, ?, ?, ?)");
-                  q.bind(1, static_cast<int64_t>(*discipline_id));
-                  q.bind(2, libelle);
-                  q.bind(3, static_cast<int64_t>(ROUNDS_PAR_DEFAUT));
-                  q.bind(4, static_cast<int64_t>(DUREE_ROUND_PAR_DEFAUT));
-                  q.bind(5, static_cast<int64_t>(REPOS_PAR_DEFAUT));
-                  q.exec();
-                  return static_cast<long long>(db.getLastInsertRowid());
+                  return inserer_categorie(db, *discipline_id, libelle, ROUNDS_PAR_DEFAUT, DUREE_ROUND_PAR_DEFAUT,
+                                           REPOS_PAR_DEFAUT);
                 });
 }
 
@@ -304,17 +312,8 @@ Resultat ReferentielBdd::dupliquer_categorie(std::optional<long long> discipline
   if (!discipline_id) return {false, 0, avertissement_discipline()};
   return ecrire(chemin_, "Duplication catégorie", "Ce nom de catégorie existe déjà pour cette discipline.",
                 "Duplication impossible : ", [&](SQLite::Database& db) {
-                  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
-                  SQLite::Statement q(db,
-                                      "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
-                                      "VALUES (?, ?, ?, ?, ?)");
-                  q.bind(1, static_cast<int64_t>(*discipline_id));
-                  q.bind(2, libelle);
-                  lier_optionnel(q, 3, source.rounds);
-                  lier_optionnel(q, 4, source.duree_round);
-                  lier_optionnel(q, 5, source.repos);
-                  q.exec();
-                  return static_cast<long long>(db.getLastInsertRowid());
+                  return inserer_categorie(db, *discipline_id, libelle, source.rounds, source.duree_round,
+                                           source.repos);
                 });
 }
 
