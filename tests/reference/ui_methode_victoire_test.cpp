@@ -24,6 +24,7 @@
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
+#include "support/ui_gestes.h"
 #include "widgets/qt_texte.h"
 
 // Qt's own entry for a key press that may be a shortcut, as a real key press goes through it.
@@ -36,39 +37,12 @@ namespace {
 using test::Appel;
 using test::BaseReferentiel;
 using test::Genre;
+using test::cliquer;
+using test::enfant;
+using test::souris;
+using test::taper;
+using test::touche;
 using Liens = std::vector<std::pair<std::string, long long>>;
-
-template <class T>
-T* enfant(QObject* parent, const char* nom) {
-  T* w = parent->findChild<T*>(QString::fromLatin1(nom));
-  EXPECT_NE(w, nullptr) << nom;
-  return w;
-}
-
-void souris(QWidget* w, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
-                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
-  QApplication::sendEvent(w, &e);
-}
-
-void cliquer(QWidget* w) {
-  ASSERT_NE(w, nullptr);
-  souris(w, QEvent::MouseButtonPress, w->rect().center());
-  souris(w, QEvent::MouseButtonRelease, w->rect().center());
-}
-
-void touche(QWidget* w, int key) {
-  QKeyEvent appui(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &appui);
-  QKeyEvent relache(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &relache);
-}
-
-void taper(QLineEdit* e, const std::string& texte) {
-  e->setFocus();
-  e->selectAll();
-  e->insert(qstr(texte));
-}
 
 void molette(QWidget* w, int delta) {
   const QPointF pos = QPointF(w->rect().center());
