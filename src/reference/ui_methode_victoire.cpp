@@ -184,8 +184,20 @@ void GestionMethodesVictoireFusion::construire_interface() {
   auto* racine = new QVBoxLayout(this);
   racine->setContentsMargins(12, 10, 12, 12);
   racine->setSpacing(10);
+  racine->addLayout(construire_entete());
 
-  // 1. Header: the discipline, and the way out.
+  // All methods | the two transfer buttons | the discipline's methods; the outer two share the width.
+  auto* corps = new QHBoxLayout();
+  corps->setSpacing(10);
+  corps->addWidget(construire_cadre_toutes(), 1);
+  corps->addLayout(construire_transferts());
+  corps->addWidget(construire_cadre_autorisees(), 1);
+  racine->addLayout(corps, 1);
+
+  brancher_listes();
+}
+
+QHBoxLayout* GestionMethodesVictoireFusion::construire_entete() {
   auto* entete = new QHBoxLayout();
   auto* etiquette = new QLabel(qstr("Discipline :"), this);
   QFont gras(QStringLiteral("Arial"), 10);
@@ -200,57 +212,59 @@ void GestionMethodesVictoireFusion::construire_interface() {
   entete->addWidget(choix_discipline_);
   entete->addStretch(1);
   entete->addWidget(bouton_action(this, "bouton_fermer", "❌ Fermer", "quit", [this] { close(); }));
-  racine->addLayout(entete);
   connect(choix_discipline_, &QComboBox::currentIndexChanged, this, [this](int) { _refresh_tables(); });
+  return entete;
+}
 
-  // 2. Body: all methods | the two transfer buttons | the discipline's methods.
-  auto* corps = new QHBoxLayout();
-  corps->setSpacing(10);
-
-  auto* cadre_toutes = new QGroupBox(qstr("Méthodes de Victoires"), this);
-  auto* gauche = new QVBoxLayout(cadre_toutes);
-  liste_toutes_ = creer_liste(cadre_toutes, "liste_toutes");
-  gauche->addWidget(liste_toutes_, 1);
+QGroupBox* GestionMethodesVictoireFusion::construire_cadre_toutes() {
+  auto* cadre = new QGroupBox(qstr("Méthodes de Victoires"), this);
+  auto* colonne = new QVBoxLayout(cadre);
+  liste_toutes_ = creer_liste(cadre, "liste_toutes");
+  colonne->addWidget(liste_toutes_, 1);
   auto* ligne_libelle = new QHBoxLayout();
-  ligne_libelle->addWidget(new QLabel(qstr("Libellé :"), cadre_toutes));
-  saisie_libelle_ = new QLineEdit(cadre_toutes);
+  ligne_libelle->addWidget(new QLabel(qstr("Libellé :"), cadre));
+  saisie_libelle_ = new QLineEdit(cadre);
   saisie_libelle_->setObjectName("saisie_libelle");
   ligne_libelle->addWidget(saisie_libelle_, 1);
-  gauche->addLayout(ligne_libelle);
-  auto* boutons_gauche = new QHBoxLayout();
-  boutons_gauche->addWidget(partager_rangee(
-      bouton_action(cadre_toutes, "bouton_ajouter", "➕ AJOUTER", "valid", [this] { ajouter(); }), 110));
-  boutons_gauche->addWidget(partager_rangee(
-      bouton_action(cadre_toutes, "bouton_modifier", "✏️ MODIFIER", "auto", [this] { modifier_selection(); }), 110));
-  boutons_gauche->addWidget(partager_rangee(
-      bouton_action(cadre_toutes, "bouton_supprimer", "🗑 SUPPRIMER", "reset", [this] { supprimer_selection(); }), 110));
-  gauche->addLayout(boutons_gauche);
-  corps->addWidget(cadre_toutes, 1);
+  colonne->addLayout(ligne_libelle);
+  auto* boutons = new QHBoxLayout();
+  boutons->addWidget(
+      partager_rangee(bouton_action(cadre, "bouton_ajouter", "➕ AJOUTER", "valid", [this] { ajouter(); }), 110));
+  boutons->addWidget(partager_rangee(
+      bouton_action(cadre, "bouton_modifier", "✏️ MODIFIER", "auto", [this] { modifier_selection(); }), 110));
+  boutons->addWidget(partager_rangee(
+      bouton_action(cadre, "bouton_supprimer", "🗑 SUPPRIMER", "reset", [this] { supprimer_selection(); }), 110));
+  colonne->addLayout(boutons);
+  connect(saisie_libelle_, &QLineEdit::returnPressed, this, [this] { ajouter(); });
+  return cadre;
+}
 
+QVBoxLayout* GestionMethodesVictoireFusion::construire_transferts() {
   auto* milieu = new QVBoxLayout();
   milieu->addStretch(1);
   milieu->addWidget(bouton_action(this, "bouton_rattacher", "➡️ Ajouter", "valid", [this] { _ajouter_a_discipline(); }, 9));
   milieu->addWidget(bouton_action(this, "bouton_retirer", "⬅️ Retirer", "reset", [this] { _retirer_de_discipline(); }, 9));
   milieu->addStretch(1);
-  corps->addLayout(milieu);
+  return milieu;
+}
 
+QGroupBox* GestionMethodesVictoireFusion::construire_cadre_autorisees() {
   cadre_autorisees_ = new QGroupBox(qstr("Méthodes autorisées pour la discipline"), this);
   cadre_autorisees_->setObjectName("cadre_autorisees");
-  auto* droite = new QVBoxLayout(cadre_autorisees_);
+  auto* colonne = new QVBoxLayout(cadre_autorisees_);
   liste_discipline_ = creer_liste(cadre_autorisees_, "liste_discipline");
-  droite->addWidget(liste_discipline_, 1);
-  auto* boutons_droite = new QHBoxLayout();
-  boutons_droite->addWidget(partager_rangee(
+  colonne->addWidget(liste_discipline_, 1);
+  auto* boutons = new QHBoxLayout();
+  boutons->addWidget(partager_rangee(
       bouton_action(cadre_autorisees_, "bouton_monter", "⬆️ MONTER", "auto", [this] { _monter_selection(); }), 110));
-  boutons_droite->addWidget(partager_rangee(
+  boutons->addWidget(partager_rangee(
       bouton_action(cadre_autorisees_, "bouton_descendre", "⬇️ DESCENDRE", "auto", [this] { _descendre_selection(); }),
       110));
-  droite->addLayout(boutons_droite);
-  corps->addWidget(cadre_autorisees_, 1);
+  colonne->addLayout(boutons);
+  return cadre_autorisees_;
+}
 
-  racine->addLayout(corps, 1);
-
-  connect(saisie_libelle_, &QLineEdit::returnPressed, this, [this] { ajouter(); });
+void GestionMethodesVictoireFusion::brancher_listes() {
   connect(liste_toutes_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int) { _on_tree_all_double_click(item); });
   connect(liste_discipline_, &QTreeWidget::itemDoubleClicked, this,

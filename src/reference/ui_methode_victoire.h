@@ -13,9 +13,11 @@
 
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace korvalis {
 
@@ -45,6 +47,11 @@ class GestionMethodesVictoireFusion : public QWidget {
 
  private:
   void construire_interface();
+  QHBoxLayout* construire_entete();
+  QGroupBox* construire_cadre_toutes();
+  QVBoxLayout* construire_transferts();
+  QGroupBox* construire_cadre_autorisees();
+  void brancher_listes();  // double clicks, Return on a row, the wheel
   void charger_disciplines();
   // Shows the failure of a write, if any; true when it landed.
   bool abouti(const Ecriture& ecriture);
