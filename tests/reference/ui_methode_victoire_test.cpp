@@ -368,6 +368,23 @@ TEST_F(Methodes, ModifierApresDoubleClicSansSelection) {
   EXPECT_EQ(*dialogues.dernier(), (Appel{Genre::Avertissement, "Doublon", "Ce libellé existe déjà."}));
 }
 
+TEST_F(Methodes, TabParcourtTouteLaFenetre) {
+  ASSERT_TRUE(test::attendre_active(fenetre));
+  EXPECT_EQ(QApplication::focusWidget(), toutes);
+  std::vector<std::string> parcours;
+  for (int i = 0; i < 12; ++i) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    parcours.push_back(utf8(w->objectName()));
+    touche(w, Qt::Key_Tab);
+  }
+  EXPECT_EQ(parcours, (std::vector<std::string>{"liste_toutes", "saisie_libelle", "bouton_ajouter", "bouton_modifier",
+                                                "bouton_supprimer", "bouton_rattacher", "bouton_retirer",
+                                                "liste_discipline", "bouton_monter", "bouton_descendre",
+                                                "choix_discipline", "bouton_fermer"}));
+  EXPECT_EQ(QApplication::focusWidget(), toutes);
+}
+
 TEST_F(Methodes, EntreeSurUneLigneCommeUnDoubleClic) {
   struct Cas {
     const char* discipline;
