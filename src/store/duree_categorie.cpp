@@ -4,17 +4,25 @@
 
 namespace korvalis {
 
-std::optional<ReglesCombat> lire_regles_categorie(const std::filesystem::path& config_db,
-                                                  const std::string& libelle) {
+std::optional<ReglesCombat> lire_regles_categorie(SQLite::Database& config, const std::string& libelle) {
   try {
-    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
-    SQLite::Statement q(db, "SELECT rounds, duree_round, repos FROM categories_maitres WHERE libelle = ?");
+    SQLite::Statement q(config, "SELECT rounds, duree_round, repos FROM categories_maitres WHERE libelle = ?");
     q.bind(1, libelle);
     if (!q.executeStep()) return std::nullopt;
     for (int i = 0; i < 3; ++i) {
       if (q.getColumn(i).isNull()) return std::nullopt;
     }
     return ReglesCombat{q.getColumn(0).getInt(), q.getColumn(1).getInt(), q.getColumn(2).getInt()};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<ReglesCombat> lire_regles_categorie(const std::filesystem::path& config_db,
+                                                  const std::string& libelle) {
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    return lire_regles_categorie(db, libelle);
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace SQLite {
+class Database;
+}
+
 namespace korvalis {
 
 struct ReglesCombat {
@@ -23,6 +27,8 @@ inline constexpr int SECONDES_CHANGEMENT_COMBAT = 120;
 // The rules of the category with exactly this label; none when absent, incomplete or unreadable.
 std::optional<ReglesCombat> lire_regles_categorie(const std::filesystem::path& config_db,
                                                   const std::string& libelle);
+// The same through a connection the caller keeps open, for a caller that looks many labels up.
+std::optional<ReglesCombat> lire_regles_categorie(SQLite::Database& config, const std::string& libelle);
 
 long long secondes_par_combat(const ReglesCombat& regles);
 
