@@ -24,6 +24,7 @@
 #include "fighters/ui_combattants.h"
 #include "platform/plateforme.h"
 #include "reference/ui_referentiel.h"
+#include "stats/ui_stats.h"
 #include "store/gestion_bdd.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -453,6 +454,7 @@ void MenuPrincipal::lancer_gestion() {
 
 void MenuPrincipal::lancer_stats() {
   if (db_path_.empty()) return;
+  new FenetreStats(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::lancerfeuillecontrole() {

@@ -26,6 +26,9 @@ std::optional<DispositionTables> calculer_disposition_tables(int largeur_cadre, 
   d.combattants = std::max(MIN_COMBATTANTS, combattants);
   d.duree = std::max(MIN_DUREE, reste - combattants);
   d.groupe = d.combattants + d.combats + d.duree + d.poules;
+  // Columns raised to their minimum may widen the groups past what is left: the category column
+  // gives way again, down to its own minimum.
+  if (d.categorie + 2 * d.groupe > a) d.categorie = std::max(MIN_CATEGORIE, a - 2 * d.groupe);
   return d;
 }
 

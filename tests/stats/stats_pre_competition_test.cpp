@@ -233,8 +233,9 @@ TEST(DispositionTables, LargeursDesColonnes) {
   };
   const Cas cas[] = {
       {1346, 18, 396, 376, 463, 111, 130, 122, 100},           // a 1366-pixel screen
-      {900, std::nullopt, 262, 242, 360, 90, 110, 90, 70},      // narrow: small fixed columns, minimum widths
+      {900, std::nullopt, 200, 242, 360, 90, 110, 90, 70},      // narrow: minimum widths, the category gives way
       {700, 18, 200, 180, 360, 90, 110, 90, 70},               // the category column never below 200
+      {1174, 18, 330, 325, 410, 90, 130, 90, 100},             // raised groups: the category column gives way
       {2000, 20, 592, 572, 691, 221, 130, 240, 100},
   };
   for (const auto& k : cas) {
