@@ -66,8 +66,6 @@ struct LigneCategorie {
   ChiffresCote reel;
 };
 
-inline constexpr int SEUIL_GRANDE_CATEGORIE = 16;  // more registered fighters than one bracket holds
-
 struct StatsPreCompetition {
   // In ascending order of the stored category, fighters without one first.
   std::vector<LigneCategorie> categories;

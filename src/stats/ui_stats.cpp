@@ -75,8 +75,7 @@ FenetreStats::FenetreStats(QWidget* parent, std::filesystem::path db_path, std::
     : QWidget(parent, Qt::Window),
       db_path_(std::move(db_path)),
       config_db_(get_config_db_path()),
-      nom_competition_(std::move(nom_competition)),
-      regles_(config_db_) {
+      nom_competition_(std::move(nom_competition)) {
   setObjectName(QStringLiteral("fenetre_stats"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(qstr("Statistiques Pré-compétition - " + nom_competition_));
@@ -274,14 +273,16 @@ void FenetreStats::afficher_stats() {
   marques_.clear();
   ligne_survolee_ = -1;
 
+  // The rules' connection lasts as long as this one reading.
+  ReglesStatistiques regles(config_db_);
   StatsPreCompetition stats;
   std::string erreur;
-  const bool lu = calculer_stats_pre_competition(db_path_, regles_, stats, &erreur);
+  const bool lu = calculer_stats_pre_competition(db_path_, regles, stats, &erreur);
   int i = 0;
   for (const LigneCategorie& l : stats.categories) {
     ++i;
     Marques m;
-    m.plus_de_16 = l.prevu.combattants > SEUIL_GRANDE_CATEGORIE;
+    m.plus_de_16 = l.prevu.combattants > TAILLE_MAX_TABLEAU;  // more than one bracket holds
     m.poules_prevu = l.prevu.poules >= 2;
     m.poules_reel = l.reel.poules >= 2;
     ajouter_ligne("row_" + std::to_string(i), {qstr(l.nom)}, cote(l.prevu), cote(l.reel), m);

@@ -68,7 +68,6 @@ class FenetreStats : public QWidget {
   std::filesystem::path db_path_;
   std::filesystem::path config_db_;
   std::string nom_competition_;
-  ReglesStatistiques regles_;
   bool stats_chargees_ = false;
   int ligne_survolee_ = -1;
   int derniere_largeur_ = 0;

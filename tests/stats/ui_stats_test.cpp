@@ -114,18 +114,27 @@ TEST_F(Fenetre, ChiffresEtMarquesDesLignes) {
     EXPECT_TRUE(table(t)->topLevelItem(3)->font(0).bold()) << t;
   }
 
-  EXPECT_EQ(resume("resume_nom"), "Nom : Open test");
-  EXPECT_EQ(resume("resume_discipline"), "Discipline : MMA");
-  EXPECT_EQ(resume("resume_date"), "Date : 12/04/2026");
-  EXPECT_EQ(resume("resume_lieu"), "Lieu : Lyon");
+  const std::pair<const char*, const char*> resumes[] = {
+      {"resume_nom", "Nom : Open test"},
+      {"resume_discipline", "Discipline : MMA"},
+      {"resume_date", "Date : 12/04/2026"},
+      {"resume_lieu", "Lieu : Lyon"},
+      {"resume_inscrits", "Athlètes inscrits : 22"},
+      {"resume_clubs_inscrits", "Clubs inscrits : 3"},
+      {"resume_combats_prevu", "Combats (prév.) : 19"},
+      {"resume_duree_prevu", "Durée totale (prév.) : 2h 32min"},
+      {"resume_valides", "Athlètes validés : 16"},
+      {"resume_clubs_valides", "Clubs représentés : 3"},
+      {"resume_combats_reel", "Combats (réel) : 14"},
+      {"resume_duree_reel", "Occupation totale cumulée : 1h 52min"},
+  };
+  for (const auto& [nom, texte] : resumes) EXPECT_EQ(resume(nom), texte);
+
+  // Loaded once per window: a later call reads nothing again.
+  inscrire("Solo", 1, 1);
+  f->afficher_stats();
+  EXPECT_EQ(lignes("table_categories").size(), 4u);
   EXPECT_EQ(resume("resume_inscrits"), "Athlètes inscrits : 22");
-  EXPECT_EQ(resume("resume_clubs_inscrits"), "Clubs inscrits : 3");
-  EXPECT_EQ(resume("resume_combats_prevu"), "Combats (prév.) : 19");
-  EXPECT_EQ(resume("resume_duree_prevu"), "Durée totale (prév.) : 2h 32min");
-  EXPECT_EQ(resume("resume_valides"), "Athlètes validés : 16");
-  EXPECT_EQ(resume("resume_clubs_valides"), "Clubs représentés : 3");
-  EXPECT_EQ(resume("resume_combats_reel"), "Combats (réel) : 14");
-  EXPECT_EQ(resume("resume_duree_reel"), "Occupation totale cumulée : 1h 52min");
   EXPECT_TRUE(dialogues.appels().empty());
 }
 
@@ -212,7 +221,7 @@ TEST_F(Fenetre, FermetureRelacheLaSaisie) {
   }
 }
 
-TEST_F(Fenetre, TientDansUnPetitEcranEtSeParcourtAuClavier) {
+TEST_F(Fenetre, TientDansUnPetitEcran) {
   for (int i = 0; i < 40; ++i) inscrire("Senior H -" + std::to_string(50 + i) + " kg", 3 + i % 20, 2);
   plateforme.zone = {0, 0, 1366, 720};
   ouvrir(c.db());
@@ -225,7 +234,12 @@ TEST_F(Fenetre, TientDansUnPetitEcranEtSeParcourtAuClavier) {
   const QRect r(quitter->mapTo(f.data(), QPoint(0, 0)), quitter->size());
   EXPECT_TRUE(f->rect().contains(r)) << r.x() << "," << r.y();
   for (const char* t : TABLES) EXPECT_GE(table(t)->viewport()->height(), 6 * 26) << t;
+}
 
+TEST_F(Fenetre, SeParcourtAuClavier) {
+  for (int i = 0; i < 40; ++i) inscrire("Senior H -" + std::to_string(50 + i) + " kg", 3, 2);
+  ouvrir(c.db());
+  auto* quitter = f->findChild<GradientCanvasButton*>(QStringLiteral("bouton_quitter"));
   // Arrows on the shared bar scroll the tables; Tab leads to the quit button.
   auto* barre = f->findChild<QScrollBar*>(QStringLiteral("barre_defilement"));
   EXPECT_EQ(QApplication::focusWidget(), barre);
