@@ -26,21 +26,20 @@ int _nb_poules(int nb_combattants, int taille_max) { return nombre_pools_statist
 
 ReglesStatistiques::ReglesStatistiques(fs::path config_db) : config_db_(std::move(config_db)) {}
 
-ReglesStatistiques::~ReglesStatistiques() = default;
+void ReglesStatistiques::charger(const std::vector<std::string>& libelles) {
+  const std::vector<ReglesLues> lues = regles_ou_defaut(config_db_, libelles, REGLES_DEFAUT_STATISTIQUES);
+  std::optional<std::string> erreur;
+  for (std::size_t i = 0; i < libelles.size() && i < lues.size(); ++i) {
+    lues_[libelles[i]] = lues[i].regles;
+    if (lues[i].erreur && !erreur) erreur = lues[i].erreur;
+  }
+  if (erreur) std::cerr << "⚠️ Règles de combat illisibles, valeurs par défaut : " << *erreur << '\n';
+}
 
 ReglesCombat ReglesStatistiques::get_cat_rules(const std::string& nom_cat) {
-  if (!ouverture_tentee_) {
-    // One attempt: a missing or broken file gives the defaults to every category without
-    // paying for a failed open each time.
-    ouverture_tentee_ = true;
-    try {
-      db_ = std::make_unique<SQLite::Database>(ouvrir_base_existante(config_db_, Acces::Lecture));
-    } catch (const std::exception& e) {
-      std::cerr << "⚠️ Règles de combat illisibles, valeurs par défaut : " << e.what() << '\n';
-    }
-  }
-  if (!db_) return REGLES_DEFAUT_STATISTIQUES;
-  return lire_regles_categorie(*db_, nom_cat).value_or(REGLES_DEFAUT_STATISTIQUES);
+  if (const auto it = lues_.find(nom_cat); it != lues_.end()) return it->second;
+  charger({nom_cat});
+  return lues_.at(nom_cat);
 }
 
 double ReglesStatistiques::calculer_duree_estimee_minutes(const std::string& nom_cat, int nb_combattants) {
@@ -87,13 +86,24 @@ bool calculer_stats_pre_competition(const fs::path& db_path, ReglesStatistiques&
   stats = {};
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    struct Comptes {
+      std::optional<std::string> categorie;  // none for fighters without one
+      int inscrits;
+      int valides;
+    };
+    std::vector<Comptes> comptes;
+    std::vector<std::string> libelles;
     SQLite::Statement q(db, PAR_CATEGORIE);
     while (q.executeStep()) {
-      const bool sans_categorie = q.getColumn(0).isNull();
-      const std::string nom = sans_categorie ? "-" : q.getColumn(0).getString();
+      Comptes c{std::nullopt, q.getColumn(1).getInt(), q.getColumn(2).getInt()};
+      if (!q.getColumn(0).isNull()) libelles.push_back(*(c.categorie = q.getColumn(0).getString()));
+      comptes.push_back(std::move(c));
+    }
+    regles.charger(libelles);
+    for (const Comptes& c : comptes) {
       // Fighters without a category have no rules to look up.
-      const ReglesCombat r = sans_categorie ? REGLES_DEFAUT_STATISTIQUES : regles.get_cat_rules(nom);
-      LigneCategorie ligne{nom, chiffres_cote(r, q.getColumn(1).getInt()), chiffres_cote(r, q.getColumn(2).getInt())};
+      const ReglesCombat r = c.categorie ? regles.get_cat_rules(*c.categorie) : REGLES_DEFAUT_STATISTIQUES;
+      LigneCategorie ligne{c.categorie.value_or("-"), chiffres_cote(r, c.inscrits), chiffres_cote(r, c.valides)};
       ajouter(stats.total_prevu, ligne.prevu);
       ajouter(stats.total_reel, ligne.reel);
       stats.categories.push_back(std::move(ligne));

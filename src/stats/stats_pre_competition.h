@@ -3,17 +3,14 @@
 // category the fighters, fights, cage time and pools, for every registered fighter (forecast) and for
 // the validated ones (actual), with their totals and a summary of the competition. Only reads.
 #include <filesystem>
-#include <memory>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bracket/gestion_tableaux.h"
 #include "store/duree_categorie.h"
-
-namespace SQLite {
-class Database;
-}
 
 namespace korvalis {
 
@@ -23,24 +20,23 @@ std::string formater_temps(double minutes);
 // Pools a category of n fighters needs: n / taille_max rounded up, 0 for no fighter.
 int _nb_poules(int nb_combattants, int taille_max = TAILLE_MAX_TABLEAU);
 
-// The fight rules of categories as the statistics read them: one connection to the configuration
-// database, opened at the first lookup and kept for every later one; a category without a complete
-// row, or a file that cannot be read, gets 2 rounds of 120 s with 60 s of rest.
+// The fight rules of categories as the statistics read them: the rules of every category listed
+// are read at once, over one connection to the configuration database; a category without a
+// complete row, or a file that cannot be read, gets 2 rounds of 120 s with 60 s of rest.
 class ReglesStatistiques {
  public:
   explicit ReglesStatistiques(std::filesystem::path config_db);
-  ~ReglesStatistiques();
-  ReglesStatistiques(const ReglesStatistiques&) = delete;
-  ReglesStatistiques& operator=(const ReglesStatistiques&) = delete;
 
+  // Reads and keeps the rules of these labels, in one go.
+  void charger(const std::vector<std::string>& libelles);
+  // The kept rules; a label that was not loaded is read on its own, then kept.
   ReglesCombat get_cat_rules(const std::string& nom_cat);
   // Fractional minutes of the category's n - 1 fights; 0 for fewer than 2 fighters.
   double calculer_duree_estimee_minutes(const std::string& nom_cat, int nb_combattants);
 
  private:
   std::filesystem::path config_db_;
-  std::unique_ptr<SQLite::Database> db_;
-  bool ouverture_tentee_ = false;
+  std::map<std::string, ReglesCombat, std::less<>> lues_;
 };
 
 // One side of a category or of the totals: every registered fighter, or the validated ones.
@@ -75,7 +71,8 @@ struct StatsPreCompetition {
   int clubs_valides = 0;     // distinct clubs of the validated fighters
 };
 
-// Reads the fighters through one connection and the rules through `regles`. False, with the reason
+// Reads the fighters through one connection, then the rules of all their categories through
+// `regles`. False, with the reason
 // in `erreur` and `stats` emptied (every total 0), when the competition database cannot be read.
 bool calculer_stats_pre_competition(const std::filesystem::path& db_path, ReglesStatistiques& regles,
                                     StatsPreCompetition& stats, std::string* erreur = nullptr);

@@ -298,6 +298,7 @@ void FenetreStats::ajouter_ligne(const std::string& id, const QStringList& categ
   for (int t = 0; t < 3; ++t) {
     auto* item = new QTreeWidgetItem(*textes[t]);
     item->setData(0, Qt::UserRole, qstr(id));
+    if (t == Categories) item->setToolTip(0, item->text(0));  // a long label is cut off in its column
     for (int c = 0; c < item->columnCount(); ++c) {
       item->setSizeHint(c, QSize(0, HAUTEUR_LIGNE));
       item->setTextAlignment(c, t == Categories ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);

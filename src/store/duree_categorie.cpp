@@ -4,28 +4,53 @@
 
 namespace korvalis {
 
-std::optional<ReglesCombat> lire_regles_categorie(SQLite::Database& config, const std::string& libelle) {
-  try {
-    SQLite::Statement q(config, "SELECT rounds, duree_round, repos FROM categories_maitres WHERE libelle = ?");
-    q.bind(1, libelle);
-    if (!q.executeStep()) return std::nullopt;
-    for (int i = 0; i < 3; ++i) {
-      if (q.getColumn(i).isNull()) return std::nullopt;
-    }
-    return ReglesCombat{q.getColumn(0).getInt(), q.getColumn(1).getInt(), q.getColumn(2).getInt()};
-  } catch (const std::exception&) {
-    return std::nullopt;
+namespace {
+
+constexpr const char* SQL_REGLES = "SELECT rounds, duree_round, repos FROM categories_maitres WHERE libelle = ?";
+
+// The rules on the row the statement stands on; none when a rule is empty.
+std::optional<ReglesCombat> regles_de_la_ligne(SQLite::Statement& q) {
+  for (int i = 0; i < 3; ++i) {
+    if (q.getColumn(i).isNull()) return std::nullopt;
   }
+  return ReglesCombat{q.getColumn(0).getInt(), q.getColumn(1).getInt(), q.getColumn(2).getInt()};
 }
+
+}  // namespace
 
 std::optional<ReglesCombat> lire_regles_categorie(const std::filesystem::path& config_db,
                                                   const std::string& libelle) {
   try {
     auto db = ouvrir_base_existante(config_db, Acces::Lecture);
-    return lire_regles_categorie(db, libelle);
+    SQLite::Statement q(db, SQL_REGLES);
+    q.bind(1, libelle);
+    if (!q.executeStep()) return std::nullopt;
+    return regles_de_la_ligne(q);
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::vector<ReglesLues> regles_ou_defaut(const std::filesystem::path& config_db,
+                                         const std::vector<std::string>& libelles, const ReglesCombat& defaut) {
+  std::vector<ReglesLues> lues(libelles.size(), ReglesLues{defaut, std::nullopt});
+  if (libelles.empty()) return lues;
+  std::size_t i = 0;
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    SQLite::Statement q(db, SQL_REGLES);
+    for (; i < libelles.size(); ++i) {
+      q.reset();
+      q.bind(1, libelles[i]);
+      if (!q.executeStep()) continue;
+      if (const auto r = regles_de_la_ligne(q)) lues[i].regles = *r;
+      else lues[i].erreur = "règle vide pour '" + libelles[i] + "'";
+    }
+  } catch (const std::exception& e) {
+    // The labels not read yet keep the defaults, each with the reason.
+    for (; i < libelles.size(); ++i) lues[i] = {defaut, e.what()};
+  }
+  return lues;
 }
 
 ReglesCombat regles_ou_defaut(const std::filesystem::path& config_db, const std::string& libelle,

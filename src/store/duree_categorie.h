@@ -4,10 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-
-namespace SQLite {
-class Database;
-}
+#include <vector>
 
 namespace korvalis {
 
@@ -27,8 +24,6 @@ inline constexpr int SECONDES_CHANGEMENT_COMBAT = 120;
 // The rules of the category with exactly this label; none when absent, incomplete or unreadable.
 std::optional<ReglesCombat> lire_regles_categorie(const std::filesystem::path& config_db,
                                                   const std::string& libelle);
-// The same through a connection the caller keeps open, for a caller that looks many labels up.
-std::optional<ReglesCombat> lire_regles_categorie(SQLite::Database& config, const std::string& libelle);
 
 long long secondes_par_combat(const ReglesCombat& regles);
 
@@ -44,5 +39,16 @@ long long minutes_categorie_arrondies(const ReglesCombat& regles, int nb_combatt
 // Looks the rules up by label and falls back on `defaut`.
 ReglesCombat regles_ou_defaut(const std::filesystem::path& config_db, const std::string& libelle,
                               const ReglesCombat& defaut);
+
+// The rules of many labels over one connection (a window listing every category opens the file
+// once, not once per category). Each label gets its rules, or `defaut` when it has no row; a row
+// with an empty rule, or a file that cannot be read, also gives `defaut`, with the reason in
+// `erreur` so that the caller can say so.
+struct ReglesLues {
+  ReglesCombat regles;
+  std::optional<std::string> erreur;
+};
+std::vector<ReglesLues> regles_ou_defaut(const std::filesystem::path& config_db,
+                                         const std::vector<std::string>& libelles, const ReglesCombat& defaut);
 
 }  // namespace korvalis

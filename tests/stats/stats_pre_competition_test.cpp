@@ -161,14 +161,18 @@ TEST_F(Competition, ConfigurationIllisibleDonneLesDefauts) {
   EXPECT_FALSE(std::filesystem::exists(c.config()));  // never created by a read
 }
 
-TEST_F(Competition, ReglesLuesParUneSeuleConnexion) {
+TEST_F(Competition, ReglesLuesEnUneFois) {
   ReglesStatistiques regles(c.config());
+  regles.charger({"Elite -70", "Court A", "Inconnue"});
+  // The file taken away after the reading: the rules loaded together are still there.
+  std::filesystem::rename(c.config(), c.dossier() / "ailleurs.db");
   EXPECT_EQ(regles.get_cat_rules("Elite -70"), (ReglesCombat{3, 300, 60}));
+  EXPECT_EQ(regles.get_cat_rules("Court A"), (ReglesCombat{2, 45, 0}));
+  EXPECT_EQ(regles.get_cat_rules("Inconnue"), REGLES_DEFAUT_STATISTIQUES);
   EXPECT_DOUBLE_EQ(regles.calculer_duree_estimee_minutes("Elite -70", 8), 140.0);
   EXPECT_DOUBLE_EQ(regles.calculer_duree_estimee_minutes("Elite -70", 1), 0.0);
-  // The file taken away after the first read: the open connection still answers.
-  std::filesystem::rename(c.config(), c.dossier() / "ailleurs.db");
-  EXPECT_EQ(regles.get_cat_rules("Court A"), (ReglesCombat{2, 45, 0}));
+  // A label that was not loaded is read on its own (here from a file no longer there).
+  EXPECT_EQ(regles.get_cat_rules("Court B"), REGLES_DEFAUT_STATISTIQUES);
 }
 
 TEST_F(Competition, BaseIllisibleToutAZero) {
