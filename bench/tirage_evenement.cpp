@@ -4,31 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <iostream>
 #include <random>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
+#include "sortie_muette.h"
 
 namespace {
 
 using korvalis::InscritTirage;
 
-// The balanced order writes a diagnostic line per category; keep the console out of the timing.
-class SortieMuette {
- public:
-  SortieMuette() : ancien_(std::cout.rdbuf(&vide_)) {}
-  ~SortieMuette() { std::cout.rdbuf(ancien_); }
-
- private:
-  struct Vide : std::streambuf {
-    int overflow(int c) override { return c; }
-  } vide_;
-  std::streambuf* ancien_;
-};
+using korvalis::bench::SortieMuette;
 
 std::string club_tire(std::mt19937& alea) {
   // 4 big clubs take about half of the fighters, 60 small clubs most of the rest, 5 % have none.

@@ -21,6 +21,11 @@ class Dialogues {
   virtual void avertissement(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
   virtual void erreur(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
   virtual bool question_oui_non(QWidget* parent, const std::string& titre, const std::string& texte) = 0;
+  // The same question with "Non" as the default answer (Return says no), for a "yes" that destroys
+  // work. Services that make no difference between the two ask the plain question.
+  virtual bool question_oui_non_defaut_non(QWidget* parent, const std::string& titre, const std::string& texte) {
+    return question_oui_non(parent, titre, texte);
+  }
 
   // Paths are UTF-8; none when the user cancels.
   virtual std::optional<std::string> fichier_a_ouvrir(QWidget* parent, const std::string& titre,

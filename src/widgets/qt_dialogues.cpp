@@ -23,6 +23,18 @@ QString filtres_qt(const std::vector<FiltreFichier>& filtres) {
   return parts.join(";;");
 }
 
+bool question(QWidget* parent, const std::string& titre, const std::string& texte, bool non_par_defaut) {
+  QMessageBox box(QMessageBox::Question, q(titre), q(texte), QMessageBox::NoButton, parent);
+  QPushButton* oui = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
+  QPushButton* non = box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+  if (non_par_defaut) {
+    box.setDefaultButton(non);
+    box.setEscapeButton(non);
+  }
+  box.exec();
+  return box.clickedButton() == oui;
+}
+
 class DialoguesQt : public Dialogues {
  public:
   void information(QWidget* parent, const std::string& titre, const std::string& texte) override {
@@ -35,11 +47,10 @@ class DialoguesQt : public Dialogues {
     QMessageBox::critical(parent, q(titre), q(texte));
   }
   bool question_oui_non(QWidget* parent, const std::string& titre, const std::string& texte) override {
-    QMessageBox box(QMessageBox::Question, q(titre), q(texte), QMessageBox::NoButton, parent);
-    QPushButton* oui = box.addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("Non"), QMessageBox::NoRole);
-    box.exec();
-    return box.clickedButton() == oui;
+    return question(parent, titre, texte, false);
+  }
+  bool question_oui_non_defaut_non(QWidget* parent, const std::string& titre, const std::string& texte) override {
+    return question(parent, titre, texte, true);
   }
   std::optional<std::string> fichier_a_ouvrir(QWidget* parent, const std::string& titre,
                                               const std::string& dossier_initial,

@@ -1,0 +1,88 @@
+#include "dispatch/dispatch_bdd.h"
+
+#include <iostream>
+
+#include "store/duree_categorie.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+std::vector<ItemCategorie> preparer_donnees(const CombattantsParCategorie& valides, const fs::path& config_db) {
+  std::vector<const CategorieValidee*> retenues;
+  std::vector<std::string> libelles;
+  for (const auto& cv : valides) {
+    if (cv.combattants.size() < 2) continue;
+    retenues.push_back(&cv);
+    libelles.push_back(cv.categorie);
+  }
+  const auto regles = regles_ou_defaut(config_db, libelles, REGLES_DEFAUT_DISPATCH);
+  std::vector<ItemCategorie> items;
+  for (std::size_t i = 0; i < retenues.size(); ++i) {
+    if (regles[i].erreur) std::cerr << "Erreur calcul : " << *regles[i].erreur << '\n';
+    const int nb = static_cast<int>(retenues[i]->combattants.size());
+    items.push_back({retenues[i]->categorie, minutes_categorie_arrondies(regles[i].regles, nb), nb});
+  }
+  return items;
+}
+
+std::optional<std::vector<PlacementExistant>> lire_dispatch_existant(const fs::path& db_path, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    const auto colonnes = lire_colonnes_combats(db);
+    const std::string& num = colonnes.num_combat;  // a name from the fixed candidates, never from data
+    SQLite::Statement q(db,
+                        "SELECT categorie, cage, "
+                        "MIN(CASE WHEN UPPER(SUBSTR(niveau, 1, 1)) = 'F' AND " + num + " > 0 THEN " + num + " END), "
+                        "MIN(CASE WHEN " + num + " > 0 THEN " + num + " END) "
+                        "FROM combats WHERE cage > 0 GROUP BY categorie, cage ORDER BY cage, categorie");
+    std::vector<PlacementExistant> placements;
+    while (q.executeStep()) {
+      PlacementExistant p{texte_ou_vide(q.getColumn(0)), q.getColumn(1).getInt(), std::nullopt, std::nullopt};
+      if (!q.getColumn(2).isNull()) p.premier_final = q.getColumn(2).getInt64();
+      if (!q.getColumn(3).isNull()) p.premier_combat = q.getColumn(3).getInt64();
+      placements.push_back(std::move(p));
+    }
+    return placements;
+  } catch (const std::exception& e) {
+    if (erreur) *erreur = e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<long long> compter_combats(const fs::path& db_path, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64();
+  } catch (const std::exception& e) {
+    if (erreur) *erreur = e.what();
+    return std::nullopt;
+  }
+}
+
+bool resultats_saisis(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return db.execAndGet("SELECT EXISTS (SELECT 1 FROM combats WHERE vainqueur IS NOT NULL AND vainqueur <> '')")
+               .getInt() != 0;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Lecture des résultats impossible : " << e.what() << '\n';
+    return false;
+  }
+}
+
+std::optional<long long> supprimer_combats(const fs::path& db_path, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path);
+    SQLite::Transaction t(db);
+    const long long n = db.exec("DELETE FROM combats");
+    t.commit();
+    return n;
+  } catch (const std::exception& e) {
+    if (erreur) *erreur = e.what();
+    return std::nullopt;
+  }
+}
+
+}  // namespace korvalis

@@ -1,0 +1,70 @@
+#pragma once
+// Validating the dispatch: every fight of every category written from the bracket templates
+// (categories of 17 to 48 fighters split into pools and a final bracket between the pool winners),
+// the fighters drawn into them with club separation, and each cage's fights numbered from 1. One
+// transaction: the earlier fights are deleted and the new ones written, drawn and numbered
+// together, or nothing changes at all.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bracket/aleatoire.h"
+#include "bracket/inscrit_tirage.h"
+#include "store/gestion_bdd.h"
+
+namespace korvalis {
+
+struct MessageDispatch {
+  std::string titre;
+  std::string texte;
+  bool operator==(const MessageDispatch&) const = default;
+};
+
+struct ResultatValidation {
+  bool succes = false;
+  // On failure, the error box to show ("Erreur" / "Erreur de génération: …", or the missing
+  // pool columns); nothing was written.
+  std::string titre_erreur;
+  std::string erreur;
+  // Boxes to show in every case, after the write ("Catégorie non gérée" for a category over 48).
+  std::vector<MessageDispatch> avertissements;
+  long long combats_ecrits = 0;
+};
+
+// Index i of `categories_par_cage` holds the labels of cage i + 1 in list order. Adds the pool
+// columns when missing first (a failure there is ignored), then writes everything in one
+// transaction. Each category's validated fighters are read once, inside the transaction, and both
+// its rows and its draw are sized from that list.
+ResultatValidation valider_dispatch(const std::filesystem::path& base,
+                                    const std::vector<std::vector<std::string>>& categories_par_cage,
+                                    GenerateurAleatoire& gen);
+
+// The steps, on a connection inside the caller's transaction; each throws on any failure, so that
+// the caller rolls everything back.
+
+// A dispatched category: its cage, its label and its validated fighters as the draw sees them.
+struct CategorieADessiner {
+  int cage = 0;
+  std::string nom;
+  std::vector<InscritTirage> combattants;
+};
+
+// Inserts the rows of each category (template fights in stored order, pools in ascending order,
+// the final bracket last) with empty corners and number 0. Returns the rows written.
+long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
+                          const std::vector<CategorieADessiner>& categories);
+
+// Draws every category into its rows: balanced order, pools by round robin, club-separating
+// placement, and each fight's corners written; every update must change exactly one row.
+void effectuer_tirage_complet(SQLite::Database& db, const ColonnesCombats& colonnes,
+                              const std::vector<CategorieADessiner>& categories, GenerateurAleatoire& gen);
+
+// Numbers every fight that has a cage, cage by cage from 1: the phases H, Q, D, F in turn, within
+// a phase the categories in the cage's list order (others after, alphabetically), a category's
+// pools before its final bracket, then the level's number.
+void numeroter_combats_final(SQLite::Database& db, const ColonnesCombats& colonnes,
+                             const std::vector<std::vector<std::string>>& categories_par_cage);
+
+}  // namespace korvalis
