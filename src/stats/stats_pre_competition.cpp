@@ -117,7 +117,7 @@ bool calculer_stats_pre_competition(const fs::path& db_path, ReglesStatistiques&
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur lecture des statistiques : " << e.what() << '\n';
     stats = {};
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison_erreur(e);
     return false;
   }
 }

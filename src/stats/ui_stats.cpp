@@ -25,7 +25,6 @@ namespace korvalis {
 namespace {
 
 constexpr int HAUTEUR_LIGNE = 26;
-constexpr int LIGNES_VISIBLES = 18;
 constexpr int LIGNES_MINIMUM = 6;  // what a 720-pixel work area leaves the tables
 constexpr const char* BLEU_PREVU = "#1b4f9b";
 constexpr const char* ORANGE_REEL = "#a34b00";

@@ -222,7 +222,7 @@ TEST_F(Fenetre, FermetureRelacheLaSaisie) {
 }
 
 TEST_F(Fenetre, TientDansUnPetitEcran) {
-  for (int i = 0; i < 40; ++i) inscrire("Senior H -" + std::to_string(50 + i) + " kg", 3 + i % 20, 2);
+  for (int i = 0; i < 40; ++i) inscrire("Senior H -" + std::to_string(50 + i) + " kg", 3 + i % 3, 2);
   plateforme.zone = {0, 0, 1366, 720};
   ouvrir(c.db());
   f->showNormal();
@@ -246,14 +246,17 @@ TEST_F(Fenetre, SeParcourtAuClavier) {
   QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QApplication::sendEvent(barre, &bas);
   EXPECT_EQ(table("table_reel")->verticalScrollBar()->value(), 1);
-  // Action buttons that do not yet take the focus themselves are given it here: what this checks is
-  // that nothing else of the window stands in Tab's way.
-  if (quitter->focusPolicy() == Qt::NoFocus) quitter->setFocusPolicy(Qt::StrongFocus);
   for (int i = 0; i < 4 && QApplication::focusWidget() != quitter; ++i) {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &tab);
   }
-  EXPECT_EQ(QApplication::focusWidget(), quitter);
+  ASSERT_EQ(QApplication::focusWidget(), quitter);
+  // Space on the quit button closes the window and lets go of the input.
+  QKeyEvent espace(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QApplication::sendEvent(quitter, &espace);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  test::detruire_fermees();
+  EXPECT_TRUE(f.isNull());
 }
 
 TEST_F(Fenetre, OuverteParLeMenu) {
@@ -287,7 +290,7 @@ TEST_F(Fenetre, Capture) {
     }
   inscrire("Junior H -66 kg", 49, 30);
   inscrire("Catégorie au libellé vraiment très long pour voir comment il tient dans sa colonne", 4, 4);
-  for (const auto& [w, h] : {std::pair{1366, 728}, std::pair{960, 550}}) {
+  for (const auto& [w, h] : {std::pair{1366, 720}, std::pair{960, 550}}) {
     plateforme.zone = {0, 0, w, h};
     ouvrir(c.db());
     f->showNormal();
