@@ -533,15 +533,28 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
     l.details = details(l, b);
     r.push_back(std::move(l));
   }
-  // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last.
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
-    const long long na = a.victoires + a.defaites, nb = b.victoires + b.defaites;
-    if ((na == 0) != (nb == 0)) return nb == 0;
-    if (na > 0 && a.victoires * nb != b.victoires * na) return a.victoires * nb > b.victoires * na;
-    if (na != nb) return na > nb;
-    return avant_sans_casse(a.nom, b.nom);
+  // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
+  // rows are sorted through their keys, each name lower-cased once.
+  struct Cle {
+    long long victoires, combats;
+    std::string nom;
+    std::size_t rang;
+  };
+  std::vector<Cle> cles;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    cles.push_back({r[i].victoires, r[i].victoires + r[i].defaites, minuscules(r[i].nom), i});
+  std::sort(cles.begin(), cles.end(), [&r](const Cle& a, const Cle& b) {
+    if ((a.combats == 0) != (b.combats == 0)) return b.combats == 0;
+    if (a.combats > 0 && a.victoires * b.combats != b.victoires * a.combats)
+      return a.victoires * b.combats > b.victoires * a.combats;
+    if (a.combats != b.combats) return a.combats > b.combats;
+    if (a.nom != b.nom) return a.nom < b.nom;
+    return r[a.rang].nom != r[b.rang].nom ? r[a.rang].nom < r[b.rang].nom : a.rang < b.rang;
   });
-  return r;
+  std::vector<LigneCombattantResultats> triees;
+  triees.reserve(r.size());
+  for (const Cle& c : cles) triees.push_back(std::move(r[c.rang]));
+  return triees;
 }
 
 }  // namespace
