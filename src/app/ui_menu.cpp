@@ -27,6 +27,7 @@
 #include "platform/plateforme.h"
 #include "reference/ui_methode_victoire.h"
 #include "reference/ui_referentiel.h"
+#include "stats/ui_stats.h"
 #include "store/gestion_bdd.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -486,6 +487,7 @@ void MenuPrincipal::lancer_gestion() {
 
 void MenuPrincipal::lancer_stats() {
   if (db_path_.empty()) return;
+  new FenetreStats(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::lancerfeuillecontrole() {
