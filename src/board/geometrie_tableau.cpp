@@ -37,8 +37,8 @@ std::optional<std::pair<int, int>> base_slot(const std::string& slot) {
 }
 
 const char* couleur_boite(const std::string& slot) {
-  if (est_slot_vainqueur(slot)) return COULEUR_VAINQUEUR;
-  return slot.find('R') != std::string::npos ? COULEUR_ROUGE : COULEUR_BLEU;
+  if (est_slot_vainqueur(slot)) return COULEUR_BOITE_VAINQUEUR;
+  return slot.find('R') != std::string::npos ? COULEUR_BOITE_ROUGE : COULEUR_BOITE_BLEU;
 }
 
 std::string ligne_nom(const CombattantAffiche& c) { return trim(majuscules(c.nom) + " " + trim(c.prenom)); }

@@ -17,9 +17,9 @@ inline constexpr const char* TEXTE_FORMAT_INCONNU =
     "Arbre non disponible pour ce format.\nVérifie que la BDD contient pool/bracket et relance le dispatch.";
 
 inline constexpr const char* COULEUR_CONNECTEUR = "#6c7a80";
-inline constexpr const char* COULEUR_ROUGE = "#e74c3c";
-inline constexpr const char* COULEUR_BLEU = "#3469db";
-inline constexpr const char* COULEUR_VAINQUEUR = "#f1c40f";
+inline constexpr const char* COULEUR_BOITE_ROUGE = "#e74c3c";
+inline constexpr const char* COULEUR_BOITE_BLEU = "#3469db";
+inline constexpr const char* COULEUR_BOITE_VAINQUEUR = "#f1c40f";
 inline constexpr const char* COULEUR_CLUB = "#3f4a50";
 inline constexpr const char* COULEUR_CERCLE = "#7f8c8d";
 inline constexpr const char* COULEUR_NUMERO = "#000000";

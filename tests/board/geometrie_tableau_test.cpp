@@ -121,7 +121,7 @@ TEST(GeometrieTableau, ChaqueTailleDeDeuxASeize) {
     ASSERT_EQ(plan.boites.size(), static_cast<std::size_t>(2 * n - 1)) << n;
     EXPECT_EQ(plan.cercles.size(), static_cast<std::size_t>(n - 1)) << n;
     ASSERT_TRUE(plan.boite("VAINQUEUR")) << n;
-    EXPECT_EQ(plan.boite("VAINQUEUR")->couleur, COULEUR_VAINQUEUR);
+    EXPECT_EQ(plan.boite("VAINQUEUR")->couleur, COULEUR_BOITE_VAINQUEUR);
     std::set<std::string> tags;
     for (const auto& b : plan.boites) {
       tags.insert(b.tag());
@@ -140,7 +140,7 @@ TEST(GeometrieTableau, ChaqueTailleDeDeuxASeize) {
         ASSERT_TRUE(b) << n << " " << slot;
         EXPECT_EQ(b->ligne_nom, noms[*id]) << n << " " << slot;
         EXPECT_EQ(b->combattant->id, id);
-        EXPECT_EQ(b->couleur, slot[1] == 'R' ? COULEUR_ROUGE : COULEUR_BLEU);
+        EXPECT_EQ(b->couleur, slot[1] == 'R' ? COULEUR_BOITE_ROUGE : COULEUR_BOITE_BLEU);
         ++places;
       }
       const auto* cercle = std::find_if(plan.cercles.begin(), plan.cercles.end(),
