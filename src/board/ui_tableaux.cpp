@@ -317,7 +317,11 @@ QWidget* VisualisationTableau::construire_barre_controle() {
     auto* b = new QPushButton(qstr(texte), barre);
     b->setObjectName(QString::fromLatin1(nom));
     b->setFont(police);
-    b->setMinimumWidth(car * caracteres + 16);
+    // The zoom buttons get exactly their width: the style's minimum for push buttons would
+    // stretch "-" and "+" to the width of a word.
+    const int largeur = car * caracteres + 16;
+    if (caracteres <= 4) b->setFixedWidth(largeur);
+    else b->setMinimumWidth(largeur);
     connect(b, &QPushButton::clicked, this, action);
     return b;
   };
