@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,12 +93,19 @@ void BM_lectures_et_plan_16(benchmark::State& state) {
 BENCHMARK(BM_lectures_et_plan_16)->Unit(benchmark::kMillisecond);
 
 // The whole drawing in the window: readings, plan, scene items, counter and panel.
-void BM_dessin_tableau_16(benchmark::State& state) {
+// A board on the smallest screen, opened and laid out.
+std::unique_ptr<korvalis::VisualisationTableau> ouvrir_board() {
   auto& e = evenement();
-  korvalis::VisualisationTableau board(nullptr, korvalis::get_combattants_valides_par_categorie(e.base), "", "Open",
-                                       e.base, e.config);
-  board.resize(1366, 720);
+  auto board = std::make_unique<korvalis::VisualisationTableau>(
+      nullptr, korvalis::get_combattants_valides_par_categorie(e.base), "", "Open", e.base, e.config);
+  board->resize(1366, 720);
   QCoreApplication::processEvents();
+  return board;
+}
+
+void BM_dessin_tableau_16(benchmark::State& state) {
+  auto board_ouvert = ouvrir_board();
+  auto& board = *board_ouvert;
   board.charger_categorie(CATEGORIE_16);
   for (auto _ : state) {
     board.dessiner();
@@ -109,14 +117,10 @@ BENCHMARK(BM_dessin_tableau_16)->Unit(benchmark::kMillisecond);
 
 // "Suivant" through the event, one step per iteration (pools and finals included).
 void BM_suivant(benchmark::State& state) {
-  auto& e = evenement();
-  korvalis::VisualisationTableau board(nullptr, korvalis::get_combattants_valides_par_categorie(e.base), "", "Open",
-                                       e.base, e.config);
-  board.resize(1366, 720);
-  QCoreApplication::processEvents();
+  auto board = ouvrir_board();
   for (auto _ : state) {
-    board.next_category();
-    benchmark::DoNotOptimize(board.nombre_dessins());
+    board->next_category();
+    benchmark::DoNotOptimize(board->nombre_dessins());
   }
 }
 BENCHMARK(BM_suivant)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "app/ui_menu.h"
 #include "competition_tableau.h"
+#include "support/fausse_plateforme.h"
+#include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
 #include "widgets/qt_texte.h"
 
@@ -221,6 +224,21 @@ TEST_F(BoardUi, TientDansLaZoneDeTravailMinimale) {
     const QRect r(w->mapTo(b, QPoint(0, 0)), w->size());
     EXPECT_TRUE(b->rect().contains(r)) << utf8(w->objectName());
   }
+}
+
+TEST_F(BoardUi, LeMenuPrincipalOuvreUnTableauParAcces) {
+  test::FaussePlateforme plateforme;
+  test::FauxDialogues dialogues;
+  MenuPrincipal menu;
+  menu.charger_env(c.db(), "Open test", "", "");
+  menu.lancer_visualisation();
+  menu.lancer_visualisation();
+  const auto ouverts = menu.findChildren<VisualisationTableau*>();
+  ASSERT_EQ(ouverts.size(), 2);  // each access opens its own board
+  EXPECT_EQ(ouverts[0]->nom_cat_actuelle(), "Vingt");
+  EXPECT_EQ(utf8(ouverts[1]->windowTitle()), "Visualisation des Arbres - Open test");
+  EXPECT_TRUE(dialogues.appels().empty());
+  test::attendre(50);
 }
 
 }  // namespace
