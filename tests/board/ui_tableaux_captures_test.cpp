@@ -41,9 +41,11 @@ TEST(BoardCaptures, TaillesPoolEtFinale) {
     const char* nom;
     std::string categorie;
     int pas_suivant;  // "Suivant" presses from the category's first bracket
+    int zoom_plus = 0;
   };
   const std::vector<Vue> vues = {{"16", "Senior H -70kg", 0}, {"8", "Senior H -77kg", 0}, {"5", "Junior F -57kg", 0},
-                                 {"pool", "Senior H -84kg", 1}, {"interpool", "Senior H -84kg", 2}};
+                                 {"pool", "Senior H -84kg", 1}, {"interpool", "Senior H -84kg", 2},
+                                 {"16_zoom", "Senior H -70kg", 0, 6}};
   for (const auto& [largeur, hauteur] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
     for (const auto& v : vues) {
       auto* b = new VisualisationTableau(nullptr, get_combattants_valides_par_categorie(c.db()), "", "Open de Lyon",
@@ -53,6 +55,7 @@ TEST(BoardCaptures, TaillesPoolEtFinale) {
       test::attendre(120);
       b->charger_categorie(v.categorie);
       for (int i = 0; i < v.pas_suivant; ++i) b->next_category();
+      for (int i = 0; i < v.zoom_plus; ++i) b->zoom_in();
       test::attendre(60);
       const auto fichier = sortie / ("tableau_" + std::string(v.nom) + "_" + std::to_string(largeur) + ".png");
       ASSERT_TRUE(b->grab().save(qstr(fichier)));
