@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcut>
+#include <QKeySequence>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -118,7 +118,9 @@ CanevasTableau::CanevasTableau(QWidget* parent) : QGraphicsView(parent) {
   setRenderHint(QPainter::Antialiasing);
   setRenderHint(QPainter::TextAntialiasing);
   setMouseTracking(true);
-  setFocusPolicy(Qt::NoFocus);
+  // Tab and a click give it the focus, so that the arrows and Page Up / Page Down scroll it; no
+  // frame is drawn around it.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void CanevasTableau::wheelEvent(QWheelEvent* event) {
@@ -191,16 +193,13 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
 VisualisationTableau::~VisualisationTableau() = default;
 
 void VisualisationTableau::lier_raccourcis() {
-  // Each board has its own shortcuts: a Ctrl+Z in one board never reaches another.
-  const auto raccourci = [this](const QKeySequence& touches, std::function<void()> action) {
-    auto* s = new QShortcut(touches, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, std::move(action));
-  };
-  raccourci(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { annuler_derniere_qualification(); });
-  raccourci(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { annuler_derniere_qualification(); });
-  raccourci(QKeySequence(Qt::Key_F11), [this] { toggle_fullscreen(); });
-  raccourci(QKeySequence(Qt::Key_Escape), [this] {
+  // Each board has its own keys: a Ctrl+Z in one board never undoes a result shown in another.
+  const auto annuler = [this] { annuler_derniere_qualification(); };
+  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_Z), annuler);
+  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), annuler);
+  raccourci_fenetre(this, QKeySequence(Qt::Key_F11), [this] { toggle_fullscreen(); });
+  // Escape only leaves full screen: the board is closed by "QUITTER" or its close button.
+  raccourci_fenetre(this, QKeySequence(Qt::Key_Escape), [this] {
     if (fullscreen_) toggle_fullscreen(false);
   });
 }
@@ -557,7 +556,10 @@ void VisualisationTableau::dessiner_plan() {
   const QColor club = couleur(COULEUR_CLUB);
   for (const auto& b : plan_.boites) {
     const QVariant tag = qstr(b.tag());
-    auto* rect = scene_->addRect(b.x, b.y, b.w, b.h, stylo(b.couleur, t.ligne), Qt::white);
+    // The outline is drawn inside the box: two boxes 2 pixels apart stay apart at any line width.
+    const double demi = t.ligne / 2.0;
+    auto* rect = scene_->addRect(QRectF(b.x, b.y, b.w, b.h).adjusted(demi, demi, -demi, -demi), stylo(b.couleur, t.ligne),
+                                 Qt::white);
     rect->setData(CLE_TAG, tag);
     if (!b.combattant) continue;
     // A name longer than its box ends in "…" rather than running over the lines; the whole name

@@ -1,6 +1,6 @@
 // Pictures of the bracket board to look at: brackets of 5, 8 and 16 fighters, a pool and an
-// interpool final, on a 1920 × 1080 and a 1366 × 768 screen. Only when the environment variable
-// KORVALIS_CAPTURES names a folder.
+// interpool final, on a 1920 × 1080 and a 1366 × 768 screen and in the smallest work area
+// (1366 × 720). Only when the environment variable KORVALIS_CAPTURES names a folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,7 +46,7 @@ TEST(BoardCaptures, TaillesPoolEtFinale) {
   const std::vector<Vue> vues = {{"16", "Senior H -70kg", 0}, {"8", "Senior H -77kg", 0}, {"5", "Junior F -57kg", 0},
                                  {"pool", "Senior H -84kg", 1}, {"interpool", "Senior H -84kg", 2},
                                  {"16_zoom", "Senior H -70kg", 0, 6}};
-  for (const auto& [largeur, hauteur] : {std::pair{1920, 1080}, std::pair{1366, 768}}) {
+  for (const auto& [largeur, hauteur] : {std::pair{1920, 1080}, std::pair{1366, 768}, std::pair{1366, 720}}) {
     for (const auto& v : vues) {
       auto* b = new VisualisationTableau(nullptr, get_combattants_valides_par_categorie(c.db()), "", "Open de Lyon",
                                          c.db(), c.config());
@@ -57,7 +57,7 @@ TEST(BoardCaptures, TaillesPoolEtFinale) {
       for (int i = 0; i < v.pas_suivant; ++i) b->next_category();
       for (int i = 0; i < v.zoom_plus; ++i) b->zoom_in();
       test::attendre(60);
-      const auto fichier = sortie / ("tableau_" + std::string(v.nom) + "_" + std::to_string(largeur) + ".png");
+      const auto fichier = sortie / ("tableau_" + std::string(v.nom) + "_" + std::to_string(largeur) + "x" + std::to_string(hauteur) + ".png");
       ASSERT_TRUE(b->grab().save(qstr(fichier)));
       delete b;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
@@ -195,6 +196,42 @@ TEST_F(BoardUi, PleinEcranParF11EtEchap) {
   EXPECT_TRUE(b->fullscreen());
   QTest::keyClick(b, Qt::Key_Escape);
   EXPECT_FALSE(b->fullscreen());
+}
+
+// Tab walks the filters and the buttons that can act (those waiting for their feature are
+// skipped), Space runs the one reached, and the canvas takes the focus to scroll with the keys.
+TEST_F(BoardUi, SeConduitAuClavier) {
+  auto* b = ouvrir();
+  b->activateWindow();
+  b->findChild<QComboBox*>("choix_cage")->setFocus();
+  test::attendre(20);
+  std::vector<std::string> parcours;
+  for (int i = 0; i < 20 && QApplication::focusWidget() != b->canvas(); ++i) {
+    parcours.push_back(utf8(QApplication::focusWidget()->objectName()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  const std::vector<std::string> attendu = {"choix_cage",        "choix_categorie",  "choix_mode",
+                                            "choix_pool",        "bouton_quitter",   "bouton_zoom_moins",
+                                            "bouton_zoom_plus",  "bouton_zoom_100",  "bouton_precedent",
+                                            "bouton_suivant"};
+  EXPECT_EQ(parcours, attendu);
+  ASSERT_EQ(QApplication::focusWidget(), b->canvas());
+
+  b->findChild<QPushButton*>("bouton_suivant")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(b->navigation().pool_filter(), 2);
+  b->findChild<QPushButton*>("bouton_zoom_plus")->setFocus();
+  for (int i = 0; i < 10; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(b->zoom_level(), 2.0);
+  test::attendre(30);
+
+  b->canvas()->setFocus();
+  QScrollBar* barre = b->canvas()->verticalScrollBar();
+  const int haut = barre->value();
+  QTest::keyClick(b->canvas(), Qt::Key_PageDown);
+  EXPECT_GT(barre->value(), haut);
+  QTest::keyClick(b->canvas(), Qt::Key_PageUp);
+  EXPECT_EQ(barre->value(), haut);
 }
 
 TEST_F(BoardUi, FiltreDAireGardeLaCategorieAffichee) {
