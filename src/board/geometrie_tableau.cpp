@@ -228,6 +228,14 @@ ActionMolette action_molette(int delta, bool ctrl) {
   return vers_utilisateur ? ActionMolette::DefilerBas : ActionMolette::DefilerHaut;
 }
 
+int CumulMolette::ajouter(int delta) {
+  if ((delta > 0 && reste_ < 0) || (delta < 0 && reste_ > 0)) reste_ = 0;
+  reste_ += delta;
+  const int pas = reste_ / CRAN;  // truncated towards zero: the rest keeps its sign
+  reste_ -= pas * CRAN;
+  return pas;
+}
+
 namespace {
 
 double dans(double v, double debut, double fin) { return std::max(debut, std::min(v, fin)); }

@@ -126,6 +126,20 @@ enum class ActionMolette { ZoomAvant, ZoomArriere, DefilerHaut, DefilerBas };
 // A wheel step towards the user is a negative delta; everything else is a step away.
 ActionMolette action_molette(int delta, bool ctrl);
 
+// Wheel steps from the toolkit's deltas (eighths of a degree, 120 for a notch). A mouse gives one
+// whole notch per event; a touchpad or a free-spinning wheel gives many small deltas, which add up
+// to a step instead of each being one (a flick would otherwise run the zoom from end to end).
+class CumulMolette {
+ public:
+  static constexpr int CRAN = 120;
+  // The steps this delta completes: positive away from the user, negative towards. Turning the
+  // other way drops what was left of a step.
+  int ajouter(int delta);
+
+ private:
+  int reste_ = 0;
+};
+
 // One direction of the view: the drawing spans [debut, fin], the canvas shows `taille` pixels.
 struct PlageVue {
   double debut = 0;  // scroll region

@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "base/utils_paths.h"
@@ -125,7 +126,9 @@ CanevasTableau::CanevasTableau(QWidget* parent) : QGraphicsView(parent) {
 
 void CanevasTableau::wheelEvent(QWheelEvent* event) {
   const QPoint d = event->angleDelta();
-  if (sur_molette) sur_molette(d.y() != 0 ? d.y() : d.x(), event->modifiers().testFlag(Qt::ControlModifier));
+  const int pas = molette_.ajouter(d.y() != 0 ? d.y() : d.x());
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  for (int i = 0; i < std::abs(pas) && sur_molette; ++i) sur_molette(pas > 0 ? CumulMolette::CRAN : -CumulMolette::CRAN, ctrl);
   event->accept();  // never passed on to the scroll bars
 }
 
@@ -186,6 +189,8 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
   construire_interface();
   generation_vue_ = navigation_.generation_categorie();
   refresh_liste_categories_ui();
+  // Unseen until the first drawing is made at the real size (show_when_ready).
+  setWindowOpacity(0.0);
   afficher_maximisee(this);
   QTimer::singleShot(0, this, [this] { show_when_ready(0); });
 }

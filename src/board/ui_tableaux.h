@@ -35,6 +35,7 @@ class CanevasTableau : public QGraphicsView {
  public:
   explicit CanevasTableau(QWidget* parent);
 
+  // One call per completed wheel step, with a delta of one notch (positive away from the user).
   std::function<void(int delta, bool ctrl)> sur_molette;
   std::function<void(QSize)> sur_taille;
   std::function<void(QPointF scene, bool double_clic, bool echange)> sur_clic;
@@ -46,6 +47,9 @@ class CanevasTableau : public QGraphicsView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  CumulMolette molette_;
 };
 
 class VisualisationTableau : public QWidget {

@@ -174,6 +174,32 @@ TEST(GeometrieTableau, VainqueurEtNumeroManquant) {
   EXPECT_NEAR(p2.cercles[0].cy, (fr->y + fb->y) / 2.0 + fr->h / 2.0, 1.0);
 }
 
+// Fights without a level still place their fighters by their `slot` (the blue one under the
+// slot with "B"), but without an id; a fighter in both readings comes with the progression's id.
+TEST(GeometrieTableau, TirageSeulSansIdentifiant) {
+  test::CompetitionTableau c;
+  const auto ids = c.inscrire("Quatre", 4);
+  c.dispatcher({{"Quatre"}});
+  const auto colonnes = lire_colonnes_combats(c.db()).value();
+  c.executer("UPDATE combats SET niveau = NULL WHERE niveau = 'D1'");
+  const auto lecture = lire_bracket(c.db(), colonnes, "Quatre", CibleBracket::de_pool(1));
+  const auto plan = planifier_dessin(4, lecture, 1200, 700, 1.0);
+  for (const char* slot : {"DR1", "DB1"}) {
+    const auto* b = plan.boite(slot);
+    ASSERT_TRUE(b && b->combattant) << slot;
+    EXPECT_FALSE(b->combattant->id) << slot;
+    EXPECT_FALSE(b->ligne_nom.empty()) << slot;
+  }
+  for (const char* slot : {"DR2", "DB2"}) {
+    const auto* b = plan.boite(slot);
+    ASSERT_TRUE(b && b->combattant) << slot;
+    ASSERT_TRUE(b->combattant->id) << slot;
+    EXPECT_NE(std::find(ids.begin(), ids.end(), *b->combattant->id), ids.end()) << slot;
+  }
+  // The semi-final without a level has no number shown; the other one keeps its circle.
+  EXPECT_EQ(plan.cercles.size(), 2u);
+}
+
 TEST(GeometrieTableau, ArrondiDesCentres) {
   struct Cas { double v; int ligne; double attendu; };
   for (const Cas& c : {Cas{10.25, 1, 10.0}, Cas{10.26, 2, 10.5}, Cas{10.75, 2, 11.0}, Cas{10.5, 3, 10.0}, Cas{11.5, 3, 12.0}}) {
@@ -199,6 +225,27 @@ TEST(VueTableau, MoletteDansLesDeuxSens) {
                        Cas{120, true, ActionMolette::ZoomAvant}, Cas{-15, true, ActionMolette::ZoomArriere},
                        Cas{0, false, ActionMolette::DefilerHaut}}) {
     EXPECT_EQ(action_molette(c.delta, c.ctrl), c.action) << c.delta << c.ctrl;
+  }
+}
+
+// A notch per mouse event; small deltas add up to a step, and turning back drops the rest.
+TEST(VueTableau, CransDeMoletteCumules) {
+  struct Cas {
+    std::vector<int> deltas;
+    std::vector<int> pas;
+  };
+  const std::vector<Cas> cas = {
+      {{120, -120, 240}, {1, -1, 2}},
+      {{40, 40, 40, 40}, {0, 0, 1, 0}},
+      {{-15, -15, -15, -15, -15, -15, -15, -15}, {0, 0, 0, 0, 0, 0, 0, -1}},
+      {{100, -30, -100}, {0, 0, -1}},
+      {{0, 130, 110}, {0, 1, 1}},
+  };
+  for (const auto& c : cas) {
+    CumulMolette m;
+    std::vector<int> pas;
+    for (int d : c.deltas) pas.push_back(m.ajouter(d));
+    EXPECT_EQ(pas, c.pas) << c.deltas.size();
   }
 }
 

@@ -115,7 +115,8 @@ TEST(NavigationTableau, BoitesDeModeEtDePool) {
   c.inscrire("Trois pools", 40);
   c.inscrire("Simple", 6);
   c.inscrire("Trop", 49);
-  c.dispatcher({{"Trois pools", "Simple", "Trop"}});
+  c.inscrire("Deux pools", 20);
+  c.dispatcher({{"Trois pools", "Simple", "Trop", "Deux pools"}});
   auto nav = c.navigation();
   ASSERT_EQ(nav.categorie(), "Trois pools");
   EXPECT_EQ(nav._tailles_pools("Trois pools"), (std::vector<int>{14, 13, 13}));
@@ -132,7 +133,16 @@ TEST(NavigationTableau, BoitesDeModeEtDePool) {
   nav.on_pool_selected("x");
   EXPECT_EQ(nav.pool_filter(), 1);
 
-  // Another category picked while the final is shown: "POOL" pool 1 when it has no pools.
+  // Another category picked while the final is shown: its final when it has pools too, "POOL"
+  // pool 1 when it has none.
+  nav._set_affichage_interpool();
+  nav.charger_categorie("Deux pools");
+  EXPECT_EQ(vue(nav), std::make_tuple(std::string("Deux pools"), std::string("INTERPOOL"), 0));
+  EXPECT_EQ(nav.label_pool_ui(), " (Finale Pool 1 et 2)");
+  nav.charger_categorie("Trois pools");
+  nav._set_affichage_pool(3);
+  nav.charger_categorie("Deux pools");  // pool 3 is beyond its two pools
+  EXPECT_EQ(vue(nav), std::make_tuple(std::string("Deux pools"), std::string("POOL"), 1));
   nav._set_affichage_interpool();
   nav.charger_categorie("Simple");
   EXPECT_EQ(vue(nav), std::make_tuple(std::string("Simple"), std::string("POOL"), 1));

@@ -136,6 +136,13 @@ TEST_F(BoardUi, ZoomBorneEtMolette) {
   EXPECT_DOUBLE_EQ(b->zoom_level(), 0.6);
   molette(-120, Qt::ControlModifier);
   EXPECT_DOUBLE_EQ(b->zoom_level(), 0.5);
+  // A touchpad's small deltas make one step once they add up to a notch.
+  for (int i = 0; i < 7; ++i) molette(15, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(b->zoom_level(), 0.5);
+  molette(15, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(b->zoom_level(), 0.6);
+  molette(-120, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(b->zoom_level(), 0.5);
   // Without Ctrl the wheel scrolls, and a drawing that fits stays centred.
   const int haut = b->canvas()->verticalScrollBar()->value();
   molette(-120, Qt::NoModifier);
