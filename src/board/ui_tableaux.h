@@ -154,7 +154,6 @@ class VisualisationTableau : public QWidget {
   int nombre_dessins_ = 0;
   int annulations_demandees_ = 0;
   bool fullscreen_ = false;
-  bool titre_fige_ = false;
 
   // Sizes that follow the screen.
   bool petit_ecran_ = false;
