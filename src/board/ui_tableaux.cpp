@@ -321,6 +321,9 @@ QWidget* VisualisationTableau::construire_barre_controle() {
     auto* b = new QPushButton(qstr(texte), barre);
     b->setObjectName(QString::fromLatin1(nom));
     b->setFont(police);
+    // Return runs it as Space does, as on the action buttons (outside a dialog a push button
+    // answers Space alone).
+    b->setAutoDefault(true);
     // The zoom buttons get exactly their width: the style's minimum for push buttons would
     // stretch "-" and "+" to the width of a word.
     const int largeur = car * caracteres + 16;

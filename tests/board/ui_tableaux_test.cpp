@@ -227,6 +227,8 @@ TEST_F(BoardUi, SeConduitAuClavier) {
   b->findChild<QPushButton*>("bouton_suivant")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(b->navigation().pool_filter(), 2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(b->navigation().bracket_filter(), "INTERPOOL");
   b->findChild<QPushButton*>("bouton_zoom_plus")->setFocus();
   for (int i = 0; i < 10; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(b->zoom_level(), 2.0);
