@@ -12,12 +12,12 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QKeySequence>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -128,7 +128,8 @@ void CanevasTableau::wheelEvent(QWheelEvent* event) {
   const QPoint d = event->angleDelta();
   const int pas = molette_.ajouter(d.y() != 0 ? d.y() : d.x());
   const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
-  for (int i = 0; i < std::abs(pas) && sur_molette; ++i) sur_molette(pas > 0 ? CumulMolette::CRAN : -CumulMolette::CRAN, ctrl);
+  const int cran = pas > 0 ? CumulMolette::CRAN : -CumulMolette::CRAN;
+  for (int i = 0; i < std::abs(pas) && sur_molette; ++i) sur_molette(cran, ctrl);
   event->accept();  // never passed on to the scroll bars
 }
 
