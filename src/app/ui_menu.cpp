@@ -21,6 +21,7 @@
 #include "base/utils_paths.h"
 #include "fighters/import_liste.h"
 #include "base/texte.h"
+#include "board/ui_tableaux.h"
 #include "dispatch/ui_dispatch.h"
 #include "fighters/ui_combattants.h"
 #include "fighters/ui_import_liste.h"
@@ -517,10 +518,13 @@ void MenuPrincipal::lancer_visualisation() {
     rafraichir_acces_arbres();
     return;
   }
-  if (get_combattants_valides_par_categorie(db_path_).empty()) {
+  const auto valides = get_combattants_valides_par_categorie(db_path_);
+  if (valides.empty()) {
     dialogues().avertissement(this, "Validation", "Aucun athlète n'est validé pour générer les arbres.");
     return;
   }
+  // Shows itself, deleted when closed; several boards may be open at once.
+  new VisualisationTableau(this, valides, valides.front().categorie, nom_competition_, db_path_);
 }
 
 void MenuPrincipal::lancer_export_pdf() {

@@ -49,13 +49,18 @@ TailleFenetre taille_demandee(QWidget* w) {
 
 }  // namespace
 
-QShortcut* fermer_sur_echap(QWidget* fenetre) {
-  // A window shortcut: Escape counts only while this window is the active one, so a window opened
-  // from it keeps its own Escape, and a list dropped down from a choice box closes first.
-  auto* raccourci = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
-  raccourci->setObjectName(QLatin1String(NOM_FERMETURE_ECHAP));
+QShortcut* raccourci_fenetre(QWidget* fenetre, const QKeySequence& touches, std::function<void()> action) {
+  // A window shortcut: the key counts only while this window is the active one, so a window opened
+  // from it keeps its own keys, and a list dropped down from a choice box takes Escape first.
+  auto* raccourci = new QShortcut(touches, fenetre);
   raccourci->setContext(Qt::WindowShortcut);
-  QObject::connect(raccourci, &QShortcut::activated, fenetre, &QWidget::close);
+  QObject::connect(raccourci, &QShortcut::activated, fenetre, std::move(action));
+  return raccourci;
+}
+
+QShortcut* fermer_sur_echap(QWidget* fenetre) {
+  auto* raccourci = raccourci_fenetre(fenetre, QKeySequence(Qt::Key_Escape), [fenetre] { fenetre->close(); });
+  raccourci->setObjectName(QLatin1String(NOM_FERMETURE_ECHAP));
   return raccourci;
 }
 

@@ -7,11 +7,13 @@
 // QDialog accept()/reject()), so it must be created with `new`; read what it holds before it
 // closes. A QDialog run with exec() after prepare_popup is deleted when exec() returns (Qt's rule
 // for windows deleted on close): keep its answers outside it, or watch it with a QPointer.
+#include <functional>
 #include <optional>
 
 #include "platform/zone_travail.h"
 #include "widgets/popup_geometrie.h"
 
+class QKeySequence;
 class QShortcut;
 class QWidget;
 
@@ -21,6 +23,11 @@ namespace korvalis {
 // entry of its own); Escape and the close button destroy it; lays out what is pending. `modal`
 // has no effect here (finalize_popup takes the input grab).
 void prepare_popup(QWidget* popup, QWidget* parent = nullptr, bool modal = true);
+
+// A key of one window: it runs `action` while that window is the active one, whatever child has
+// the focus, and never in another window (two boards open each keep their own Ctrl+Z). It lives
+// and dies with the window.
+QShortcut* raccourci_fenetre(QWidget* fenetre, const QKeySequence& touches, std::function<void()> action);
 
 // Escape closes the window while it is the active one, whatever child has the focus (unless that
 // child claims the key for itself, as an open drop-down list does). prepare_popup gives it to
