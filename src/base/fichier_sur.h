@@ -2,6 +2,7 @@
 // Putting a file in place so that a crash, a kill or a full disk never leaves a half-written file
 // under its final name, and never replaces a file that is already there.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korvalis {
@@ -14,6 +15,15 @@ namespace korvalis {
 // removed once the destination exists.
 bool copier_par_fichier_temporaire(const std::filesystem::path& source,
                                    const std::filesystem::path& destination, std::string* erreur = nullptr);
+
+// Writes `ecrire` (a function that writes its whole content to the path it is given), the file
+// the user keeps, in place of any earlier one: `ecrire` writes to a temporary file beside `cible`,
+// which is forced to disk and only then renamed over `cible`. When `ecrire` fails (false, with its
+// reason), writes nothing or any later step fails, the temporary file is removed and `cible` keeps
+// its earlier content (false, and the reason in `erreur`).
+using EcritureFichier = std::function<bool(const std::filesystem::path& temporaire, std::string* erreur)>;
+bool remplacer_par_fichier_temporaire(const std::filesystem::path& cible, const EcritureFichier& ecrire,
+                                      std::string* erreur = nullptr);
 
 // Gives `de` the name `vers` only when no file has that name (false, with the reason, otherwise).
 bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesystem::path& vers,

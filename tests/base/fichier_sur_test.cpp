@@ -65,5 +65,51 @@ TEST(CopieSure, DisquePleinNeLaisseRienSousLeNomFinal) {
 }
 #endif
 
+// A writer that puts `contenu` in the temporary file, then answers `reussite`.
+EcritureFichier ecrivain(std::string contenu, bool reussite = true) {
+  return [contenu, reussite](const fs::path& temporaire, std::string* erreur) {
+    if (!contenu.empty()) test::ecrire_fichier(temporaire, contenu);
+    if (!reussite && erreur) *erreur = "la bibliothèque a refusé";
+    return reussite;
+  };
+}
+
+TEST(RemplacementSur, RemplaceLeFichierUneFoisEcritEnEntier) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "cible.xlsx", "ancien");
+  fs::path vu;
+  std::string erreur;
+  ASSERT_TRUE(remplacer_par_fichier_temporaire(tmp / "cible.xlsx", [&](const fs::path& temporaire, std::string*) {
+    vu = temporaire;
+    test::ecrire_fichier(temporaire, "nouveau");
+    return true;
+  }, &erreur)) << erreur;
+  EXPECT_EQ(vu.parent_path(), tmp.chemin()) << "written beside its target";
+  EXPECT_TRUE(est_copie_temporaire_de(vu, tmp / "cible.xlsx"));
+  EXPECT_EQ(test::lire_fichier(tmp / "cible.xlsx"), "nouveau");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"cible.xlsx"}));
+}
+
+TEST(RemplacementSur, UnEchecGardeLAncienFichier) {
+  struct Cas {
+    const char* nom;
+    EcritureFichier ecrire;
+    const char* raison;
+  };
+  const Cas cas[] = {
+      {"écriture refusée", ecrivain("moitié", false), "la bibliothèque a refusé"},
+      {"rien d'écrit", ecrivain(""), "rien n'a été écrit"},
+  };
+  for (const auto& c : cas) {
+    DossierTemp tmp;
+    test::ecrire_fichier(tmp / "cible", "celui de l'utilisateur");
+    std::string erreur;
+    EXPECT_FALSE(remplacer_par_fichier_temporaire(tmp / "cible", c.ecrire, &erreur)) << c.nom;
+    EXPECT_NE(erreur.find(c.raison), std::string::npos) << c.nom << " : " << erreur;
+    EXPECT_EQ(test::lire_fichier(tmp / "cible"), "celui de l'utilisateur") << c.nom;
+    EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"cible"})) << c.nom;
+  }
+}
+
 }  // namespace
 }  // namespace korvalis
