@@ -236,4 +236,34 @@ bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& desti
   return place;
 }
 
+// rename() replaces the target in one step on POSIX; Windows needs MOVEFILE_REPLACE_EXISTING.
+bool remplacer_par_fichier_temporaire(const fs::path& destination, std::string_view octets, std::string* erreur) {
+  const auto echec = [&](std::string raison) {
+    if (erreur) *erreur = std::move(raison);
+    return false;
+  };
+  const fs::path temporaire = nom_temporaire(destination);
+  GardeTemporaire garde(temporaire);
+  {
+    SortieNouvelle sortie(temporaire);
+    if (!sortie.ouverte()) return echec(vers_utf8(temporaire) + " : " + derniere_erreur_systeme());
+    if (!sortie.ecrire(octets.data(), octets.size()) || !sortie.forcer_et_fermer()) {
+      return echec("écriture impossible : " + derniere_erreur_systeme());
+    }
+  }
+#if defined(_WIN32)
+  if (!MoveFileExW(temporaire.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return echec(vers_utf8(destination) + " : " + derniere_erreur_systeme());
+  }
+#else
+  if (::rename(temporaire.c_str(), destination.c_str()) != 0) {
+    return echec(vers_utf8(destination) + " : " + derniere_erreur_systeme());
+  }
+#endif
+  garde.liberer();
+  forcer_dossier(destination.parent_path());
+  supprimer_copies_interrompues(destination);
+  return true;
+}
+
 }  // namespace korvalis
