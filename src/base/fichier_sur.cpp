@@ -260,27 +260,45 @@ bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& desti
   return place;
 }
 
-bool remplacer_par_fichier_temporaire(const fs::path& cible, const EcritureFichier& ecrire, std::string* erreur) {
+bool remplacer_par_fichier_temporaire(const fs::path& destination, const EcritureFichier& ecrire, std::string* erreur) {
   const auto echec = [&](std::string raison) {
     if (erreur) *erreur = std::move(raison);
     return false;
   };
-  const fs::path temporaire = nom_temporaire(cible);
+  const fs::path temporaire = nom_temporaire(destination);
   GardeTemporaire garde(temporaire);
   std::string raison;
-  if (!ecrire(temporaire, &raison)) return echec(raison.empty() ? "écriture impossible : " + vers_utf8(cible) : raison);
-  std::error_code ec;
-  if (!fs::is_regular_file(temporaire, ec) || fs::file_size(temporaire, ec) == 0 || ec) {
-    return echec("rien n'a été écrit : " + vers_utf8(temporaire));
+  if (!ecrire(temporaire, &raison)) {
+    return echec(raison.empty() ? "écriture impossible : " + vers_utf8(destination) : raison);
   }
+  std::error_code ec;
+  if (!fs::is_regular_file(temporaire, ec)) return echec("rien n'a été écrit : " + vers_utf8(temporaire));
   if (!forcer_fichier(temporaire)) return echec("écriture impossible : " + derniere_erreur_systeme());
-  if (!renommer_par_dessus(temporaire, cible)) {
-    return echec("remplacement impossible de " + vers_utf8(cible) + " : " + derniere_erreur_systeme());
+  if (!renommer_par_dessus(temporaire, destination)) {
+    return echec(vers_utf8(destination) + " : " + derniere_erreur_systeme());
   }
   garde.liberer();
-  forcer_dossier(cible.parent_path());
-  supprimer_copies_interrompues(cible);
+  forcer_dossier(destination.parent_path());
+  supprimer_copies_interrompues(destination);
   return true;
+}
+
+bool remplacer_par_fichier_temporaire(const fs::path& destination, std::string_view octets, std::string* erreur) {
+  return remplacer_par_fichier_temporaire(
+      destination,
+      [octets](const fs::path& temporaire, std::string* raison) {
+        SortieNouvelle sortie(temporaire);
+        if (!sortie.ouverte()) {
+          *raison = vers_utf8(temporaire) + " : " + derniere_erreur_systeme();
+          return false;
+        }
+        if (!sortie.ecrire(octets.data(), octets.size()) || !sortie.forcer_et_fermer()) {
+          *raison = "écriture impossible : " + derniere_erreur_systeme();
+          return false;
+        }
+        return true;
+      },
+      erreur);
 }
 
 }  // namespace korvalis

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace korvalis {
 
@@ -16,13 +17,19 @@ namespace korvalis {
 bool copier_par_fichier_temporaire(const std::filesystem::path& source,
                                    const std::filesystem::path& destination, std::string* erreur = nullptr);
 
-// Writes `ecrire` (a function that writes its whole content to the path it is given), the file
-// the user keeps, in place of any earlier one: `ecrire` writes to a temporary file beside `cible`,
-// which is forced to disk and only then renamed over `cible`. When `ecrire` fails (false, with its
-// reason), writes nothing or any later step fails, the temporary file is removed and `cible` keeps
-// its earlier content (false, and the reason in `erreur`).
+// Writes `octets` to a temporary file beside `destination`, forces them to disk, then renames the
+// file over `destination`, replacing an earlier file of that name. On any failure the temporary file
+// is removed and an earlier file keeps its bytes (false, and the reason in `erreur`). The folder must
+// exist.
+bool remplacer_par_fichier_temporaire(const std::filesystem::path& destination, std::string_view octets,
+                                      std::string* erreur = nullptr);
+
+// The same for a file written by other code (a library that only takes a file name): `ecrire`
+// writes the whole content to the temporary path it is given, beside `destination`. When `ecrire`
+// fails (false, with its reason) or writes nothing, the temporary file is removed and an earlier
+// file keeps its bytes.
 using EcritureFichier = std::function<bool(const std::filesystem::path& temporaire, std::string* erreur)>;
-bool remplacer_par_fichier_temporaire(const std::filesystem::path& cible, const EcritureFichier& ecrire,
+bool remplacer_par_fichier_temporaire(const std::filesystem::path& destination, const EcritureFichier& ecrire,
                                       std::string* erreur = nullptr);
 
 // Gives `de` the name `vers` only when no file has that name (false, with the reason, otherwise).

@@ -47,7 +47,33 @@ TEST(CopieSure, NomsDesFichiersTemporaires) {
   EXPECT_FALSE(est_copie_temporaire_de("config_globale.db.endommage-2026-03-14_09-05-00", cible));
 }
 
+TEST(RemplacementSur, RemplaceLeFichierEtNeLaisseAucunTemporaire) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "Tableau.pdf", "ancien");
+  test::ecrire_fichier(tmp / "Tableau.pdf.copie-0123456789abcdef.tmp", "reste d'une écriture tuée");
+  std::string erreur;
+  ASSERT_TRUE(remplacer_par_fichier_temporaire(tmp / "Tableau.pdf", "nouveau", &erreur)) << erreur;
+  EXPECT_EQ(test::lire_fichier(tmp / "Tableau.pdf"), "nouveau");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"Tableau.pdf"}));
+
+  EXPECT_FALSE(remplacer_par_fichier_temporaire(tmp / "absent" / "x.pdf", "octets", &erreur));
+  EXPECT_FALSE(erreur.empty());
+}
+
 #if !defined(_WIN32)
+TEST(RemplacementSur, DisquePleinGardeLAncienFichier) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "Recueil.pdf", "ancien recueil");
+  std::string erreur;
+  {
+    test::DisquePlein plein(8192);
+    EXPECT_FALSE(remplacer_par_fichier_temporaire(tmp / "Recueil.pdf", std::string(40000, 'n'), &erreur));
+  }
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(tmp / "Recueil.pdf"), "ancien recueil");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"Recueil.pdf"}));
+}
+
 TEST(CopieSure, DisquePleinNeLaisseRienSousLeNomFinal) {
   DossierTemp tmp;
   const std::string contenu(40000, 'k');
@@ -74,7 +100,7 @@ EcritureFichier ecrivain(std::string contenu, bool reussite = true) {
   };
 }
 
-TEST(RemplacementSur, RemplaceLeFichierUneFoisEcritEnEntier) {
+TEST(RemplacementSur, UnEcrivainEcritACoteDeLaCible) {
   DossierTemp tmp;
   test::ecrire_fichier(tmp / "cible.xlsx", "ancien");
   fs::path vu;
