@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/utils_paths.h"
+#include "documents/feuille_controle.h"
 #include "documents/ui_fiche_inscription.h"
 #include "store/gestion_bdd.h"
 #include "support/dossier_temp.h"
@@ -58,6 +59,25 @@ TEST_F(DocumentsCaptures, FicheCreee) {
   });
   EXPECT_TRUE(creer_fiche_inscription("Club", &parent, tmp.app_data(), base).reussie());
   EXPECT_TRUE(vu);
+}
+
+// The control sheets themselves, to turn into pictures (pdftoppm): two posts, a long club name, a
+// post over two pages.
+TEST_F(DocumentsCaptures, FeuillesDeControle) {
+  std::vector<CombattantControle> combattants;
+  const char* clubs[] = {"Team Lyon", "Association Sportive des Arts Martiaux Mixtes de la Vallée", "", "Gym Nord"};
+  for (int i = 0; i < 60; ++i) {
+    CombattantControle c;
+    c.nom = "NOM" + std::to_string(i);
+    c.prenom = "Prénom";
+    c.club = clubs[i % 4][0] ? clubs[i % 4] : SANS_CLUB;
+    c.categorie = i % 3 ? "Senior -70kg" : "Senior Masculin Poids Welters Professionnels -77kg";
+    combattants.push_back(c);
+  }
+  std::string erreur;
+  EXPECT_TRUE(genererpdffeuillescontrole(sortie / "feuilles_controle.pdf", "Open de Lyon", "15/03/2026", "Lyon",
+                                         repartircombattantsparposte(combattants, 2), &erreur))
+      << erreur;
 }
 
 }  // namespace
