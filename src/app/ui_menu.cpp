@@ -21,6 +21,7 @@
 #include "fighters/import_liste.h"
 #include "base/texte.h"
 #include "dispatch/ui_dispatch.h"
+#include "documents/ui_feuille_controle.h"
 #include "documents/ui_fiche_inscription.h"
 #include "fighters/ui_combattants.h"
 #include "fighters/ui_import_liste.h"
@@ -480,6 +481,7 @@ void MenuPrincipal::lancer_stats() {
 
 void MenuPrincipal::lancerfeuillecontrole() {
   if (db_path_.empty()) return;
+  new PopupNombrePostes(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::lancer_dispatch() {

@@ -413,6 +413,13 @@ PreparationFeuilles preparer_feuilles_controle(const fs::path& dbpath, const std
   return p;
 }
 
+fs::path avec_extension_pdf(const fs::path& choisi) {
+  if (choisi.has_extension()) return choisi;
+  fs::path chemin = choisi;
+  chemin += ".pdf";
+  return chemin;
+}
+
 fs::path dossier_initial_feuilles(const fs::path& dbpath) {
   const fs::path pdf = dbpath.parent_path() / NOM_DOSSIER_PDF;
   std::error_code ec;

@@ -92,6 +92,9 @@ struct PreparationFeuilles {
 PreparationFeuilles preparer_feuilles_controle(const std::filesystem::path& dbpath, const std::string& nomcompetition,
                                                int nbpostes);
 
+// The file chosen in the save chooser, ".pdf" added when it has no extension.
+std::filesystem::path avec_extension_pdf(const std::filesystem::path& choisi);
+
 // Where the save chooser opens: the competition's PDF folder when it exists, else the database's.
 std::filesystem::path dossier_initial_feuilles(const std::filesystem::path& dbpath);
 

@@ -13,6 +13,7 @@
 
 #include "app/ui_calendrier.h"
 #include "app/ui_menu.h"
+#include "documents/ui_feuille_controle.h"
 #include "base/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
@@ -406,6 +407,17 @@ TEST_F(Menu, FicheCreeeEtConfirmee) {
   EXPECT_TRUE(vu);
   EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{fichier, fichier.parent_path()}));
   EXPECT_TRUE(dialogues.appels().empty());
+}
+
+TEST_F(Menu, FeuillesDeControleDeLaCompetitionChargee) {
+  menu->lancerfeuillecontrole();
+  EXPECT_EQ(menu->findChild<PopupNombrePostes*>(), nullptr) << "no competition loaded";
+  charger_competition(*menu, tmp, "Open");
+  menu->lancerfeuillecontrole();
+  auto* popup = menu->findChild<PopupNombrePostes*>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  delete popup;
 }
 
 TEST_F(Menu, FicheSansCategorieOuNonEnregistree) {

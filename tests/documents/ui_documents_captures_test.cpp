@@ -10,6 +10,7 @@
 
 #include "base/utils_paths.h"
 #include "documents/feuille_controle.h"
+#include "documents/ui_feuille_controle.h"
 #include "documents/ui_fiche_inscription.h"
 #include "store/gestion_bdd.h"
 #include "support/dossier_temp.h"
@@ -59,6 +60,13 @@ TEST_F(DocumentsCaptures, FicheCreee) {
   });
   EXPECT_TRUE(creer_fiche_inscription("Club", &parent, tmp.app_data(), base).reussie());
   EXPECT_TRUE(vu);
+}
+
+TEST_F(DocumentsCaptures, PopupNombrePostes) {
+  auto* popup = new PopupNombrePostes(&parent, tmp / "c.db", "Open");
+  test::attendre(100);
+  enregistrer(popup, sortie / "popup_postes.png");
+  delete popup;
 }
 
 // The control sheets themselves, to turn into pictures (pdftoppm): two posts, a long club name, a
