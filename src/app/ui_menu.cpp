@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +22,8 @@
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
 #include "dispatch/ui_dispatch.h"
+#include "documents/ui_feuille_controle.h"
+#include "documents/ui_fiche_inscription.h"
 #include "fighters/ui_combattants.h"
 #include "fighters/ui_import_liste.h"
 #include "platform/plateforme.h"
@@ -93,15 +94,6 @@ QLabel* libelle(QWidget* parent, const char* texte, int taille_points = 10, bool
   f.setBold(gras);
   l->setFont(f);
   return l;
-}
-
-// Waits until a popup prepared with prepare_popup is destroyed (it may already be, when it was
-// answered while it was being shown).
-void attendre_fermeture(const QPointer<QWidget>& popup) {
-  if (!popup) return;
-  QEventLoop boucle;
-  QObject::connect(popup.data(), &QObject::destroyed, &boucle, &QEventLoop::quit);
-  boucle.exec();
 }
 
 }  // namespace
@@ -493,6 +485,7 @@ void MenuPrincipal::lancer_stats() {
 
 void MenuPrincipal::lancerfeuillecontrole() {
   if (db_path_.empty()) return;
+  new PopupNombrePostes(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::lancer_dispatch() {
@@ -595,9 +588,17 @@ void MenuPrincipal::creer_fiche_inscription_excel(std::optional<long long> disci
     discipline_id = _popup_choisir_discipline();
     if (!discipline_id) return;
   }
+  const fs::path racine = get_app_data_dir();
   std::string erreur;
-  if (!creer_dossier(get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES), &erreur)) {
+  if (!creer_dossier(racine / depuis_utf8(NOM_DOSSIER_FICHES), &erreur)) {
     dialogues().erreur(this, "Erreur", "Erreur lors de la création de la fiche :\n" + erreur);
+    return;
+  }
+  std::optional<fs::path> base;
+  if (!db_path_.empty()) base = db_path_;
+  const FicheInscription fiche = creer_fiche_inscription("Club", this, racine, base, discipline_id);
+  if (fiche.issue == FicheInscription::Issue::EchecSauvegarde) {
+    dialogues().erreur(this, "Erreur", "Erreur lors de la création de la fiche :\n" + fiche.message);
   }
 }
 

@@ -154,6 +154,30 @@ void supprimer_copies_interrompues(const fs::path& destination) {
   for (const auto& r : restes) fs::remove(r, ec);
 }
 
+// A file written by someone else's code (a library that only takes a file name) reaches the disk
+// here, before it is renamed into place.
+bool forcer_fichier(const fs::path& chemin) {
+#if defined(_WIN32)
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool force = FlushFileBuffers(h) != 0;
+  return CloseHandle(h) != 0 && force;
+#else
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool force = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && force;
+#endif
+}
+
+bool renommer_par_dessus(const fs::path& de, const fs::path& vers) {
+#if defined(_WIN32)
+  return MoveFileExW(de.c_str(), vers.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  return ::rename(de.c_str(), vers.c_str()) == 0;
+#endif
+}
+
 }  // namespace
 
 bool est_copie_temporaire_de(const fs::path& fichier, const fs::path& destination) {
@@ -234,6 +258,47 @@ bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& desti
   }
   supprimer_copies_interrompues(destination);
   return place;
+}
+
+bool remplacer_par_fichier_temporaire(const fs::path& destination, const EcritureFichier& ecrire, std::string* erreur) {
+  const auto echec = [&](std::string raison) {
+    if (erreur) *erreur = std::move(raison);
+    return false;
+  };
+  const fs::path temporaire = nom_temporaire(destination);
+  GardeTemporaire garde(temporaire);
+  std::string raison;
+  if (!ecrire(temporaire, &raison)) {
+    return echec(raison.empty() ? "écriture impossible : " + vers_utf8(destination) : raison);
+  }
+  std::error_code ec;
+  if (!fs::is_regular_file(temporaire, ec)) return echec("rien n'a été écrit : " + vers_utf8(temporaire));
+  if (!forcer_fichier(temporaire)) return echec("écriture impossible : " + derniere_erreur_systeme());
+  if (!renommer_par_dessus(temporaire, destination)) {
+    return echec(vers_utf8(destination) + " : " + derniere_erreur_systeme());
+  }
+  garde.liberer();
+  forcer_dossier(destination.parent_path());
+  supprimer_copies_interrompues(destination);
+  return true;
+}
+
+bool remplacer_par_fichier_temporaire(const fs::path& destination, std::string_view octets, std::string* erreur) {
+  return remplacer_par_fichier_temporaire(
+      destination,
+      [octets](const fs::path& temporaire, std::string* raison) {
+        SortieNouvelle sortie(temporaire);
+        if (!sortie.ouverte()) {
+          *raison = vers_utf8(temporaire) + " : " + derniere_erreur_systeme();
+          return false;
+        }
+        if (!sortie.ecrire(octets.data(), octets.size()) || !sortie.forcer_et_fermer()) {
+          *raison = "écriture impossible : " + derniere_erreur_systeme();
+          return false;
+        }
+        return true;
+      },
+      erreur);
 }
 
 }  // namespace korvalis

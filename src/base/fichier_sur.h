@@ -2,7 +2,9 @@
 // Putting a file in place so that a crash, a kill or a full disk never leaves a half-written file
 // under its final name, and never replaces a file that is already there.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace korvalis {
 
@@ -14,6 +16,21 @@ namespace korvalis {
 // removed once the destination exists.
 bool copier_par_fichier_temporaire(const std::filesystem::path& source,
                                    const std::filesystem::path& destination, std::string* erreur = nullptr);
+
+// Writes `octets` to a temporary file beside `destination`, forces them to disk, then renames the
+// file over `destination`, replacing an earlier file of that name. On any failure the temporary file
+// is removed and an earlier file keeps its bytes (false, and the reason in `erreur`). The folder must
+// exist.
+bool remplacer_par_fichier_temporaire(const std::filesystem::path& destination, std::string_view octets,
+                                      std::string* erreur = nullptr);
+
+// The same for a file written by other code (a library that only takes a file name): `ecrire`
+// writes the whole content to the temporary path it is given, beside `destination`. When `ecrire`
+// fails (false, with its reason) or writes nothing, the temporary file is removed and an earlier
+// file keeps its bytes.
+using EcritureFichier = std::function<bool(const std::filesystem::path& temporaire, std::string* erreur)>;
+bool remplacer_par_fichier_temporaire(const std::filesystem::path& destination, const EcritureFichier& ecrire,
+                                      std::string* erreur = nullptr);
 
 // Gives `de` the name `vers` only when no file has that name (false, with the reason, otherwise).
 bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesystem::path& vers,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/environnement.h"
+#include "platform/impression.h"
 #include "platform/zone_travail.h"
 
 namespace korvalis {
@@ -24,6 +25,13 @@ class Plateforme {
   // Opens a file or a folder with its default application, without a shell and without waiting.
   // False, with the reason in `erreur` when given, when the program could not be started.
   virtual bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) = 0;
+
+  // Hands a file to the printing system and waits for that hand-over (not for the paper). On Windows
+  // the file's default application prints it on the default printer (`imprimante` and `copies` are
+  // not used); elsewhere lp or lpr (see commande_impression). The reason of a failure in `erreur`.
+  virtual IssueImpression imprimer_fichier(const std::filesystem::path& chemin,
+                                           const std::optional<std::string>& imprimante, int copies,
+                                           std::string* erreur = nullptr) = 0;
 };
 
 // The real operating system.
@@ -32,6 +40,8 @@ class PlateformeSysteme : public Plateforme {
   ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran, double ratio) override;
   void activer_dpi() override;
   bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override;
+  IssueImpression imprimer_fichier(const std::filesystem::path& chemin, const std::optional<std::string>& imprimante,
+                                   int copies, std::string* erreur = nullptr) override;
 };
 
 // The implementation in use: the real system unless a test installed another one (nullptr restores it).

@@ -6,6 +6,7 @@
 
 #include "base/utils_paths.h"
 #include "platform/plateforme.h"
+#include "platform/processus.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -93,6 +94,36 @@ bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin,
   if (WIFEXITED(statut) && WEXITSTATUS(statut) == 0) return true;
   if (erreur) *erreur = std::string("impossible de lancer « ") + programme + " »";
   return false;
+#endif
+}
+
+IssueImpression PlateformeSysteme::imprimer_fichier(const std::filesystem::path& chemin,
+                                                    const std::optional<std::string>& imprimante, int copies,
+                                                    std::string* erreur) {
+#if defined(_WIN32)
+  (void)imprimante;
+  (void)copies;
+  const auto r = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"print", chemin.wstring().c_str(), nullptr, nullptr, SW_HIDE));
+  if (r > 32) return IssueImpression::Lancee;
+  if (erreur) *erreur = std::system_category().message(static_cast<int>(GetLastError()));
+  return IssueImpression::Echec;
+#else
+  const auto lp = chercher_programme("lp");
+  const auto lpr = lp ? std::nullopt : chercher_programme("lpr");
+  const auto commande = commande_impression(lp.has_value(), lpr.has_value(), imprimante, copies, chemin);
+  if (!commande) return IssueImpression::CommandeIntrouvable;
+  // The spooler takes the job at once; the limit only keeps a hung command from freezing the program.
+  LimitesProcessus limites;
+  limites.delai = std::chrono::seconds(60);
+  const IssueProcessus issue = executer_processus(lp ? *lp : *lpr, commande->arguments, limites);
+  if (issue.reussi()) return IssueImpression::Lancee;
+  if (erreur) {
+    *erreur = issue.fin == IssueProcessus::Fin::Termine
+                  ? commande->programme + " a échoué (code de sortie " + std::to_string(issue.code_sortie) + ")"
+                  : commande->programme + " : " + issue.detail;
+  }
+  return IssueImpression::Echec;
 #endif
 }
 

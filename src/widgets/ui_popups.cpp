@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeySequence>
 #include <QLayout>
 #include <QScreen>
@@ -91,6 +92,13 @@ void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
   if (!popup->findChild<QShortcut*>(QLatin1String(NOM_FERMETURE_ECHAP), Qt::FindDirectChildrenOnly))
     fermer_sur_echap(popup);
   vider_mise_en_page(popup);
+}
+
+void attendre_fermeture(const QPointer<QWidget>& popup) {
+  if (!popup) return;
+  QEventLoop boucle;
+  QObject::connect(popup.data(), &QObject::destroyed, &boucle, &QEventLoop::quit);
+  boucle.exec();
 }
 
 void apply_popup_geometry(QWidget* popup, QWidget* parent, const OptionsGeometrie& options) {

@@ -7,6 +7,8 @@
 // QDialog accept()/reject()), so it must be created with `new`; read what it holds before it
 // closes. A QDialog run with exec() after prepare_popup is deleted when exec() returns (Qt's rule
 // for windows deleted on close): keep its answers outside it, or watch it with a QPointer.
+#include <QPointer>
+
 #include <functional>
 #include <optional>
 
@@ -44,6 +46,10 @@ struct OptionsFinalisation {
 
 // Sizes (with `size`), centres, shows, raises, then grabs input and takes the focus.
 void finalize_popup(QWidget* popup, QWidget* parent = nullptr, const OptionsFinalisation& options = {});
+
+// Waits until a popup prepared with prepare_popup is destroyed (it may already be, when it was
+// answered while it was being shown): the caller goes on with the user's answer.
+void attendre_fermeture(const QPointer<QWidget>& popup);
 
 // Size and minimum size of the popup from the work area of the parent (when shown) or of the
 // popup, and from what its content asks for; the position is left alone.

@@ -47,7 +47,33 @@ TEST(CopieSure, NomsDesFichiersTemporaires) {
   EXPECT_FALSE(est_copie_temporaire_de("config_globale.db.endommage-2026-03-14_09-05-00", cible));
 }
 
+TEST(RemplacementSur, RemplaceLeFichierEtNeLaisseAucunTemporaire) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "Tableau.pdf", "ancien");
+  test::ecrire_fichier(tmp / "Tableau.pdf.copie-0123456789abcdef.tmp", "reste d'une écriture tuée");
+  std::string erreur;
+  ASSERT_TRUE(remplacer_par_fichier_temporaire(tmp / "Tableau.pdf", "nouveau", &erreur)) << erreur;
+  EXPECT_EQ(test::lire_fichier(tmp / "Tableau.pdf"), "nouveau");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"Tableau.pdf"}));
+
+  EXPECT_FALSE(remplacer_par_fichier_temporaire(tmp / "absent" / "x.pdf", "octets", &erreur));
+  EXPECT_FALSE(erreur.empty());
+}
+
 #if !defined(_WIN32)
+TEST(RemplacementSur, DisquePleinGardeLAncienFichier) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "Recueil.pdf", "ancien recueil");
+  std::string erreur;
+  {
+    test::DisquePlein plein(8192);
+    EXPECT_FALSE(remplacer_par_fichier_temporaire(tmp / "Recueil.pdf", std::string(40000, 'n'), &erreur));
+  }
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(tmp / "Recueil.pdf"), "ancien recueil");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"Recueil.pdf"}));
+}
+
 TEST(CopieSure, DisquePleinNeLaisseRienSousLeNomFinal) {
   DossierTemp tmp;
   const std::string contenu(40000, 'k');
@@ -64,6 +90,52 @@ TEST(CopieSure, DisquePleinNeLaisseRienSousLeNomFinal) {
   EXPECT_EQ(test::lire_fichier(tmp / "cible"), contenu);
 }
 #endif
+
+// A writer that puts `contenu` in the temporary file, then answers `reussite`.
+EcritureFichier ecrivain(std::string contenu, bool reussite = true) {
+  return [contenu, reussite](const fs::path& temporaire, std::string* erreur) {
+    if (!contenu.empty()) test::ecrire_fichier(temporaire, contenu);
+    if (!reussite && erreur) *erreur = "la bibliothèque a refusé";
+    return reussite;
+  };
+}
+
+TEST(RemplacementSur, UnEcrivainEcritACoteDeLaCible) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "cible.xlsx", "ancien");
+  fs::path vu;
+  std::string erreur;
+  ASSERT_TRUE(remplacer_par_fichier_temporaire(tmp / "cible.xlsx", [&](const fs::path& temporaire, std::string*) {
+    vu = temporaire;
+    test::ecrire_fichier(temporaire, "nouveau");
+    return true;
+  }, &erreur)) << erreur;
+  EXPECT_EQ(vu.parent_path(), tmp.chemin()) << "written beside its target";
+  EXPECT_TRUE(est_copie_temporaire_de(vu, tmp / "cible.xlsx"));
+  EXPECT_EQ(test::lire_fichier(tmp / "cible.xlsx"), "nouveau");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"cible.xlsx"}));
+}
+
+TEST(RemplacementSur, UnEchecGardeLAncienFichier) {
+  struct Cas {
+    const char* nom;
+    EcritureFichier ecrire;
+    const char* raison;
+  };
+  const Cas cas[] = {
+      {"écriture refusée", ecrivain("moitié", false), "la bibliothèque a refusé"},
+      {"rien d'écrit", ecrivain(""), "rien n'a été écrit"},
+  };
+  for (const auto& c : cas) {
+    DossierTemp tmp;
+    test::ecrire_fichier(tmp / "cible", "celui de l'utilisateur");
+    std::string erreur;
+    EXPECT_FALSE(remplacer_par_fichier_temporaire(tmp / "cible", c.ecrire, &erreur)) << c.nom;
+    EXPECT_NE(erreur.find(c.raison), std::string::npos) << c.nom << " : " << erreur;
+    EXPECT_EQ(test::lire_fichier(tmp / "cible"), "celui de l'utilisateur") << c.nom;
+    EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"cible"})) << c.nom;
+  }
+}
 
 }  // namespace
 }  // namespace korvalis

@@ -1,6 +1,7 @@
 #pragma once
 // A platform for tests: a chosen work area, and a record of what would have been opened.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,26 @@ class FaussePlateforme : public Plateforme {
   std::string erreur_ouverture = "aucune application associée";
   std::vector<std::filesystem::path> ouverts;
 
+  struct Impression {
+    std::filesystem::path chemin;
+    std::optional<std::string> imprimante;
+    int copies = 1;
+  };
+  IssueImpression issue_impression = IssueImpression::Lancee;
+  std::vector<Impression> imprimes;
+
   ZoneTravail zone_travail(int, int, double) override { return zone; }
   void activer_dpi() override {}
   bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override {
     ouverts.push_back(chemin);
     if (!ouverture_reussie && erreur) *erreur = erreur_ouverture;
     return ouverture_reussie;
+  }
+  IssueImpression imprimer_fichier(const std::filesystem::path& chemin, const std::optional<std::string>& imprimante,
+                                   int copies, std::string* erreur = nullptr) override {
+    imprimes.push_back({chemin, imprimante, copies});
+    if (issue_impression == IssueImpression::Echec && erreur) *erreur = "imprimante hors ligne";
+    return issue_impression;
   }
 };
 

@@ -1,0 +1,119 @@
+#pragma once
+// A small drawing canvas over libharu, with the vocabulary every PDF of the program is written in:
+// origin at the bottom left, points as units, the three standard Helvetica fonts (not embedded,
+// WinAnsiEncoding), left / right / centred text, lines, rectangles, circles, colours as "#rrggbb"
+// or grey levels, save and restore of the drawing state, A4 pages in portrait or landscape.
+//
+// A page is created when something is first drawn on it, so that ending a page and then saving
+// never leaves an empty page at the end. Every libharu call is checked; the first error is kept and
+// the document then counts as failed: save() refuses it.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalis {
+
+enum class Police { Helvetica, HelveticaGras, HelveticaOblique };
+
+enum class OrientationPage { Portrait, Paysage };
+
+// A4 in points.
+inline constexpr double A4_PETIT_COTE = 595.276;
+inline constexpr double A4_GRAND_COTE = 841.89;
+
+// UTF-8 → CP1252 (the bytes WinAnsiEncoding shows), after canonical composition so that a letter
+// followed by a combining accent prints as one accented letter. "…", "œ", "€" and the typographic
+// quotes are kept; any other character outside CP1252, and every control character, becomes "?".
+std::string vers_cp1252(std::string_view utf8);
+
+class CanevasPdf {
+ public:
+  explicit CanevasPdf(OrientationPage orientation = OrientationPage::Paysage);
+  // Pages of any size, in points.
+  CanevasPdf(double largeur, double hauteur);
+  ~CanevasPdf();
+  CanevasPdf(const CanevasPdf&) = delete;
+  CanevasPdf& operator=(const CanevasPdf&) = delete;
+
+  double largeur() const { return largeur_; }
+  double hauteur() const { return hauteur_; }
+
+  void setFont(Police police, double taille);
+  Police police() const { return etat_.police; }
+  double taille_police() const { return etat_.taille; }
+  // Width of the text once converted to CP1252, in points.
+  double stringWidth(std::string_view texte, Police police, double taille);
+
+  void drawString(double x, double y, std::string_view texte);
+  void drawRightString(double x, double y, std::string_view texte);
+  void drawCentredString(double x, double y, std::string_view texte);
+
+  // "#rrggbb" (or "rrggbb"); an unreadable colour is black.
+  void setFillColor(std::string_view hex);
+  void setStrokeColor(std::string_view hex);
+  void setFillGray(double gris);
+  void setStrokeGray(double gris);
+  void setLineWidth(double largeur);
+
+  void line(double x1, double y1, double x2, double y2);
+  void rect(double x, double y, double largeur, double hauteur, bool trait = true, bool remplir = false);
+  void circle(double x, double y, double rayon, bool trait = true, bool remplir = false);
+
+  void saveState();
+  void restoreState();
+
+  // Ends the current page; the next drawing starts a new one with the default state (black,
+  // Helvetica 12, lines 1 pt). Ending a page that was never drawn on does nothing.
+  void showPage();
+
+  int nombre_pages() const { return pages_; }
+
+  // Writes the whole document to a temporary file beside `cible` (its folder created when missing),
+  // then renames it over `cible`.
+  // False, with the reason, when the document holds an error or any step fails; the earlier file at
+  // `cible` is then left as it was.
+  bool save(const std::filesystem::path& cible, std::string* erreur = nullptr);
+
+  // The first error met, if any.
+  const std::optional<std::string>& erreur() const { return erreur_; }
+
+  // Called by libharu's error handler.
+  void noter_erreur(unsigned long code, unsigned long detail);
+
+ private:
+  struct Couleur {
+    double r = 0, g = 0, b = 0;
+    bool operator==(const Couleur&) const = default;
+  };
+  struct Etat {
+    Police police = Police::Helvetica;
+    double taille = 12;
+    Couleur remplissage;
+    Couleur trait;
+    double epaisseur = 1;
+  };
+
+  bool verifier(unsigned long statut, const char* operation);
+  bool page_prete();
+  void appliquer_couleurs_et_trait();
+  void* police_hpdf(Police police);
+  void texte(double x, double y, std::string_view texte_utf8, int alignement);
+  static Couleur lire_hex(std::string_view hex);
+
+  void* doc_ = nullptr;
+  void* page_ = nullptr;
+  double largeur_ = 0;
+  double hauteur_ = 0;
+  int pages_ = 0;
+  Etat etat_;
+  std::optional<Etat> applique_;  // what the current page was last told
+  std::optional<std::pair<Police, double>> police_appliquee_;
+  std::vector<Etat> pile_;
+  void* polices_[3] = {nullptr, nullptr, nullptr};
+  std::optional<std::string> erreur_;
+};
+
+}  // namespace korvalis

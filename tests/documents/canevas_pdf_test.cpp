@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/utils_paths.h"
+#include "documents/canevas_pdf.h"
+#include "support/disque_plein.h"
+#include "support/dossier_temp.h"
+#include "support/lecture_pdf.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DossierTemp;
+
+TEST(ConversionCp1252, TableDeCas) {
+  struct Cas {
+    std::string utf8;
+    std::string attendu;
+  };
+  const std::vector<Cas> cas = {
+      {"Durée estimée", "Dur\xE9" "e estim\xE9" "e"},
+      {"Cœur…", "C\x9C" "ur\x85"},
+      {"Œuvre 5 €", "\x8C" "uvre 5 \x80"},
+      {"e\xCC\x81", "\xE9"},          // e + combining acute becomes é
+      {"🥊 Łódź", "? \x3F\xF3" "d?"},  // outside CP1252
+      {"a\tb\x01", "a?b?"},
+      {"\xFF\xFE", "??"},  // not UTF-8
+  };
+  for (const auto& c : cas) EXPECT_EQ(vers_cp1252(c.utf8), c.attendu) << c.utf8;
+}
+
+TEST(CanevasPdf, PagesA4TextesEtPolicesStandardNonIntegrees) {
+  DossierTemp tmp;
+  const fs::path cible = tmp / "Compétitions" / "essai.pdf";
+  CanevasPdf c(OrientationPage::Paysage);
+  EXPECT_DOUBLE_EQ(c.largeur(), A4_GRAND_COTE);
+  c.setFont(Police::HelveticaGras, 16);
+  c.drawCentredString(c.largeur() / 2, c.hauteur() - 40, "Open de Lyon - Cœur…");
+  c.setFont(Police::Helvetica, 8);
+  c.drawRightString(c.largeur() - 20, 15, "KORVALIS v1.0.0");
+  c.setFont(Police::HelveticaOblique, 9);
+  c.drawString(50, 100, "Łódź");
+  c.setStrokeColor("#e74c3c");
+  c.setFillGray(0.95);
+  c.rect(50, 200, 110, 24, true, true);
+  c.circle(300, 300, 6, true, true);
+  c.line(0, 0, 100, 100);
+  c.showPage();
+  c.showPage();  // an empty page is never made
+  EXPECT_EQ(c.nombre_pages(), 1);
+  std::string erreur;
+  ASSERT_TRUE(c.save(cible, &erreur)) << erreur;
+
+  const auto doc = test::lire_pdf(cible);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages.size(), 1u);
+  const auto& p = doc->pages[0];
+  EXPECT_NEAR(p.largeur, 841.89, 0.01);
+  EXPECT_NEAR(p.hauteur, 595.28, 0.01);
+  EXPECT_TRUE(p.contient("Open de Lyon - Cœur…")) << p.texte;
+  EXPECT_TRUE(p.contient("?ód?")) << p.texte;
+  const auto pied = p.mot("v1.0.0");
+  ASSERT_TRUE(pied);
+  EXPECT_NEAR(pied->x + pied->largeur, c.largeur() - 20, 0.5);  // right-aligned on the measured text
+
+  std::vector<std::string> noms;
+  for (const auto& f : doc->polices) {
+    noms.push_back(f.nom);
+    EXPECT_FALSE(f.integree) << f.nom;
+  }
+  std::sort(noms.begin(), noms.end());
+  EXPECT_EQ(noms, (std::vector<std::string>{"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"}));
+}
+
+TEST(CanevasPdf, LargeurMesureeSurLeTexteConverti) {
+  CanevasPdf c;
+  // Helvetica: "é" is as wide as "e"; a character outside CP1252 measures as "?".
+  EXPECT_DOUBLE_EQ(c.stringWidth("été", Police::Helvetica, 10), c.stringWidth("ete", Police::Helvetica, 10));
+  EXPECT_DOUBLE_EQ(c.stringWidth("🥊", Police::Helvetica, 10), c.stringWidth("?", Police::Helvetica, 10));
+  EXPECT_GT(c.stringWidth("AIRE", Police::HelveticaGras, 11), c.stringWidth("AIRE", Police::Helvetica, 11));
+  EXPECT_DOUBLE_EQ(c.stringWidth("", Police::Helvetica, 10), 0);
+  EXPECT_NEAR(c.stringWidth("KORVALIS", Police::Helvetica, 10) * 2, c.stringWidth("KORVALIS", Police::Helvetica, 20),
+              1e-9);
+}
+
+TEST(CanevasPdf, EtatSauveEtRestaure) {
+  CanevasPdf c;
+  c.setFont(Police::HelveticaGras, 11);
+  c.saveState();
+  c.setFont(Police::Helvetica, 8);
+  c.restoreState();
+  EXPECT_EQ(c.police(), Police::HelveticaGras);
+  EXPECT_EQ(c.taille_police(), 11);
+  c.restoreState();  // nothing saved: no change
+  EXPECT_EQ(c.police(), Police::HelveticaGras);
+}
+
+TEST(CanevasPdf, UneErreurDeDessinFaitEchouerLEnregistrementEtGardeLAncienFichier) {
+  DossierTemp tmp;
+  const fs::path cible = tmp / "Tableau.pdf";
+  test::ecrire_fichier(cible, "ancien");
+  CanevasPdf c;
+  c.setFont(Police::Helvetica, 10000);  // beyond what a PDF font size may be
+  c.drawString(10, 10, "trop grand");
+  ASSERT_TRUE(c.erreur());
+  std::string erreur;
+  EXPECT_FALSE(c.save(cible, &erreur));
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(cible), "ancien");
+}
+
+#if !defined(_WIN32)
+TEST(CanevasPdf, DisquePleinGardeLAncienFichier) {
+  DossierTemp tmp;
+  const fs::path cible = tmp / "Recueil.pdf";
+  test::ecrire_fichier(cible, "ancien recueil");
+  CanevasPdf c;
+  for (int i = 0; i < 40; ++i) {
+    for (int k = 0; k < 60; ++k) c.drawString(20 + k, 20 + k * 9, "Texte de remplissage " + std::to_string(i * k));
+    c.showPage();
+  }
+  std::string erreur;
+  {
+    test::DisquePlein plein(4096);
+    EXPECT_FALSE(c.save(cible, &erreur));
+  }
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(cible), "ancien recueil");
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.chemin()), fs::directory_iterator()), 1);
+}
+#endif
+
+TEST(CanevasPdf, DocumentSansDessinDonneUnePageBlanche) {
+  DossierTemp tmp;
+  CanevasPdf c(OrientationPage::Portrait);
+  ASSERT_TRUE(c.save(tmp / "vide.pdf"));
+  const auto doc = test::lire_pdf(tmp / "vide.pdf");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->pages.size(), 1u);
+  EXPECT_NEAR(doc->pages[0].largeur, 595.28, 0.01);
+}
+
+}  // namespace
+}  // namespace korvalis
