@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/environnement.h"
 #include "base/texte.h"
 
 namespace korvalis {
@@ -37,13 +38,7 @@ Mois mois_initial(std::string_view texte, const DateCalendrier& aujourdhui) {
 }
 
 DateCalendrier date_du_jour() {
-  const std::time_t maintenant = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &maintenant);
-#else
-  localtime_r(&maintenant, &local);
-#endif
+  const std::tm local = heure_locale();
   return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/utils_paths.h"
 #include "store/config_globale.h"
+#include "store/reparation_config.h"
 
 namespace korvalis {
 
@@ -28,12 +29,29 @@ PreparationConfig preparer_configuration() {
                     "\n\n" + (ec ? ec.message() : std::string("ce chemin n'est pas un dossier"))};
   }
   const fs::path chemin = get_config_db_path();
+  const fs::path graine = resource_path(NOM_CONFIG_DB);
+  const ReparationConfig reparation = reparer_base_configuration(chemin, graine);
+  if (reparation.erreur) {
+    return {chemin, "Impossible de remplacer la base de configuration endommagée :\n" + vers_utf8(chemin) +
+                        "\n\n" + *reparation.erreur};
+  }
   std::string raison;
+  // The seed is there but its copy failed (a full disk): an empty database made in its place would
+  // hide the reference data for good, so this start stops and the next one copies again.
+  if (!fs::exists(chemin) && fs::is_regular_file(graine) && !copier_si_absent(graine, chemin, &raison) &&
+      !fs::exists(chemin)) {
+    return {chemin, "Impossible de copier la configuration d'origine :\n" + vers_utf8(chemin) + "\n\n" + raison};
+  }
   if (!initialiser_db_globale(chemin, &raison)) {
     return {chemin, "Impossible d'ouvrir ou de créer la base de configuration :\n" + vers_utf8(chemin) +
                         "\n\n" + raison};
   }
-  return {chemin, std::nullopt};
+  PreparationConfig pret{chemin, std::nullopt, std::nullopt};
+  if (reparation.mise_de_cote) {
+    pret.information = "Le fichier de configuration était endommagé ; il a été mis de côté :\n" +
+                       vers_utf8(*reparation.mise_de_cote) + "\n\nLa configuration d'origine a été restaurée.";
+  }
+  return pret;
 }
 
 DossiersMenu preparer_dossiers_menu() {

@@ -21,11 +21,15 @@ inline constexpr const char* TITRE_RESOLUTION = "Résolution non supportée";
 // The refusal text when the usable area is below 1366 × 720; none when it is large enough.
 std::optional<std::string> message_zone_insuffisante(const ZoneTravail& zone);
 
-// The configuration database made ready: data folder, seed copy, tables, default methods.
-// On failure, the text to show the user (what failed and the path).
+inline constexpr const char* TITRE_CONFIGURATION_REPAREE = "Configuration réparée";
+
+// The configuration database made ready: data folder, seed copy, tables, default methods. A
+// damaged file is put aside and the seed copied in its place (then `information` tells the user
+// where the old file went). On failure, the text to show the user (what failed and the path).
 struct PreparationConfig {
   std::filesystem::path chemin;
-  std::optional<std::string> erreur;
+  std::optional<std::string> erreur = std::nullopt;
+  std::optional<std::string> information = std::nullopt;
 };
 PreparationConfig preparer_configuration();
 

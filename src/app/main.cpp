@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     dialogues().erreur(nullptr, "Erreur", *config.erreur);
     return 1;
   }
+  if (config.information) dialogues().information(nullptr, TITRE_CONFIGURATION_REPAREE, *config.information);
 
   apply_tk_scaling();
   if (!check_min_work_area()) return 1;

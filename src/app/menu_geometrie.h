@@ -13,8 +13,8 @@ struct GeometrieFenetre {
   bool operator==(const GeometrieFenetre&) const = default;
 };
 
-// Half the usable width, 92 % of its height, centred in it and never above its top; minimum 900
-// wide and 95 % of the height kept between 480 and 650.
+// Half the usable width, 92 % of its height, but at least the minimum: 900 wide and 95 % of the
+// height kept between 480 and 650; centred in the area with that size, never above or left of it.
 GeometrieFenetre geometrie_menu_principal(const ZoneTravail& zone);
 
 }  // namespace korvalis

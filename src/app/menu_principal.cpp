@@ -43,12 +43,12 @@ int espace_au_dessus_statut(int hauteur_zone) {
   return std::clamp(static_cast<int>(hauteur_zone * 0.38), 135, 295);
 }
 
-EtatBoutons etat_boutons(bool competition_chargee, bool dispatch_fait) {
+EtatBoutons etat_boutons(bool competition_chargee, DispatchRealise dispatch) {
   EtatBoutons e;
   if (!competition_chargee) return e;
   e.stats_pre = e.feuille_controle = e.dispatch = e.stats_post = e.fichiers_generes = true;
-  e.visualisation = e.export_pdf = dispatch_fait;
-  e.gestion_combattants = !dispatch_fait;
+  e.visualisation = e.export_pdf = dispatch == DispatchRealise::Oui;
+  e.gestion_combattants = dispatch == DispatchRealise::Non;
   return e;
 }
 
@@ -80,17 +80,58 @@ std::optional<fs::path> chemin_image_fond() {
 }
 
 
+std::optional<fs::path> competition_existante(const fs::path& dossier_racine, const std::string& nom) {
+  const fs::path base = chemin_base_competition(dossier_racine, nom);
+  std::error_code ec;
+  if (fs::exists(base, ec)) return base.parent_path();
+  return std::nullopt;
+}
+
+namespace {
+
+// The outermost folder of `chemin` that does not exist yet (empty when all do): what creating
+// `chemin` will add to the disk.
+fs::path premier_dossier_absent(const fs::path& chemin) {
+  fs::path absent;
+  std::error_code ec;
+  for (fs::path p = chemin; !p.empty() && !fs::exists(p, ec) && !ec; p = p.parent_path()) {
+    absent = p;
+    if (p == p.parent_path()) break;
+  }
+  return absent;
+}
+
+// Undoes what a failed creation added: the folders it made (with what it wrote in them), or the
+// database file it began in a folder that was there before. Never an existing competition.
+void defaire_creation(const fs::path& dossier_ajoute, const fs::path& db_path, bool base_existait) {
+  std::error_code ec;
+  if (!dossier_ajoute.empty()) {
+    fs::remove_all(dossier_ajoute, ec);
+  } else if (!base_existait) {
+    fs::remove(db_path, ec);
+    fs::remove(fs::path(db_path) += "-journal", ec);
+  }
+}
+
+}  // namespace
+
 CreationCompetition creer_competition(const fs::path& dossier_racine, const std::string& nom, const std::string& date,
                                       const std::string& lieu, long long discipline_id) {
   CreationCompetition r;
   r.db_path = chemin_base_competition(dossier_racine, nom);
+  const fs::path dossier = r.db_path.parent_path();
+  const fs::path dossier_ajoute = premier_dossier_absent(dossier / NOM_DOSSIER_PDF);
+  std::error_code ec;
+  const bool base_existait = fs::exists(r.db_path, ec);
   std::string raison;
-  if (!creer_dossier(r.db_path.parent_path() / NOM_DOSSIER_PDF, &raison)) {
-    r.erreur = vers_utf8(r.db_path.parent_path() / NOM_DOSSIER_PDF) + " : " + raison;
+  if (!creer_dossier(dossier / NOM_DOSSIER_PDF, &raison)) {
+    r.erreur = raison + "\n" + vers_utf8(dossier);
+    defaire_creation(dossier_ajoute, r.db_path, base_existait);
     return r;
   }
   if (!initialiser_structure_competition(r.db_path, nom, date, lieu, &raison)) {
-    r.erreur = raison;
+    r.erreur = raison + "\n" + vers_utf8(r.db_path);
+    defaire_creation(dossier_ajoute, r.db_path, base_existait);
     return r;
   }
   if (!definir_discipline_competition(r.db_path, discipline_id, &raison)) r.erreur_discipline = raison;

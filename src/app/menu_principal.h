@@ -9,6 +9,7 @@
 
 #include "base/texte.h"
 #include "store/config_globale.h"
+#include "store/gestion_bdd.h"
 
 namespace korvalis {
 
@@ -52,7 +53,9 @@ struct EtatBoutons {
   bool fichiers_generes = false;
   bool operator==(const EtatBoutons&) const = default;
 };
-EtatBoutons etat_boutons(bool competition_chargee, bool dispatch_fait);
+// A dispatch state that could not be read keeps locked both what a dispatch locks (the register)
+// and what it unlocks (the board, the export).
+EtatBoutons etat_boutons(bool competition_chargee, DispatchRealise dispatch);
 
 // The name a competition is loaded under when its identity row cannot be read: the file name
 // without ".db".
@@ -75,11 +78,17 @@ std::optional<std::filesystem::path> chemin_image_fond();
 inline constexpr const char* TEXTE_PIED = "KORVALIS | v1.0.0";
 
 
+// The folder of the competition a new one of this name would reuse (its database exists), if any.
+std::optional<std::filesystem::path> competition_existante(const std::filesystem::path& dossier_racine,
+                                                           const std::string& nom);
+
 // Steps of a competition's creation that touch the disk: the folder "Compétitions" / cleaned name /
-// with its "PDF" folder, the database structure and identity, the discipline.
+// with its "PDF" folder, the database structure and identity, the discipline. A creation that fails
+// leaves nothing of its own behind (the folders it made are removed) and keeps what was there.
 struct CreationCompetition {
   std::filesystem::path db_path;
-  // The creation failed: the reason, shown after "Impossible de créer la compétition : ".
+  // The creation failed: the reason (French first, the system's text after) and the path, shown
+  // after "Impossible de créer la compétition : ".
   std::optional<std::string> erreur;
   // The competition exists but its discipline could not be stored: the reason.
   std::optional<std::string> erreur_discipline;

@@ -22,10 +22,10 @@ double g_echelle = 96.0 / 72.0;
 }
 
 ZoneTravail get_work_area() {
-  QApplication::processEvents();
+  // The screen's size needs no pending layout, and the main window asks from its constructor.
   const QScreen* ecran = QGuiApplication::primaryScreen();
   const QSize taille = ecran ? ecran->size() : QSize(0, 0);
-  return plateforme().zone_travail(taille.width(), taille.height());
+  return plateforme().zone_travail(taille.width(), taille.height(), ecran ? ecran->devicePixelRatio() : 1.0);
 }
 
 double echelle_affichage() { return g_echelle; }

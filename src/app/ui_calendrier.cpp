@@ -19,9 +19,13 @@ CalendarDialog::CalendarDialog(QWidget* parent, const std::string& initial_date_
   prepare_popup(this, parent);
   auto* col = new QVBoxLayout(this);
   auto* haut = new QHBoxLayout();
-  auto* precedent = make_action_button(this, "◀", {.command = [this] { afficher(mois_precedent(mois_)); }, .width = 3});
+  // The text fonts lack the arrows, and the emoji fonts that buttons fall back on draw them in
+  // colour; Windows' symbol font has them plain, and elsewhere the name resolves to the default
+  // sans-serif font (DejaVu Sans), which has them too.
+  const Police fleches{"Segoe UI Symbol", 10, "normal"};
+  auto* precedent = make_action_button(this, "◀", {.command = [this] { afficher(mois_precedent(mois_)); }, .width = 3, .font = fleches});
   precedent->setObjectName(QStringLiteral("precedent"));
-  auto* suivant = make_action_button(this, "▶", {.command = [this] { afficher(mois_suivant(mois_)); }, .width = 3});
+  auto* suivant = make_action_button(this, "▶", {.command = [this] { afficher(mois_suivant(mois_)); }, .width = 3, .font = fleches});
   suivant->setObjectName(QStringLiteral("suivant"));
   titre_ = new QLabel(this);
   titre_->setObjectName(QStringLiteral("mois"));

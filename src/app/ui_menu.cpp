@@ -24,6 +24,7 @@
 #include "board/ui_tableaux.h"
 #include "dispatch/ui_dispatch.h"
 #include "fighters/ui_combattants.h"
+#include "fighters/ui_import_liste.h"
 #include "platform/plateforme.h"
 #include "reference/ui_referentiel.h"
 #include "store/gestion_bdd.h"
@@ -67,7 +68,7 @@ QLabel#statut { font-family: Arial; font-size: 16pt; font-weight: bold; backgrou
 QLabel#date_lieu { font-family: Arial; font-size: 14pt; font-style: italic; color: #9EDCFF; background: #0D1117; padding: 2px 10px; }
 QLabel#section { font-family: Arial; font-size: 11pt; font-weight: bold; color: #D7C08A; background: #101010; padding: 4px; }
 QLabel#version { font-family: Arial; font-size: 8pt; color: #636e72; }
-QFrame#pied { border-top: 1px solid #9a9a9a; background: #E8E4DA; }
+QFrame#pied { border: 2px inset #9A9384; background: #E8E4DA; }
 )";
 
 constexpr const char* COULEUR_ROUGE = "#FF5C5C";
@@ -104,7 +105,7 @@ void attendre_fermeture(const QPointer<QWidget>& popup) {
 }  // namespace
 
 MenuPrincipal::MenuPrincipal(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("KORVALIS - Gestion de recontres en sports de combat"));
+  setWindowTitle(QStringLiteral("KORVALIS - Gestion de rencontres en sports de combat"));
   appliquer_geometrie();
   dossiers_ = preparer_dossiers_menu();
   construire_interface();
@@ -118,8 +119,7 @@ MenuPrincipal::MenuPrincipal(QWidget* parent) : QMainWindow(parent) {
 void MenuPrincipal::appliquer_geometrie() {
   const GeometrieFenetre g = geometrie_menu_principal(get_work_area());
   setMinimumSize(g.largeur_min, g.hauteur_min);
-  // The minimum may exceed the computed size on small areas: the window then takes the minimum.
-  setGeometry(g.x, g.y, std::max(g.largeur, g.largeur_min), std::max(g.hauteur, g.hauteur_min));
+  setGeometry(g.x, g.y, g.largeur, g.hauteur);
 }
 
 void MenuPrincipal::construire_interface() {
@@ -225,7 +225,7 @@ void MenuPrincipal::construire_interface() {
   colonne->addWidget(contenu_, 1);
   colonne->addWidget(pied);
   setCentralWidget(centre);
-  appliquer_etat(etat_boutons(false, false));
+  appliquer_etat(etat_boutons(false, DispatchRealise::Non));
   recalculer_espace_statut();
 }
 
@@ -264,12 +264,19 @@ bool MenuPrincipal::eventFilter(QObject* objet, QEvent* event) {
 void MenuPrincipal::redessiner_fond() {
   if (image_fond_.isNull()) return;
   const QSize zone = contenu_->size();
-  const auto r = recadrage_fond(image_fond_.width(), image_fond_.height(), zone.width(), zone.height());
+  // Scaled to the screen's own pixels: a picture scaled to the logical size would be stretched
+  // again, and blurred, on a high-DPI screen.
+  const double ratio = devicePixelRatioF();
+  const int largeur = en_pixels_physiques(zone.width(), ratio);
+  const int hauteur = en_pixels_physiques(zone.height(), ratio);
+  const auto r = recadrage_fond(image_fond_.width(), image_fond_.height(), largeur, hauteur);
   if (!r) return;
   const QImage echelle = image_fond_.scaled(r->largeur_mise_a_echelle, r->hauteur_mise_a_echelle,
                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap image = QPixmap::fromImage(echelle.copy(r->gauche, r->haut, largeur, hauteur));
+  image.setDevicePixelRatio(ratio);
   fond_->setGeometry(0, 0, zone.width(), zone.height());
-  fond_->setPixmap(QPixmap::fromImage(echelle.copy(r->gauche, r->haut, zone.width(), zone.height())));
+  fond_->setPixmap(image);
   fond_->lower();
 }
 
@@ -291,7 +298,18 @@ void MenuPrincipal::charger_env(const fs::path& chemin, const std::string& nom, 
 }
 
 void MenuPrincipal::rafraichir_acces_arbres() {
-  appliquer_etat(etat_boutons(!db_path_.empty(), dispatch_realise(db_path_)));
+  appliquer_etat(etat_boutons(!db_path_.empty(), lire_etat_dispatch()));
+}
+
+DispatchRealise MenuPrincipal::lire_etat_dispatch() {
+  std::string erreur;
+  const DispatchRealise etat = dispatch_realise(db_path_, &erreur);
+  if (etat == DispatchRealise::Illisible) {
+    dialogues().erreur(this, "Erreur",
+                       "L'état du dispatch de la compétition n'a pas pu être lu :\n" + erreur +
+                           "\n\nLa gestion des combattants et les arbres restent verrouillés.");
+  }
+  return etat;
 }
 
 void MenuPrincipal::ouvrir_db() {
@@ -299,6 +317,10 @@ void MenuPrincipal::ouvrir_db() {
                                                   {{"Base de données SQLite", "*.db"}});
   if (!choix) return;
   const fs::path chemin = depuis_utf8(*choix);
+  // A kill during a write (an import, a dispatch) may have left a transaction to roll back; until
+  // it is, the read-only readers below and in every window fail. Creation needs no such step: it
+  // opens the file read-write before anything reads it.
+  annuler_transaction_interrompue(chemin);
   if (const auto id = lire_identite_competition(chemin)) {
     charger_env(chemin, id->nom, id->date, id->lieu);
   } else {
@@ -315,6 +337,13 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
   if (nom.empty()) {
     dialogues().erreur(this, "Erreur", "Le nom de la compétition est vide.");
     return false;
+  }
+  // Another name may clean to the same folder: its database would be taken over without a word.
+  if (const auto dossier = competition_existante(dossiers_.dossier_racine, nom)) {
+    const std::string question = "Une compétition de ce nom existe déjà :\n" + vers_utf8(*dossier) +
+                                 "\n\nSes combattants et ses combats seront conservés ; son nom, sa date, son lieu et "
+                                 "sa discipline seront remplacés.\n\nContinuer ?";
+    if (!dialogues().question_oui_non_defaut_non(this, "Compétition existante", question)) return false;
   }
   const CreationCompetition creation = creer_competition(dossiers_.dossier_racine, nom, date, lieu, discipline_id);
   if (creation.erreur) {
@@ -336,7 +365,7 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
 }
 
 void MenuPrincipal::importer_liste_creation(const fs::path& liste) {
-  const IssueImportListe issue = importer_liste(RouteImport::Creation, db_path_, liste);
+  const IssueImportListe issue = importer_liste_avec_progression(this, RouteImport::Creation, db_path_, liste);
   for (const MessageImport& m : messages_import(RouteImport::Creation, issue)) {
     switch (m.genre) {
       case MessageImport::Genre::Information: dialogues().information(this, m.titre, m.texte); break;
@@ -444,7 +473,9 @@ QWidget* MenuPrincipal::popup_creation() {
 
 void MenuPrincipal::lancer_gestion() {
   if (db_path_.empty()) return;
-  if (dispatch_realise(db_path_)) {
+  const DispatchRealise etat = lire_etat_dispatch();
+  if (etat == DispatchRealise::Illisible) return;
+  if (etat == DispatchRealise::Oui) {
     dialogues().avertissement(this, "Dispatch validé",
                               "Le dispatch est validé : la gestion des combattants est verrouillée.\n"
                               "Annulez le dispatch pour réactiver l'accès.");
@@ -474,7 +505,9 @@ void MenuPrincipal::lancer_dispatch() {
 
 void MenuPrincipal::lancer_visualisation() {
   if (db_path_.empty()) return;
-  if (!dispatch_realise(db_path_)) {
+  const DispatchRealise etat = lire_etat_dispatch();
+  if (etat == DispatchRealise::Illisible) return;
+  if (etat == DispatchRealise::Non) {
     dialogues().avertissement(this, "Dispatch requis",
                               "Le dispatch n'a pas été réalisé.\n"
                               "Veuillez d'abord faire la répartition des catégories (création des combats) avant "
@@ -493,7 +526,9 @@ void MenuPrincipal::lancer_visualisation() {
 
 void MenuPrincipal::lancer_export_pdf() {
   if (db_path_.empty()) return;
-  if (!dispatch_realise(db_path_)) {
+  const DispatchRealise etat = lire_etat_dispatch();
+  if (etat == DispatchRealise::Illisible) return;
+  if (etat == DispatchRealise::Non) {
     dialogues().avertissement(this, "Dispatch requis",
                               "Impossible d'exporter : le dispatch n'a pas été réalisé (table combats vide).");
     rafraichir_acces_arbres();

@@ -73,6 +73,8 @@ class MenuPrincipal : public QMainWindow {
   void appliquer_geometrie();
   void construire_interface();
   void appliquer_etat(const EtatBoutons& etat);
+  // The dispatch state of the loaded competition; an unreadable one is reported to the user.
+  DispatchRealise lire_etat_dispatch();
   void _update_label_date_lieu(const std::string& date, const std::string& lieu);
   void recalculer_espace_statut();
   void redessiner_fond();

@@ -48,4 +48,15 @@ std::filesystem::path dossier_executable() {
 #endif
 }
 
+std::tm heure_locale() {
+  const std::time_t maintenant = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  localtime_s(&local, &maintenant);
+#else
+  localtime_r(&maintenant, &local);
+#endif
+  return local;
+}
+
 }  // namespace korvalis

@@ -1,6 +1,7 @@
 #pragma once
 // The two facts about the running process that the application paths are built from. They sit on
 // the ground floor, below the platform layer, because the paths themselves are ground-floor rules.
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,5 +13,8 @@ std::optional<std::string> variable_environnement(const char* nom);
 
 // The folder holding the running executable (empty when it cannot be found).
 std::filesystem::path dossier_executable();
+
+// The local date and time now, in the system's time zone.
+std::tm heure_locale();
 
 }  // namespace korvalis

@@ -1,5 +1,6 @@
 #include "base/utils_paths.h"
 
+#include "base/fichier_sur.h"
 #include "base/texte.h"
 #include "base/environnement.h"
 
@@ -30,11 +31,25 @@ void definir_repertoire_ressources(fs::path dossier) { g_ressources_choisies = s
 
 fs::path resource_path(std::string_view relatif) { return repertoire_ressources() / depuis_utf8(relatif); }
 
+std::string expliquer_erreur_systeme(const std::error_code& ec) {
+  const auto est = [&](std::errc e) { return ec == std::make_error_condition(e); };
+  std::string motif = "Erreur du système";
+  if (est(std::errc::filename_too_long)) motif = "Nom trop long";
+  else if (est(std::errc::read_only_file_system) || est(std::errc::permission_denied) ||
+           est(std::errc::operation_not_permitted))
+    motif = "Dossier en lecture seule";
+  else if (est(std::errc::no_space_on_device)) motif = "Disque plein";
+  else if (est(std::errc::not_a_directory) || est(std::errc::file_exists))
+    motif = "Un fichier occupe la place du dossier";
+  else if (est(std::errc::no_such_file_or_directory)) motif = "Dossier introuvable";
+  return motif + " (" + ec.message() + ")";
+}
+
 bool creer_dossier(const fs::path& dossier, std::string* erreur) {
   std::error_code ec;
   fs::create_directories(dossier, ec);
   if (!ec && fs::is_directory(dossier, ec)) return true;
-  if (erreur) *erreur = ec ? ec.message() : "ce chemin existe et n'est pas un dossier";
+  if (erreur) *erreur = ec ? expliquer_erreur_systeme(ec) : "ce chemin existe et n'est pas un dossier";
   return false;
 }
 
@@ -58,15 +73,12 @@ fs::path get_app_data_dir(std::error_code* erreur) {
   return dossier;
 }
 
-bool copier_si_absent(const fs::path& source, const fs::path& destination) {
+bool copier_si_absent(const fs::path& source, const fs::path& destination, std::string* erreur) {
   std::error_code ec;
   if (fs::exists(destination, ec) || ec) return false;
   if (!fs::is_regular_file(source, ec)) return false;
-  // skip_existing: another process may have created the file since the check above.
-  if (!fs::copy_file(source, destination, fs::copy_options::skip_existing, ec) || ec) return false;
-  const auto date = fs::last_write_time(source, ec);
-  if (!ec) fs::last_write_time(destination, date, ec);
-  return true;
+  // Through a temporary file: a kill or a full disk must never leave a partial file under this name.
+  return copier_par_fichier_temporaire(source, destination, erreur);
 }
 
 fs::path get_config_db_path() {
@@ -75,19 +87,72 @@ fs::path get_config_db_path() {
   return chemin;
 }
 
-std::string nettoyer_nom_fichier(std::string_view nom) {
-  std::string s = trim(nom);
-  for (char& c : s) {
-    switch (c) {
-      case '\\': case '/': case '*': case '?': case ':': case '"': case '<': case '>': case '|':
-        c = '-';
-        break;
-      default:
-        break;
+namespace {
+
+bool interdit_dans_un_nom(char32_t c) {
+  switch (c) {
+    case '\\': case '/': case '*': case '?': case ':': case '"': case '<': case '>': case '|':
+      return true;
+    default:
+      // Control characters (C0, DEL, C1); those that are white space become blanks instead.
+      return (c < 0x20 || (c >= 0x7F && c <= 0x9F)) && !est_espace(c);
+  }
+}
+
+void retirer_points_et_espaces_finaux(std::string& s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+}
+
+// Cuts to at most `octets` bytes without splitting a UTF-8 sequence.
+void couper(std::string& s, std::size_t octets) {
+  if (s.size() <= octets) return;
+  std::size_t fin = octets;
+  while (fin > 0 && (static_cast<unsigned char>(s[fin]) & 0xC0) == 0x80) --fin;
+  s.resize(fin);
+}
+
+// Windows gives these names to devices, in any letter case and whatever extension follows (blanks
+// before the dot do not count): "con", "Nul.txt" and "COM1 .db" cannot be files or folders. Returns
+// the length of the device name at the start of `s`, or 0.
+std::size_t longueur_nom_reserve(std::string_view s) {
+  std::string_view base = s.substr(0, s.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string majuscule;
+  for (char c : base) majuscule += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  for (const char* nom : {"CON", "PRN", "AUX", "NUL"}) {
+    if (majuscule == nom) return base.size();
+  }
+  for (const char* prefixe : {"COM", "LPT"}) {
+    if (majuscule.size() == 4 && majuscule.starts_with(prefixe) && majuscule[3] >= '1' && majuscule[3] <= '9') {
+      return base.size();
+    }
+    for (const char* exposant : {"¹", "²", "³"}) {
+      if (majuscule == std::string(prefixe) + exposant) return base.size();
     }
   }
+  return 0;
+}
+
+}  // namespace
+
+std::string nettoyer_nom_fichier(std::string_view nom) {
+  const std::string saisi = trim(nom);
+  std::string s;
+  for (std::size_t i = 0; i < saisi.size();) {
+    const char32_t c = lire_point_de_code(saisi, i);
+    ajouter_point_de_code(s, interdit_dans_un_nom(c) ? U'-' : c);
+  }
   s = trim(reduire_espaces(s));
-  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+  // A leading dot hides the folder from the file choosers.
+  s.erase(0, s.find_first_not_of(". "));
+  retirer_points_et_espaces_finaux(s);
+  couper(s, LONGUEUR_MAX_NOM_FICHIER);
+  retirer_points_et_espaces_finaux(s);
+  if (const std::size_t n = longueur_nom_reserve(s)) {
+    s.insert(n, "_");
+    couper(s, LONGUEUR_MAX_NOM_FICHIER);
+    retirer_points_et_espaces_finaux(s);
+  }
   return s.empty() ? std::string("Competition") : s;
 }
 

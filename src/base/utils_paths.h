@@ -37,14 +37,28 @@ std::filesystem::path get_app_data_dir(std::error_code* erreur = nullptr);
 // times) when the file is absent. Returns the path in every case.
 std::filesystem::path get_config_db_path();
 
-// Creates a folder with its parents; an existing folder is fine. False (and the reason) on failure.
+// A system error told in French first, the system's own text after: "Disque plein (No space left
+// on device)".
+std::string expliquer_erreur_systeme(const std::error_code& ec);
+
+// Creates a folder with its parents; an existing folder is fine. False (and the reason, as
+// expliquer_erreur_systeme tells it) on failure.
 bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = nullptr);
 
 // Copies `source` to `destination` only when the destination does not exist; file times are kept.
-// Errors are ignored (false).
-bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination);
+// The copy is complete or absent, never partial (see copier_par_fichier_temporaire). False when
+// nothing was copied, with the reason of a failed copy in `erreur` when given.
+bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination,
+                      std::string* erreur = nullptr);
 
-// The competition name made safe as a folder and file name.
+// Longest cleaned name, in bytes: the competition folder and its database file ("name/name.db")
+// then stay far below the limits of every system.
+inline constexpr std::size_t LONGUEUR_MAX_NOM_FICHIER = 100;
+
+// The competition name made safe as a folder and file name on every system: no character that a
+// system refuses, no control character, no leading dot (a hidden folder), no name that Windows
+// keeps for a device (CON, NUL, COM1 ...), at most LONGUEUR_MAX_NOM_FICHIER bytes; "Competition"
+// when nothing is left.
 std::string nettoyer_nom_fichier(std::string_view nom);
 
 // "Compétitions" / cleaned name / "cleaned name.db"

@@ -38,7 +38,8 @@ bool champs_fiche_complets(const ChampsFiche& n, const CategoriesDiscipline& cat
 std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::string_view nom, std::string_view prenom,
                                                     std::string_view date_naissance, std::string_view licence,
                                                     std::optional<long long> exclure) {
-  const std::string lic = trim(licence);
+  // Licences are one key for the cards and the import alike: FR700773 and fr700773 are one licence.
+  const std::string lic = cle_sans_casse(licence);
   const std::string dn = trim(date_naissance);
   SQLite::Statement q(db, "SELECT rowid, nom, prenom, date_naissance, licence FROM combattants ORDER BY rowid");
   std::optional<FicheExistante> par_licence, par_identite, homonyme;
@@ -46,7 +47,7 @@ std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::s
     FicheExistante f{q.getColumn(0).getInt64(), texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
                      texte_ou_vide(q.getColumn(3)), texte_ou_vide(q.getColumn(4))};
     if (exclure && f.rowid == *exclure) continue;
-    if (!par_licence && !lic.empty() && trim(f.licence) == lic) par_licence = f;
+    if (!par_licence && !lic.empty() && cle_sans_casse(f.licence) == lic) par_licence = f;
     const bool memes_noms = f.nom == nom && f.prenom == prenom;
     if (memes_noms) {
       if (!par_identite && !dn.empty() && trim(f.date_naissance) == dn) par_identite = f;
@@ -150,7 +151,7 @@ long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
   return id;
 }
 
-void mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
+bool mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement maj(db,
@@ -163,17 +164,19 @@ void mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const Ch
   maj.bind(5, n.licence);
   maj.bind(6, n.categorie);
   maj.bind(7, static_cast<int64_t>(rowid));
-  maj.exec();
+  if (maj.exec() == 0) return false;  // removed meanwhile: rolled back, nothing to commit
   t.commit();
+  return true;
 }
 
-void supprimer_combattant(const fs::path& db_path, long long rowid) {
+bool supprimer_combattant(const fs::path& db_path, long long rowid) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement del(db, "DELETE FROM combattants WHERE rowid = ?");
   del.bind(1, static_cast<int64_t>(rowid));
-  del.exec();
+  if (del.exec() == 0) return false;
   t.commit();
+  return true;
 }
 
 }  // namespace korvalis

@@ -51,9 +51,10 @@ struct Doublon {
   FicheExistante fiche;
 };
 
-// The cards' duplicate rule, among the fighters other than `exclure`: the same trimmed licence
-// (case counts), else exactly the same stored names with the same trimmed birth date, else exactly
-// the same stored names. None when nothing matches. Throws on a database error.
+// The cards' duplicate rule, among the fighters other than `exclure`: the same licence under the
+// import's key (trimmed, case-folded), else exactly the same stored names with the same trimmed
+// birth date, else exactly the same stored names. None when nothing matches. Throws on a database
+// error.
 std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::string_view nom, std::string_view prenom,
                                                     std::string_view date_naissance, std::string_view licence,
                                                     std::optional<long long> exclure = std::nullopt);
@@ -78,10 +79,11 @@ VerdictFiche verifier_fiche(const std::filesystem::path& db_path, const ChampsFi
 // The stored fields of one fighter; none when it does not exist. Throws on a database error.
 std::optional<ChampsFiche> lire_fiche(const std::filesystem::path& db_path, long long rowid);
 
-// One transaction each; throw on a database error (nothing written).
+// One transaction each; throw on a database error (nothing written). The update and the deletion
+// answer false when the fighter no longer exists: a write that changes no row is a failure.
 long long inserer_combattant(const std::filesystem::path& db_path, const ChampsFiche& nettoyes);
-void mettre_a_jour_combattant(const std::filesystem::path& db_path, long long rowid, const ChampsFiche& nettoyes);
-void supprimer_combattant(const std::filesystem::path& db_path, long long rowid);
+bool mettre_a_jour_combattant(const std::filesystem::path& db_path, long long rowid, const ChampsFiche& nettoyes);
+bool supprimer_combattant(const std::filesystem::path& db_path, long long rowid);
 
 inline constexpr const char* TITRE_INCOMPLET = "Incomplet";
 inline constexpr const char* TEXTE_INCOMPLET = "Nom, prénom, club et catégorie sont obligatoires.";

@@ -1,11 +1,15 @@
 #include "fighters/import_combattants.h"
 
 #include <iostream>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "base/utils_paths.h"
 #include "fighters/lecture_csv.h"
 #include "base/texte.h"
+#include "fighters/limites_import.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -96,63 +100,122 @@ RaisonDoublon IndexDoublons::raison(std::string_view nom, std::string_view preno
   return RaisonDoublon::Aucune;
 }
 
-ResultatImport importer_combattants_csv_sans_doublons(const fs::path& db_path, const fs::path& csv_path) {
+namespace {
+
+constexpr std::size_t LIGNES_ENTRE_SUIVIS = 256;
+
+// Why an import failed, as the user is told it.
+std::string raison_echec(const std::exception& e) {
+  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "Mémoire insuffisante pour importer la liste.";
+  return e.what();  // the list readers' errors are written for the user
+}
+
+// A value far beyond any name or club means the file is not a registration list.
+void verifier_champs(const std::vector<std::string>& ligne) {
+  for (const auto& champ : ligne) {
+    if (champ.size() > TAILLE_MAX_CHAMP) {
+      throw std::length_error("Une valeur de la liste dépasse " + std::to_string(TAILLE_MAX_CHAMP / 1024) +
+                              " Kio : ce fichier n'est pas une liste d'inscription.");
+    }
+  }
+}
+
+ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteur, const SuiviImport& suivi) {
+  // IMMEDIATE: the write lock is taken before the keys are read, so nobody can add a fighter
+  // between the check and the inserts.
+  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+  IndexDoublons index(db);
+  SQLite::Statement insertion(db,
+                              "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, club) "
+                              "VALUES (?, ?, ?, ?, ?, ?)");
+
+  const auto col_nom = lecteur.colonne("nom");
+  const auto col_prenom = lecteur.colonne("prenom");
+  const std::optional<std::size_t> cols_date[] = {lecteur.colonne("date_naissance"),
+                                                  lecteur.colonne("date de naissance"),
+                                                  lecteur.colonne("datenaissance")};
+  const auto col_licence = lecteur.colonne("licence");
+  const auto col_categorie = lecteur.colonne("categorie");
+  const auto col_club = lecteur.colonne("club");
+
+  ResultatImport r{true, 0, 0};
+  std::size_t lues = 0;
+  for (const auto& ligne : lecteur.lignes()) {
+    // The transaction's destructor rolls back whatever this import wrote.
+    if (suivi && lues % LIGNES_ENTRE_SUIVIS == 0 && !suivi(lues)) throw LectureAnnulee();
+    ++lues;
+    verifier_champs(ligne);
+    const std::string nom = majuscules(trim(LecteurDictCsv::champ(ligne, col_nom)));
+    const std::string prenom = casse_prenom(trim(LecteurDictCsv::champ(ligne, col_prenom)));
+    if (nom.empty() || prenom.empty()) continue;
+    std::string date;
+    for (const auto& col : cols_date) {
+      date = _normaliser_date_naissance(LecteurDictCsv::champ(ligne, col));
+      if (!date.empty()) break;
+    }
+    const std::string licence = trim(LecteurDictCsv::champ(ligne, col_licence));
+    const std::string categorie = trim(LecteurDictCsv::champ(ligne, col_categorie));
+    const std::string club = trim(LecteurDictCsv::champ(ligne, col_club));
+
+    const RaisonDoublon raison = index.raison(nom, prenom, date, licence);
+    if (raison == RaisonDoublon::Licence || raison == RaisonDoublon::IdentiteDateNaissance) {
+      ++r.ignores;
+      continue;
+    }
+    insertion.bind(1, nom);
+    insertion.bind(2, prenom);
+    insertion.bind(3, date);
+    insertion.bind(4, categorie);
+    insertion.bind(5, licence);
+    insertion.bind(6, club);
+    insertion.exec();
+    insertion.reset();
+    index.ajouter(nom, prenom, date, licence);
+    ++r.ajoutes;
+  }
+  if (suivi && !suivi(lues)) throw LectureAnnulee();
+  transaction.commit();
+  return r;
+}
+
+// Opens the competition, has the rows read (the file is read before the lock is taken), imports.
+template <typename Lire>
+CompteRenduImport importer(const fs::path& db_path, const OptionsImport& options, const std::string& nom_liste,
+                           Lire&& lire) {
+  CompteRenduImport compte_rendu;
   try {
     auto db = ouvrir_base_existante(db_path);
-    const LecteurDictCsv lecteur = _creer_dict_reader_auto(csv_path);
-    // IMMEDIATE: the write lock is taken before the keys are read, so nobody can add a fighter
-    // between the check and the inserts.
-    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-    IndexDoublons index(db);
-    SQLite::Statement insertion(db,
-                                "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, club) "
-                                "VALUES (?, ?, ?, ?, ?, ?)");
-
-    const auto col_nom = lecteur.colonne("nom");
-    const auto col_prenom = lecteur.colonne("prenom");
-    const std::optional<std::size_t> cols_date[] = {lecteur.colonne("date_naissance"),
-                                                    lecteur.colonne("date de naissance"),
-                                                    lecteur.colonne("datenaissance")};
-    const auto col_licence = lecteur.colonne("licence");
-    const auto col_categorie = lecteur.colonne("categorie");
-    const auto col_club = lecteur.colonne("club");
-
-    ResultatImport r{true, 0, 0};
-    for (const auto& ligne : lecteur.lignes()) {
-      const std::string nom = majuscules(trim(LecteurDictCsv::champ(ligne, col_nom)));
-      const std::string prenom = casse_prenom(trim(LecteurDictCsv::champ(ligne, col_prenom)));
-      if (nom.empty() || prenom.empty()) continue;
-      std::string date;
-      for (const auto& col : cols_date) {
-        date = _normaliser_date_naissance(LecteurDictCsv::champ(ligne, col));
-        if (!date.empty()) break;
-      }
-      const std::string licence = trim(LecteurDictCsv::champ(ligne, col_licence));
-      const std::string categorie = trim(LecteurDictCsv::champ(ligne, col_categorie));
-      const std::string club = trim(LecteurDictCsv::champ(ligne, col_club));
-
-      const RaisonDoublon raison = index.raison(nom, prenom, date, licence);
-      if (raison == RaisonDoublon::Licence || raison == RaisonDoublon::IdentiteDateNaissance) {
-        ++r.ignores;
-        continue;
-      }
-      insertion.bind(1, nom);
-      insertion.bind(2, prenom);
-      insertion.bind(3, date);
-      insertion.bind(4, categorie);
-      insertion.bind(5, licence);
-      insertion.bind(6, club);
-      insertion.exec();
-      insertion.reset();
-      index.ajouter(nom, prenom, date, licence);
-      ++r.ajoutes;
-    }
-    transaction.commit();
-    return r;
+    db.setBusyTimeout(options.attente_verrou_ms);
+    const LecteurDictCsv& lecteur = lire();
+    compte_rendu.resultat = inserer_lignes(db, lecteur, options.suivi);
+  } catch (const LectureAnnulee&) {
+    std::cerr << "⚠️ Import annulé (" << nom_liste << ") : rien n'a été enregistré\n";
+    compte_rendu.annule = true;
   } catch (const std::exception& e) {
-    std::cerr << "❌ Erreur import CSV (" << vers_utf8(csv_path.filename()) << ") : " << e.what() << '\n';
-    return {false, 0, 0};
+    std::cerr << "❌ Erreur import CSV (" << nom_liste << ") : " << e.what() << '\n';
+    compte_rendu.raison = raison_echec(e);
   }
+  return compte_rendu;
+}
+
+}  // namespace
+
+CompteRenduImport importer_lignes_sans_doublons(const fs::path& db_path, const LecteurDictCsv& table,
+                                                const OptionsImport& options) {
+  return importer(db_path, options, "classeur", [&]() -> const LecteurDictCsv& { return table; });
+}
+
+CompteRenduImport importer_fichier_sans_doublons(const fs::path& db_path, const fs::path& csv_path,
+                                                 const OptionsImport& options) {
+  std::optional<LecteurDictCsv> lu;
+  return importer(db_path, options, vers_utf8(csv_path.filename()), [&]() -> const LecteurDictCsv& {
+    return lu.emplace(_creer_dict_reader_auto(csv_path, options.suivi));
+  });
+}
+
+ResultatImport importer_combattants_csv_sans_doublons(const fs::path& db_path, const fs::path& csv_path) {
+  return importer_fichier_sans_doublons(db_path, csv_path).resultat;
 }
 
 }  // namespace korvalis

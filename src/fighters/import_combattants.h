@@ -8,6 +8,9 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "fighters/lecture_csv.h"
+#include "store/sqlite_outils.h"
+
 namespace korvalis {
 
 struct ResultatImport {
@@ -17,10 +20,32 @@ struct ResultatImport {
   bool operator==(const ResultatImport&) const = default;
 };
 
+struct OptionsImport {
+  SuiviImport suivi;  // asked now and then whether to go on; false cancels and nothing is written
+  int attente_verrou_ms = ATTENTE_VERROU_MS;  // how long to wait for another program's lock
+};
+
+// An import's outcome with, on failure, what the user is told.
+struct CompteRenduImport {
+  ResultatImport resultat;
+  bool annule = false;  // stopped by the progress callback
+  std::string raison;   // why it failed, in French, with the system's own text ("" on success)
+};
+
+// The import of rows already read (the list of a workbook), under the same rules as a file's.
+CompteRenduImport importer_lignes_sans_doublons(const std::filesystem::path& db_path, const LecteurDictCsv& table,
+                                                const OptionsImport& options = {});
+
+// The import of a CSV list file.
+CompteRenduImport importer_fichier_sans_doublons(const std::filesystem::path& db_path,
+                                                 const std::filesystem::path& csv_path,
+                                                 const OptionsImport& options = {});
+
 // Reads the list, cleans every field, skips rows without a last or first name, skips duplicates
 // (licence, or names and birth date) and inserts the others, checking each row against the
 // competition and the rows of the same file already taken. All or nothing: on any error (file
-// unreadable or not UTF-8, database error) nothing is written and the answer is {false, 0, 0}.
+// unreadable or not UTF-8, beyond the bounds of limites_import.h, database error) nothing is
+// written and the answer is {false, 0, 0}.
 ResultatImport importer_combattants_csv_sans_doublons(const std::filesystem::path& db_path,
                                                       const std::filesystem::path& csv_path);
 

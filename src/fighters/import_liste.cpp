@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <random>
-#include <system_error>
 #include <unordered_map>
 
 #include "base/utils_paths.h"
@@ -20,54 +18,8 @@ namespace {
 
 constexpr const char* NOM_FEUILLE_INSCRIPTION = "Inscription";
 
-// A file in the system's temporary folder, removed when this goes out of scope whatever happened.
-class FichierTemporaire {
- public:
-  FichierTemporaire() {
-    std::random_device alea;
-    std::mt19937_64 generateur(alea());
-    const fs::path dossier = fs::temp_directory_path();
-    do {
-      char nom[64];
-      std::snprintf(nom, sizeof nom, "korvalis_import_%016llx.csv",
-                    static_cast<unsigned long long>(generateur()));
-      chemin_ = dossier / nom;
-    } while (fs::exists(chemin_));
-  }
-  ~FichierTemporaire() {
-    std::error_code ec;
-    fs::remove(chemin_, ec);
-  }
-  FichierTemporaire(const FichierTemporaire&) = delete;
-  FichierTemporaire& operator=(const FichierTemporaire&) = delete;
-  const fs::path& chemin() const { return chemin_; }
-
- private:
-  fs::path chemin_;
-};
-
-struct Variante {
-  char delimiteur;
-  std::vector<std::string> entetes;  // nom, prenom, date_naissance, categorie, licence, club
-};
-
-// Header spellings tried in turn from the register, each written with ";" then ",".
-const std::vector<Variante>& variantes_registre() {
-  static const std::vector<Variante> v = [] {
-    const std::vector<std::vector<std::string>> entetes = {
-        {"nom", "prenom", "date_naissance", "categorie", "licence", "club"},
-        {"Nom", "Prenom", "Date de naissance", "Categorie", "Licence", "Club"},
-        {"Nom", "Prénom", "Date de naissance", "Catégorie", "Licence", "Club"},
-    };
-    std::vector<Variante> liste;
-    for (const auto& e : entetes) {
-      liste.push_back({';', e});
-      liste.push_back({',', e});
-    }
-    return liste;
-  }();
-  return v;
-}
+// The header under which workbook rows are imported, in the order the rows are built.
+const std::vector<std::string> ENTETE_REGISTRE = {"nom", "prenom", "date_naissance", "categorie", "licence", "club"};
 
 // The sheet as columns keyed by trimmed, lower-cased header (first non-empty row), first column of
 // a repeated name kept, and the rows under it.
@@ -99,7 +51,14 @@ Tableau tableau_depuis(Feuille feuille) {
   return t;
 }
 
-IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, const fs::path& fichier) {
+void reprendre(IssueImportListe& issue, const CompteRenduImport& compte_rendu) {
+  issue.resultat = compte_rendu.resultat;
+  issue.annule = compte_rendu.annule;
+  issue.raison = compte_rendu.raison;
+}
+
+IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, const fs::path& fichier,
+                                   const OptionsImport& options) {
   IssueImportListe issue;
   Tableau tableau;
   try {
@@ -108,6 +67,7 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
     std::cerr << "❌ Lecture du classeur impossible (" << vers_utf8(fichier.filename()) << ") : " << e.what() << '\n';
     issue.genre = IssueImportListe::Genre::ClasseurIllisible;
     issue.detail = e.what();
+    issue.raison = dynamic_cast<const ClasseurTropVolumineux*>(&e) ? e.what() : "Classeur illisible : " + issue.detail;
     return issue;
   }
   for (const auto& requise : COLONNES_EXCEL_REQUISES) {
@@ -146,31 +106,12 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
     return issue;
   }
 
-  try {
-    const FichierTemporaire temporaire;
-    if (!registre) {
-      lignes.insert(lignes.begin(), COLONNES_EXCEL_REQUISES);
-      ecrire_csv(temporaire.chemin(), lignes, ';', true);
-      issue.resultat = importer_combattants_csv_sans_doublons(db_path, temporaire.chemin());
-      return issue;
-    }
-    // Each spelling of the header is tried until one imports or skips at least one row. A failed
-    // attempt (database error) must not be hidden by a later one that merely recognises no column
-    // and so "succeeds" with nothing: when no attempt took a row, any failure is the outcome.
-    lignes.insert(lignes.begin(), std::vector<std::string>{});
-    bool un_echec = false;
-    for (const auto& variante : variantes_registre()) {
-      lignes.front() = variante.entetes;
-      ecrire_csv(temporaire.chemin(), lignes, variante.delimiteur, true);
-      issue.resultat = importer_combattants_csv_sans_doublons(db_path, temporaire.chemin());
-      if (issue.resultat.succes && issue.resultat.ajoutes + issue.resultat.ignores > 0) return issue;
-      if (!issue.resultat.succes) un_echec = true;
-    }
-    if (un_echec) issue.resultat = {false, 0, 0};
-  } catch (const std::exception& e) {
-    std::cerr << "❌ Fichier temporaire d'import impossible : " << e.what() << '\n';
-    issue.resultat = {false, 0, 0};
-  }
+  // Rows that always carry both names, under lower-case keys the import recognises: it takes or
+  // skips each of them, which is why one import decides the outcome.
+  const CompteRenduImport compte_rendu = importer_lignes_sans_doublons(
+      db_path, LecteurDictCsv::depuis_lignes(registre ? ENTETE_REGISTRE : COLONNES_EXCEL_REQUISES, std::move(lignes)),
+      options);
+  reprendre(issue, compte_rendu);
   return issue;
 }
 
@@ -181,11 +122,13 @@ std::string sans_point_zero(std::string licence) {
   return licence;
 }
 
-IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, const fs::path& fichier) {
+IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, const fs::path& fichier,
+                                const OptionsImport& options) {
   const std::string extension = minuscules(vers_utf8(fichier.extension()));
   IssueImportListe issue;
   if (extension == ".csv") {
-    issue.resultat = importer_combattants_csv_sans_doublons(db_path, fichier);
+    const CompteRenduImport compte_rendu = importer_fichier_sans_doublons(db_path, fichier, options);
+    reprendre(issue, compte_rendu);
     return issue;
   }
   if (extension != ".xlsx" && extension != ".xls") {
@@ -197,10 +140,11 @@ IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, cons
     return issue;
   }
   try {
-    return importer_classeur(route, db_path, fichier);
+    return importer_classeur(route, db_path, fichier, options);
   } catch (const std::exception& e) {
     std::cerr << "❌ Import du classeur impossible : " << e.what() << '\n';
     issue.resultat = {false, 0, 0};
+    issue.raison = e.what();
     return issue;
   }
 }
@@ -233,9 +177,18 @@ std::string entre_guillemets(const std::string& s) {
   return out;
 }
 
+constexpr const char* TEXTE_ANNULE = "Import annulé : aucun combattant n'a été enregistré.";
+
+// A window's failure text, then the reason when there is one.
+std::string avec_raison(std::string texte, const IssueImportListe& issue) {
+  const std::string raison = issue.annule ? TEXTE_ANNULE : issue.raison;
+  return raison.empty() ? texte : texte + "\n" + raison;
+}
+
 const char* const TEXTE_DEPENDANCE =
     "La lecture des fichiers Excel n'est pas disponible dans cette version de KORVALIS.\n"
-    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx, FreeXL pour les fichiers .xls.\n"
+    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx, FreeXL et le lecteur\n"
+    "korvalis_lecteur_xls (livré à côté du programme) pour les fichiers .xls.\n"
     "Installez-les puis recompilez le programme, ou enregistrez la liste au format CSV.";
 
 std::string texte_colonnes_manquantes(const IssueImportListe& issue) {
@@ -277,7 +230,8 @@ std::vector<MessageImport> messages_import(RouteImport route, const IssueImportL
                        "\nDoublons ignorés : " + std::to_string(issue.resultat.ignores)});
     } else {
       m.push_back({M::Avertissement, "Import combattants",
-                   "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant)."});
+                   avec_raison("La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).",
+                               issue)});
     }
     return m;
   }
@@ -290,14 +244,16 @@ std::vector<MessageImport> messages_import(RouteImport route, const IssueImportL
     case G::AucuneLigneValide:
       m.push_back({M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."});
       break;
-    case G::ClasseurIllisible: m.push_back({M::Erreur, "Erreur", "L'import a échoué."}); break;
+    case G::ClasseurIllisible: m.push_back({M::Erreur, "Erreur", avec_raison("L'import a échoué.", issue)}); break;
     case G::Importe:
-      if (issue.resultat.succes) {
+      if (issue.annule) {
+        m.push_back({M::Information, "Import combattants", TEXTE_ANNULE});
+      } else if (issue.resultat.succes) {
         m.push_back({M::Information, "Import terminé",
                      "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
                          "\nIgnorés : " + std::to_string(issue.resultat.ignores)});
       } else {
-        m.push_back({M::Erreur, "Erreur", "L'import a échoué."});
+        m.push_back({M::Erreur, "Erreur", avec_raison("L'import a échoué.", issue)});
       }
       break;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The two ways a window imports a chosen fighter list (competition creation in the main menu, and
-// the register's import button): a CSV goes straight to the import, a workbook is read, checked,
-// cleaned and written to a temporary CSV first. The outcome comes back as data, with the messages
-// the window shows for it, so the windows only display.
+// the register's import button): a CSV goes straight to the import, a workbook is read, checked and
+// cleaned, and its rows go to the same import (no temporary file: the list holds names, birth dates
+// and licences). The outcome comes back as data, with the messages the window shows for it, so the
+// windows only display.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct IssueImportListe {
   std::vector<std::string> colonnes_manquantes;
   std::vector<std::string> colonnes_trouvees;
   std::string detail;  // why a workbook could not be read (for the console)
+  bool annule = false;  // stopped from the progress dialog: nothing was written
+  std::string raison;   // why it failed, for the user ("" when it did not, or said so already)
 
   bool reussi() const { return genre == Genre::Importe && resultat.succes; }
 };
@@ -37,10 +40,9 @@ struct IssueImportListe {
 // The columns a workbook must have, in the order they are reported missing.
 inline const std::vector<std::string> COLONNES_EXCEL_REQUISES = {"nom", "prenom", "categorie", "licence", "club"};
 
-// Imports the chosen file into the competition along the given road. Never throws; the temporary
-// CSV of a workbook is removed in every case.
+// Imports the chosen file into the competition along the given road. Never throws.
 IssueImportListe importer_liste(RouteImport route, const std::filesystem::path& db_path,
-                                const std::filesystem::path& fichier);
+                                const std::filesystem::path& fichier, const OptionsImport& options = {});
 
 struct MessageImport {
   enum class Genre { Information, Avertissement, Erreur };

@@ -1,13 +1,16 @@
 #include "fighters/lecture_csv.h"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
+#include <system_error>
 
 #include "base/utils_paths.h"
 #include "base/texte.h"
+#include "fighters/limites_import.h"
 
 namespace korvalis {
 
@@ -52,7 +55,7 @@ char deviner_delimiteur(std::string_view echantillon, bool complet) {
   return accords[1] > accords[0] ? ',' : ';';
 }
 
-std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur) {
+std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur, const BornesCsv& bornes) {
   // The usual lenient reading of spreadsheets' CSV: a quote opens a quoted field only at the start
   // of a field (elsewhere it is data, as in O"Neil), and text after a closing quote carries on the
   // same field unquoted ("Dupont" ;Jean gives "Dupont " and "Jean"), so a stray blank after a
@@ -62,17 +65,21 @@ std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char 
   try {
     std::vector<std::string> ligne;
     std::string champ;
+    std::size_t champs = 0;
     Etat etat = Etat::DebutLigne;
     const auto fin_champ = [&] {
+      if (++champs > bornes.champs) throw ErreurCsv(TEXTE_CSV_TROP_VOLUMINEUX);
       ligne.push_back(std::move(champ));
       champ.clear();
       etat = Etat::DebutChamp;
     };
     const auto fin_ligne = [&] {
       fin_champ();
+      if (lignes.size() >= bornes.enregistrements) throw ErreurCsv(TEXTE_CSV_TROP_VOLUMINEUX);
       lignes.push_back(std::move(ligne));
       ligne.clear();
       etat = Etat::DebutLigne;
+      if (bornes.suivi && lignes.size() % 4096 == 0 && !bornes.suivi(0)) throw LectureAnnulee();
     };
     for (const char c : texte) {
       const bool fin = c == '\n' || c == '\r';
@@ -115,21 +122,25 @@ std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char 
     }
     // A quoted field still open at the end of the file means the rest of the file was swallowed
     // into it: refuse rather than import a wrong list.
-    if (etat == Etat::EntreGuillemets) throw ErreurCsv("guillemet non refermé dans le fichier CSV");
+    if (etat == Etat::EntreGuillemets) throw ErreurCsv("Guillemet non refermé dans le fichier CSV.");
     if (etat != Etat::DebutLigne) fin_ligne();
   } catch (const std::bad_alloc&) {
-    throw ErreurCsv("mémoire insuffisante pour lire le fichier CSV");
+    throw ErreurCsv("Mémoire insuffisante pour lire le fichier CSV.");
   }
   return lignes;
 }
 
-LecteurDictCsv LecteurDictCsv::depuis_octets(std::string_view octets) {
+LecteurDictCsv LecteurDictCsv::depuis_octets(std::string_view octets, const SuiviImport& suivi) {
   static constexpr std::string_view BOM = "\xEF\xBB\xBF";
   if (octets.substr(0, BOM.size()) == BOM) octets.remove_prefix(BOM.size());
-  if (octets.find('\0') != std::string_view::npos) {
-    throw ErreurCsv("le fichier contient des octets nuls : ce n'est pas un fichier texte CSV");
+  // Spreadsheets' "Unicode text" is UTF-16 with its mark, little- or big-endian.
+  if (octets.starts_with("\xFF\xFE") || octets.starts_with("\xFE\xFF")) {
+    throw ErreurCsv("Fichier en UTF-16 : enregistrez-le en UTF-8.");
   }
-  if (!est_utf8_valide(octets)) throw ErreurCsv("le fichier n'est pas un texte UTF-8 valide");
+  if (octets.find('\0') != std::string_view::npos) {
+    throw ErreurCsv("Le fichier contient des octets nuls : ce n'est pas un fichier texte CSV.");
+  }
+  if (!est_utf8_valide(octets)) throw ErreurCsv("Le fichier n'est pas un texte UTF-8 valide : enregistrez-le en UTF-8.");
 
   std::size_t fin_echantillon = 0;
   std::size_t caracteres = 0;
@@ -141,13 +152,27 @@ LecteurDictCsv LecteurDictCsv::depuis_octets(std::string_view octets) {
   lecteur.delimiteur_ =
       deviner_delimiteur(octets.substr(0, fin_echantillon), fin_echantillon == octets.size());
 
-  auto enregistrements = analyser_csv(octets, lecteur.delimiteur_);
+  // One more record than the rows taken: the header.
+  auto enregistrements = analyser_csv(
+      octets, lecteur.delimiteur_, {.enregistrements = LIGNES_MAX_IMPORT + 1, .champs = CELLULES_MAX_IMPORT, .suivi = suivi});
   if (enregistrements.empty()) return lecteur;
-  for (const auto& nom : enregistrements.front()) lecteur.cles_.push_back(minuscules(trim(nom)));
-  for (std::size_t i = 0; i < lecteur.cles_.size(); ++i) lecteur.index_[lecteur.cles_[i]] = i;
+  lecteur.lire_entete(enregistrements.front());
   lecteur.lignes_.reserve(enregistrements.size() - 1);
   for (std::size_t i = 1; i < enregistrements.size(); ++i) lecteur.lignes_.push_back(std::move(enregistrements[i]));
   return lecteur;
+}
+
+LecteurDictCsv LecteurDictCsv::depuis_lignes(const std::vector<std::string>& entete,
+                                             std::vector<std::vector<std::string>> lignes) {
+  LecteurDictCsv lecteur;
+  lecteur.lire_entete(entete);
+  lecteur.lignes_ = std::move(lignes);
+  return lecteur;
+}
+
+void LecteurDictCsv::lire_entete(const std::vector<std::string>& entete) {
+  for (const auto& nom : entete) cles_.push_back(minuscules(trim(nom)));
+  for (std::size_t i = 0; i < cles_.size(); ++i) index_[cles_[i]] = i;
 }
 
 std::optional<std::size_t> LecteurDictCsv::colonne(std::string_view cle) const {
@@ -165,19 +190,29 @@ std::string_view LecteurDictCsv::valeur(std::size_t ligne, std::string_view cle)
   return champ(lignes_.at(ligne), colonne(cle));
 }
 
-LecteurDictCsv _creer_dict_reader_auto(const fs::path& chemin) {
+LecteurDictCsv _creer_dict_reader_auto(const fs::path& chemin, const SuiviImport& suivi) {
   std::error_code ec;
-  if (!fs::is_regular_file(chemin, ec)) throw ErreurCsv("fichier introuvable : " + vers_utf8(chemin));
+  if (!fs::is_regular_file(chemin, ec)) throw ErreurCsv("Fichier introuvable : " + vers_utf8(chemin));
+  const auto taille = fs::file_size(chemin, ec);
+  if (!ec && taille > TAILLE_MAX_CSV) throw ErreurCsv(TEXTE_CSV_TROP_VOLUMINEUX);
   std::string octets;
   try {
     std::ifstream f(chemin, std::ios::binary);
-    if (!f) throw ErreurCsv("impossible d'ouvrir le fichier " + vers_utf8(chemin));
-    octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (f.bad()) throw ErreurCsv("lecture impossible du fichier " + vers_utf8(chemin));
+    if (!f) {
+      throw ErreurCsv("Impossible d'ouvrir le fichier " + vers_utf8(chemin) + " (" +
+                      std::generic_category().message(errno) + ")");
+    }
+    // Read through a bound: the file may have grown since its size was asked.
+    char tampon[65536];
+    while (f.read(tampon, sizeof tampon) || f.gcount() > 0) {
+      if (octets.size() + static_cast<std::size_t>(f.gcount()) > TAILLE_MAX_CSV) throw ErreurCsv(TEXTE_CSV_TROP_VOLUMINEUX);
+      octets.append(tampon, static_cast<std::size_t>(f.gcount()));
+    }
+    if (f.bad()) throw ErreurCsv("Lecture impossible du fichier " + vers_utf8(chemin));
   } catch (const std::ios_base::failure& e) {
-    throw ErreurCsv("lecture impossible du fichier " + vers_utf8(chemin) + " : " + e.what());
+    throw ErreurCsv("Lecture impossible du fichier " + vers_utf8(chemin) + " : " + e.what());
   }
-  return LecteurDictCsv::depuis_octets(octets);
+  return LecteurDictCsv::depuis_octets(octets, suivi);
 }
 
 std::string ligne_csv(const std::vector<std::string>& champs, char delimiteur) {

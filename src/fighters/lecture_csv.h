@@ -1,9 +1,11 @@
 #pragma once
 // Fighter lists as CSV: UTF-8 with or without byte-order mark, ";" or "," guessed from the start of
 // the file, RFC 4180 quoting (a quoted field may hold the delimiter, quotes doubled, line breaks).
-// Also the small writer the Excel import uses for its temporary file.
+// Also a small writer of records as CSV text.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,22 @@ class ErreurCsv : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Called now and then during a long import with the rows imported so far (0 while the file is
+// still being read); answering false stops it, and LectureAnnulee is thrown.
+using SuiviImport = std::function<bool(std::size_t lignes_lues)>;
+
+class LectureAnnulee : public std::runtime_error {
+ public:
+  LectureAnnulee() : std::runtime_error("lecture annulée") {}
+};
+
+// Beyond these a text is refused (ErreurCsv) as soon as they are passed, not after it is all read.
+struct BornesCsv {
+  std::size_t enregistrements = SIZE_MAX;
+  std::size_t champs = SIZE_MAX;
+  SuiviImport suivi;  // asked every few thousand records whether to go on
+};
+
 inline constexpr std::size_t TAILLE_ECHANTILLON_CSV = 2048;  // characters, not bytes
 
 // Guesses the delimiter from the start of a file (quotes respected): the one of ";" and "," that
@@ -28,8 +46,9 @@ char deviner_delimiteur(std::string_view echantillon, bool complet);
 
 // Splits UTF-8 text into records. Empty lines are skipped; line ends are \n, \r\n or \r. A quote
 // opens a quoted field only at the start of a field; text after a closing quote carries on the
-// field unquoted. Throws ErreurCsv when a quoted field is never closed.
-std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur);
+// field unquoted. Throws ErreurCsv when a quoted field is never closed or a bound is passed.
+std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char delimiteur,
+                                                   const BornesCsv& bornes = {});
 
 // Rows of a list keyed by its header. Keys are the header names trimmed and lower-cased; a key
 // that appears twice reads from its last column; a missing column or a field missing at the end of
@@ -37,8 +56,12 @@ std::vector<std::vector<std::string>> analyser_csv(std::string_view texte, char 
 class LecteurDictCsv {
  public:
   // Text as read from a file: the byte-order mark is skipped, the delimiter guessed.
-  // Throws ErreurCsv when the bytes are not UTF-8 text.
-  static LecteurDictCsv depuis_octets(std::string_view octets);
+  // Throws ErreurCsv when the bytes are not UTF-8 text or hold more rows or fields than an
+  // import takes (limites_import.h).
+  static LecteurDictCsv depuis_octets(std::string_view octets, const SuiviImport& suivi = {});
+  // Rows already split, under a header read the same way as a file's.
+  static LecteurDictCsv depuis_lignes(const std::vector<std::string>& entete,
+                                      std::vector<std::vector<std::string>> lignes);
 
   char delimiteur() const { return delimiteur_; }
   const std::vector<std::string>& cles() const { return cles_; }
@@ -52,14 +75,17 @@ class LecteurDictCsv {
   static std::string_view champ(const std::vector<std::string>& ligne, std::optional<std::size_t> colonne);
 
  private:
+  void lire_entete(const std::vector<std::string>& entete);
+
   char delimiteur_ = ';';
   std::vector<std::string> cles_;
   std::unordered_map<std::string, std::size_t> index_;
   std::vector<std::vector<std::string>> lignes_;
 };
 
-// Opens a list file and reads it whole (the file is closed on return). Throws ErreurCsv.
-LecteurDictCsv _creer_dict_reader_auto(const std::filesystem::path& chemin);
+// Opens a list file and reads it whole (the file is closed on return). Throws ErreurCsv, also for a
+// file larger than an import takes.
+LecteurDictCsv _creer_dict_reader_auto(const std::filesystem::path& chemin, const SuiviImport& suivi = {});
 
 // One record as CSV text without line end: a field is quoted when it holds the delimiter, a quote
 // or a line break (quotes doubled); a record of one empty field is written "" so that it is not

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -19,6 +21,8 @@
 
 #include "base/utils_paths.h"
 #include "base/texte.h"
+#include "fighters/lecteur_xls.h"
+#include "platform/programme_enfant.h"
 
 namespace korvalis {
 
@@ -36,7 +40,8 @@ bool lecteur_xls_disponible() {
 #ifdef KORVALIS_SANS_LECTEUR_XLS
   return false;
 #else
-  return true;
+  std::error_code ec;
+  return fs::is_regular_file(programme_lecteur_xls(), ec);
 #endif
 }
 
@@ -143,9 +148,11 @@ bool format_est_date(std::string_view code, GenreDate* genre) {
 #ifndef KORVALIS_SANS_LECTEUR_XLSX
 namespace {
 
-constexpr std::size_t TAILLE_MAX_PARTIE = 512u * 1024u * 1024u;
 constexpr long LIGNES_MAX = 1'048'576;
 constexpr long COLONNES_MAX = 16'384;
+// XML elements a part may hold: a cell is at most a handful (<c>, <v> or <is><t>, rich-text runs).
+// Counted before pugixml builds its tree, which costs about a hundred bytes per element.
+constexpr std::size_t ELEMENTS_MAX_PARTIE = 4 * CELLULES_MAX_IMPORT;
 
 class Archive {
  public:
@@ -165,10 +172,19 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // The bytes of a part, none when the archive has no such part. Part names ignore case.
+  // The bytes of a part, none when the archive has no such part. Part names ignore case. A part
+  // is refused by the size the archive declares before anything is inflated, and again while
+  // inflating, since a forged archive may declare less than it holds; the parts read together
+  // share one budget, so a workbook cannot spread its bulk over several parts.
   std::optional<std::string> lire(const std::string& nom) const {
     const zip_int64_t index = zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE);
     if (index < 0) return std::nullopt;
+    zip_stat_t etat;
+    zip_stat_init(&etat);
+    if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &etat) == 0 && (etat.valid & ZIP_STAT_SIZE) &&
+        !dans_le_budget(etat.size)) {
+      throw ClasseurTropVolumineux();
+    }
     zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!f) throw ErreurTableur("partie illisible dans le classeur : " + nom);
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> garde(f, &zip_fclose);
@@ -178,16 +194,20 @@ class Archive {
       const zip_int64_t n = zip_fread(f, tampon, sizeof tampon);
       if (n < 0) throw ErreurTableur("partie endommagée dans le classeur : " + nom);
       if (n == 0) break;
-      if (contenu.size() + static_cast<std::size_t>(n) > TAILLE_MAX_PARTIE) {
-        throw ErreurTableur("partie trop grande dans le classeur : " + nom);
-      }
+      if (!dans_le_budget(contenu.size() + static_cast<std::size_t>(n))) throw ClasseurTropVolumineux();
       contenu.append(tampon, static_cast<std::size_t>(n));
     }
+    lus_ += contenu.size();
     return contenu;
   }
 
  private:
+  bool dans_le_budget(zip_uint64_t taille) const {
+    return taille <= TAILLE_MAX_PARTIE_CLASSEUR && lus_ + taille <= TAILLE_MAX_PARTIES_CLASSEUR;
+  }
+
   zip_t* archive_ = nullptr;
+  mutable std::size_t lus_ = 0;  // bytes inflated so far, all parts together
 };
 
 std::string_view nom_local(const char* nom) {
@@ -223,19 +243,62 @@ std::string attribut_ou_vide(pugi::xml_node n, std::string_view nom) {
   return v ? v : "";
 }
 
+// Start tags of a part counted by a plain scan of its text, without building a tree. In XML a
+// raw '<' only opens markup (text and attribute values escape it), so the count is exact but for
+// comments and CDATA sections, where it can only count too much.
+struct Balises {
+  std::size_t toutes = 0;
+  std::size_t lignes = 0;    // <row>
+  std::size_t cellules = 0;  // <c>
+  std::size_t chaines = 0;   // <si>
+};
+
+Balises compter_balises(std::string_view xml) {
+  Balises b;
+  for (std::size_t i = xml.find('<'); i != std::string_view::npos; i = xml.find('<', i + 1)) {
+    if (i + 1 >= xml.size() || xml[i + 1] == '/' || xml[i + 1] == '!' || xml[i + 1] == '?') continue;
+    const std::size_t fin = xml.find_first_of(" \t\r\n/>", i + 1);
+    std::string_view nom = xml.substr(i + 1, (fin == std::string_view::npos ? xml.size() : fin) - i - 1);
+    if (const auto p = nom.rfind(':'); p != std::string_view::npos) nom.remove_prefix(p + 1);
+    ++b.toutes;
+    if (nom == "row") ++b.lignes;
+    else if (nom == "c") ++b.cellules;
+    else if (nom == "si") ++b.chaines;
+  }
+  return b;
+}
+
+// What one part may hold beyond the element count every part obeys.
+struct Plafonds {
+  std::size_t lignes = SIZE_MAX;
+  std::size_t cellules = SIZE_MAX;
+  std::size_t chaines = SIZE_MAX;
+};
+
 class DocumentXml {
  public:
-  DocumentXml(const std::string& contenu, const std::string& partie) {
-    const auto r = doc_.load_buffer(contenu.data(), contenu.size(),
-                                    pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+  // The part is refused before its tree is built when it holds too much. The text is parsed in
+  // place: the tree points into it, so a large part is not copied a second time.
+  DocumentXml(std::string contenu, const std::string& partie, const Plafonds& plafonds = {})
+      : texte_(std::move(contenu)) {
+    const Balises b = compter_balises(texte_);
+    if (b.toutes > ELEMENTS_MAX_PARTIE || b.lignes > plafonds.lignes || b.cellules > plafonds.cellules ||
+        b.chaines > plafonds.chaines) {
+      throw ClasseurTropVolumineux();
+    }
+    const auto r = doc_.load_buffer_inplace(texte_.data(), texte_.size(),
+                                            pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     if (!r) {
       throw ErreurTableur("XML invalide dans " + partie + " (" + r.description() + ", position " +
                           std::to_string(r.offset) + ")");
     }
   }
+  DocumentXml(const DocumentXml&) = delete;
+  DocumentXml& operator=(const DocumentXml&) = delete;
   pugi::xml_node racine() const { return doc_.document_element(); }
 
  private:
+  std::string texte_;
   pugi::xml_document doc_;
 };
 
@@ -471,8 +534,8 @@ std::string valeur_cellule(pugi::xml_node c, const Contexte& ctx) {
   return texte_nombre(d);
 }
 
-Feuille lire_donnees(const std::string& contenu, const std::string& partie, const Contexte& ctx) {
-  DocumentXml doc(contenu, partie);
+Feuille lire_donnees(std::string contenu, const std::string& partie, const Contexte& ctx) {
+  const DocumentXml doc(std::move(contenu), partie, {.lignes = LIGNES_MAX_IMPORT, .cellules = CELLULES_MAX_IMPORT});
   Feuille lignes;
   std::size_t cellules = 0;
   long ligne_precedente = 0;
@@ -491,14 +554,13 @@ Feuille lire_donnees(const std::string& contenu, const std::string& partie, cons
       colonne_precedente = colonne;
       std::string texte = valeur_cellule(c, ctx);
       if (texte.empty()) return;
-      if (lignes.size() < static_cast<std::size_t>(numero)) {
-        cellules += static_cast<std::size_t>(numero) - lignes.size();
-        lignes.resize(static_cast<std::size_t>(numero));
-      }
+      // Rows are bounded by their number, cells by the widths the rows take.
+      if (static_cast<std::size_t>(numero) > LIGNES_MAX_IMPORT) throw ClasseurTropVolumineux();
+      if (lignes.size() < static_cast<std::size_t>(numero)) lignes.resize(static_cast<std::size_t>(numero));
       auto& l = lignes[static_cast<std::size_t>(numero - 1)];
       if (l.size() < static_cast<std::size_t>(colonne)) {
         cellules += static_cast<std::size_t>(colonne) - l.size();
-        if (cellules > CELLULES_MAX_FEUILLE) throw ErreurTableur("feuille trop grande pour être importée");
+        if (cellules > CELLULES_MAX_FEUILLE) throw ClasseurTropVolumineux();
         l.resize(static_cast<std::size_t>(colonne));
       }
       l[static_cast<std::size_t>(colonne - 1)] = utf8_assaini(texte);
@@ -573,34 +635,37 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 
   Contexte ctx;
   ctx.systeme_1904 = classeur.systeme_1904;
-  if (const auto sst = partie_liee(archive, classeur, "/sharedStrings", "sharedStrings.xml")) {
-    DocumentXml doc(*sst, "sharedStrings");
+  if (auto sst = partie_liee(archive, classeur, "/sharedStrings", "sharedStrings.xml")) {
+    const DocumentXml doc(std::move(*sst), "sharedStrings", {.chaines = CHAINES_PARTAGEES_MAX});
     pour_enfants(doc.racine(), "si", [&](pugi::xml_node si) { ctx.chaines.push_back(texte_riche(si)); });
   }
   if (const auto styles = partie_liee(archive, classeur, "/styles", "styles.xml")) ctx.styles = lire_styles(*styles, "styles");
 
   const auto lire_onglet = [&](const Classeur::Onglet& o) {
     if (o.partie.empty()) throw ErreurTableur("feuille « " + o.nom + " » sans contenu dans le classeur");
-    const auto contenu = archive.lire(o.partie);
+    auto contenu = archive.lire(o.partie);
     if (!contenu) throw ErreurTableur("feuille « " + o.nom + " » absente du classeur (" + o.partie + ")");
-    return lire_donnees(*contenu, o.partie, ctx);
+    return lire_donnees(std::move(*contenu), o.partie, ctx);
   };
   for (const auto& o : classeur.onglets) {
     if (o.nom != nom_feuille) continue;
     try {
       return lire_onglet(o);
+    } catch (const ClasseurTropVolumineux&) {
+      throw;  // inflated once is enough: the fallback would pay the same cost again
     } catch (const ErreurTableur&) {
-      break;  // the first sheet is the fallback whatever went wrong with the named one
+      // The first sheet is the fallback whatever else went wrong with the named one, unless it is
+      // that same sheet, which would fail the same way.
+      if (o.partie == classeur.onglets.front().partie) throw;
+      break;
     }
   }
   return lire_onglet(classeur.onglets.front());
 #endif
 }
 
-namespace {
-
 #ifndef KORVALIS_SANS_LECTEUR_XLS
-Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille) {
+Feuille lire_feuille_xls_freexl(const fs::path& chemin, const std::string& nom_feuille) {
   const void* classeur = nullptr;
   struct Fermeture {
     const void** h;
@@ -608,9 +673,12 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
       if (*h) freexl_close(*h);
     }
   } fermeture{&classeur};
-  const int rc = freexl_open(vers_utf8(chemin).c_str(), &classeur);
+  const CheminEtroit ouvrable(chemin);
+  const int rc = freexl_open(ouvrable.texte().c_str(), &classeur);
   if (rc != FREEXL_OK) {
-    throw ErreurTableur("le fichier n'est pas un classeur .xls lisible (code FreeXL " + std::to_string(rc) + ")");
+    // FreeXL also fails this way when the memory limit of the reader process stops an allocation.
+    std::cerr << "❌ FreeXL ne peut ouvrir le classeur (code " << rc << ")\n";
+    throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
   }
   unsigned int info = 0;
   if (freexl_get_info(classeur, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
@@ -622,12 +690,12 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
   }
   const auto lire_onglet = [&](unsigned short index) {
     if (freexl_select_active_worksheet(classeur, index) != FREEXL_OK) {
-      throw ErreurTableur("feuille illisible dans le classeur .xls");
+      throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
     }
     unsigned int lignes = 0;
     unsigned short colonnes = 0;
     if (freexl_worksheet_dimensions(classeur, &lignes, &colonnes) != FREEXL_OK) {
-      throw ErreurTableur("dimensions illisibles dans le classeur .xls");
+      throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
     }
     if (static_cast<std::size_t>(lignes) * colonnes > CELLULES_MAX_FEUILLE) {
       throw ErreurTableur("feuille trop grande pour être importée");
@@ -638,7 +706,7 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
       for (unsigned short c = 0; c < colonnes; ++c) {
         FreeXL_CellValue v;
         if (freexl_get_cell_value(classeur, r, c, &v) != FREEXL_OK) {
-          throw ErreurTableur("cellule illisible dans le classeur .xls");
+          throw ErreurTableur(MESSAGE_XLS_ILLISIBLE);
         }
         std::string texte;
         switch (v.type) {
@@ -679,6 +747,8 @@ Feuille lire_feuille_xls(const fs::path& chemin, const std::string& nom_feuille)
 }
 #endif
 
+namespace {
+
 std::string lire_tout(const fs::path& chemin) {
   try {
     std::ifstream f(chemin, std::ios::binary);
@@ -709,11 +779,8 @@ Feuille lire_feuille(const fs::path& chemin, const std::string& nom_feuille) {
     return lire_feuille_xlsx(lire_tout(chemin), nom_feuille);
   }
   if (debut == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-#ifdef KORVALIS_SANS_LECTEUR_XLS
-    throw ErreurTableur("lecture des fichiers .xls absente de cette version");
-#else
-    return lire_feuille_xls(chemin, nom_feuille);
-#endif
+    if (!lecteur_xls_disponible()) throw ErreurTableur("lecture des fichiers .xls absente de cette version");
+    return lire_feuille_xls_isolee(chemin, nom_feuille);
   }
   throw ErreurTableur("« " + vers_utf8(chemin.filename()) + " » n'est pas un classeur Excel (.xlsx ou .xls)");
 }

@@ -1,19 +1,27 @@
 #pragma once
 // Spreadsheets read as rows of text cells: .xlsx through libzip + pugixml (our own reader, since the
-// packaged ones drop inline strings and absolute part paths), .xls through FreeXL. The kind of file
-// is told by its first bytes, not by its name, so a workbook saved under the other extension still
-// reads and a file that is neither gives a clear error.
+// packaged ones drop inline strings and absolute part paths), .xls through FreeXL in a child process.
+// The kind of file is told by its first bytes, not by its name, so a workbook saved under the other
+// extension still reads and a file that is neither gives a clear error.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fighters/limites_import.h"
+
 namespace korvalis {
 
 class ErreurTableur : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A workbook beyond the bounds of limites_import.h. Reading stops at once: no other sheet is tried.
+class ClasseurTropVolumineux : public ErreurTableur {
+ public:
+  ClasseurTropVolumineux() : ErreurTableur(TEXTE_CLASSEUR_TROP_VOLUMINEUX) {}
 };
 
 // Rows from the sheet's first row (row 1), each as long as its last non-empty cell; empty cells are
@@ -23,10 +31,11 @@ class ErreurTableur : public std::runtime_error {
 using Feuille = std::vector<std::vector<std::string>>;
 
 // Sheets larger than this many cells (rows × their width) are refused rather than exhausting memory.
-inline constexpr std::size_t CELLULES_MAX_FEUILLE = 20'000'000;
+inline constexpr std::size_t CELLULES_MAX_FEUILLE = CELLULES_MAX_IMPORT;
 
 // The sheet named `nom_feuille` or, when that is missing or cannot be read, the first sheet.
-// Throws ErreurTableur when the file is not a readable workbook.
+// Throws ErreurTableur when the file is not a readable workbook, ClasseurTropVolumineux when it
+// is beyond the bounds of limites_import.h (then without trying the first sheet).
 Feuille lire_feuille(const std::filesystem::path& chemin, const std::string& nom_feuille);
 
 // The same for the bytes of an .xlsx file.
@@ -35,7 +44,11 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 // The names of the sheets of an .xlsx, in workbook order.
 std::vector<std::string> noms_feuilles_xlsx(std::string_view octets);
 
-// Whether this build can read each kind (both readers are normally built in).
+// An .xls file read by FreeXL in this very process. Only the .xls reader program calls it: damaged
+// files can crash FreeXL, so lire_feuille reads .xls through that program (fighters/lecteur_xls.h).
+Feuille lire_feuille_xls_freexl(const std::filesystem::path& chemin, const std::string& nom_feuille);
+
+// Whether this build can read each kind (.xls: whether the reader program is in its place).
 bool lecteur_xlsx_disponible();
 bool lecteur_xls_disponible();
 

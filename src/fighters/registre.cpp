@@ -147,31 +147,43 @@ bool drapeau(const SQLite::Column& c) {
   return false;
 }
 
+constexpr const char* SELECTION_COMBATTANTS =
+    "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, poids_valide, observations "
+    "FROM combattants";
+
+LigneCombattant combattant_de(SQLite::Statement& q) {
+  LigneCombattant c;
+  c.rowid = q.getColumn(0).getInt64();
+  c.nom = texte_de(q.getColumn(1));
+  c.prenom = texte_de(q.getColumn(2));
+  c.categorie = texte_de(q.getColumn(3));
+  c.licence = texte_de(q.getColumn(4));
+  c.club = texte_de(q.getColumn(5));
+  const auto poids = q.getColumn(6);
+  c.poids_reel = texte_de(poids);
+  c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
+  c.dossier_valide = drapeau(q.getColumn(7));
+  c.poids_valide = drapeau(q.getColumn(8));
+  c.observations = texte_de(q.getColumn(9));
+  return c;
+}
+
 }  // namespace
 
 std::vector<LigneCombattant> lire_combattants(const fs::path& db_path) {
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-  SQLite::Statement q(db,
-                      "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, "
-                      "poids_valide, observations FROM combattants");
+  SQLite::Statement q(db, SELECTION_COMBATTANTS);
   std::vector<LigneCombattant> lignes;
-  while (q.executeStep()) {
-    LigneCombattant c;
-    c.rowid = q.getColumn(0).getInt64();
-    c.nom = texte_de(q.getColumn(1));
-    c.prenom = texte_de(q.getColumn(2));
-    c.categorie = texte_de(q.getColumn(3));
-    c.licence = texte_de(q.getColumn(4));
-    c.club = texte_de(q.getColumn(5));
-    const auto poids = q.getColumn(6);
-    c.poids_reel = texte_de(poids);
-    c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
-    c.dossier_valide = drapeau(q.getColumn(7));
-    c.poids_valide = drapeau(q.getColumn(8));
-    c.observations = texte_de(q.getColumn(9));
-    lignes.push_back(std::move(c));
-  }
+  while (q.executeStep()) lignes.push_back(combattant_de(q));
   return lignes;
+}
+
+std::optional<LigneCombattant> lire_combattant(const fs::path& db_path, long long rowid) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  SQLite::Statement q(db, std::string(SELECTION_COMBATTANTS) + " WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(rowid));
+  if (!q.executeStep()) return std::nullopt;
+  return combattant_de(q);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,6 +377,22 @@ std::vector<std::string> RegistreCombattants::choix_categories() const {
   return choix;
 }
 
+std::optional<std::size_t> RegistreCombattants::relire_combattant(const fs::path& db_path, long long rowid) {
+  const auto it = std::find_if(lignes_.begin(), lignes_.end(), [rowid](const LigneAffichee& l) { return l.rowid == rowid; });
+  if (it == lignes_.end()) return std::nullopt;
+  auto relu = lire_combattant(db_path, rowid);
+  if (!relu) return std::nullopt;
+  const auto position = static_cast<std::size_t>(it - lignes_.begin());
+  combattants_[position] = std::move(*relu);
+  CacheNormalisation cache;
+  lignes_[position] = construire_ligne(combattants_[position], position, officielles_, cache);
+  return position;
+}
+
+bool RegistreCombattants::retenue(std::size_t position, const Filtres& filtres) const {
+  return position < lignes_.size() && ligne_retenue(lignes_[position], filtres, minuscules(filtres.recherche));
+}
+
 std::vector<std::size_t> RegistreCombattants::filtrer(const Filtres& filtres) const {
   const std::string recherche = minuscules(filtres.recherche);
   std::vector<std::size_t> retenues;
@@ -457,11 +485,9 @@ bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation c
   SQLite::Statement lire(db, "SELECT dossier_valide, poids_valide FROM combattants WHERE rowid = ?");
   lire.bind(1, static_cast<int64_t>(rowid));
   if (!lire.executeStep()) return false;
-  const auto& colonne = lire.getColumn(champ == ChampValidation::Dossier ? 0 : 1);
-  // 0 or absent becomes 1; anything else (1, but also a stray 2) becomes 0.
-  const bool vaut_zero = colonne.isNull() || (colonne.isInteger() && colonne.getInt64() == 0) ||
-                         (colonne.isFloat() && colonne.getDouble() == 0.0);
-  const int nouvelle = vaut_zero ? 1 : 0;
+  // The same reading as the display: a set flag (1) is cleared, anything else (0, NULL, an empty
+  // text, a stray 2) becomes 1, so a click always turns the cell the user sees.
+  const int nouvelle = drapeau(lire.getColumn(champ == ChampValidation::Dossier ? 0 : 1)) ? 0 : 1;
   lire.reset();
   SQLite::Statement maj(db, champ == ChampValidation::Dossier
                                 ? "UPDATE combattants SET dossier_valide = ? WHERE rowid = ?"
@@ -473,24 +499,30 @@ bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation c
   return true;
 }
 
-void enregistrer_poids(const fs::path& db_path, long long rowid, const std::string& texte) {
+bool enregistrer_poids(const fs::path& db_path, long long rowid, std::optional<double> poids) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET poids_reel = ? WHERE rowid = ?");
-  maj.bind(1, trim(texte));
+  if (poids) {
+    maj.bind(1, *poids);
+  } else {
+    maj.bind(1, std::string());
+  }
   maj.bind(2, static_cast<int64_t>(rowid));
-  maj.exec();
+  if (maj.exec() == 0) return false;
   t.commit();
+  return true;
 }
 
-void enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
+bool enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
   auto db = ouvrir_base_existante(db_path);
   SQLite::Transaction t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET observations = ? WHERE rowid = ?");
   maj.bind(1, texte);
   maj.bind(2, static_cast<int64_t>(rowid));
-  maj.exec();
+  if (maj.exec() == 0) return false;
   t.commit();
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -524,35 +556,56 @@ std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool 
   return largeurs;
 }
 
-std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible) {
-  int total = 0;
-  int marge = 0;  // what the flexible columns hold above their minimums
-  for (int k = 0; k < NB_COLONNES; ++k) {
-    total += largeurs[static_cast<std::size_t>(k)];
+namespace {
+
+// Takes up to `a_retirer` pixels from the flexible columns, each giving in proportion to what it
+// holds above its floor; what the rounding leaves goes to the last column that still has room.
+// Returns what was taken.
+int retirer_des_flexibles(std::array<int, NB_COLONNES>& largeurs, int a_retirer,
+                          const std::array<int, NB_COLONNES>& planchers) {
+  int marge = 0;
+  for (int k = 0; k < NB_COLONNES; ++k)
     if (COLONNES_REGISTRE[static_cast<std::size_t>(k)].flexible)
-      marge += largeurs[static_cast<std::size_t>(k)] - COLONNES_REGISTRE[static_cast<std::size_t>(k)].largeur;
-  }
-  const int exces = total - largeur_visible;
-  if (exces <= 0 || marge <= 0) return largeurs;
-  const int a_retirer = std::min(exces, marge);
+      marge += std::max(0, largeurs[static_cast<std::size_t>(k)] - planchers[static_cast<std::size_t>(k)]);
+  a_retirer = std::min(a_retirer, marge);
+  if (a_retirer <= 0) return 0;
   int retire = 0;
   for (int k = 0; k < NB_COLONNES; ++k) {
-    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
-    if (!c.flexible) continue;
-    auto& l = largeurs[static_cast<std::size_t>(k)];
-    const int part = static_cast<int>(static_cast<long long>(l - c.largeur) * a_retirer / marge);
-    l -= part;
+    const auto i = static_cast<std::size_t>(k);
+    if (!COLONNES_REGISTRE[i].flexible) continue;
+    const int part =
+        static_cast<int>(static_cast<long long>(std::max(0, largeurs[i] - planchers[i])) * a_retirer / marge);
+    largeurs[i] -= part;
     retire += part;
   }
-  // What the rounding left goes to the last column that still has room.
   for (int k = NB_COLONNES - 1; k >= 0 && retire < a_retirer; --k) {
-    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
-    if (!c.flexible) continue;
-    auto& l = largeurs[static_cast<std::size_t>(k)];
-    const int part = std::min(a_retirer - retire, l - c.largeur);
-    l -= part;
+    const auto i = static_cast<std::size_t>(k);
+    if (!COLONNES_REGISTRE[i].flexible) continue;
+    const int part = std::min(a_retirer - retire, std::max(0, largeurs[i] - planchers[i]));
+    largeurs[i] -= part;
     retire += part;
   }
+  return retire;
+}
+
+}  // namespace
+
+std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible) {
+  int total = 0;
+  for (const int l : largeurs) total += l;
+  int exces = total - largeur_visible;
+  if (exces <= 0) return largeurs;
+  std::array<int, NB_COLONNES> minimums{};
+  std::array<int, NB_COLONNES> planchers{};
+  for (std::size_t k = 0; k < NB_COLONNES; ++k) {
+    minimums[k] = COLONNES_REGISTRE[k].largeur;
+    planchers[k] = COLONNES_REGISTRE[k].flexible ? COLONNES_REGISTRE[k].largeur * PLANCHER_FLEXIBLE_POURCENT / 100
+                                                 : COLONNES_REGISTRE[k].largeur;
+  }
+  // First what the flexible columns hold above their minimums; then, on a screen too narrow for
+  // the minimums themselves, part of the minimums, so that the Statut column stays in view.
+  exces -= retirer_des_flexibles(largeurs, exces, minimums);
+  retirer_des_flexibles(largeurs, exces, planchers);
   return largeurs;
 }
 
@@ -563,6 +616,30 @@ Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobull
 }
 
 std::string valeur_initiale_poids(const LigneCombattant& c) { return c.poids_nul ? std::string() : c.poids_reel; }
+
+SaisiePoids lire_saisie_poids(std::string_view texte) {
+  using E = SaisiePoids::Etat;
+  std::string t = trim(texte);
+  if (t.empty()) return {E::Vide, 0.0};
+  int separateurs = 0;
+  bool chiffre = false;
+  for (char& ch : t) {
+    if (ch == ',' || ch == '.') {
+      ch = '.';
+      ++separateurs;
+    } else if (ch >= '0' && ch <= '9') {
+      chiffre = true;
+    } else {
+      return {};
+    }
+  }
+  if (!chiffre || separateurs > 1) return {};
+  // from_chars reads the point whatever the locale, so "72,5" cannot depend on the user's settings.
+  double v = 0.0;
+  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v) || v <= 0.0) return {};
+  return {E::Nombre, v};
+}
 
 std::string titre_registre(const std::string& nom_competition) {
   return nom_competition + " - Gestion des combattants";

@@ -77,6 +77,8 @@ struct LigneCombattant {
 // Every fighter in table order. Throws (SQLite::Exception, std::exception) when the file cannot be
 // read: the window keeps what it showed and reports the error.
 std::vector<LigneCombattant> lire_combattants(const std::filesystem::path& db_path);
+// One fighter read the same way; none when it no longer exists. Throws likewise.
+std::optional<LigneCombattant> lire_combattant(const std::filesystem::path& db_path, long long rowid);
 
 // A stored value as the register prints it: integers as digits, reals as Python prints a float
 // (72.0, 72.5), text as it is, NULL as empty.
@@ -197,8 +199,15 @@ class RegistreCombattants {
   std::vector<std::string> choix_clubs() const;
   std::vector<std::string> choix_categories() const;
 
+  // After a write to one fighter: reads that fighter back from the database and rebuilds its row
+  // in place, the others staying as they are. Its position in lignes(), or none when the fighter
+  // is no longer in the file or was not loaded (the caller then loads everything again). Throws on
+  // a database error, leaving the register as it was.
+  std::optional<std::size_t> relire_combattant(const std::filesystem::path& db_path, long long rowid);
+
   // Positions in lignes() of the rows kept, in table order.
   std::vector<std::size_t> filtrer(const Filtres& filtres) const;
+  bool retenue(std::size_t position, const Filtres& filtres) const;
   Compteurs compter(const std::vector<std::size_t>& affichees) const;
 
   // Reorders displayed rows by one column's displayed text; equal keys keep their order.
@@ -237,15 +246,15 @@ std::optional<std::string> _set_validation_tous(const std::filesystem::path& db_
 
 enum class ChampValidation { Dossier, Poids };
 
-// 1 when the flag is 0 or absent, otherwise 0. False when the fighter no longer exists.
+// 0 when the flag is set (equals 1), otherwise 1. False when the fighter no longer exists.
 bool basculer_statut(const std::filesystem::path& db_path, long long rowid, ChampValidation champ);
 
-// The trimmed text goes in unchanged: the column's affinity stores "72.5" as a number and "72,5"
-// as text.
-void enregistrer_poids(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
+// The weight as stored: a number, or none for an empty entry (stored as empty text). False when
+// the fighter no longer exists.
+bool enregistrer_poids(const std::filesystem::path& db_path, long long rowid, std::optional<double> poids);
 
-// The note exactly as typed.
-void enregistrer_observations(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
+// The note exactly as typed. False when the fighter no longer exists.
+bool enregistrer_observations(const std::filesystem::path& db_path, long long rowid, const std::string& texte);
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -255,8 +264,11 @@ void enregistrer_observations(const std::filesystem::path& db_path, long long ro
 std::optional<std::array<int, NB_COLONNES>> largeurs_colonnes(int largeur, bool avec_defilement = true);
 
 // The widths above squeezed into the table's real viewport when they do not fit: the flexible
-// columns give up what they have above their minimum, in proportion, so that the table needs no
-// horizontal scrolling while it can be avoided. Widths that fit are returned unchanged.
+// columns give up what they have above their minimum, in proportion, then, where even the
+// minimums do not fit (a 1366-pixel screen), part of their minimums down to
+// PLANCHER_FLEXIBLE_POURCENT of them, so that the table needs no horizontal scrolling while it can
+// be avoided. Widths that fit are returned unchanged; fixed columns never change.
+inline constexpr int PLANCHER_FLEXIBLE_POURCENT = 60;
 std::array<int, NB_COLONNES> ajuster_largeurs(std::array<int, NB_COLONNES> largeurs, int largeur_visible);
 
 // Where the observation tip goes: 20 px right of and below the pointer, pulled back inside the
@@ -270,6 +282,20 @@ Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobull
 
 // The initial text of the weight prompt: empty when there is no weight or it is 0.
 std::string valeur_initiale_poids(const LigneCombattant& c);
+
+// What the weight prompt accepts, trimmed: nothing (no weight), or a positive number in plain
+// digits with a decimal point or the French decimal comma ("72,5" and "72.5" are both 72.5).
+// Anything else (letters, a sign, two separators, an exponent, 0) is refused.
+struct SaisiePoids {
+  enum class Etat { Vide, Nombre, Invalide };
+  Etat etat = Etat::Invalide;
+  double valeur = 0.0;  // Etat::Nombre only
+  bool operator==(const SaisiePoids&) const = default;
+};
+SaisiePoids lire_saisie_poids(std::string_view texte);
+
+inline constexpr const char* TITRE_POIDS_INVALIDE = "Saisie invalide";
+inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez un nombre positif (ex. 72,5).";
 
 inline constexpr const char* ASTUCE_REGISTRE =
     "Astuce : Dans la ligne d'un combattant, double-clic sur Catégorie, Poids réel, Dossier, Pesée ou "

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 #include "base/utils_paths.h"
@@ -27,6 +28,7 @@
 #include "fighters/ui_correction_categories.h"
 #include "fighters/ui_demander_valeur.h"
 #include "fighters/ui_fiche_combattant.h"
+#include "fighters/ui_import_liste.h"
 #include "platform/zone_travail.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -49,7 +51,25 @@ void ModeleRegistre::definir(const RegistreCombattants* registre, std::vector<st
 
 const LigneAffichee* ModeleRegistre::ligne(int rangee) const {
   if (!registre_ || rangee < 0 || static_cast<std::size_t>(rangee) >= affichees_.size()) return nullptr;
-  return &registre_->lignes()[affichees_[static_cast<std::size_t>(rangee)]];
+  const std::size_t position = affichees_[static_cast<std::size_t>(rangee)];
+  return position < registre_->lignes().size() ? &registre_->lignes()[position] : nullptr;
+}
+
+int ModeleRegistre::rangee_de(std::size_t position) const {
+  const auto it = std::find(affichees_.begin(), affichees_.end(), position);
+  return it == affichees_.end() ? -1 : static_cast<int>(it - affichees_.begin());
+}
+
+void ModeleRegistre::actualiser_rangee(int rangee) {
+  if (rangee < 0 || rangee >= rowCount()) return;
+  emit dataChanged(index(rangee, 0), index(rangee, NB_COLONNES - 1));
+}
+
+void ModeleRegistre::retirer_rangee(int rangee) {
+  if (rangee < 0 || rangee >= rowCount()) return;
+  beginRemoveRows({}, rangee, rangee);
+  affichees_.erase(affichees_.begin() + rangee);
+  endRemoveRows();
 }
 
 int ModeleRegistre::rowCount(const QModelIndex& parent) const {
@@ -83,6 +103,23 @@ QVariant ModeleRegistre::headerData(int section, Qt::Orientation orientation, in
 // Observations popup
 
 namespace {
+
+constexpr int LARGEUR_RECHERCHE = 22;     // characters
+constexpr int LARGEUR_CHOIX_FILTRE = 36;  // characters
+
+int largeur_caracteres(const QWidget* w, int caracteres) {
+  return w->fontMetrics().averageCharWidth() * caracteres + 12;
+}
+
+// The search entry asks for its nominal width but, unlike a fixed width, can be given less.
+class ChampRecherche : public QLineEdit {
+ public:
+  ChampRecherche(QWidget* parent, int largeur) : QLineEdit(parent), largeur_(largeur) {}
+  QSize sizeHint() const override { return {largeur_, QLineEdit::sizeHint().height()}; }
+
+ private:
+  int largeur_;
+};
 
 QLabel* compteur(QWidget* parent, const char* fond, const char* couleur) {
   auto* l = new QLabel(parent);
@@ -121,6 +158,13 @@ void confirmer_effacement(QWidget* popup, const std::function<void()>& effacer) 
   finalize_popup(conf, popup);
 }
 
+// The fighter was deleted (from a card or another window) while the note was open: nothing was
+// written, and the user must know the note is lost rather than see the popup close as if saved.
+void note_perdue(QWidget* popup) {
+  std::cerr << "❌ Combattant introuvable à l'écriture de sa note\n";
+  dialogues().erreur(popup, "Erreur", std::string("Impossible d'enregistrer la note : ") + TEXTE_INTROUVABLE);
+}
+
 }  // namespace
 
 void GestionCombattants::ouvrir_popup_observations(long long rowid) {
@@ -154,9 +198,10 @@ void GestionCombattants::ouvrir_popup_observations(long long rowid) {
       {.command =
            [moi, garde, zone, rowid] {
              if (!moi || !garde) return;
-             enregistrer_observations(moi->db_path(), rowid, utf8(zone->toPlainText()));
-             moi->charger_donnees();
-             garde->close();
+             const bool ecrite = enregistrer_observations(moi->db_path(), rowid, utf8(zone->toPlainText()));
+             if (!ecrite) note_perdue(garde);
+             moi->actualiser_combattant(rowid);
+             if (garde) garde->close();
            },
        .kind = "valid", .width = 12});
   enregistrer->setObjectName(QStringLiteral("bouton_enregistrer"));
@@ -167,8 +212,8 @@ void GestionCombattants::ouvrir_popup_observations(long long rowid) {
              if (!garde) return;
              confirmer_effacement(garde, [moi, garde, rowid] {
                if (!moi) return;
-               enregistrer_observations(moi->db_path(), rowid, "");
-               moi->charger_donnees();
+               if (!enregistrer_observations(moi->db_path(), rowid, "")) note_perdue(garde);
+               moi->actualiser_combattant(rowid);
                if (garde) garde->close();
              });
            },
@@ -216,23 +261,29 @@ void GestionCombattants::construire_interface() {
   auto* groupe = new QGroupBox(QStringLiteral(" Filtres et Recherche "), this);
   auto* filtres = new QHBoxLayout(groupe);
   filtres->addWidget(new QLabel(QStringLiteral("Recherche :"), groupe));
-  recherche_ = new QLineEdit(groupe);
+  // The three fields take their nominal widths (22, 36 and 36 characters) when the screen has
+  // room, and give way down to a third of them on the smallest screens, so that the row never makes
+  // the window wider than a 1366-pixel work area.
+  recherche_ = new ChampRecherche(groupe, largeur_caracteres(groupe, LARGEUR_RECHERCHE));
   recherche_->setObjectName(QStringLiteral("recherche"));
-  recherche_->setFixedWidth(recherche_->fontMetrics().averageCharWidth() * 22 + 12);
+  recherche_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  recherche_->setMinimumWidth(largeur_caracteres(groupe, LARGEUR_RECHERCHE / 3));
   filtres->addWidget(recherche_);
   filtres->addSpacing(10);
   filtres->addWidget(new QLabel(QStringLiteral("Club :"), groupe));
   club_ = new QComboBox(groupe);
   club_->setObjectName(QStringLiteral("filtre_club"));
   club_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  club_->setMinimumContentsLength(36);
+  club_->setMinimumContentsLength(LARGEUR_CHOIX_FILTRE);
+  club_->setMinimumWidth(largeur_caracteres(groupe, LARGEUR_CHOIX_FILTRE / 3));
   filtres->addWidget(club_);
   filtres->addSpacing(10);
   filtres->addWidget(new QLabel(QStringLiteral("Catégorie :"), groupe));
   categorie_ = new QComboBox(groupe);
   categorie_->setObjectName(QStringLiteral("filtre_categorie"));
   categorie_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  categorie_->setMinimumContentsLength(36);
+  categorie_->setMinimumContentsLength(LARGEUR_CHOIX_FILTRE);
+  categorie_->setMinimumWidth(largeur_caracteres(groupe, LARGEUR_CHOIX_FILTRE / 3));
   filtres->addWidget(categorie_);
   filtres->addSpacing(10);
   invalides_ = new QCheckBox(QStringLiteral("⚠ Catégories invalides"), groupe);
@@ -334,11 +385,12 @@ void GestionCombattants::construire_interface() {
     entetes->resizeSection(k, c.largeur);
   }
   // The header's own minimum is one value for all sections: a flexible column dragged narrower
-  // than its own minimum springs back to it.
-  connect(entetes, &QHeaderView::sectionResized, this, [entetes](int k, int, int largeur) {
+  // than its own minimum (or than the width a small screen left it) springs back to it.
+  for (std::size_t k = 0; k < NB_COLONNES; ++k) planchers_[k] = COLONNES_REGISTRE[k].largeur;
+  connect(entetes, &QHeaderView::sectionResized, this, [this, entetes](int k, int, int largeur) {
     if (k < 0 || k >= NB_COLONNES) return;
-    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
-    if (c.flexible && largeur < c.largeur) entetes->resizeSection(k, c.largeur);
+    const auto i = static_cast<std::size_t>(k);
+    if (COLONNES_REGISTRE[i].flexible && largeur < planchers_[i]) entetes->resizeSection(k, planchers_[i]);
   });
   connect(entetes, &QHeaderView::sectionClicked, this, &GestionCombattants::trier_colonne);
   connect(table_, &QTableView::doubleClicked, this,
@@ -399,6 +451,28 @@ void GestionCombattants::charger_donnees() {
   remplir_choix(club_, registre_.choix_clubs(), club_choisi_);
   remplir_choix(categorie_, registre_.choix_categories(), categorie_choisie_);
   appliquer_filtres();
+}
+
+void GestionCombattants::actualiser_combattant(long long rowid) {
+  masquer_infobulle();
+  std::optional<std::size_t> position;
+  try {
+    position = registre_.relire_combattant(db_path_, rowid);
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur relecture du combattant " << rowid << " : " << e.what() << '\n';
+  }
+  if (!position) {
+    charger_donnees();
+    return;
+  }
+  // A change to one fighter alters neither the clubs nor the categories: the filter choices stay.
+  const int rangee = modele_->rangee_de(*position);
+  if (registre_.retenue(*position, filtres_)) {
+    modele_->actualiser_rangee(rangee);
+  } else {
+    modele_->retirer_rangee(rangee);
+  }
+  mettre_a_jour_compteurs(registre_.compter(modele_->affichees()));
 }
 
 void GestionCombattants::appliquer_filtres() {
@@ -474,17 +548,16 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
         popup_fiche_combattant(this, db_path_, rowid, [moi] { if (moi) moi->charger_donnees(); });
         break;
       case COL_POIDS: {
-        const std::string initiale = valeur_initiale_poids(registre_.tous_les_combattants()[l->index]);
-        const auto poids = demander_valeur(this, "Saisie du poids", "Poids réel (kg) :", initiale);
+        const auto poids = demander_poids(valeur_initiale_poids(registre_.tous_les_combattants()[l->index]));
         if (!poids || !moi) return;
         enregistrer_poids(db_path_, rowid, *poids);
-        charger_donnees();
+        actualiser_combattant(rowid);
         break;
       }
       case COL_DOSSIER:
       case COL_PESEE:
-        if (basculer_statut(db_path_, rowid, colonne == COL_DOSSIER ? ChampValidation::Dossier : ChampValidation::Poids))
-          charger_donnees();
+        basculer_statut(db_path_, rowid, colonne == COL_DOSSIER ? ChampValidation::Dossier : ChampValidation::Poids);
+        actualiser_combattant(rowid);  // reloads everything when the fighter is gone
         break;
       case COL_OBS: ouvrir_popup_observations(rowid); break;
       default: break;
@@ -492,6 +565,20 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
   } catch (const std::exception& e) {
     // A write refused by the database changes nothing; the window stays as it was.
     std::cerr << "❌ Erreur lors de la modification du combattant " << rowid << " : " << e.what() << '\n';
+  }
+}
+
+std::optional<std::optional<double>> GestionCombattants::demander_poids(std::string initiale) {
+  QPointer<GestionCombattants> moi(this);
+  for (;;) {
+    const auto texte = demander_valeur(this, "Saisie du poids", "Poids réel (kg) :", initiale);
+    if (!texte || !moi) return std::nullopt;
+    const SaisiePoids saisie = lire_saisie_poids(*texte);
+    if (saisie.etat == SaisiePoids::Etat::Vide) return std::optional<double>();
+    if (saisie.etat == SaisiePoids::Etat::Nombre) return std::optional<double>(saisie.valeur);
+    dialogues().avertissement(this, TITRE_POIDS_INVALIDE, TEXTE_POIDS_INVALIDE);
+    if (!moi) return std::nullopt;
+    initiale = *texte;  // asked again with what was typed, to be mended
   }
 }
 
@@ -520,7 +607,8 @@ void GestionCombattants::importer_liste_combattants() {
       this, "Choisir un fichier CSV ou Excel", vers_utf8(dossier),
       {{"CSV", "*.csv"}, {"Excel", "*.xlsx *.xls"}, {"Tous les fichiers", "*.*"}});
   if (!fichier || fichier->empty()) return;
-  const IssueImportListe issue = importer_liste(RouteImport::Registre, db_path_, depuis_utf8(*fichier));
+  const IssueImportListe issue =
+      importer_liste_avec_progression(this, RouteImport::Registre, db_path_, depuis_utf8(*fichier));
   if (issue.reussi()) charger_donnees();
   for (const auto& m : messages_import(RouteImport::Registre, issue)) {
     switch (m.genre) {
@@ -577,6 +665,7 @@ void GestionCombattants::calculer_largeurs_colonnes() {
   // would overflow the viewport is taken back from the flexible columns.
   const int visible = table_->viewport()->width() > 1 ? table_->viewport()->width() : conteneur_table_->width();
   const auto largeurs = ajuster_largeurs(*calculees, visible);
+  for (std::size_t k = 0; k < NB_COLONNES; ++k) planchers_[k] = std::min(COLONNES_REGISTRE[k].largeur, largeurs[k]);
   QHeaderView* entetes = table_->horizontalHeader();
   for (int k = 0; k < NB_COLONNES; ++k) entetes->resizeSection(k, largeurs[static_cast<std::size_t>(k)]);
 }

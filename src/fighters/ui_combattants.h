@@ -36,6 +36,12 @@ class ModeleRegistre : public QAbstractTableModel {
   void definir(const RegistreCombattants* registre, std::vector<std::size_t> affichees);
   const std::vector<std::size_t>& affichees() const { return affichees_; }
   const LigneAffichee* ligne(int rangee) const;
+  // The displayed row showing position `position` of the register's rows, or -1.
+  int rangee_de(std::size_t position) const;
+  // One row brought up to date or taken out, the others (their order, the selection, the scroll
+  // position) left as they are.
+  void actualiser_rangee(int rangee);
+  void retirer_rangee(int rangee);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -58,6 +64,10 @@ class GestionCombattants : public QWidget {
 
   // Reloads every fighter and the official categories, rebuilds the filter choices and filters.
   void charger_donnees();
+  // After a write to one fighter from this window (a validation, the weight, the note): reads that
+  // fighter back from the database and updates its row where it stands, or takes it out when it no
+  // longer passes the filters. A fighter gone from the file reloads everything.
+  void actualiser_combattant(long long rowid);
   void appliquer_filtres();
   void reset_filtres();
   void ajouter_nouveau_combattant();
@@ -95,6 +105,9 @@ class GestionCombattants : public QWidget {
   void remplir_choix(QComboBox* boite, const std::vector<std::string>& choix, std::string& valeur);
   void mettre_a_jour_compteurs(const Compteurs& c);
   long long rowid_de_la_rangee(int rangee) const;
+  // The weight prompt, asked again until the entry is empty or a positive number: none when
+  // cancelled, else the weight to store (none for an empty entry).
+  std::optional<std::optional<double>> demander_poids(std::string initiale);
   std::optional<int> premiere_rangee_selectionnee() const;
   void survol_souris(const QPoint& position);
   void masquer_infobulle();
@@ -120,6 +133,7 @@ class GestionCombattants : public QWidget {
   QTableView* table_ = nullptr;
   ModeleRegistre* modele_ = nullptr;
   QTimer minuterie_largeurs_;
+  std::array<int, NB_COLONNES> planchers_{};  // narrowest width a drag may give each column
   QPointer<QWidget> infobulle_;
 };
 

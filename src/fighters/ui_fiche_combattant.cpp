@@ -114,6 +114,15 @@ bool verifier(QWidget* popup, const fs::path& db_path, const ChampsFiche& n, con
   return false;
 }
 
+// The card's fighter was removed while the card was open: the write changed nothing. The card has
+// nothing left to show, so it closes and the register reloads, as when the card cannot be opened.
+void combattant_disparu(QWidget* popup, const char* prefixe_erreur, const RappelFiche& rafraichir) {
+  std::cerr << "❌ Combattant introuvable à l'écriture de sa fiche\n";
+  dialogues().erreur(popup, "Erreur", prefixe_erreur + std::string(TEXTE_INTROUVABLE));
+  popup->close();
+  if (rafraichir) rafraichir();
+}
+
 QVBoxLayout* disposition(QWidget* popup) {
   auto* l = new QVBoxLayout(popup);
   l->setContentsMargins(24, 18, 24, 18);
@@ -210,13 +219,15 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
              if (!garde) return;
              const ChampsFiche n = nettoyer_champs_fiche(f->saisie());
              if (!verifier(garde, db_path, n, f->categories, rowid, "Impossible d'enregistrer : ")) return;
+             bool ecrit = false;
              try {
-               mettre_a_jour_combattant(db_path, rowid, n);
+               ecrit = mettre_a_jour_combattant(db_path, rowid, n);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur enregistrement du combattant : " << e.what() << '\n';
                dialogues().erreur(garde, "Erreur SQL", std::string("Impossible d'enregistrer : ") + e.what());
                return;
              }
+             if (!ecrit) return combattant_disparu(garde, "Impossible d'enregistrer : ", rafraichir);
              garde->close();
              if (rafraichir) rafraichir();
            },
@@ -229,13 +240,15 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
              if (!garde) return;
              if (!dialogues().question_oui_non(garde, "Suppression", "Supprimer définitivement ce combattant de la base ?"))
                return;
+             bool supprime = false;
              try {
-               supprimer_combattant(db_path, rowid);
+               supprime = supprimer_combattant(db_path, rowid);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur suppression du combattant : " << e.what() << '\n';
                dialogues().erreur(garde, "Erreur SQL", std::string("Impossible de supprimer : ") + e.what());
                return;
              }
+             if (!supprime) return combattant_disparu(garde, "Impossible de supprimer : ", rafraichir);
              garde->close();
              if (rafraichir) rafraichir();
            },

@@ -14,8 +14,9 @@ class Plateforme {
  public:
   virtual ~Plateforme() = default;
 
-  // The usable screen area for a screen of the given size (task bar, menu bar and dock left out).
-  virtual ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran) = 0;
+  // The usable screen area for a screen of the given size (task bar, menu bar and dock left out), in
+  // the logical pixels windows are placed in; `ratio` is the screen's device pixel ratio.
+  virtual ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran, double ratio) = 0;
 
   // Windows only: per-monitor DPI awareness, else system awareness; silent when both fail.
   virtual void activer_dpi() = 0;
@@ -28,7 +29,7 @@ class Plateforme {
 // The real operating system.
 class PlateformeSysteme : public Plateforme {
  public:
-  ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran) override;
+  ZoneTravail zone_travail(int largeur_ecran, int hauteur_ecran, double ratio) override;
   void activer_dpi() override;
   bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override;
 };

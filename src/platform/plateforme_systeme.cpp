@@ -30,13 +30,15 @@ Plateforme& plateforme() {
 
 void installer_plateforme(Plateforme* remplacement) { g_remplacement = remplacement; }
 
-ZoneTravail PlateformeSysteme::zone_travail(int largeur_ecran, int hauteur_ecran) {
+ZoneTravail PlateformeSysteme::zone_travail(int largeur_ecran, int hauteur_ecran, double ratio) {
   std::optional<ZoneTravail> zone_windows;
 #if defined(_WIN32)
   RECT r{};
   if (SystemParametersInfoW(SPI_GETWORKAREA /* 48 */, 0, &r, 0)) {
-    zone_windows = ZoneTravail{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    zone_windows = zone_logique(ZoneTravail{r.left, r.top, r.right - r.left, r.bottom - r.top}, ratio);
   }
+#else
+  (void)ratio;  // the other systems answer with the screen's logical size already
 #endif
   return calculer_zone_travail(systeme_courant(), largeur_ecran, hauteur_ecran, zone_windows);
 }

@@ -26,4 +26,12 @@ inline constexpr int HAUTEUR_PLANCHER_MACOS = 200;
 ZoneTravail calculer_zone_travail(Systeme systeme, int largeur_ecran, int hauteur_ecran,
                                   std::optional<ZoneTravail> zone_windows = std::nullopt);
 
+// Windows answers its work area in physical pixels while windows are placed in logical ones (the
+// physical count divided by the screen's device pixel ratio). The edges are rounded inwards, so the
+// area never reaches over the task bar; a ratio that is not a positive number counts as 1.
+ZoneTravail zone_logique(const ZoneTravail& physique, double ratio);
+
+// A length in logical pixels as physical pixels, to draw a picture at the screen's resolution.
+int en_pixels_physiques(int logique, double ratio);
+
 }  // namespace korvalis

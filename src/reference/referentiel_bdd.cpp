@@ -22,6 +22,11 @@ bool est_doublon(const SQLite::Exception& e) {
   return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
+// A write refused by a rule of ours rather than by the database; its text is shown as it is.
+struct Refus : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Every operation: the existing file (never a new empty one), the lock wait, foreign keys on.
 SQLite::Database ouvrir(const std::filesystem::path& chemin, Acces acces) {
   return ouvrir_base_existante(chemin, acces, /*cles_etrangeres=*/true);
@@ -59,6 +64,9 @@ Resultat ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r.id = travail(db);
     t.commit();
     r.reussi = true;
+  } catch (const Refus& e) {
+    std::cerr << "❌ " << operation << " : " << e.what() << '\n';
+    r.message = erreur(e.what());
   } catch (const SQLite::Exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
     r.message = erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + e.what());
@@ -67,6 +75,35 @@ Resultat ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r.message = erreur(prefixe_echec + e.what());
   }
   return r;
+}
+
+// Labels are unique over all disciplines: a label another discipline holds is refused with that
+// discipline's name, since the user cannot see it in the discipline shown. The same discipline's
+// duplicate is left to the database and its own message.
+void refuser_libelle_d_une_autre_discipline(SQLite::Database& db, const std::string& libelle,
+                                            std::optional<long long> discipline_id) {
+  SQLite::Statement q(db,
+                      "SELECT d.nom FROM categories_maitres c JOIN disciplines d ON d.id = c.discipline_id "
+                      "WHERE c.libelle = ? AND c.discipline_id IS NOT ?");
+  q.bind(1, libelle);
+  lier_optionnel(q, 2, discipline_id);
+  if (q.executeStep()) throw Refus("Cette catégorie existe déjà dans la discipline " + q.getColumn(0).getString() + ".");
+}
+
+std::optional<long long> discipline_de_categorie(SQLite::Database& db, long long id) {
+  SQLite::Statement q(db, "SELECT discipline_id FROM categories_maitres WHERE id = ?");
+  q.bind(1, static_cast<int64_t>(id));
+  return q.executeStep() ? entier_optionnel(q.getColumn(0)) : std::nullopt;
+}
+
+// Two disciplines whose names differ only by case could never be told apart in the choice box.
+void refuser_nom_de_discipline_pris(SQLite::Database& db, const std::string& nom, long long sauf_id) {
+  const std::string cle = cle_sans_casse(nom);
+  SQLite::Statement q(db, "SELECT nom FROM disciplines WHERE id <> ?");
+  q.bind(1, static_cast<int64_t>(sauf_id));
+  while (q.executeStep()) {
+    if (cle_sans_casse(texte_ou_vide(q.getColumn(0))) == cle) throw Refus("Ce nom de discipline existe déjà.");
+  }
 }
 
 long long valeur_nombre(Champ champ, const ValeurChamp& valeur) {
@@ -235,7 +272,10 @@ Resultat ReferentielBdd::creer_discipline(std::string_view code_saisi, std::stri
                         q.bind(1, code);
                         q.bind(2, nom);
                         q.exec();
-                        return static_cast<long long>(db.getLastInsertRowid());
+                        // After the insert, so that a code already used keeps its own message.
+                        const auto id = static_cast<long long>(db.getLastInsertRowid());
+                        refuser_nom_de_discipline_pris(db, nom, id);
+                        return id;
                       });
   if (r.reussi) {
     r.message = Message{Message::Genre::Information, "Succès",
@@ -250,6 +290,7 @@ Resultat ReferentielBdd::ajouter(std::optional<long long> discipline_id, std::st
   if (!discipline_id) return {false, 0, avertissement_discipline()};
   return ecrire(chemin_, "Ajout catégorie", "Cette catégorie existe déjà pour cette discipline.",
                 "Ajout impossible : ", [&](SQLite::Database& db) {
+                  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
                   SQLite::Statement q(db,
                                       "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
                                       "VALUES (?, ?, ?, ?, ?)");
@@ -270,6 +311,7 @@ Resultat ReferentielBdd::dupliquer_categorie(std::optional<long long> discipline
   if (!discipline_id) return {false, 0, avertissement_discipline()};
   return ecrire(chemin_, "Duplication catégorie", "Ce nom de catégorie existe déjà pour cette discipline.",
                 "Duplication impossible : ", [&](SQLite::Database& db) {
+                  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
                   SQLite::Statement q(db,
                                       "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
                                       "VALUES (?, ?, ?, ?, ?)");
@@ -310,6 +352,10 @@ Resultat ReferentielBdd::modifier_valeur_unique(long long id, Champ champ, const
   }
   return ecrire(chemin_, "Modification catégorie", "Valeur invalide (doublon ?).", "Modification impossible : ",
                 [&](SQLite::Database& db) {
+                  if (champ == Champ::libelle) {
+                    refuser_libelle_d_une_autre_discipline(db, trim(std::get<std::string>(valeur)),
+                                                           discipline_de_categorie(db, id));
+                  }
                   SQLite::Statement q(db, requete_mise_a_jour(champ));
                   if (champ == Champ::libelle) {
                     q.bind(1, trim(std::get<std::string>(valeur)));

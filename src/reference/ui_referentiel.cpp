@@ -173,23 +173,16 @@ void GestionReferentiel::construire_interface() {
   pied->addWidget(bouton_action(this, "bouton_quitter", "❌ QUITTER", "quit", [this] { close(); }));
   racine->addLayout(pied);
 
-  // Escape anywhere in the window closes it, Delete in the table deletes: the keys are caught
-  // before any child widget handles them.
-  installEventFilter(this);
-  for (QWidget* enfant : findChildren<QWidget*>()) enfant->installEventFilter(this);
+  // Escape anywhere in the window closes it; Delete in the table deletes.
+  fermer_sur_echap(this);
+  table_->installEventFilter(this);
 }
 
 bool GestionReferentiel::eventFilter(QObject* cible, QEvent* evenement) {
-  if (evenement->type() == QEvent::KeyPress) {
-    const int touche = static_cast<QKeyEvent*>(evenement)->key();
-    if (touche == Qt::Key_Escape) {
-      close();
-      return true;
-    }
-    if (touche == Qt::Key_Delete && cible == table_) {
-      supprimer();
-      return true;
-    }
+  if (cible == table_ && evenement->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(evenement)->key() == Qt::Key_Delete) {
+    supprimer();
+    return true;
   }
   return QWidget::eventFilter(cible, evenement);
 }

@@ -47,6 +47,12 @@ CREATE INDEX IF NOT EXISTS idx_combattants_identite_dn ON combattants (nom, pren
 CREATE INDEX IF NOT EXISTS idx_combattants_identite ON combattants (nom, prenom);
 )SQL";
 
+// A failure as the user is told it: SQLite's errors with their cause in French first.
+std::string raison(const std::exception& e) {
+  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
+  return e.what();
+}
+
 // Files made before pools lack the two columns; their indexes are made once the columns exist.
 constexpr const char* INDEX_COMBATS = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket ON combats (categorie, pool, bracket);
@@ -78,7 +84,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     return true;
   } catch (const std::exception& e) {
     std::cerr << "Err Init: " << e.what() << '\n';
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison(e);
     return false;
   }
 }
@@ -213,13 +219,30 @@ CombattantsParCategorie get_combattants_valides_par_categorie(const fs::path& db
   return resultat;
 }
 
-bool dispatch_realise(const fs::path& db_path) {
+DispatchRealise dispatch_realise(const fs::path& db_path, std::string* erreur) {
   try {
     std::error_code ec;
-    if (db_path.empty() || !fs::is_regular_file(db_path, ec)) return false;
+    if (db_path.empty() || !fs::is_regular_file(db_path, ec)) return DispatchRealise::Non;
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64() > 0;
-  } catch (const std::exception&) {
+    if (!table_existe(db, "combats")) return DispatchRealise::Non;
+    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64() > 0 ? DispatchRealise::Oui
+                                                                         : DispatchRealise::Non;
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Lecture de l'état du dispatch impossible : " << e.what() << '\n';
+    if (erreur) *erreur = raison(e);
+    return DispatchRealise::Illisible;
+  }
+}
+
+bool annuler_transaction_interrompue(const fs::path& db_path, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::LectureEcriture);
+    // The first read takes the shared lock, which is when SQLite rolls a hot journal back.
+    db.execAndGet("SELECT COUNT(*) FROM sqlite_master");
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Ouverture en écriture de la compétition impossible : " << e.what() << '\n';
+    if (erreur) *erreur = raison(e);
     return false;
   }
 }

@@ -78,8 +78,16 @@ struct CategorieValidee {
 using CombattantsParCategorie = std::vector<CategorieValidee>;
 CombattantsParCategorie get_combattants_valides_par_categorie(const std::filesystem::path& db_path);
 
-// The dispatch counts as done when the fights table holds at least one row; false when the file is
-// missing or the count fails.
-bool dispatch_realise(const std::filesystem::path& db_path);
+// The dispatch counts as done when the fights table holds at least one row. Not done when no file
+// is given, the file is missing or has no fights table. A count that fails is Illisible (the reason
+// in `erreur`), never "not done": that would unlock the register of a dispatched competition.
+enum class DispatchRealise { Non, Oui, Illisible };
+DispatchRealise dispatch_realise(const std::filesystem::path& db_path, std::string* erreur = nullptr);
+
+// A write killed before its commit leaves a "hot" journal beside the file: every read-only reader
+// then fails ("attempt to write a readonly database") until a read-write connection rolls the
+// transaction back. Opening a competition does that first, with this. Never creates the file; false
+// (and the reason) when the file could not be read that way.
+bool annuler_transaction_interrompue(const std::filesystem::path& db_path, std::string* erreur = nullptr);
 
 }  // namespace korvalis

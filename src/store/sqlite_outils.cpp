@@ -1,5 +1,7 @@
 #include "store/sqlite_outils.h"
 
+#include <sqlite3.h>
+
 #include "base/utils_paths.h"
 
 namespace korvalis {
@@ -22,6 +24,25 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin, Acce
                                        bool cles_etrangeres) {
   const int mode = acces == Acces::Lecture ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
   return ouvrir(chemin, mode, cles_etrangeres);
+}
+
+std::string raison_erreur_sqlite(const SQLite::Exception& e) {
+  const char* cause = "Erreur de la base de données.";
+  switch (e.getErrorCode() & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: cause = "Base de données verrouillée par un autre programme."; break;
+    case SQLITE_FULL: cause = "Disque plein."; break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: cause = "Dossier ou fichier en lecture seule."; break;
+    case SQLITE_CANTOPEN:
+      cause = "Base de données impossible à ouvrir (fichier absent, dossier inaccessible ou en lecture seule).";
+      break;
+    case SQLITE_IOERR: cause = "Erreur de lecture ou d'écriture sur le disque."; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: cause = "Base de données endommagée."; break;
+    default: break;
+  }
+  return std::string(cause) + " (" + e.what() + ")";
 }
 
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {

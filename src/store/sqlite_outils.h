@@ -28,6 +28,10 @@ std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& ta
 
 bool table_existe(SQLite::Database& db, const std::string& table);
 
+// A database error as the user is told it: the cause in French (a lock held by another program, a
+// full disk, a read-only folder…) followed by the engine's own text in brackets.
+std::string raison_erreur_sqlite(const SQLite::Exception& e);
+
 // A text column read as text, an absent (NULL) value as empty text.
 inline std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
 

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int DELAI_REDIMENSION_MS = 30;
 constexpr int DELAI_SET_SIZE_MS = 20;
+// The focus ring: inside the border, clear of the label.
+constexpr int RETRAIT_ANNEAU = 3;
+constexpr int EPAISSEUR_ANNEAU = 2;
 
 QColor qcouleur(Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -58,14 +62,19 @@ void signaler_erreur(QWidget* fenetre, const std::string& message) {
 }  // namespace
 
 GradientCanvasButton::GradientCanvasButton(QWidget* parent, const OptionsBouton& options, const DictOptions& dict)
-    : QWidget(parent), modele_(fusionner(options_bouton(dict), options)) {
-  setFocusPolicy(Qt::NoFocus);
+    : QAbstractButton(parent), modele_(fusionner(options_bouton(dict), options)) {
+  // Reached with Tab; a click leaves the focus where it was (an entry being typed in keeps it).
+  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAttribute(Qt::WA_OpaquePaintEvent);
   minuterie_.setSingleShot(true);
   connect(&minuterie_, &QTimer::timeout, this, &GradientCanvasButton::redessiner);
   resize(modele_.largeur(), modele_.hauteur());
+  // What assistive tools and QAbstractButton::click() trigger; the mouse and the keys run the
+  // command themselves, on press.
+  connect(this, &QAbstractButton::clicked, this, &GradientCanvasButton::cliquer);
   appliquer_curseur();
+  appliquer_etat();
   demander_dessin(0);
 }
 
@@ -79,6 +88,7 @@ void GradientCanvasButton::appliquer(const OptionsBouton& options) {
   const auto effets = modele_.configurer(options);
   if (effets.curseur) appliquer_curseur();
   if (effets.taille) appliquer_taille();
+  appliquer_etat();
   demander_dessin(0);
 }
 
@@ -158,6 +168,12 @@ void GradientCanvasButton::appliquer_curseur() {
   else setCursor(forme_curseur(modele_.curseur()));
 }
 
+void GradientCanvasButton::appliquer_etat() {
+  // A disabled button leaves the Tab chain and is announced as unavailable.
+  setEnabled(modele_.actif());
+  setAccessibleName(qstr(modele_.texte()));
+}
+
 void GradientCanvasButton::demander_dessin(int delai_ms) {
   // One pending redraw at most: a new request replaces the one waiting.
   minuterie_.start(delai_ms);
@@ -191,6 +207,17 @@ void GradientCanvasButton::paintEvent(QPaintEvent*) {
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRect(1, 1, d.largeur - 3, d.hauteur - 3));  // outlines columns 1 .. largeur - 2
 
+  // Drawn over the cached drawing, so that moving the focus never rebuilds it. Shown once the
+  // keyboard has moved the focus in this window, as Windows does: a window that merely opens with
+  // the focus on its first button shows no ring.
+  if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    QPen anneau(palette().color(QPalette::Active, QPalette::Highlight));
+    anneau.setWidth(EPAISSEUR_ANNEAU);
+    p.setPen(anneau);
+    const double bord = RETRAIT_ANNEAU + EPAISSEUR_ANNEAU / 2.0;
+    p.drawRect(QRectF(bord, bord, width() - 2 * bord, height() - 2 * bord));
+  }
+
   if (d.texte.empty()) return;
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setFont(qpolice(d.police));
@@ -214,26 +241,39 @@ void GradientCanvasButton::mousePressEvent(QMouseEvent* event) {
     cliquer();
     return;
   }
-  QWidget::mousePressEvent(event);
+  QAbstractButton::mousePressEvent(event);
+}
+
+void GradientCanvasButton::keyPressEvent(QKeyEvent* event) {
+  const int touche = event->key();
+  const bool activation = touche == Qt::Key_Space || touche == Qt::Key_Return || touche == Qt::Key_Enter ||
+                          touche == Qt::Key_Select;
+  if (activation && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    // A key held down repeats its press: the command runs once.
+    if (!event->isAutoRepeat()) cliquer();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);  // Escape and the rest go on to the window
 }
 
 void GradientCanvasButton::enterEvent(QEnterEvent* event) {
-  QWidget::enterEvent(event);
+  QAbstractButton::enterEvent(event);
   if (modele_.changer_survol(true)) demander_dessin(0);
 }
 
 void GradientCanvasButton::leaveEvent(QEvent* event) {
-  QWidget::leaveEvent(event);
+  QAbstractButton::leaveEvent(event);
   if (modele_.changer_survol(false)) demander_dessin(0);
 }
 
 void GradientCanvasButton::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  QAbstractButton::showEvent(event);
   demander_dessin(0);
 }
 
 void GradientCanvasButton::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  QAbstractButton::resizeEvent(event);
   demander_dessin(DELAI_REDIMENSION_MS);
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The action buttons of every window: a widget painting a horizontal two-colour gradient, a
-// one-pixel border and a centred label, with hover and disabled looks. Its state and arithmetic
-// live in ModeleBouton (bouton_options.h); this file only paints and handles events.
+// The action buttons of every window: a button painting a horizontal two-colour gradient, a
+// one-pixel border and a centred label, with hover, disabled and focus looks. Its state and
+// arithmetic live in ModeleBouton (bouton_options.h); this file only paints and handles events.
+//
+// It is a real button for the keyboard and assistive tools: Tab reaches it (a click does not move
+// the focus), Space and Return run its command, a ring shows the focus, and it is announced as a
+// push button named by its label. The command runs when the mouse button or the key goes down.
+#include <QAbstractButton>
 #include <QTimer>
-#include <QWidget>
 
 #include <optional>
 #include <string>
@@ -12,7 +16,7 @@
 
 namespace korvalis {
 
-class GradientCanvasButton : public QWidget {
+class GradientCanvasButton : public QAbstractButton {
   Q_OBJECT
 
  public:
@@ -53,6 +57,7 @@ class GradientCanvasButton : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -65,6 +70,7 @@ class GradientCanvasButton : public QWidget {
   void demander_dessin(int delai_ms);
   void redessiner();
   void appliquer_curseur();
+  void appliquer_etat();
   void appliquer_taille();
   void suivre_parent();
 

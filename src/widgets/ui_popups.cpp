@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
-#include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
-#include <QWindow>
 
 #include "platform/plateforme.h"
 
@@ -16,28 +14,7 @@ namespace korvalis {
 
 namespace {
 
-// Closes its popup on Escape pressed anywhere inside it, whatever child has the focus and even if
-// that child uses the key itself; a window opened from the popup keeps its own Escape.
-class FermetureEchap : public QObject {
- public:
-  static constexpr const char* NOM = "korvalis_fermeture_echap";
-  explicit FermetureEchap(QWidget* popup) : QObject(popup), popup_(popup) {
-    setObjectName(QLatin1String(NOM));
-    qApp->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* objet, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !objet->isWidgetType() || !popup_) return false;
-    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-    if (static_cast<QWidget*>(objet)->window() != popup_) return false;
-    popup_->close();
-    return true;
-  }
-
- private:
-  QPointer<QWidget> popup_;
-};
+constexpr const char* NOM_FERMETURE_ECHAP = "korvalis_fermeture_echap";
 
 void vider_mise_en_page(QWidget* w) {
   if (!w) return;
@@ -72,11 +49,24 @@ TailleFenetre taille_demandee(QWidget* w) {
 
 }  // namespace
 
+QShortcut* fermer_sur_echap(QWidget* fenetre) {
+  // A window shortcut: Escape counts only while this window is the active one, so a window opened
+  // from it keeps its own Escape, and a list dropped down from a choice box closes first.
+  auto* raccourci = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
+  raccourci->setObjectName(QLatin1String(NOM_FERMETURE_ECHAP));
+  raccourci->setContext(Qt::WindowShortcut);
+  QObject::connect(raccourci, &QShortcut::activated, fenetre, &QWidget::close);
+  return raccourci;
+}
+
 ZoneTravail _get_work_area(QWidget* fenetre) {
   // The platform layer is asked directly, without running the event loop: placing a popup must
   // not deliver pending clicks while the popup is being built.
   const TailleFenetre ecran = taille_ecran(fenetre);
-  return zone_travail_popups(systeme_courant(), plateforme().zone_travail(ecran.largeur, ecran.hauteur), ecran);
+  // Windows answers for its primary screen, whose ratio turns that answer into logical pixels.
+  const QScreen* principal = QGuiApplication::primaryScreen();
+  const double ratio = principal ? principal->devicePixelRatio() : 1.0;
+  return zone_travail_popups(systeme_courant(), plateforme().zone_travail(ecran.largeur, ecran.hauteur, ratio), ecran);
 }
 
 void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
@@ -93,8 +83,8 @@ void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
   // A dialog ending through accept() or reject() is only hidden by Qt: it is destroyed as well.
   if (auto* dialogue = qobject_cast<QDialog*>(popup))
     QObject::connect(dialogue, &QDialog::finished, dialogue, &QObject::deleteLater, Qt::UniqueConnection);
-  if (!popup->findChild<QObject*>(QLatin1String(FermetureEchap::NOM), Qt::FindDirectChildrenOnly))
-    new FermetureEchap(popup);
+  if (!popup->findChild<QShortcut*>(QLatin1String(NOM_FERMETURE_ECHAP), Qt::FindDirectChildrenOnly))
+    fermer_sur_echap(popup);
   vider_mise_en_page(popup);
 }
 
@@ -144,15 +134,10 @@ void finalize_popup(QWidget* popup, QWidget* parent, const OptionsFinalisation& 
     if (popup->isVisible()) popup->hide();
     popup->setWindowModality(Qt::ApplicationModal);
   }
-  QPointer<QWidget> garde(popup);
+  // Popups are finalised from constructors and from commands: running the event loop here would
+  // deliver other events (clicks, timers) in the middle of them. The system shows the window in
+  // its own time; raising and activating it are requests that wait for that.
   popup->show();
-  if (QWindow* fenetre = popup->windowHandle()) {
-    QElapsedTimer attente;
-    attente.start();
-    while (garde && !fenetre->isExposed() && attente.elapsed() < 500)
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  }
-  if (!garde) return;
   popup->raise();
   if (options.focus) {
     popup->activateWindow();

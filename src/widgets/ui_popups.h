@@ -12,6 +12,7 @@
 #include "platform/zone_travail.h"
 #include "widgets/popup_geometrie.h"
 
+class QShortcut;
 class QWidget;
 
 namespace korvalis {
@@ -20,6 +21,11 @@ namespace korvalis {
 // entry of its own); Escape and the close button destroy it; lays out what is pending. `modal`
 // has no effect here (finalize_popup takes the input grab).
 void prepare_popup(QWidget* popup, QWidget* parent = nullptr, bool modal = true);
+
+// Escape closes the window while it is the active one, whatever child has the focus (unless that
+// child claims the key for itself, as an open drop-down list does). prepare_popup gives it to
+// every popup; main-sized windows that close on Escape call it themselves.
+QShortcut* fermer_sur_echap(QWidget* fenetre);
 
 struct OptionsFinalisation {
   bool modal = true;      // the application-wide input grab until the popup is destroyed

@@ -5,6 +5,7 @@
 #include "app/demarrage.h"
 #include "app/menu_geometrie.h"
 #include "base/utils_paths.h"
+#include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 
 namespace korvalis {
@@ -60,15 +61,64 @@ TEST(PreparationConfiguration, EchecsDitsAvecLeChemin) {
     fs::remove(tmp / "KORVALIS");
   }
   {
-    // The configuration file is not a database.
+    // The configuration file is not a database, and there is no seed to put in its place.
+    definir_repertoire_ressources(tmp / "sans-graine");
     test::ecrire_fichier(tmp.app_data() / "config_globale.db", std::string(4096, 'x'));
     const auto r = preparer_configuration();
+    definir_repertoire_ressources(test::ressources_de_test());
     ASSERT_TRUE(r.erreur);
     EXPECT_NE(r.erreur->find("base de configuration"), std::string::npos);
     EXPECT_NE(r.erreur->find(vers_utf8(tmp.app_data() / "config_globale.db")), std::string::npos);
     EXPECT_EQ(test::lire_fichier(tmp.app_data() / "config_globale.db"), std::string(4096, 'x'));
+    EXPECT_FALSE(r.information);
   }
 }
+
+TEST(PreparationConfiguration, FichierAbimeRemplaceParLaGraineAvecLeMessage) {
+  const std::string graine = test::lire_fichier(test::ressources_de_test() / "config_globale.db");
+  // A copy killed before its first write, a copy cut short by a full disk.
+  for (const std::string& abime : {std::string(), graine.substr(0, graine.size() / 2)}) {
+    DossierTemp tmp;
+    const fs::path chemin = tmp.app_data() / "config_globale.db";
+    test::ecrire_fichier(chemin, abime);
+    const auto r = preparer_configuration();
+    ASSERT_FALSE(r.erreur) << *r.erreur;
+    ASSERT_TRUE(r.information);
+    fs::path mis_de_cote;
+    for (const auto& e : fs::directory_iterator(tmp.app_data())) {
+      if (e.path() != chemin) mis_de_cote = e.path();
+    }
+    EXPECT_EQ(test::lire_fichier(mis_de_cote), abime);
+    EXPECT_EQ(*r.information, "Le fichier de configuration était endommagé ; il a été mis de côté :\n" +
+                                  vers_utf8(mis_de_cote) + "\n\nLa configuration d'origine a été restaurée.");
+    SQLite::Database db(vers_utf8(chemin));
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM disciplines").getInt(), 4);
+
+    // The next start finds a healthy file and says nothing.
+    const auto ensuite = preparer_configuration();
+    EXPECT_FALSE(ensuite.erreur || ensuite.information);
+  }
+}
+
+#if !defined(_WIN32)
+TEST(PreparationConfiguration, GraineQuiNePeutEtreCopieeArreteLeDemarrage) {
+  DossierTemp tmp;
+  PreparationConfig r;
+  {
+    test::DisquePlein plein(4096);
+    r = preparer_configuration();
+  }
+  ASSERT_TRUE(r.erreur);
+  EXPECT_NE(r.erreur->find("configuration d'origine"), std::string::npos) << *r.erreur;
+  // No empty database in its place: the next start, with room again, copies the seed.
+  EXPECT_FALSE(fs::exists(tmp.app_data() / "config_globale.db"));
+  EXPECT_TRUE(fs::is_empty(tmp.app_data()));
+  const auto ensuite = preparer_configuration();
+  ASSERT_FALSE(ensuite.erreur) << *ensuite.erreur;
+  SQLite::Database db(vers_utf8(ensuite.chemin));
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM disciplines").getInt(), 4);
+}
+#endif
 
 TEST(DossiersDuMenu, CreesEtListeExempleJamaisEcrasee) {
   DossierTemp tmp;
@@ -96,7 +146,7 @@ TEST(DossiersDuMenu, ExempleAbsentIgnore) {
 
 TEST(GeometrieMenu, MoitieDeLaLargeurCentree) {
   EXPECT_EQ(geometrie_menu_principal({0, 0, 1920, 1040}), (GeometrieFenetre{480, 42, 960, 956, 900, 650}));
-  EXPECT_EQ(geometrie_menu_principal({0, 30, 1366, 720}), (GeometrieFenetre{341, 59, 683, 662, 900, 628}));
+  EXPECT_EQ(geometrie_menu_principal({0, 30, 1366, 720}), (GeometrieFenetre{233, 59, 900, 662, 900, 628}));
   EXPECT_EQ(geometrie_menu_principal({0, 0, 1366, 500}).hauteur_min, 480);
 }
 

@@ -53,11 +53,13 @@ TEST(EspaceStatut, BorneEntre135Et295) {
 }
 
 TEST(EtatBoutons, TroisEtats) {
-  EXPECT_EQ(etat_boutons(false, true), EtatBoutons{});
+  EXPECT_EQ(etat_boutons(false, DispatchRealise::Oui), EtatBoutons{});
   const EtatBoutons charge{true, true, true, true, false, false, true, true};
-  EXPECT_EQ(etat_boutons(true, false), charge);
+  EXPECT_EQ(etat_boutons(true, DispatchRealise::Non), charge);
   const EtatBoutons dispatche{false, true, true, true, true, true, true, true};
-  EXPECT_EQ(etat_boutons(true, true), dispatche);
+  EXPECT_EQ(etat_boutons(true, DispatchRealise::Oui), dispatche);
+  const EtatBoutons illisible{false, true, true, true, false, false, true, true};
+  EXPECT_EQ(etat_boutons(true, DispatchRealise::Illisible), illisible);
 }
 
 TEST(NomDepuisFichier, SansExtension) {
@@ -117,6 +119,39 @@ TEST(CreationCompetition, DossierImpossibleAucuneBase) {
   ASSERT_TRUE(r.erreur);
   EXPECT_FALSE(r.erreur->empty());
   EXPECT_FALSE(fs::exists(r.db_path));
+}
+
+TEST(CreationCompetition, EchecNeLaisseQueCeQuiExistait) {
+  test::DossierTemp tmp;
+  // SQLite refuses paths longer than 512 bytes: under this folder the competition folders can be
+  // made, its database cannot.
+  const fs::path profond = tmp / std::string(200, 'p') / std::string(200, 'q');
+  fs::create_directories(profond);
+  const std::string nom(100, 'n');
+  struct Cas {
+    fs::path racine;
+    bool racine_existait;
+    bool dossier_existait;
+  };
+  const Cas cas[] = {
+      {profond / "sans racine", false, false},
+      {profond / "racine seule", true, false},
+      {profond / "dossier déjà là", true, true},
+  };
+  for (const auto& c : cas) {
+    const fs::path dossier = c.racine / nom;
+    if (c.racine_existait) fs::create_directories(c.racine);
+    if (c.dossier_existait) test::ecrire_fichier(dossier / "notes.txt", "à garder");
+    const auto r = creer_competition(c.racine, nom, "01/02/2026", "Lyon", 1);
+    ASSERT_TRUE(r.erreur) << vers_utf8(c.racine);
+    EXPECT_TRUE(r.erreur->starts_with("Base de données impossible à ouvrir (")) << *r.erreur;
+    EXPECT_TRUE(r.erreur->ends_with("\n" + vers_utf8(r.db_path))) << *r.erreur;
+    EXPECT_EQ(fs::exists(c.racine), c.racine_existait) << vers_utf8(c.racine);
+    EXPECT_EQ(fs::exists(dossier), c.dossier_existait) << vers_utf8(c.racine);
+    EXPECT_FALSE(fs::exists(dossier / "PDF"));
+    EXPECT_FALSE(fs::exists(r.db_path));
+    if (c.dossier_existait) EXPECT_EQ(test::lire_fichier(dossier / "notes.txt"), "à garder");
+  }
 }
 
 }  // namespace

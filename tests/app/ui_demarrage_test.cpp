@@ -34,7 +34,7 @@ TEST(MenuPrincipal, DossiersEtGeometrieAuDemarrage) {
   test::FaussePlateforme plateforme;
   plateforme.zone = {0, 0, 1920, 1040};
   MenuPrincipal menu;
-  EXPECT_EQ(menu.windowTitle(), QStringLiteral("KORVALIS - Gestion de recontres en sports de combat"));
+  EXPECT_EQ(menu.windowTitle(), QStringLiteral("KORVALIS - Gestion de rencontres en sports de combat"));
   EXPECT_TRUE(fs::is_directory(tmp.app_data() / "Compétitions"));
   EXPECT_TRUE(fs::exists(tmp.app_data() / "Import des athlètes CSV-Excel" / "import_200_athletes_exemple_MMA.csv"));
   EXPECT_EQ(menu.minimumWidth(), 900);

@@ -19,6 +19,7 @@
 #include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
+#include "support/journal_chaud.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 
@@ -27,6 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Genre;
+
+QWidget* fenetre_ouverte(const char* classe) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->metaObject()->className() == QByteArray(classe)) return w;
+  }
+  return nullptr;
+}
 
 // A fresh profile: data folder, configuration from the seed, a 1920 × 1040 work area.
 struct Menu : ::testing::Test {
@@ -41,9 +49,13 @@ struct Menu : ::testing::Test {
     menu->show();
   }
 
+  // Deleting a popup also deletes the windows it owns (the date picker), which are top-level
+  // widgets of their own: each is looked at only while it is still alive.
   void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w != menu.get() && w->parentWidget() == menu.get()) delete w;
+    std::vector<QPointer<QWidget>> fenetres;
+    for (QWidget* w : QApplication::topLevelWidgets()) fenetres.emplace_back(w);
+    for (const QPointer<QWidget>& w : fenetres) {
+      if (w && w != menu.get() && w->parentWidget() == menu.get()) delete w.data();
     }
     menu.reset();
   }
@@ -181,17 +193,43 @@ TEST_F(Menu, CreationAvecListes) {
   EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "");
 }
 
-TEST_F(Menu, RecreationGardeLesCombattants) {
-  cliquer(remplir_creation("Gala", "01/03/2027", "Lyon", "MMA"), "creer");
+TEST_F(Menu, RecreationDemandeAvantDeReprendreLaBase) {
+  cliquer(remplir_creation("Gala: MMA", "01/03/2027", "Lyon", "MMA"), "creer");
+  const fs::path base = menu->db_path();
   {
-    auto db = ouvrir_base(menu->db_path());
+    auto db = ouvrir_base(base);
     db.exec("INSERT INTO combattants (nom, prenom) VALUES ('DURAND', 'Léa')");
   }
-  cliquer(remplir_creation("Gala ", "02/03/2027", "Nice", "Grappling"), "creer");
-  const auto id = lire_identite_competition(menu->db_path());
-  EXPECT_EQ(id->lieu, "Nice");
-  auto db = ouvrir_base(menu->db_path());
-  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1);
+  const std::string question = "Une compétition de ce nom existe déjà :\n" + vers_utf8(base.parent_path()) +
+                               "\n\nSes combattants et ses combats seront conservés ; son nom, sa date, son lieu et sa "
+                               "discipline seront remplacés.\n\nContinuer ?";
+  struct Cas {
+    bool oui;
+    std::string nom, lieu;  // the identity afterwards
+  };
+  for (const Cas& c : {Cas{false, "Gala: MMA", "Lyon"}, Cas{true, "Gala- MMA", "Nice"}}) {
+    dialogues.effacer();
+    // Another name that cleans to the same folder.
+    QPointer<QWidget> popup = remplir_creation("Gala- MMA", "02/03/2027", "Nice", "Grappling");
+    dialogues.repondre(c.oui);
+    cliquer(popup, "creer");
+    QApplication::processEvents();
+    ASSERT_FALSE(dialogues.appels().empty());
+    const test::Appel& q = dialogues.appels().front();
+    EXPECT_EQ(q.genre, Genre::Question);
+    EXPECT_EQ(q.titre, "Compétition existante");
+    EXPECT_EQ(q.texte, question);
+    EXPECT_TRUE(q.non_par_defaut);
+    EXPECT_EQ(dialogues.appels().size(), c.oui ? 2u : 1u) << "only \"Succès\" after a yes";
+    EXPECT_EQ(static_cast<bool>(popup), !c.oui) << "the popup stays open after a no";
+    const auto id = lire_identite_competition(base);
+    EXPECT_EQ(id->nom, c.nom);
+    EXPECT_EQ(id->lieu, c.lieu);
+    EXPECT_EQ(id->discipline_id, c.oui ? 2 : 1);  // GRAP, MMA in the seed
+    auto db = ouvrir_base(base);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1);
+    delete popup.data();
+  }
 }
 
 TEST_F(Menu, CreationImpossibleNeDitPasSucces) {
@@ -203,8 +241,8 @@ TEST_F(Menu, CreationImpossibleNeDitPasSucces) {
   EXPECT_TRUE(popup) << "the popup stays open";
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
-  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Impossible de créer la compétition : "));
-  EXPECT_GT(dialogues.dernier()->texte.size(), std::string("Impossible de créer la compétition : ").size());
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Impossible de créer la compétition : Un fichier occupe la place du dossier ("))
+      << dialogues.dernier()->texte;
   EXPECT_TRUE(menu->db_path().empty());
   EXPECT_EQ(utf8(menu->label_statut()->text()), "🔴 Aucune compétition chargée");
 }
@@ -266,6 +304,61 @@ TEST_F(Menu, DispatchVerrouilleLeRegistre) {
   EXPECT_EQ(dialogues.dernier()->texte, "Aucun athlète validé à exporter.");
 }
 
+TEST_F(Menu, JournalChaudAnnuleALOuvertureEtALaCreation) {
+  // A dispatched competition with one fighter, killed in the middle of an import.
+  const fs::path source = tmp / "source.db";
+  ASSERT_TRUE(initialiser_structure_competition(source, "Gala", "01/03/2027", "Lyon"));
+  {
+    auto db = ouvrir_base(source);
+    db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')");
+    db.exec("INSERT INTO combattants (nom, prenom) VALUES ('DURAND', 'Léa')");
+  }
+  const fs::path base = tmp.app_data() / "Compétitions/Gala/Gala.db";
+  for (const bool par_creation : {false, true}) {
+    test::copier_en_pleine_ecriture(source, base, test::ECRITURE_INTERROMPUE);
+    dialogues.effacer();
+    if (par_creation) {
+      dialogues.repondre(true);  // reuse the existing competition
+      cliquer(remplir_creation("Gala", "02/03/2027", "Nice", "MMA"), "creer");
+    } else {
+      dialogues.repondre(vers_utf8(base));
+      menu->ouvrir_db();
+    }
+    const std::string cas = par_creation ? "création" : "ouverture";
+    EXPECT_TRUE(dialogues.appels(Genre::Erreur).empty()) << cas;
+    EXPECT_EQ(menu->nom_competition(), "Gala") << cas;
+    EXPECT_EQ(utf8(menu->label_date_lieu()->text()), par_creation ? "📅 02/03/2027 | 📍 Nice" : "📅 01/03/2027 | 📍 Lyon");
+    EXPECT_FALSE(actif("🥊 GESTION DES COMBATTANTS")) << cas;
+    EXPECT_TRUE(actif("👁️ ACCÈS AUX ARBRES (BRACKETS)")) << cas;
+    auto db = ouvrir_base(base, Acces::Lecture);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 1) << cas;
+  }
+}
+
+TEST_F(Menu, DispatchIllisibleGardeLeRegistreVerrouille) {
+  const fs::path autre = tmp / "ailleurs/Archive.db";
+  test::ecrire_fichier(autre, "pas une base");
+  dialogues.repondre(vers_utf8(autre));
+  menu->ouvrir_db();
+  const std::string debut = "L'état du dispatch de la compétition n'a pas pu être lu :\n";
+  ASSERT_NE(dialogues.dernier(), nullptr);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with(debut)) << dialogues.dernier()->texte;
+  EXPECT_TRUE(dialogues.dernier()->texte.ends_with("\n\nLa gestion des combattants et les arbres restent verrouillés."));
+  for (const char* b : {"🥊 GESTION DES COMBATTANTS", "👁️ ACCÈS AUX ARBRES (BRACKETS)", "📄 EXPORTER LES ARBRES (PDF)"}) {
+    EXPECT_FALSE(actif(b)) << b;
+  }
+  for (const auto& lancer : {&MenuPrincipal::lancer_gestion, &MenuPrincipal::lancer_visualisation,
+                             &MenuPrincipal::lancer_export_pdf}) {
+    dialogues.effacer();
+    (menu.get()->*lancer)();
+    ASSERT_EQ(dialogues.appels().size(), 1u);
+    EXPECT_TRUE(dialogues.dernier()->texte.starts_with(debut));
+  }
+  EXPECT_EQ(fenetre_ouverte("korvalis::GestionCombattants"), nullptr);
+}
+
 TEST_F(Menu, FichesSansCompetitionNiDiscipline) {
   {
     auto db = ouvrir_base(get_config_db_path());
@@ -321,13 +414,6 @@ TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
   EXPECT_EQ(dialogues.appels(Genre::Ouvrir).back().texte, vers_utf8(base.parent_path()));
   EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'ouvrir le fichier :\n" + vers_utf8(tmp / "c/PDF/Recueil_Complet.pdf") +
                                             "\n\naucune application associée");
-}
-
-QWidget* fenetre_ouverte(const char* classe) {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->isVisible() && w->metaObject()->className() == QByteArray(classe)) return w;
-  }
-  return nullptr;
 }
 
 TEST_F(Menu, OuvreLeReferentielEtLeRegistre) {
@@ -386,6 +472,8 @@ TEST(MenuPetitEcran, LargeurMinimaleEtEspaceDuStatut) {
   QApplication::processEvents();
   EXPECT_EQ(menu.width(), 900);
   EXPECT_EQ(menu.height(), 662);
+  const QRect cadre = menu.frameGeometry();
+  EXPECT_EQ(cadre.left(), 1366 - 1 - cadre.right()) << "centred with the width it really has";
   EXPECT_EQ(menu.espace_statut(), std::clamp(static_cast<int>(menu.zone_contenu()->height() * 0.38), 135, 295));
 }
 

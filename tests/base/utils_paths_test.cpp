@@ -53,6 +53,18 @@ TEST(BaseConfiguration, CopieLaGraineUneSeuleFoisSansJamaisEcraser) {
   EXPECT_EQ(test::lire_fichier(chemin), "modifié par l'utilisateur");
 }
 
+TEST(BaseConfiguration, ResteDUneCopieInterrompueJamaisPrisPourLaBase) {
+  DossierTemp tmp;
+  const std::string graine = test::lire_fichier(test::ressources_de_test() / "config_globale.db");
+  // What a copy killed half-way leaves: part of the seed under a temporary name, and no database.
+  const fs::path reste = tmp.app_data() / "config_globale.db.copie-00000000deadbeef.tmp";
+  test::ecrire_fichier(reste, graine.substr(0, graine.size() / 2));
+  const fs::path chemin = get_config_db_path();
+  EXPECT_EQ(test::lire_fichier(chemin), graine);
+  EXPECT_FALSE(fs::exists(reste)) << "cleaned once the database is in place";
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.app_data()), fs::directory_iterator()), 1);
+}
+
 TEST(BaseConfiguration, SansGraineRienNestCopie) {
   DossierTemp tmp;
   definir_repertoire_ressources(tmp / "ressources-vides");
@@ -76,8 +88,51 @@ TEST(NomNettoye, Exemples) {
       {"a\\b*c?d:e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
       {"Tournoi\u00a0\u00a0d'été\t2026 . .", "Tournoi d'été 2026"},
       {"Coupe Île-de-France", "Coupe Île-de-France"},
+      // Control characters: those that are not white space are replaced.
+      {"Gala\aMMA\x7f", "Gala-MMA-"},
+      {"Gala\u009b2026", "Gala-2026"},
+      {"Gala\u0085MMA\x1f" "2026", "Gala MMA 2026"},
+      // Never a hidden folder.
+      {".Gala", "Gala"},
+      {". . .Gala 2026.", "Gala 2026"},
+      // Names Windows keeps for devices, in any case, with or without an extension.
+      {"CON", "CON_"},
+      {"con", "con_"},
+      {"Nul.txt", "Nul_.txt"},
+      {"AUX .", "AUX_"},
+      {"PRN .2026", "PRN_ .2026"},
+      {"COM1", "COM1_"},
+      {"lpt9.open", "lpt9_.open"},
+      {"COM¹", "COM¹_"},
+      {"COM0", "COM0"},
+      {"CONSOLE", "CONSOLE"},
+      {"Gala CON", "Gala CON"},
+      // At most 100 bytes, never half a character, no dot or blank left at the end.
+      {std::string(150, 'a'), std::string(100, 'a')},
+      {std::string(99, 'a') + "été", std::string(99, 'a')},
+      {std::string(99, 'a') + " b", std::string(99, 'a')},
+      {"CON." + std::string(120, 'x'), "CON_." + std::string(95, 'x')},
   };
-  for (const auto& [entree, attendu] : cas) EXPECT_EQ(nettoyer_nom_fichier(entree), attendu) << entree;
+  for (const auto& [entree, attendu] : cas) {
+    const std::string propre = nettoyer_nom_fichier(entree);
+    EXPECT_EQ(propre, attendu) << entree;
+    EXPECT_LE(propre.size(), LONGUEUR_MAX_NOM_FICHIER) << entree;
+  }
+}
+
+TEST(ErreurSysteme, FrancaisDAbordPuisLeTexteDuSysteme) {
+  const std::pair<std::errc, std::string> cas[] = {
+      {std::errc::filename_too_long, "Nom trop long"},
+      {std::errc::read_only_file_system, "Dossier en lecture seule"},
+      {std::errc::permission_denied, "Dossier en lecture seule"},
+      {std::errc::no_space_on_device, "Disque plein"},
+      {std::errc::not_a_directory, "Un fichier occupe la place du dossier"},
+      {std::errc::bad_address, "Erreur du système"},
+  };
+  for (const auto& [code, motif] : cas) {
+    const std::error_code ec = std::make_error_code(code);
+    EXPECT_EQ(expliquer_erreur_systeme(ec), motif + " (" + ec.message() + ")");
+  }
 }
 
 TEST(NomNettoye, CheminDeLaBase) {

@@ -82,7 +82,8 @@ TEST_F(FicheDoublons, ReasonsInOrderWithExactComparisons) {
   for (const Cas& cas : {
            Cas{"X", "Y", "", "AB12", RaisonDoublonFiche::Licence},             // stored licence trimmed
            Cas{"X", "Y", "", " AB12\t", RaisonDoublonFiche::Licence},          // typed licence trimmed
-           Cas{"X", "Y", "", "ab12", std::nullopt},                       // other case: accepted
+           Cas{"X", "Y", "", "ab12", RaisonDoublonFiche::Licence},             // the import's key: case folded
+           Cas{"DUPONT", "Jean", "", " aB12 ", RaisonDoublonFiche::Licence},   // licence before the homonym
            Cas{"DUPONT", "Jean", "2001-03-05", "", RaisonDoublonFiche::IdentiteDateNaissance},
            Cas{"DUPONT", "Jean", "2001-03-05", "NEW1", RaisonDoublonFiche::IdentiteDateNaissance},
            Cas{"DUPONT", "Jean", "1999-01-01", "", RaisonDoublonFiche::Homonyme},
@@ -127,7 +128,9 @@ TEST_F(FicheDoublons, VerdictsAndMessagesOfANewFighter) {
   EXPECT_EQ(v.genre, G::Incomplet);
   EXPECT_EQ(v.titre, "Incomplet");
   EXPECT_EQ(v.texte, "Nom, prénom, club et catégorie sont obligatoires.");
-  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).genre, G::Ecrire);
+  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).texte,
+            "Un combattant avec la licence ab12 existe déjà.\nAucun ajout effectué.");
+  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "AB13", "Senior H -70 kg"}).genre, G::Ecrire);
 }
 
 TEST_F(FicheDoublons, VerdictsAndMessagesOfACard) {
@@ -165,18 +168,22 @@ TEST(FicheEcritures, InsertUpdateDeleteTouchOnlyTheirColumns) {
   EXPECT_EQ(c.valeur(id, "observations"), test::Valeur(std::string()));
 
   // Weight, validations and note are not the card's business.
-  enregistrer_poids(c.db(), id, "70.5");
+  enregistrer_poids(c.db(), id, 70.5);
   basculer_statut(c.db(), id, ChampValidation::Poids);
   enregistrer_observations(c.db(), id, "note");
   const ChampsFiche g{"DURAND", "Luc", "", "Club B", "", "Senior H -77 kg"};
-  mettre_a_jour_combattant(c.db(), id, g);
+  EXPECT_TRUE(mettre_a_jour_combattant(c.db(), id, g));
   EXPECT_EQ(lire_fiche(c.db(), id), g);
   EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(70.5));
   EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(1LL));
   EXPECT_EQ(c.texte(id, "observations"), "note");
 
-  supprimer_combattant(c.db(), id);
+  EXPECT_TRUE(supprimer_combattant(c.db(), id));
   EXPECT_FALSE(lire_fiche(c.db(), id));
+  EXPECT_EQ(c.nombre(), 0);
+  // The fighter is gone: both writes change no row and say so.
+  EXPECT_FALSE(mettre_a_jour_combattant(c.db(), id, g));
+  EXPECT_FALSE(supprimer_combattant(c.db(), id));
   EXPECT_EQ(c.nombre(), 0);
   EXPECT_THROW(inserer_combattant(c.dossier() / "absent.db", f), std::exception);
   EXPECT_FALSE(std::filesystem::exists(c.dossier() / "absent.db"));

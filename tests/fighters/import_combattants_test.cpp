@@ -2,9 +2,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <random>
 
 #include "fighters/import_combattants.h"
+#include "fighters/limites_import.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"
@@ -161,6 +163,90 @@ TEST_F(ImportCsv, ErreursSansRienEcrire) {
   test::ecrire_fichier(tmp_ / "ok.csv", "nom;prenom\nA;B\n");
   EXPECT_EQ(importer_combattants_csv_sans_doublons(tmp_ / "autre.db", tmp_ / "ok.csv"), (ResultatImport{false, 0, 0}));
   EXPECT_FALSE(fs::exists(tmp_ / "autre.db"));
+}
+
+// Files that are not registration lists, or beyond what an import takes: refused as a whole with
+// the reason the user reads, the competition unchanged.
+TEST_F(ImportCsv, FichiersRefusesAvecLeurRaison) {
+  inserer("DEJA", "La", nullptr, "D1");
+  const std::vector<Stocke> avant = stockes();
+  const std::string trop_volumineux = "Fichier CSV trop volumineux pour être importé.";
+  const std::string utf16 = "Fichier en UTF-16 : enregistrez-le en UTF-8.";
+  std::string lignes = "nom;prenom\n";
+  for (std::size_t i = 0; i < LIGNES_MAX_IMPORT + 1; ++i) lignes += "N;P\n";
+  std::string champs = "nom;prenom\nA;B";
+  for (std::size_t i = 0; i < CELLULES_MAX_IMPORT; ++i) champs += ";x";
+  struct Cas {
+    const char* nom;
+    std::string contenu;
+    std::string raison;
+  };
+  const Cas cas[] = {
+      {"euro_1252.csv", "nom;prenom;club\nDupont;Jean;Team \x80\n",
+       "Le fichier n'est pas un texte UTF-8 valide : enregistrez-le en UTF-8."},
+      {"utf16le.csv", std::string("\xFF\xFEn\0o\0m\0;\0p\0\n\0", 14), utf16},
+      {"utf16be.csv", std::string("\xFE\xFF\0n\0o\0m\0;\0p\0\n", 14), utf16},
+      {"champ_100_kio.csv", "nom;prenom;club\nDupont;Jean;" + std::string(100 * 1024, 'x') + "\n",
+       "Une valeur de la liste dépasse 64 Kio : ce fichier n'est pas une liste d'inscription."},
+      {"lignes.csv", lignes, trop_volumineux},
+      {"champs.csv", champs, trop_volumineux},
+      {"taille.csv", "nom;prenom\n" + std::string(TAILLE_MAX_CSV, ' '), trop_volumineux},
+  };
+  for (const auto& c : cas) {
+    const fs::path csv = tmp_ / c.nom;
+    test::ecrire_fichier(csv, c.contenu);
+    const auto compte_rendu = importer_fichier_sans_doublons(base_, csv);
+    EXPECT_EQ(compte_rendu.resultat, (ResultatImport{false, 0, 0})) << c.nom;
+    EXPECT_EQ(compte_rendu.raison, c.raison) << c.nom;
+    EXPECT_FALSE(compte_rendu.annule) << c.nom;
+    EXPECT_EQ(stockes(), avant) << c.nom;
+  }
+}
+
+TEST_F(ImportCsv, VirgulesApresUneLigneVide) {
+  EXPECT_EQ(importer("\n\r\nnom,prenom,club\nDupont,Jean,Team X\nMartin,Léa,Sud\n"), (ResultatImport{true, 2, 0}));
+  EXPECT_EQ(stockes(), (std::vector<Stocke>{{"DUPONT", "Jean", "", "", "", "Team X"}, {"MARTIN", "Léa", "", "", "", "Sud"}}));
+}
+
+TEST_F(ImportCsv, BaseVerrouilleeParUnAutreProgramme) {
+  test::ecrire_fichier(tmp_ / "liste.csv", "nom;prenom\nDupont;Jean\n");
+  auto autre = ouvrir_base(base_);
+  autre.exec("BEGIN EXCLUSIVE");
+  const auto compte_rendu = importer_fichier_sans_doublons(base_, tmp_ / "liste.csv", {.attente_verrou_ms = 50});
+  EXPECT_EQ(compte_rendu.resultat, (ResultatImport{false, 0, 0}));
+  EXPECT_TRUE(compte_rendu.raison.starts_with("Base de données verrouillée par un autre programme. ("))
+      << compte_rendu.raison;
+  autre.exec("ROLLBACK");
+  EXPECT_TRUE(stockes().empty());
+}
+
+// Cancelling from the progress callback, while the file is read or while rows are written, leaves
+// the competition as it was; the counts it is given only grow.
+TEST_F(ImportCsv, ImportAnnuleNEcritRien) {
+  std::string contenu = "nom;prenom\n";
+  for (int i = 0; i < 20'000; ++i) contenu += "N" + std::to_string(i) + ";P\n";
+  test::ecrire_fichier(tmp_ / "liste.csv", contenu);
+  for (const std::size_t arret : {std::size_t{0}, std::size_t{1}, std::size_t{5'000}, std::size_t{20'000}}) {
+    // 0 stops at the first call, while the file is read; 20 000 at the last one, before the commit.
+    std::vector<std::size_t> vus;
+    OptionsImport options;
+    options.suivi = [&](std::size_t lues) {
+      vus.push_back(lues);
+      return lues < arret;
+    };
+    const auto compte_rendu = importer_fichier_sans_doublons(base_, tmp_ / "liste.csv", options);
+    EXPECT_TRUE(compte_rendu.annule) << arret;
+    EXPECT_EQ(compte_rendu.resultat, (ResultatImport{false, 0, 0})) << arret;
+    EXPECT_TRUE(std::is_sorted(vus.begin(), vus.end())) << arret;
+    EXPECT_TRUE(stockes().empty()) << arret;
+  }
+  // Going on to the end imports everything.
+  OptionsImport jusquau_bout;
+  std::size_t derniere = 0;
+  jusquau_bout.suivi = [&](std::size_t lues) { derniere = lues; return true; };
+  EXPECT_EQ(importer_fichier_sans_doublons(base_, tmp_ / "liste.csv", jusquau_bout).resultat,
+            (ResultatImport{true, 20'000, 0}));
+  EXPECT_EQ(derniere, 20'000u);
 }
 
 TEST_F(ImportCsv, ErreurDeBaseEnCoursDImportNAjouteRien) {

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "fighters/import_liste.h"
+#include "fighters/limites_import.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/classeurs_test.h"
@@ -18,6 +19,12 @@ using test::DossierTemp;
 using test::FeuilleTest;
 using M = MessageImport::Genre;
 using G = IssueImportListe::Genre;
+
+}  // namespace
+
+void PrintTo(const MessageImport& m, std::ostream* os) { *os << '{' << m.titre << " | " << m.texte << '}'; }
+
+namespace {
 
 std::vector<std::vector<std::string>> lignes_base(const fs::path& base) {
   auto db = ouvrir_base(base);
@@ -165,7 +172,7 @@ TEST_F(ImportListe, FormatNonSupporteEtClasseurIllisible) {
   EXPECT_FALSE(illisible.detail.empty());
   EXPECT_EQ(messages_import(RouteImport::Creation, illisible).size(), 1u);  // only the closing warning
   EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.xlsx")),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué."}}));
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\nClasseur illisible : " + illisible.detail}}));
 }
 
 TEST_F(ImportListe, ErreurDeBaseAucunEssaiNEcrit) {
@@ -177,7 +184,7 @@ TEST_F(ImportListe, ErreurDeBaseAucunEssaiNEcrit) {
   const auto issue = importer_liste(RouteImport::Registre, base_, classeur_inscription());
   EXPECT_EQ(issue.resultat, (ResultatImport{false, 0, 0}));
   EXPECT_EQ(messages_import(RouteImport::Registre, issue),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué."}}));
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\nErreur de la base de données. (refus)"}}));
   EXPECT_TRUE(lignes_base(base_).empty());
   const auto creation = importer_liste(RouteImport::Creation, base_, classeur_inscription("c.xlsx"));
   EXPECT_EQ(messages_import(RouteImport::Creation, creation).back().titre, "Import combattants");
@@ -209,6 +216,68 @@ TEST_F(ImportListe, FeuilleDeCentMilleLignes) {
   test::ecrire_xlsx(chemin, {f}, true);
   const auto issue = importer_liste(RouteImport::Creation, base_, chemin);
   EXPECT_EQ(issue.resultat, (ResultatImport{true, 90'000, 10'000}));
+}
+
+TEST_F(ImportListe, ClasseurTropVolumineuxRefuseSurLesDeuxRoutes) {
+  // A registration sheet whose first row is followed by millions of empty cells: a few kilobytes
+  // zipped.
+  const test::PartiesZip paquet = {
+      {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="Inscription" r:id="a"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="a" Type="x/worksheet" Target="f.xml"/></Relationships>)"},
+  };
+  const std::string entete =
+      R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>nom</t></is></c><c t="inlineStr"><is><t>prenom</t></is></c>)"
+      R"(<c t="inlineStr"><is><t>categorie</t></is></c><c t="inlineStr"><is><t>licence</t></is></c>)"
+      R"(<c t="inlineStr"><is><t>club</t></is></c></row><row>)";
+  const fs::path f = tmp_ / "bombe.xlsx";
+  test::ecrire_fichier(f, test::zip_en_memoire(paquet, {{"xl/f.xml", entete, "<c/>", CELLULES_MAX_IMPORT, "</row></sheetData></worksheet>"}}));
+  const std::string raison = "Classeur trop volumineux pour être importé.";
+  EXPECT_EQ(messages_import(RouteImport::Creation, importer_liste(RouteImport::Creation, base_, f)),
+            (std::vector<MessageImport>{{M::Avertissement, "Import combattants",
+                                         "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).\n" +
+                                             raison}}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, f)),
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\n" + raison}}));
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
+// A line break inside a club must not split one fighter into two rows.
+TEST_F(ImportListe, SautDeLigneDansUnClubDuClasseur) {
+  const fs::path f = tmp_ / "club.xlsx";
+  test::ecrire_xlsx(f, {test::feuille_textes("Inscription", {{"nom", "prenom", "categorie", "licence", "club"},
+                                                             {"Dupont", "Jean", "Senior", "L1", "Team\nX"}})});
+  EXPECT_EQ(importer_liste(RouteImport::Creation, base_, f).resultat, (ResultatImport{true, 1, 0}));
+  EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{{"DUPONT", "Jean", "", "Senior", "L1", "Team\nX"}}));
+}
+
+TEST_F(ImportListe, AnnulationDuClasseurNEcritRien) {
+  OptionsImport options;
+  options.suivi = [](std::size_t) { return false; };
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    const auto issue = importer_liste(route, base_, classeur_inscription(), options);
+    EXPECT_TRUE(issue.annule);
+    EXPECT_FALSE(issue.reussi());
+  }
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
+TEST(MessagesImport, RaisonEtAnnulation) {
+  IssueImportListe echec;
+  echec.resultat = {false, 0, 0};
+  echec.raison = "Disque plein. (database or disk is full)";
+  IssueImportListe annule;
+  annule.resultat = {false, 0, 0};
+  annule.annule = true;
+  const std::string creation = "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).";
+  const std::string texte_annule = "Import annulé : aucun combattant n'a été enregistré.";
+  EXPECT_EQ(messages_import(RouteImport::Registre, echec),
+            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\nDisque plein. (database or disk is full)"}}));
+  EXPECT_EQ(messages_import(RouteImport::Creation, echec),
+            (std::vector<MessageImport>{{M::Avertissement, "Import combattants", creation + "\n" + echec.raison}}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, annule),
+            (std::vector<MessageImport>{{M::Information, "Import combattants", texte_annule}}));
+  EXPECT_EQ(messages_import(RouteImport::Creation, annule),
+            (std::vector<MessageImport>{{M::Avertissement, "Import combattants", creation + "\n" + texte_annule}}));
 }
 
 TEST(ListeEntreCrochets, CommeUneListePython) {

@@ -255,6 +255,51 @@ TEST(LectureXlsx, TresGrandeCelluleEtCentMilleLignes) {
   EXPECT_EQ(lu.back(), (std::vector<std::string>{"N100000", "100000"}));
 }
 
+// Small archives that inflate beyond what an import takes: each is refused with the same message,
+// and a named sheet beyond the bounds is not followed by a second costly read of the first one.
+TEST(LectureXlsx, ClasseursTropVolumineux) {
+  const std::string feuille = "<worksheet><sheetData>";
+  const std::string fin_feuille = "</sheetData></worksheet>";
+  const std::size_t mio = 1024 * 1024;
+  struct Cas {
+    const char* nom;
+    std::vector<test::PartieRepetee> parties;
+    const char* feuille_demandee;
+  };
+  // The first sheet of the package as `motif` × `n` between the sheet's opening and closing tags.
+  const auto premiere = [&](std::string motif, std::size_t n, std::string avant = "", std::string apres = "") {
+    return test::PartieRepetee{"donnees/f1.xml", feuille + avant, std::move(motif), n, apres + fin_feuille};
+  };
+  const std::string ligne_lointaine = R"(<row r="200001"><c r="A200001" t="inlineStr"><is><t>x</t></is></c></row>)";
+  const Cas cas[] = {
+      {"partie de 65 Mio", {premiere(" ", 65 * mio)}, "Feuil1"},
+      {"cellules vides", {premiere("<c/>", CELLULES_MAX_IMPORT + 1, "<row>", "</row>")}, "Feuil1"},
+      {"lignes vides", {premiere("<row/>", LIGNES_MAX_IMPORT + 1)}, "Feuil1"},
+      {"ligne lointaine", {premiere("", 0, ligne_lointaine)}, "Feuil1"},
+      {"chaines partagees", {{"classeur/chaines.xml", "<sst>", "<si/>", CHAINES_PARTAGEES_MAX + 1, "</sst>"}}, "Feuil1"},
+      {"parties ensemble", {{"classeur/chaines.xml", "<sst>", " ", 50 * mio, "</sst>"}, premiere(" ", 50 * mio)}, "Feuil1"},
+      {"feuille nommee sans repli",
+       {{"donnees/inscr iption.xml", feuille + "<row>", "<c/>", CELLULES_MAX_IMPORT + 1, "</row>" + fin_feuille}},
+       "Inscription"},
+  };
+  for (const auto& c : cas) {
+    const std::string octets = test::zip_en_memoire(classeur_fait_main(), c.parties);
+    EXPECT_LT(octets.size(), 1024u * 1024u) << c.nom;
+    try {
+      lire_feuille_xlsx(octets, c.feuille_demandee);
+      ADD_FAILURE() << c.nom << " : lu sans erreur";
+    } catch (const ClasseurTropVolumineux& e) {
+      EXPECT_STREQ(e.what(), "Classeur trop volumineux pour être importé.") << c.nom;
+    }
+  }
+  // At the bound, the same shape still reads.
+  const auto lignes = test::zip_en_memoire(
+      classeur_fait_main(), {premiere("<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>", LIGNES_MAX_IMPORT)});
+  const Feuille lue = lire_feuille_xlsx(lignes, "Feuil1");
+  EXPECT_EQ(lue.size(), LIGNES_MAX_IMPORT);
+  EXPECT_EQ(lue.back(), std::vector<std::string>{"x"});
+}
+
 TEST(LectureXls, FeuilleInscriptionDuFichierDeTest) {
   const Feuille attendu = {
       {"Nom", "Prenom", "date_naissance", "Categorie", "Licence", "Club"},

@@ -156,29 +156,90 @@ TEST(RegistreChargement, LoadErrorKeepsThePreviousContent) {
   EXPECT_EQ(r.lignes().size(), 1u);
 }
 
-TEST(RegistrePoids, TypedTextIsStoredByTheColumnAffinity) {
+TEST(RegistreRelecture, SeulLeCombattantModifieEstReluDepuisLaBase) {
   CompetitionRegistre c;
-  const auto id = c.ajouter({.nom = "A", .prenom = "B"});
-  struct Cas {
-    std::string saisie;
-    test::Valeur stocke;
-    std::string affiche;
-  };
-  for (const Cas& cas : {Cas{" 72.5 ", 72.5, "72.5"}, Cas{"72,5", std::string("72,5"), "72,5"},
-                         Cas{"72", 72.0, "72.0"}, Cas{"", std::string(""), ""},
-                         Cas{"soixante", std::string("soixante"), "soixante"}}) {
-    enregistrer_poids(c.db(), id, cas.saisie);
-    EXPECT_EQ(c.valeur(id, "poids_reel"), cas.stocke) << cas.saisie;
-    RegistreCombattants r;
-    ASSERT_FALSE(r.charger(c.db(), c.config()));
-    EXPECT_EQ(r.lignes()[0].valeurs[COL_POIDS], cas.affiche);
-    EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[0]), cas.affiche);
-  }
-  enregistrer_poids(c.db(), id, "0");
+  const auto a = c.ajouter({.nom = "A", .prenom = "A", .categorie = "Senior -75", .club = "Team  X "});
+  const auto b = c.ajouter({.nom = "B", .prenom = "B", .categorie = "Senior H -70 kg"});
   RegistreCombattants r;
   ASSERT_FALSE(r.charger(c.db(), c.config()));
-  EXPECT_EQ(r.lignes()[0].valeurs[COL_POIDS], "0.0");
-  EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[0]), "") << "a weight of 0 starts the prompt empty";
+  {
+    // Changes written behind the register's back, to both fighters.
+    SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+    d.exec("UPDATE combattants SET dossier_valide = 1, poids_valide = 1, poids_reel = 70.5, nom = 'A2'");
+  }
+  const auto position = r.relire_combattant(c.db(), b);
+  ASSERT_EQ(position, std::optional<std::size_t>(1));
+  const LigneAffichee& lb = r.lignes()[1];
+  EXPECT_EQ(lb.rowid, b);
+  EXPECT_EQ(lb.index, 1u);
+  EXPECT_EQ(lb.statut, Statut::Valide);
+  EXPECT_EQ(lb.valeurs[COL_NOM], "A2") << "the whole row as the file now holds it";
+  EXPECT_EQ(lb.valeurs[COL_POIDS], "70.5");
+  EXPECT_EQ(lb.valeurs_minuscules[COL_STATUT], "validé");
+  EXPECT_TRUE(lb.categorie_connue);
+  EXPECT_TRUE(r.tous_les_combattants()[1].dossier_valide);
+  EXPECT_EQ(r.lignes()[0].valeurs[COL_NOM], "A") << "the other fighter is not read again";
+  EXPECT_EQ(r.lignes()[0].valeurs[COL_CAT], "⚠ Senior -75");
+
+  Filtres f;
+  f.recherche = "❌";
+  EXPECT_TRUE(r.retenue(0, f));
+  EXPECT_FALSE(r.retenue(1, f)) << "both flags now set";
+  EXPECT_FALSE(r.retenue(2, {}));
+
+  {
+    SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+    d.exec("DELETE FROM combattants WHERE rowid = " + std::to_string(a));
+  }
+  EXPECT_EQ(r.relire_combattant(c.db(), a), std::nullopt) << "gone from the file";
+  EXPECT_EQ(r.relire_combattant(c.db(), b + 100), std::nullopt) << "never loaded";
+  EXPECT_EQ(r.lignes().size(), 2u);
+  EXPECT_ANY_THROW(r.relire_combattant(c.dossier() / "absent.db", b));
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_NOM], "A2") << "an error leaves the row as it was";
+}
+
+TEST(RegistrePoids, SaisieALaFrancaiseOuAuPointRefusAuDela) {
+  using E = SaisiePoids::Etat;
+  struct Cas {
+    const char* saisie;
+    SaisiePoids attendu;
+  };
+  for (const Cas& cas : {
+           Cas{"72,5", {E::Nombre, 72.5}},   Cas{" 72.5 ", {E::Nombre, 72.5}}, Cas{"72", {E::Nombre, 72.0}},
+           Cas{"0,5", {E::Nombre, 0.5}},     Cas{",5", {E::Nombre, 0.5}},      Cas{"72,", {E::Nombre, 72.0}},
+           Cas{"104,25", {E::Nombre, 104.25}},
+           Cas{"", {E::Vide, 0.0}},          Cas{" \t ", {E::Vide, 0.0}},
+           Cas{"abc", {}}, Cas{"-5", {}},    Cas{"+5", {}},   Cas{"0", {}},     Cas{"0,0", {}},
+           Cas{"72,5,1", {}}, Cas{"72.5,1", {}}, Cas{"72,5 kg", {}}, Cas{"7 2", {}}, Cas{"1e3", {}},
+           Cas{",", {}},   Cas{"inf", {}},  Cas{"nan", {}},  Cas{"٧٢", {}},
+       }) {
+    EXPECT_EQ(lire_saisie_poids(cas.saisie), cas.attendu) << '"' << cas.saisie << '"';
+  }
+}
+
+TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
+  CompetitionRegistre c;
+  const auto id = c.ajouter({.nom = "A", .prenom = "B"});
+  const auto affiche = [&] {
+    RegistreCombattants r;
+    EXPECT_FALSE(r.charger(c.db(), c.config()));
+    return r.lignes().at(0).valeurs[COL_POIDS];
+  };
+  ASSERT_TRUE(enregistrer_poids(c.db(), id, lire_saisie_poids("72,5").valeur));
+  EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(72.5));
+  EXPECT_EQ(affiche(), "72.5");
+  ASSERT_TRUE(enregistrer_poids(c.db(), id, std::nullopt));
+  EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(std::string()));
+  EXPECT_EQ(affiche(), "");
+  EXPECT_FALSE(enregistrer_poids(c.db(), id + 1, 70.0)) << "fighter gone: no row changed";
+
+  // A weight of 0 stored by an older list starts the prompt empty.
+  const auto zero = c.ajouter({.nom = "C", .prenom = "D", .poids_reel = 0LL});
+  RegistreCombattants r;
+  ASSERT_FALSE(r.charger(c.db(), c.config()));
+  EXPECT_EQ(r.lignes()[1].rowid, zero);
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_POIDS], "0.0");
+  EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[1]), "");
 }
 
 TEST(RegistrePoids, PythonLikeFloatText) {

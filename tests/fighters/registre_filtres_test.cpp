@@ -152,19 +152,22 @@ TEST(RegistreTri, NumericKey) {
   EXPECT_EQ(cle_numerique("12abc"), 0.0);
 }
 
-TEST(RegistreBascule, DoubleToggleReturnsToTheFirstState) {
+TEST(RegistreBascule, SeulUnDrapeauAUnSeBasculeAZero) {
   CompetitionRegistre c;
-  const auto id = c.ajouter({.nom = "A", .prenom = "B", .dossier_valide = std::monostate{}, .poids_valide = 2LL});
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
-  EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(1LL)) << "an empty flag becomes 1";
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
-  EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(0LL));
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
-  EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(1LL));
-  EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(2LL)) << "the other flag is left alone";
-  ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Poids));
-  EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(0LL)) << "a stray 2 is set, so it is cleared";
-  EXPECT_FALSE(basculer_statut(c.db(), id + 100, ChampValidation::Poids)) << "fighter gone";
+  struct Cas {
+    test::Valeur stocke;
+    long long apres;
+  };
+  for (const Cas& cas : {Cas{std::monostate{}, 1}, Cas{0LL, 1}, Cas{std::string(), 1}, Cas{std::string("oui"), 1},
+                         Cas{2LL, 1}, Cas{0.0, 1}, Cas{1LL, 0}, Cas{1.0, 0}}) {
+    const auto id = c.ajouter({.nom = "A", .prenom = "B", .dossier_valide = cas.stocke, .poids_valide = 2LL});
+    ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
+    EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(cas.apres)) << testing::PrintToString(cas.stocke);
+    EXPECT_EQ(c.valeur(id, "poids_valide"), test::Valeur(2LL)) << "the other flag is left alone";
+    ASSERT_TRUE(basculer_statut(c.db(), id, ChampValidation::Dossier));
+    EXPECT_EQ(c.valeur(id, "dossier_valide"), test::Valeur(1 - cas.apres)) << "a second click turns it back";
+  }
+  EXPECT_FALSE(basculer_statut(c.db(), 9999, ChampValidation::Poids)) << "fighter gone";
 }
 
 TEST(RegistreValidationGlobale, ProposesValiderThenInvalider) {
@@ -223,7 +226,7 @@ TEST(RegistreEcritures, WritesOnAMissingFileThrowAndCreateNothing) {
   CompetitionRegistre c;
   const auto absent = c.dossier() / "absent.db";
   EXPECT_ANY_THROW(basculer_statut(absent, 1, ChampValidation::Dossier));
-  EXPECT_ANY_THROW(enregistrer_poids(absent, 1, "70"));
+  EXPECT_ANY_THROW(enregistrer_poids(absent, 1, 70.0));
   EXPECT_ANY_THROW(enregistrer_observations(absent, 1, "x"));
   EXPECT_FALSE(std::filesystem::exists(absent));
 }
@@ -284,10 +287,25 @@ TEST(RegistreLargeurs, SqueezedIntoTheViewportDownToTheMinimums) {
     EXPECT_GE(serrees[k], c.largeur) << k;
     EXPECT_LE(serrees[k], calculees[k]) << k;
   }
-  // Never below the minimums: what cannot fit scrolls.
+  // Narrower than the minimums: the flexible columns give part of them, down to 60 % of each, so
+  // that a 1366-pixel screen shows every column; what still cannot fit scrolls.
   const auto minimums = *largeurs_colonnes(1366);
-  EXPECT_EQ(ajuster_largeurs(calculees, 800), minimums);
-  EXPECT_EQ(ajuster_largeurs(minimums, 800), minimums);
+  const auto petit_ecran = ajuster_largeurs(calculees, 1330);
+  EXPECT_EQ(somme(petit_ecran), 1330);
+  EXPECT_EQ(ajuster_largeurs(minimums, 1330), petit_ecran);
+  const auto plancher = [](int k) { return COLONNES_REGISTRE[static_cast<std::size_t>(k)].largeur * 60 / 100; };
+  for (int k = 0; k < NB_COLONNES; ++k) {
+    const auto& c = COLONNES_REGISTRE[static_cast<std::size_t>(k)];
+    if (!c.flexible) {
+      EXPECT_EQ(petit_ecran[k], c.largeur) << k;
+      continue;
+    }
+    EXPECT_LT(petit_ecran[k], c.largeur) << k;
+    EXPECT_GT(petit_ecran[k], plancher(k)) << k;
+  }
+  const auto tres_etroit = ajuster_largeurs(calculees, 800);
+  for (int k = 0; k < NB_COLONNES; ++k)
+    EXPECT_EQ(tres_etroit[k], COLONNES_REGISTRE[static_cast<std::size_t>(k)].flexible ? plancher(k) : minimums[k]) << k;
 }
 
 }  // namespace

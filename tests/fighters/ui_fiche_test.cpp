@@ -134,8 +134,14 @@ TEST_F(FicheUi, DuplicatesOfANewFighter) {
   EXPECT_EQ(*dialogues_.dernier(),
             (Appel{Genre::Avertissement, "Doublon",
                    "Jean DUPONT avec la date de naissance 2001-03-05 existe déjà.\nAucun ajout effectué."}));
-  // Homonym: "no" keeps the popup, "yes" adds.
+  // The same licence in other letters, beside the same names: a duplicate licence, not a homonym.
   saisir(p, "dupont", "jean", "", "Club", "ab12", "Senior H -70 kg");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  EXPECT_EQ(*dialogues_.dernier(),
+            (Appel{Genre::Avertissement, "Doublon", "Un combattant avec la licence ab12 existe déjà.\nAucun ajout effectué."}));
+  EXPECT_EQ(c_.nombre(), 1);
+  // Homonym: "no" keeps the popup, "yes" adds.
+  saisir(p, "dupont", "jean", "", "Club", "CD34", "Senior H -70 kg");
   dialogues_.repondre(false);
   test::cliquer_bouton(p, "bouton_enregistrer");
   EXPECT_EQ(dialogues_.dernier()->genre, Genre::Question);
@@ -146,7 +152,7 @@ TEST_F(FicheUi, DuplicatesOfANewFighter) {
   test::cliquer_bouton(p, "bouton_enregistrer");
   test::purger();
   EXPECT_EQ(c_.nombre(), 2);
-  EXPECT_EQ(c_.texte(dernier_rowid(), "licence"), "ab12") << "another case is another licence";
+  EXPECT_EQ(c_.texte(dernier_rowid(), "licence"), "CD34");
   EXPECT_EQ(rappels_, 1);
 }
 
@@ -226,6 +232,34 @@ TEST_F(FicheUi, CardOfAFighterDeletedMeanwhile) {
   EXPECT_EQ(*dialogues_.dernier(),
             (Appel{Genre::Erreur, "Erreur", "Combattant introuvable (il a peut-être été supprimé)."}));
   EXPECT_EQ(rappels_, 1);
+}
+
+TEST_F(FicheUi, EcritureDUnCombattantSupprimeEntreTempsEstUnEchec) {
+  struct Cas {
+    const char* bouton;
+    const char* message;
+  };
+  for (const Cas& cas : {Cas{"bouton_enregistrer", "Impossible d'enregistrer : Combattant introuvable (il a peut-être été supprimé)."},
+                         Cas{"bouton_supprimer", "Impossible de supprimer : Combattant introuvable (il a peut-être été supprimé)."}}) {
+    const auto id = c_.ajouter({.nom = "A", .prenom = "B", .categorie = "Senior H -70 kg", .club = "C"});
+    QWidget* p = popup_fiche_combattant(nullptr, c_.db(), id, [this] { ++rappels_; });
+    ASSERT_NE(p, nullptr);
+    {
+      SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+      SQLite::Statement del(d, "DELETE FROM combattants WHERE rowid = ?");
+      del.bind(1, static_cast<int64_t>(id));
+      del.exec();
+    }
+    rappels_ = 0;
+    dialogues_.effacer();
+    dialogues_.repondre(true);  // the deletion's question
+    test::cliquer_bouton(p, cas.bouton);
+    test::purger();
+    EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Erreur", cas.message})) << cas.bouton;
+    EXPECT_EQ(test::fenetre("popup_fiche_combattant"), nullptr) << "nothing left to edit: the card closes";
+    EXPECT_EQ(rappels_, 1) << "the register reloads without the fighter";
+    EXPECT_EQ(c_.nombre(), 0);
+  }
 }
 
 TEST_F(FicheUi, WithoutDisciplineNoFighterCanBeSaved) {

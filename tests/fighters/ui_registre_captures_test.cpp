@@ -8,7 +8,6 @@
 #include <QTableView>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "fighters/import_combattants.h"
 #include "fighters/registre.h"
@@ -30,17 +29,12 @@ TEST(RegistreCaptures, RegisterCardAndCorrection) {
   test::CompetitionRegistre c;
   test::FauxDialogues dialogues;
   test::FaussePlateforme plateforme;
-  plateforme.zone = {0, 0, 1600, 900};
+  plateforme.zone = {0, 0, 1366, 720};  // the smallest screen the program accepts, less a task bar
 
-  // The first 30 fighters of the example list shipped with the program.
-  std::ifstream exemple(test::ressources_de_test() / depuis_utf8(NOM_DOSSIER_IMPORT) / NOM_LISTE_EXEMPLE,
-                        std::ios::binary);
-  ASSERT_TRUE(exemple);
-  std::string ligne, contenu;
-  for (int i = 0; i <= 30 && std::getline(exemple, ligne); ++i) contenu += ligne + "\n";
-  const auto csv = c.dossier() / "extrait.csv";
-  test::ecrire_fichier(csv, contenu);
-  ASSERT_TRUE(importer_combattants_csv_sans_doublons(c.db(), csv).succes);
+  // The example list shipped with the program.
+  ASSERT_TRUE(importer_combattants_csv_sans_doublons(
+                  c.db(), test::ressources_de_test() / depuis_utf8(NOM_DOSSIER_IMPORT) / NOM_LISTE_EXEMPLE)
+                  .succes);
   {
     SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
     d.exec("UPDATE combattants SET dossier_valide = 1, poids_valide = 1, poids_reel = 65.4 WHERE rowid % 3 = 0");
@@ -51,7 +45,7 @@ TEST(RegistreCaptures, RegisterCardAndCorrection) {
 
   auto* f = new GestionCombattants(nullptr, c.db(), "Open de Lyon 2026");
   f->showNormal();
-  f->resize(1600, 900);
+  f->setGeometry(0, 0, plateforme.zone.largeur, plateforme.zone.hauteur);  // what maximising gives
   test::attendre(200);
   ASSERT_TRUE(f->grab().save(QString::fromStdString(vers_utf8(sortie / "registre.png"))));
 
@@ -60,6 +54,13 @@ TEST(RegistreCaptures, RegisterCardAndCorrection) {
   test::attendre(100);
   ASSERT_TRUE(carte->grab().save(QString::fromStdString(vers_utf8(sortie / "fiche.png"))));
   carte->close();
+  test::purger();
+
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    EXPECT_TRUE(p->grab().save(QString::fromStdString(vers_utf8(sortie / "poids.png"))));
+    test::cliquer_bouton(p, "bouton_annuler");
+  });
+  f->on_double_click(0, COL_POIDS);
   test::purger();
 
   test::cliquer_bouton(f, "bouton_corriger");

@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "fighters/ui_combattants.h"
@@ -207,6 +209,55 @@ TEST_F(RegistreUi, DoubleClickTogglesValidations) {
   EXPECT_TRUE(dialogues_.appels().empty());
 }
 
+TEST_F(RegistreUi, BasculeMetLaLigneAJourSurPlaceSansPerdreTriSelectionNiDefilement) {
+  for (int i = 0; i < 80; ++i) c_.ajouter({.nom = "NOM" + std::to_string(100 + i), .prenom = "P", .club = "C"});
+  auto* f = ouvrir();
+  auto* t = f->table();
+  test::clic_entete(t, COL_NOM);
+  test::clic_entete(t, COL_NOM);  // by name, descending: the table order is gone
+  const auto ordre = rowids_affiches();
+  ASSERT_EQ(ordre.front(), rien_);
+  const int rangee = 60;
+  const long long id = ordre[rangee];
+  test::clic_cellule(t, rangee, COL_NOM);
+  const int defilement = t->verticalScrollBar()->value();
+  ASSERT_GT(defilement, 0);
+  {
+    // Written behind the window's back: shown with the toggle, since the row is read again.
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("UPDATE combattants SET observations = 'vu au guichet' WHERE rowid = " + std::to_string(id));
+  }
+  test::double_clic_cellule(t, rangee, COL_DOSSIER);
+  EXPECT_EQ(c_.valeur(id, "dossier_valide"), test::Valeur(1LL));
+  EXPECT_EQ(rowids_affiches(), ordre) << "the sort stays";
+  EXPECT_EQ(cellule(rangee, COL_DOSSIER), "✅");
+  EXPECT_EQ(cellule(rangee, COL_STATUT), "PARTIEL");
+  EXPECT_EQ(cellule(rangee, COL_OBS), "vu au guichet");
+  EXPECT_EQ(compteur("compteur_partiels"), " ⚠️ Partiels: 2 ");
+  EXPECT_EQ(t->verticalScrollBar()->value(), defilement);
+  const auto selection = t->selectionModel()->selectedRows();
+  ASSERT_EQ(selection.size(), 1);
+  EXPECT_EQ(selection.front().row(), rangee);
+
+  // A row that no longer passes the search leaves the table; the others stay in their order.
+  test::taper(test::enfant<QLineEdit>(f, "recherche"), "❌");
+  const auto avec_manque = rowids_affiches();
+  const int r = rangee_de(partiel_);
+  test::double_clic_cellule(t, r, COL_PESEE);
+  auto attendus = avec_manque;
+  attendus.erase(attendus.begin() + r);
+  EXPECT_EQ(rowids_affiches(), attendus);
+  EXPECT_EQ(compteur("compteur_affiches"), " Affichés: " + std::to_string(attendus.size()) + " ");
+
+  // A fighter removed meanwhile: everything is read again.
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("DELETE FROM combattants WHERE rowid = " + std::to_string(rien_));
+  }
+  test::double_clic_cellule(t, rangee_de(rien_), COL_DOSSIER);
+  EXPECT_EQ(rangee_de(rien_), static_cast<int>(rowids_affiches().size())) << "gone from the table";
+}
+
 TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   auto* f = ouvrir();
   std::string initiale;
@@ -221,8 +272,9 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   });
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(initiale, "100.0");
-  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(std::string("72,5")));
-  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72,5");
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "the decimal comma is a decimal point";
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72.5");
+  EXPECT_TRUE(dialogues_.appels().empty());
 
   test::quand_visible("demander_valeur", [&](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
@@ -236,7 +288,10 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   test::quand_visible("demander_valeur", [&](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     champ->setText("999");
+    const bool active = test::attendre_active(p);  // Escape answers in the active window
+    EXPECT_TRUE(active);
     test::touche(champ, Qt::Key_Escape);
+    if (!active) p->close();  // never left waiting
   });
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "Escape cancels";
@@ -248,6 +303,39 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   test::double_clic_cellule(f->table(), rangee_de(partiel_), COL_POIDS);
   EXPECT_EQ(initiale, "") << "no weight yet";
   EXPECT_EQ(c_.valeur(partiel_, "poids_reel"), test::Valeur(std::monostate{}));
+}
+
+TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
+  auto* f = ouvrir();
+  // Each refused entry is warned about and asked again, starting from what was typed.
+  std::vector<std::string> initiales;
+  std::function<void(std::vector<std::string>)> saisir = [&](std::vector<std::string> reste) {
+    test::quand_visible("demander_valeur", [&, reste](QWidget* p) {
+      auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+      initiales.push_back(utf8(champ->text()));
+      if (reste.size() > 1) saisir({reste.begin() + 1, reste.end()});
+      champ->setText(qstr(reste.front()));
+      test::touche(champ, Qt::Key_Return);
+    });
+  };
+  saisir({"abc", "-5", "0,0", "72,5"});
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(initiales, (std::vector<std::string>{"100.0", "abc", "-5", "0,0"}));
+  const Appel refus{Genre::Avertissement, "Saisie invalide", "Poids invalide : saisissez un nombre positif (ex. 72,5)."};
+  EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus, refus, refus}));
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
+
+  // Cancelling after a refusal leaves the stored weight alone.
+  dialogues_.effacer();
+  test::quand_visible("demander_valeur", [&](QWidget* p) {
+    test::quand_visible("demander_valeur", [](QWidget* q) { test::cliquer_bouton(q, "bouton_annuler"); });
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    champ->setText("soixante");
+    test::touche(champ, Qt::Key_Return);
+  });
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
+  EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus}));
+  EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
 }
 
 TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {
@@ -285,6 +373,25 @@ TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {
   EXPECT_EQ(c_.valeur(rien_, "observations"), test::Valeur(std::string()));
   EXPECT_EQ(test::fenetre("popup_observations"), nullptr);
   EXPECT_EQ(test::fenetre("confirmation_effacer_note"), nullptr);
+}
+
+TEST_F(RegistreUi, NoteDUnCombattantSupprimeEntreTempsEstUnEchecSignale) {
+  auto* f = ouvrir();
+  test::double_clic_cellule(f->table(), rangee_de(rien_), COL_OBS);
+  QWidget* p = test::fenetre("popup_observations");
+  ASSERT_NE(p, nullptr);
+  {
+    SQLite::Database d(vers_utf8(c_.db()), SQLite::OPEN_READWRITE);
+    d.exec("DELETE FROM combattants WHERE rowid = " + std::to_string(rien_));
+  }
+  test::enfant<QPlainTextEdit>(p, "zone_observations")->setPlainText("note perdue");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  test::purger();
+  ASSERT_NE(dialogues_.dernier(), nullptr);
+  EXPECT_EQ(dialogues_.dernier()->titre, "Erreur");
+  EXPECT_EQ(dialogues_.dernier()->texte,
+            "Impossible d'enregistrer la note : Combattant introuvable (il a peut-être été supprimé).");
+  EXPECT_EQ(test::fenetre("popup_observations"), nullptr);
 }
 
 TEST_F(RegistreUi, ObservationWriteErrorIsShownByTheButtonAndTheWindowStays) {
@@ -429,7 +536,8 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
   f->showNormal();
   f->resize(1940, 900);
-  test::attendre(20);
+  // Posted events only, no timers: on a loaded machine a 20 ms wait could already let the debounce fire.
+  QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
   test::attendre(120);
   const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
@@ -443,6 +551,8 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
 
 TEST_F(RegistreUi, FlexibleColumnsCannotBeNarrowedBelowTheirMinimum) {
   auto* f = ouvrir();
+  f->showNormal();
+  f->resize(1600, 900);
   test::attendre(100);
   auto* h = f->table()->horizontalHeader();
   ASSERT_EQ(h->sectionResizeMode(COL_NOM), QHeaderView::Interactive);
@@ -453,6 +563,15 @@ TEST_F(RegistreUi, FlexibleColumnsCannotBeNarrowedBelowTheirMinimum) {
   }
   h->resizeSection(COL_OBS, 400);
   EXPECT_EQ(h->sectionSize(COL_OBS), 400) << "widening stays free";
+
+  // A window too narrow for the minimums narrows the columns itself; a drag springs back to that.
+  f->resize(1100, 700);
+  test::attendre(20);
+  while (f->redimensionnement_en_attente()) test::attendre(10);
+  const int serree = h->sectionSize(COL_NOM);
+  EXPECT_LT(serree, 160);
+  h->resizeSection(COL_NOM, 40);
+  EXPECT_EQ(h->sectionSize(COL_NOM), serree);
 }
 
 TEST_F(RegistreUi, ImportFromTheRegisterThenOffersTheCorrection) {
@@ -493,7 +612,9 @@ TEST_F(RegistreUi, ImportFailureAndCancelledChooser) {
   dialogues_.effacer();
   dialogues_.repondre(vers_utf8(csv));
   test::cliquer_bouton(f, "bouton_importer");
-  EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Erreur", "L'import a échoué."}));
+  EXPECT_EQ(*dialogues_.dernier(),
+            (Appel{Genre::Erreur, "Erreur",
+                   "L'import a échoué.\nLe fichier n'est pas un texte UTF-8 valide : enregistrez-le en UTF-8."}));
   EXPECT_EQ(c_.nombre(), 3);
   dialogues_.effacer();
   dialogues_.repondre(vers_utf8(c_.dossier() / "liste.txt"));

@@ -123,6 +123,35 @@ TEST(CreationDiscipline, CodeNormaliseEtDoublon) {
   EXPECT_EQ(base.compter("SELECT COUNT(*) FROM disciplines"), 1);
 }
 
+TEST(CreationDiscipline, NomDejaPrisSansEgardALaCasse) {
+  BaseReferentiel base(BaseReferentiel::Contenu::Vide);
+  const ReferentielBdd ref(base.chemin);
+  ASSERT_TRUE(ref.creer_discipline("MMA", "MMA").reussi);
+  ASSERT_TRUE(ref.creer_discipline("GP", "Grappling Straße").reussi);
+  base.executer("INSERT INTO disciplines (code, nom, actif) VALUES ('OLD', 'Ancienne', 0)");
+
+  struct Cas {
+    std::string code;
+    std::string nom;
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"MMA2", "MMA", "Ce nom de discipline existe déjà."},
+      {"MMA2", " mma ", "Ce nom de discipline existe déjà."},
+      {"GP2", "GRAPPLING STRASSE", "Ce nom de discipline existe déjà."},  // full case folding
+      {"OLD2", "ancienne", "Ce nom de discipline existe déjà."},          // an inactive one holds its name too
+      {"MMA", "MMA", "Ce code de discipline existe déjà."},               // a code already used says so first
+  };
+  for (const auto& c : cas) {
+    const Resultat r = ref.creer_discipline(c.code, c.nom);
+    EXPECT_FALSE(r.reussi) << c.nom;
+    EXPECT_EQ(r.message, erreur(c.message)) << c.nom;
+  }
+  EXPECT_EQ(base.compter("SELECT COUNT(*) FROM disciplines"), 3);
+  // A name that only contains another one is a new name.
+  EXPECT_TRUE(ref.creer_discipline("MMAA", "MMA amateur").reussi);
+}
+
 TEST(CreationDiscipline, ChampsRequisEtAutreEchec) {
   BaseReferentiel base;
   const ReferentielBdd ref(base.chemin);
@@ -166,6 +195,45 @@ TEST(AjoutCategorie, ReglesParDefautPuisDoublon) {
 
   // Labels keep their case: another case is another label.
   EXPECT_TRUE(ref.ajouter(mma, "SENIOR -70").reussi);
+}
+
+TEST(LibelleCategorie, PrisParUneAutreDisciplineNommeCetteDiscipline) {
+  BaseReferentiel base;
+  const ReferentielBdd ref(base.chemin);
+  const long long mma = base.id_discipline("MMA");
+  const long long grap = base.id_discipline("GRAP");
+  const long long id_grap = base.id_categorie("Grappling Junior H -62 kg");
+  const auto source = ref.charger_categories(grap, "Junior H -62").lignes.at(0);
+  const long long avant = base.compter("SELECT COUNT(*) FROM categories_maitres");
+
+  const std::string ailleurs = "Cette catégorie existe déjà dans la discipline MMA.";
+  struct Cas {
+    const char* operation;
+    Resultat resultat;
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"ajout ailleurs", ref.ajouter(grap, "Senior H -57 kg"), ailleurs},
+      {"copie ailleurs", ref.dupliquer_categorie(grap, source, " Senior H -57 kg "), ailleurs},
+      {"renommage ailleurs", ref.modifier_valeur_unique(id_grap, Champ::libelle, std::string("Senior H -57 kg")),
+       ailleurs},
+      // In the same discipline the usual texts stay.
+      {"ajout ici", ref.ajouter(mma, "Senior H -57 kg"), "Cette catégorie existe déjà pour cette discipline."},
+      {"copie ici", ref.dupliquer_categorie(mma, source, "Senior H -57 kg"),
+       "Ce nom de catégorie existe déjà pour cette discipline."},
+      {"renommage ici",
+       ref.modifier_valeur_unique(base.id_categorie("Senior H -61 kg"), Champ::libelle, std::string("Senior H -57 kg")),
+       "Valeur invalide (doublon ?)."},
+  };
+  for (const auto& c : cas) {
+    EXPECT_FALSE(c.resultat.reussi) << c.operation;
+    EXPECT_EQ(c.resultat.message, erreur(c.message)) << c.operation;
+  }
+  EXPECT_EQ(base.compter("SELECT COUNT(*) FROM categories_maitres"), avant);
+  EXPECT_EQ(std::get<0>(*base.regles("Senior H -57 kg")), mma);
+  EXPECT_TRUE(base.regles("Grappling Junior H -62 kg"));
+  // Renaming a category to its own label is no conflict.
+  EXPECT_TRUE(ref.modifier_valeur_unique(id_grap, Champ::libelle, std::string("Grappling Junior H -62 kg")).reussi);
 }
 
 TEST(AjoutCategorie, RienSansLibelleAvertissementSansDiscipline) {

@@ -20,6 +20,7 @@
 #include "reference/base_referentiel.h"
 #include "reference/ui_referentiel.h"
 #include "support/faux_dialogues.h"
+#include "support/ui_boucle.h"
 #include "widgets/qt_texte.h"
 
 namespace korvalis::test {
@@ -299,6 +300,7 @@ TEST_F(EditeurSansDiscipline, NouvelleDisciplineCodeNormaliseEtDoublon) {
   // Escape closes the popup, not the window.
   popup = ouvrir_nouvelle_discipline();
   ASSERT_TRUE(popup);
+  ASSERT_TRUE(test::attendre_active(popup));
   touche(enfant<QLineEdit>(popup, "saisie_code"), Qt::Key_Escape);
   laisser_passer();
   EXPECT_FALSE(popup);
@@ -463,6 +465,7 @@ TEST_F(Editeur, EchecDEcritureSignaleFenetreUtilisable) {
 }
 
 TEST_F(Editeur, EchapEtQuitterFerment) {
+  ASSERT_TRUE(test::attendre_active(fenetre));
   touche(table, Qt::Key_Escape);
   laisser_passer();
   EXPECT_FALSE(fenetre);

@@ -6,6 +6,7 @@
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"
+#include "support/journal_chaud.h"
 
 namespace korvalis {
 namespace {
@@ -93,7 +94,7 @@ TEST(StructureCompetition, EchecsSansRienEcrire) {
   EXPECT_FALSE(erreur.empty());
   EXPECT_EQ(test::lire_fichier(pas_une_base), contenu);
   EXPECT_FALSE(lire_identite_competition(pas_une_base));
-  EXPECT_FALSE(dispatch_realise(pas_une_base));
+  EXPECT_EQ(dispatch_realise(pas_une_base), DispatchRealise::Illisible);
   EXPECT_FALSE(migrer_structure_pools_si_necessaire(pas_une_base));
   EXPECT_TRUE(get_combattants_valides_par_categorie(pas_une_base).empty());
 
@@ -212,14 +213,54 @@ TEST(CombattantsValides, ParCategorieDansLOrdreDuRegistre) {
 TEST(DispatchRealise, AuMoinsUnCombat) {
   DossierTemp tmp;
   const fs::path base = tmp / "c.db";
-  EXPECT_FALSE(dispatch_realise(base));
-  EXPECT_FALSE(dispatch_realise({}));
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Non);
+  EXPECT_EQ(dispatch_realise({}), DispatchRealise::Non);
   ASSERT_TRUE(initialiser_structure_competition(base, "C"));
-  EXPECT_FALSE(dispatch_realise(base));
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Non);
   { auto db = ouvrir_base(base); db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')"); }
-  EXPECT_TRUE(dispatch_realise(base));
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Oui);
   { auto db = ouvrir_base(base); db.exec("DROP TABLE combats"); }
-  EXPECT_FALSE(dispatch_realise(base));
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Non);
+}
+
+TEST(TransactionInterrompue, AnnuleeALOuvertureEnEcriture) {
+  DossierTemp tmp;
+  const fs::path source = tmp / "source.db";
+  ASSERT_TRUE(initialiser_structure_competition(source, "Gala", "01/03/2027", "Lyon"));
+  { auto db = ouvrir_base(source); db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')"); }
+  const fs::path base = tmp / "Gala/Gala.db";
+  test::copier_en_pleine_ecriture(source, base, test::ECRITURE_INTERROMPUE);
+
+  // Read-only readers cannot roll the journal back: they fail, and the failure is told as such.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(lire_identite_competition(base));
+  std::string erreur;
+  EXPECT_EQ(dispatch_realise(base, &erreur), DispatchRealise::Illisible);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(erreur.starts_with("Dossier ou fichier en lecture seule. (")) << erreur;
+
+  ASSERT_TRUE(annuler_transaction_interrompue(base));
+  EXPECT_FALSE(fs::exists(tmp / "Gala/Gala.db-journal"));
+  const auto id = lire_identite_competition(base);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->nom, "Gala");
+  EXPECT_EQ(dispatch_realise(base), DispatchRealise::Oui);
+  auto db = ouvrir_base(base, Acces::Lecture);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 0);
+  EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+}
+
+TEST(TransactionInterrompue, NeCreeNiNeModifieRien) {
+  DossierTemp tmp;
+  std::string erreur;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(annuler_transaction_interrompue(tmp / "absente.db", &erreur));
+  EXPECT_FALSE(fs::exists(tmp / "absente.db"));
+  EXPECT_FALSE(erreur.empty());
+  test::ecrire_fichier(tmp / "texte.db", std::string(2048, 'k'));
+  EXPECT_FALSE(annuler_transaction_interrompue(tmp / "texte.db"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(test::lire_fichier(tmp / "texte.db"), std::string(2048, 'k'));
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/dossier_temp.h"
 
@@ -56,7 +59,64 @@ void ecrire_xlsx(const fs::path& chemin, const std::vector<FeuilleTest>& feuille
   if (workbook_close(classeur) != LXW_NO_ERROR) throw std::runtime_error("workbook_close");
 }
 
-std::string zip_en_memoire(const PartiesZip& parties) {
+namespace {
+
+// The libzip source of a PartieRepetee: hands out its bytes piece by piece.
+struct Generateur {
+  PartieRepetee partie;
+  std::uint64_t position = 0;
+  zip_error_t erreur{};
+
+  std::uint64_t taille() const {
+    return partie.debut.size() + partie.motif.size() * partie.repetitions + partie.fin.size();
+  }
+  // Copies bytes from `position` on, a run of the same piece at a time.
+  std::uint64_t lire(char* sortie, std::uint64_t longueur) {
+    std::uint64_t ecrits = 0;
+    while (ecrits < longueur && position < taille()) {
+      std::uint64_t i = position;
+      std::string_view morceau;
+      if (i < partie.debut.size()) {
+        morceau = std::string_view(partie.debut).substr(i);
+      } else if ((i -= partie.debut.size()) < partie.motif.size() * partie.repetitions) {
+        morceau = std::string_view(partie.motif).substr(i % partie.motif.size());
+      } else {
+        morceau = std::string_view(partie.fin).substr(i - partie.motif.size() * partie.repetitions);
+      }
+      const std::uint64_t n = std::min<std::uint64_t>(morceau.size(), longueur - ecrits);
+      std::memcpy(sortie + ecrits, morceau.data(), n);
+      ecrits += n;
+      position += n;
+    }
+    return ecrits;
+  }
+};
+
+zip_int64_t rappel_generateur(void* etat, void* donnees, zip_uint64_t longueur, zip_source_cmd_t commande) {
+  auto* g = static_cast<Generateur*>(etat);
+  switch (commande) {
+    case ZIP_SOURCE_OPEN: g->position = 0; return 0;
+    case ZIP_SOURCE_READ: return static_cast<zip_int64_t>(g->lire(static_cast<char*>(donnees), longueur));
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* etat_zip = static_cast<zip_stat_t*>(donnees);
+      zip_stat_init(etat_zip);
+      etat_zip->size = g->taille();
+      etat_zip->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&g->erreur, donnees, longueur);
+    case ZIP_SOURCE_FREE: delete g; return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: zip_error_set(&g->erreur, ZIP_ER_OPNOTSUPP, 0); return -1;
+  }
+}
+
+}  // namespace
+
+std::string zip_en_memoire(const PartiesZip& parties, const std::vector<PartieRepetee>& repetees) {
   zip_error_t erreur;
   zip_error_init(&erreur);
   zip_source_t* tampon = zip_source_buffer_create(nullptr, 0, 0, &erreur);
@@ -71,6 +131,13 @@ std::string zip_en_memoire(const PartiesZip& parties) {
     if (!s || zip_file_add(archive, nom.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
       throw std::runtime_error("zip_file_add " + nom);
     }
+  }
+  for (const auto& r : repetees) {
+    zip_source_t* s = zip_source_function(archive, rappel_generateur, new Generateur{r});
+    const zip_int64_t index = s ? zip_file_add(archive, r.nom.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) throw std::runtime_error("zip_file_add " + r.nom);
+    // The fastest level: a repeated motif shrinks about as well, in a fraction of the time.
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   }
   if (zip_close(archive) < 0) throw std::runtime_error("zip_close");
   zip_source_open(tampon);

@@ -41,7 +41,18 @@ FeuilleTest feuille_textes(const std::string& nom, const std::vector<std::vector
 
 using PartiesZip = std::vector<std::pair<std::string, std::string>>;  // name in the archive, bytes
 
-std::string zip_en_memoire(const PartiesZip& parties);
+// A large part made of a motif repeated: `debut`, `motif` × `repetitions`, `fin`. It is produced
+// while the archive is deflated and never held whole, so a test can build a small archive that
+// inflates into hundreds of megabytes.
+struct PartieRepetee {
+  std::string nom;
+  std::string debut;
+  std::string motif;
+  std::size_t repetitions;
+  std::string fin;
+};
+
+std::string zip_en_memoire(const PartiesZip& parties, const std::vector<PartieRepetee>& repetees = {});
 void ecrire_zip(const std::filesystem::path& chemin, const PartiesZip& parties);
 
 // The folder of the committed test fixtures of a test folder (tests/<dossier>/fixtures).

@@ -31,6 +31,11 @@ std::string lire_fichier(const std::filesystem::path& chemin);
 // The staged resources of the build (seed database, example list, pictures).
 std::filesystem::path ressources_de_test();
 
+// The .xls reader program of the build (the tests do not run beside it).
+std::filesystem::path lecteur_xls_de_test();
+// A reader that misbehaves as the first word of its file says (support/programmes/faux_lecteur_xls.cpp).
+std::filesystem::path faux_lecteur_xls();
+
 // Sets or clears an environment variable for the rest of the test process.
 void definir_env(const char* nom, const std::optional<std::string>& valeur);
 

@@ -18,7 +18,7 @@ class FaussePlateforme : public Plateforme {
   std::string erreur_ouverture = "aucune application associée";
   std::vector<std::filesystem::path> ouverts;
 
-  ZoneTravail zone_travail(int, int) override { return zone; }
+  ZoneTravail zone_travail(int, int, double) override { return zone; }
   void activer_dpi() override {}
   bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override {
     ouverts.push_back(chemin);

@@ -40,6 +40,11 @@ bool FauxDialogues::question_oui_non(QWidget*, const std::string& titre, const s
   const auto r = prochaine();
   return r && std::holds_alternative<bool>(*r) && std::get<bool>(*r);
 }
+bool FauxDialogues::question_oui_non_defaut_non(QWidget* parent, const std::string& titre, const std::string& texte) {
+  const bool oui = question_oui_non(parent, titre, texte);
+  appels_.back().non_par_defaut = true;
+  return oui;
+}
 std::optional<std::string> FauxDialogues::fichier_a_ouvrir(QWidget*, const std::string& titre,
                                                            const std::string& dossier_initial,
                                                            const std::vector<FiltreFichier>&) {

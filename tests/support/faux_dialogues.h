@@ -18,6 +18,7 @@ struct Appel {
   Genre genre;
   std::string titre;
   std::string texte;
+  bool non_par_defaut = false;  // a question whose default answer is "Non"
 };
 
 // A queued answer: bool for a question, text for a chooser or text prompt, a number for a whole
@@ -42,6 +43,7 @@ class FauxDialogues : public Dialogues {
   void avertissement(QWidget*, const std::string& titre, const std::string& texte) override;
   void erreur(QWidget*, const std::string& titre, const std::string& texte) override;
   bool question_oui_non(QWidget*, const std::string& titre, const std::string& texte) override;
+  bool question_oui_non_defaut_non(QWidget*, const std::string& titre, const std::string& texte) override;
   std::optional<std::string> fichier_a_ouvrir(QWidget*, const std::string& titre, const std::string& dossier_initial,
                                               const std::vector<FiltreFichier>& filtres) override;
   std::optional<std::string> fichier_a_enregistrer(QWidget*, const std::string& titre,

@@ -1,9 +1,11 @@
 #pragma once
 // The event loop in window tests: let timers fire for a while, and finish what closed windows left.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QThread>
+#include <QWidget>
 
 namespace korvalis::test {
 
@@ -15,6 +17,20 @@ inline void attendre(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
   } while (t.elapsed() < ms);
+}
+
+// Until `fenetre` is the active window (at most one second), as it is when the user types in it:
+// window shortcuts such as Escape answer only there. False when it never became active.
+inline bool attendre_active(QWidget* fenetre) {
+  if (!fenetre) return false;
+  fenetre->activateWindow();
+  QElapsedTimer t;
+  t.start();
+  while (QApplication::activeWindow() != fenetre && t.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return QApplication::activeWindow() == fenetre;
 }
 
 // Deletes the windows that were closed with "delete on close".

@@ -152,6 +152,7 @@ TEST_F(Popups, EchapEtBoutonDeFermetureDetruisentLePopup) {
   QPointer<QWidget> popup = nouveau_popup({300, 200});
   prepare_popup(popup);
   finalize_popup(popup);
+  ASSERT_TRUE(test::attendre_active(popup));
   auto* saisie = popup->findChild<QLineEdit*>("saisie");
   ASSERT_NE(saisie, nullptr);
   // Another key does nothing.
@@ -192,6 +193,7 @@ TEST_F(Popups, UnDialogueAccepteEstDetruitAussi) {
   QObject::connect(autre, &QDialog::finished, [&fins] { ++fins; });
   prepare_popup(autre);
   finalize_popup(autre);
+  ASSERT_TRUE(test::attendre_active(autre));
   echap(autre);
   detruire_fermees();
   EXPECT_FALSE(autre);
@@ -206,11 +208,13 @@ TEST_F(Popups, EchapDansUnPopupOuvertDepuisUnPopupNeFermeQueLui) {
   prepare_popup(second, premier);
   finalize_popup(second, premier);
   EXPECT_EQ(QApplication::activeModalWidget(), second);
+  ASSERT_TRUE(test::attendre_active(second));
   echap(second->findChild<QLineEdit*>("saisie"));
   detruire_fermees();
   EXPECT_FALSE(second);
   ASSERT_TRUE(premier);
   EXPECT_TRUE(premier->isVisible());
+  ASSERT_TRUE(test::attendre_active(premier));
   echap(premier);
   detruire_fermees();
   EXPECT_FALSE(premier);

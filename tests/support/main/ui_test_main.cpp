@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/utils_paths.h"
+#include "fighters/lecteur_xls.h"
 #include "support/dossier_temp.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
   korvalis::definir_repertoire_ressources(korvalis::test::ressources_de_test());
+  korvalis::definir_programme_lecteur_xls(korvalis::test::lecteur_xls_de_test());
   return RUN_ALL_TESTS();
 }

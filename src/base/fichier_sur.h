@@ -1,0 +1,25 @@
+#pragma once
+// Putting a file in place so that a crash, a kill or a full disk never leaves a half-written file
+// under its final name, and never replaces a file that is already there.
+#include <filesystem>
+#include <string>
+
+namespace korvalis {
+
+// Copies `source` to `destination`, which must not exist yet: the bytes go to a temporary file
+// beside it, are forced to disk and their count checked against the source, the file times are
+// copied, and only then the file takes its name, never over an existing file. On any failure the
+// temporary file is removed and the destination is left as it was (false, and the reason in
+// `erreur`). Temporary files left beside the destination by an earlier, interrupted copy are
+// removed once the destination exists.
+bool copier_par_fichier_temporaire(const std::filesystem::path& source,
+                                   const std::filesystem::path& destination, std::string* erreur = nullptr);
+
+// Gives `de` the name `vers` only when no file has that name (false, with the reason, otherwise).
+bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesystem::path& vers,
+                           std::string* erreur = nullptr);
+
+// True for the name of a temporary file that a copy to `destination` writes before renaming it.
+bool est_copie_temporaire_de(const std::filesystem::path& fichier, const std::filesystem::path& destination);
+
+}  // namespace korvalis

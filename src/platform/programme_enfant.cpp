@@ -1,0 +1,107 @@
+#include "platform/programme_enfant.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "base/utils_paths.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <atomic>
+#include <cstdio>
+#endif
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> arguments_utf8(int argc, char** argv) {
+  std::vector<std::string> r;
+#if defined(_WIN32)
+  int n = 0;
+  if (wchar_t** larges = CommandLineToArgvW(GetCommandLineW(), &n)) {
+    for (int i = 0; i < n; ++i) r.push_back(vers_utf8(fs::path(larges[i])));
+    LocalFree(larges);
+    return r;
+  }
+#endif
+  for (int i = 0; i < argc; ++i) r.emplace_back(argv[i]);
+  return r;
+}
+
+void sortie_standard_binaire() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+bool est_ascii(const std::wstring& s) {
+  for (wchar_t c : s) {
+    if (c == 0 || c >= 0x80) return false;
+  }
+  return true;
+}
+
+// The first folder among the user's temporary folder, its short (8.3) form and the shared
+// ProgramData folder whose path is plain ASCII.
+fs::path dossier_temporaire_ascii() {
+  std::vector<std::wstring> candidats;
+  wchar_t tampon[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, tampon);
+  if (n > 0 && n <= MAX_PATH) {
+    candidats.emplace_back(tampon, n);
+    wchar_t court[MAX_PATH + 1];
+    const DWORD c = GetShortPathNameW(tampon, court, MAX_PATH + 1);
+    if (c > 0 && c <= MAX_PATH) candidats.emplace_back(court, c);
+  }
+  if (const wchar_t* commun = _wgetenv(L"ProgramData")) candidats.emplace_back(commun);
+  for (const auto& d : candidats) {
+    if (est_ascii(d)) return fs::path(d);
+  }
+  throw std::runtime_error("aucun dossier temporaire à un chemin ASCII pour ouvrir le classeur");
+}
+
+}  // namespace
+
+CheminEtroit::CheminEtroit(const fs::path& source) {
+  if (est_ascii(source.wstring())) {
+    texte_ = source.string();
+    return;
+  }
+  static std::atomic<unsigned> compteur{0};
+  const fs::path dossier = dossier_temporaire_ascii();
+  const std::wstring nom = L"korvalis_xls_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                           std::to_wstring(compteur++) + L".tmp";
+  copie_ = dossier / nom;
+  std::error_code ec;
+  fs::copy_file(source, copie_, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    fs::remove(copie_, ec);
+    copie_.clear();
+    throw std::runtime_error("copie temporaire du classeur impossible : " + ec.message());
+  }
+  texte_ = copie_.string();
+}
+
+CheminEtroit::~CheminEtroit() {
+  if (copie_.empty()) return;
+  std::error_code ec;
+  fs::remove(copie_, ec);
+}
+
+#else
+
+CheminEtroit::CheminEtroit(const fs::path& source) : texte_(source.string()) {}
+
+CheminEtroit::~CheminEtroit() = default;
+
+#endif
+
+}  // namespace korvalis

@@ -1,0 +1,35 @@
+#pragma once
+// What a helper program of ours needs from the system to talk to its parent: its arguments as UTF-8
+// (on Windows the narrow argv is in the ANSI code page and loses letters), a standard output that
+// passes bytes untouched, and a path that a library taking narrow (char*) paths can open.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvalis {
+
+// argv[0], argv[1]... as UTF-8.
+std::vector<std::string> arguments_utf8(int argc, char** argv);
+
+// Standard output in binary mode (Windows would turn "\n" into "\r\n"); nothing elsewhere.
+void sortie_standard_binaire();
+
+// A file reachable through a narrow path. On Windows such a path goes through the ANSI code page,
+// which cannot name every file ("Import des athlètes CSV-Excel" fails on many systems): a path that
+// is not plain ASCII is replaced by a copy of the file at an ASCII temporary path, removed when this
+// object ends. Elsewhere the path is used as it is. Throws std::runtime_error when no copy can be made.
+class CheminEtroit {
+ public:
+  explicit CheminEtroit(const std::filesystem::path& source);
+  ~CheminEtroit();
+  CheminEtroit(const CheminEtroit&) = delete;
+  CheminEtroit& operator=(const CheminEtroit&) = delete;
+
+  const std::string& texte() const { return texte_; }
+
+ private:
+  std::string texte_;
+  std::filesystem::path copie_;  // empty when the source is opened directly
+};
+
+}  // namespace korvalis

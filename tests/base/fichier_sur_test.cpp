@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/fichier_sur.h"
+#include "base/utils_paths.h"
+#include "support/disque_plein.h"
+#include "support/dossier_temp.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DossierTemp;
+
+std::vector<std::string> noms_du_dossier(const fs::path& dossier) {
+  std::vector<std::string> noms;
+  for (const auto& e : fs::directory_iterator(dossier)) noms.push_back(vers_utf8(e.path().filename()));
+  std::sort(noms.begin(), noms.end());
+  return noms;
+}
+
+TEST(CopieSure, JamaisParDessusUnFichierExistant) {
+  DossierTemp tmp;
+  test::ecrire_fichier(tmp / "source", "nouveau");
+  test::ecrire_fichier(tmp / "cible", "celui de l'utilisateur");
+  std::string erreur;
+  EXPECT_FALSE(copier_par_fichier_temporaire(tmp / "source", tmp / "cible", &erreur));
+  EXPECT_NE(erreur.find("déjà"), std::string::npos) << erreur;
+  EXPECT_EQ(test::lire_fichier(tmp / "cible"), "celui de l'utilisateur");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"cible", "source"})) << "no temporary file left";
+
+  EXPECT_FALSE(renommer_sans_ecraser(tmp / "source", tmp / "cible"));
+  EXPECT_EQ(test::lire_fichier(tmp / "source"), "nouveau");
+  EXPECT_EQ(test::lire_fichier(tmp / "cible"), "celui de l'utilisateur");
+  EXPECT_TRUE(renommer_sans_ecraser(tmp / "source", tmp / "autre"));
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"autre", "cible"}));
+}
+
+TEST(CopieSure, NomsDesFichiersTemporaires) {
+  const fs::path cible = fs::path("dossier") / "config_globale.db";
+  EXPECT_TRUE(est_copie_temporaire_de("config_globale.db.copie-0123456789abcdef.tmp", cible));
+  EXPECT_TRUE(est_copie_temporaire_de(fs::path("ailleurs") / "config_globale.db.copie-x.tmp", cible));
+  EXPECT_FALSE(est_copie_temporaire_de("config_globale.db", cible));
+  EXPECT_FALSE(est_copie_temporaire_de("config_globale.db.copie-.tmp", cible));
+  EXPECT_FALSE(est_copie_temporaire_de("autre.db.copie-0123.tmp", cible));
+  EXPECT_FALSE(est_copie_temporaire_de("config_globale.db.endommage-2026-03-14_09-05-00", cible));
+}
+
+#if !defined(_WIN32)
+TEST(CopieSure, DisquePleinNeLaisseRienSousLeNomFinal) {
+  DossierTemp tmp;
+  const std::string contenu(40000, 'k');
+  test::ecrire_fichier(tmp / "source", contenu);
+  std::string erreur;
+  {
+    test::DisquePlein plein(8192);
+    EXPECT_FALSE(copier_par_fichier_temporaire(tmp / "source", tmp / "cible", &erreur));
+  }
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), (std::vector<std::string>{"source"}));
+  // Once there is room again the copy is made, whole.
+  ASSERT_TRUE(copier_par_fichier_temporaire(tmp / "source", tmp / "cible", &erreur)) << erreur;
+  EXPECT_EQ(test::lire_fichier(tmp / "cible"), contenu);
+}
+#endif
+
+}  // namespace
+}  // namespace korvalis
