@@ -20,8 +20,8 @@ ValeurSql valeur(const std::optional<std::string>& v) { return v ? ValeurSql(*v)
 
 ConditionSql par_id(long long id_combat) { return {"rowid = ?", {id_combat}}; }
 
-void verifier(SQLite::Database& db, const std::string& colonne, const ConditionSql& lignes, long long attendu,
-              const std::string& quoi) {
+void verifier(SQLite::Database& db, const std::string& colonne, const ConditionSql& lignes,
+              const std::optional<long long>& attendu, const std::string& quoi) {
   if (premier_entier(db, colonne, lignes) != attendu) {
     throw Refus("le tableau a changé depuis ce résultat (" + quoi + ")");
   }
@@ -31,29 +31,51 @@ void verifier(SQLite::Database& db, const std::string& colonne, const ConditionS
 void verifier_instantane(SQLite::Database& db, const BracketCategorie& b, const InstantaneQualification& s) {
   if (s.source_niveau) verifier(db, "vainqueur", b.niveau(*s.source_niveau), s.fighter_id, "vainqueur du combat " + *s.source_niveau);
   if (!s.dest.vainqueur()) {
-    verifier(db, s.dest_col_db, b.niveau(s.dest_niveau_norm), s.fighter_id, "case " + s.dest.slot);
+    const ConditionSql dest = b.niveau(s.dest_niveau_norm);
+    verifier(db, s.dest_col_db, dest, s.fighter_id, "case " + s.dest.slot);
+    verifier(db, "vainqueur", dest, s.dest_vainqueur, "vainqueur du combat " + s.dest_niveau_norm);
     return;
   }
   for (const auto& f : s.final_rows) verifier(db, "vainqueur", par_id(f.id_combat), s.fighter_id, "vainqueur de la finale");
   if (s.interpool_injection && b.colonnes.pools) {
     const auto& i = *s.interpool_injection;
-    verifier(db, i.colonne, b.interpool().niveau(i.niveau), s.fighter_id, "finale interpool");
+    const ConditionSql entree = b.interpool().niveau(i.niveau);
+    verifier(db, i.colonne, entree, s.fighter_id, "finale interpool");
+    verifier(db, "vainqueur", entree, i.vainqueur, "vainqueur de la finale interpool");
   }
 }
 
 int restaurer(SQLite::Database& db, const BracketCategorie& b, const InstantaneQualification& s) {
+  const ValeurSql methode = valeur(s.old_source_methode);
+  if (s.dest.vainqueur()) {
+    // From the final, the source rows are the final rows: each gets back its own winner.
+    int lignes = 0;
+    for (const auto& f : s.final_rows) {
+      lignes += mettre_a_jour(db, "vainqueur = ?, methode = ?", {valeur(f.ancien_vainqueur), methode}, par_id(f.id_combat));
+    }
+    if (s.interpool_injection && b.colonnes.pools) {
+      const auto& i = *s.interpool_injection;
+      lignes += mettre_a_jour(db, i.colonne + " = ?", {valeur(i.ancienne_valeur)}, b.interpool().niveau(i.niveau));
+    }
+    return lignes;
+  }
   int lignes = 0;
   if (s.source_niveau) {
-    lignes += mettre_a_jour(db, "vainqueur = ?, methode = ?", {valeur(s.old_source_vainqueur), valeur(s.old_source_methode)},
+    lignes += mettre_a_jour(db, "vainqueur = ?, methode = ?", {valeur(s.old_source_vainqueur), methode},
                             b.niveau(*s.source_niveau));
   }
-  if (!s.dest.vainqueur()) {
-    return lignes + mettre_a_jour(db, s.dest_col_db + " = ?", {valeur(s.old_dest_value)}, b.niveau(s.dest_niveau_norm));
-  }
-  for (const auto& f : s.final_rows) lignes += mettre_a_jour(db, "vainqueur = ?", {valeur(f.ancien_vainqueur)}, par_id(f.id_combat));
-  if (s.interpool_injection && b.colonnes.pools) {
-    const auto& i = *s.interpool_injection;
-    lignes += mettre_a_jour(db, i.colonne + " = ?", {valeur(i.ancienne_valeur)}, b.interpool().niveau(i.niveau));
+  return lignes + mettre_a_jour(db, s.dest_col_db + " = ?", {valeur(s.old_dest_value)}, b.niveau(s.dest_niveau_norm));
+}
+
+// The replaced fighter's path, emptied by the qualification: still empty, then given back.
+int rendre_cellules_videes(SQLite::Database& db, const InstantaneQualification& s) {
+  int lignes = 0;
+  for (const auto& c : s.cellules_videes) {
+    if (premier_texte(db, c.colonne, par_id(c.id_combat))) {
+      throw Refus("le tableau a changé depuis ce résultat (combat " + std::to_string(c.id_combat) + ")");
+    }
+    const ValeurSql v = c.entier ? ValeurSql(*c.entier) : valeur(c.texte);
+    lignes += mettre_a_jour(db, c.colonne + " = ?", {v}, par_id(c.id_combat));
   }
   return lignes;
 }
@@ -65,6 +87,9 @@ void verifier_colonnes(const ColonnesCombats& c, const InstantaneQualification& 
   if (!s.dest.vainqueur() && !connue(s.dest_col_db)) throw Refus("colonne inconnue " + s.dest_col_db);
   if (s.interpool_injection && !connue(s.interpool_injection->colonne)) {
     throw Refus("colonne inconnue " + s.interpool_injection->colonne);
+  }
+  for (const auto& v : s.cellules_videes) {
+    if (!connue(v.colonne) && v.colonne != "vainqueur" && v.colonne != "methode") throw Refus("colonne inconnue " + v.colonne);
   }
 }
 
@@ -79,6 +104,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     verifier_colonnes(b.colonnes, s);
     verifier_instantane(db, b, s);
     r.lignes = restaurer(db, b, s);
+    r.lignes += rendre_cellules_videes(db, s);
     if (r.lignes == 0) throw Refus("aucune ligne à rétablir");
     t.commit();
     r.succes = true;

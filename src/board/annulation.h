@@ -2,7 +2,8 @@
 // Taking back the last results entered on the bracket board, newest first. Each undo is one
 // transaction that first checks the rows still hold what the qualification wrote (another board, a
 // new draw or a new dispatch may have changed them since) and then puts back exactly the values the
-// snapshot recorded; it writes nothing when anything differs. The history belongs to the category
+// snapshot recorded, a replaced fighter's cleared path included; it writes nothing when anything
+// differs. The history belongs to the category
 // on screen and is never stored.
 #include <cstddef>
 #include <filesystem>
@@ -17,7 +18,7 @@ inline constexpr const char* TEXTE_ECHEC_ANNULATION = "Impossible d'annuler la q
 
 struct ResultatAnnulation {
   bool succes = false;
-  int lignes = 0;      // rows really changed
+  int lignes = 0;      // rows written, summed over the steps (a row written by two steps counts twice)
   std::string erreur;  // why nothing was written
 };
 

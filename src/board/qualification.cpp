@@ -107,13 +107,40 @@ ConditionSql et(ConditionSql c, const std::string& sql, ValeurSql valeur) {
   return c;
 }
 
-int effacer_vainqueur(SQLite::Database& db, const ConditionSql& niveau, long long ancien) {
-  return mettre_a_jour(db, "vainqueur = NULL, methode = NULL", {}, et(niveau, " AND vainqueur = ?", ancien));
+// Empties the columns on the rows of the condition, each former value kept in `journal`.
+int vider(SQLite::Database& db, const std::vector<std::string>& colonnes, const ConditionSql& condition,
+          std::vector<CelluleVidee>& journal) {
+  std::string lues = "rowid";
+  std::string affectation;
+  for (const auto& c : colonnes) {
+    lues += ", " + c;
+    affectation += (affectation.empty() ? "" : ", ") + c + " = NULL";
+  }
+  auto q = selectionner(db, lues, condition);
+  std::vector<long long> ids;
+  while (q.executeStep()) {
+    ids.push_back(q.getColumn(0).getInt64());
+    for (std::size_t i = 0; i < colonnes.size(); ++i) {
+      const SQLite::Column v = q.getColumn(static_cast<int>(i) + 1);
+      CelluleVidee cellule{ids.back(), colonnes[i], std::nullopt, std::nullopt};
+      if (v.isInteger()) cellule.entier = v.getInt64();
+      else if (!v.isNull()) cellule.texte = v.getString();
+      journal.push_back(std::move(cellule));
+    }
+  }
+  int lignes = 0;
+  for (const long long id : ids) lignes += mettre_a_jour(db, affectation, {}, {"rowid = ?", {id}});
+  return lignes;
+}
+
+int effacer_vainqueur(SQLite::Database& db, const ConditionSql& niveau, long long ancien, std::vector<CelluleVidee>& journal) {
+  return vider(db, {"vainqueur", "methode"}, et(niveau, " AND vainqueur = ?", ancien), journal);
 }
 
 // Clears the replaced fighter from `slot` down the bracket, as long as each next slot still holds
 // them: their corner, the fights they won, and the final's winner.
-int vider_depuis_slot(SQLite::Database& db, const BracketCategorie& b, std::string slot, long long ancien) {
+int vider_depuis_slot(SQLite::Database& db, const BracketCategorie& b, std::string slot, long long ancien,
+                      std::vector<CelluleVidee>& journal) {
   const CoinsBracket coins(db, b);
   std::set<std::string> vus;
   int lignes = 0;
@@ -121,13 +148,13 @@ int vider_depuis_slot(SQLite::Database& db, const BracketCategorie& b, std::stri
     const auto niveau = _niveau_depuis_slot(slot);
     if (niveau && _colonne_depuis_slot(slot) && coins.occupant(slot) == ancien) {
       const std::string colonne = colonne_slot(slot, b.colonnes);
-      lignes += mettre_a_jour(db, colonne + " = NULL", {}, et(b.niveau(*niveau), " AND " + colonne + " = ?", ancien));
+      lignes += vider(db, {colonne}, et(b.niveau(*niveau), " AND " + colonne + " = ?", ancien), journal);
     }
-    if (niveau) lignes += effacer_vainqueur(db, b.niveau(*niveau), ancien);
+    if (niveau) lignes += effacer_vainqueur(db, b.niveau(*niveau), ancien, journal);
     const auto destination = _destination_depuis_slot(slot);
     if (!destination) break;
     if (destination->vainqueur()) {
-      lignes += effacer_vainqueur(db, b.niveau(NIVEAU_FINALE), ancien);
+      lignes += effacer_vainqueur(db, b.niveau(NIVEAU_FINALE), ancien, journal);
       break;
     }
     if (coins.occupant(destination->slot) != ancien) break;
@@ -138,11 +165,12 @@ int vider_depuis_slot(SQLite::Database& db, const BracketCategorie& b, std::stri
 
 // The replaced fighter's path in the shown bracket and, from a pool, in the interpool final.
 int _vider_propagation_combattant_pool_et_interpool(SQLite::Database& db, const BracketCategorie& b, int nb_tailles,
-                                                   const std::string& dest_slot, long long ancien) {
-  int lignes = vider_depuis_slot(db, b, dest_slot, ancien);
+                                                   const std::string& dest_slot, long long ancien,
+                                                   std::vector<CelluleVidee>& journal) {
+  int lignes = vider_depuis_slot(db, b, dest_slot, ancien, journal);
   if (b.colonnes.pools && b.cible.bracket == BRACKET_POOL) {
     if (const auto entree = slot_entree_pool(nb_tailles, b.cible.pool)) {
-      lignes += vider_depuis_slot(db, b.interpool(), *entree, ancien);
+      lignes += vider_depuis_slot(db, b.interpool(), *entree, ancien, journal);
     }
   }
   return lignes;
@@ -185,12 +213,15 @@ InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, con
     if (const auto entree = entree_interpool(b, nb_tailles)) {
       const std::string niveau = *niveau_slot(*entree);
       const std::string colonne = colonne_slot(*entree, b.colonnes);
-      s.interpool_injection = InjectionInterpool{niveau, colonne, premier_entier(db, colonne, b.interpool().niveau(niveau))};
+      const ConditionSql entree_combat = b.interpool().niveau(niveau);
+      s.interpool_injection = InjectionInterpool{niveau, colonne, premier_entier(db, colonne, entree_combat),
+                                                 premier_entier(db, "vainqueur", entree_combat)};
     }
   } else {
     s.dest_col_db = colonne_slot(dest.slot, b.colonnes);
     s.dest_niveau_norm = normaliser_niveau(*dest.niveau);
     s.old_dest_value = premier_entier(db, s.dest_col_db, b.niveau(s.dest_niveau_norm));
+    s.dest_vainqueur = premier_entier(db, "vainqueur", b.niveau(s.dest_niveau_norm));
   }
   return s;
 }
@@ -270,8 +301,12 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     const int nb_tailles = static_cast<int>(_tailles_pools(compter_valides(db, ctx.categorie)).size());
     const auto source_niveau = _niveau_depuis_slot(d.source_slot);
     verifier_demande(db, b, d, source_niveau, *dest);
-    if (d.remplace) r.lignes += _vider_propagation_combattant_pool_et_interpool(db, b, nb_tailles, dest->slot, *d.remplace);
+    std::vector<CelluleVidee> videes;
+    if (d.remplace) {
+      r.lignes += _vider_propagation_combattant_pool_et_interpool(db, b, nb_tailles, dest->slot, *d.remplace, videes);
+    }
     auto instantane = _snapshot_qualification_action(db, b, nb_tailles, d, *dest);
+    instantane.cellules_videes = std::move(videes);
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);
     t.commit();
     r.instantane = std::move(instantane);

@@ -82,7 +82,17 @@ struct InjectionInterpool {
   std::string niveau;
   std::string colonne;  // in the table's spelling
   std::optional<long long> ancienne_valeur;
+  std::optional<long long> vainqueur;  // of that fight: the undo refuses once it has changed
   bool operator==(const InjectionInterpool&) const = default;
+};
+
+// A cell that clearing a replaced fighter's path emptied, with its former value.
+struct CelluleVidee {
+  long long id_combat = 0;
+  std::string colonne;  // a corner column in the table's spelling, "vainqueur" or "methode"
+  std::optional<long long> entier;
+  std::optional<std::string> texte;
+  bool operator==(const CelluleVidee&) const = default;
 };
 
 struct InstantaneQualification {
@@ -97,8 +107,14 @@ struct InstantaneQualification {
   std::string dest_col_db;        // slot destination: the corner column in the table's spelling
   std::string dest_niveau_norm;   // and its level, any final level written "F"
   std::optional<long long> old_dest_value;
+  // The winner of the destination fight: when it has changed since, the fighter was carried on (or
+  // beaten) there and the undo is refused.
+  std::optional<long long> dest_vainqueur;
   std::vector<LigneFinale> final_rows;                     // winner-box destination
   std::optional<InjectionInterpool> interpool_injection;  // a pool's final won
+  // What the clearing of a replaced fighter emptied, so that the undo gives back the state before
+  // the click, the replaced fighter included.
+  std::vector<CelluleVidee> cellules_videes;
   bool operator==(const InstantaneQualification&) const = default;
 };
 
@@ -113,7 +129,7 @@ struct DemandeQualification {
 
 struct ResultatQualification {
   bool succes = false;
-  int lignes = 0;      // rows really changed
+  int lignes = 0;      // rows written, summed over the steps (a row written by two steps counts twice)
   std::string erreur;  // why it failed (the console's line; the operator sees TEXTE_ECHEC_QUALIFICATION)
   std::optional<InstantaneQualification> instantane;
 };
