@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+
 #include "board/ui_dialog_methode_victoire.h"
 #include "board/ui_qualification.h"
 #include "board/ui_tableaux.h"
@@ -27,7 +29,8 @@ using test::dump_combats;
 // when there is no choice. Records the list it offered.
 class ReponseMethode {
  public:
-  explicit ReponseMethode(std::optional<std::string> choix) : choix_(std::move(choix)) {
+  explicit ReponseMethode(std::optional<std::string> choix, std::filesystem::path capture = {})
+      : choix_(std::move(choix)), capture_(std::move(capture)) {
     minuterie_.setInterval(10);
     QObject::connect(&minuterie_, &QTimer::timeout, [this] { agir(); });
     minuterie_.start();
@@ -42,6 +45,11 @@ class ReponseMethode {
       if (!d || !d->isVisible()) continue;
       minuterie_.stop();
       vue_ = true;
+      if (!capture_.empty()) {
+        // The board behind it with the clicked box outlined, and the dialog itself.
+        if (auto* board = qobject_cast<QWidget*>(d->parent())) board->grab().save(qstr(capture_.string() + "_tableau.png"));
+        d->grab().save(qstr(capture_.string() + "_dialogue.png"));
+      }
       auto* boite = d->findChild<QComboBox*>("choix_methode");
       for (int i = 0; i < boite->count(); ++i) liste_.push_back(utf8(boite->itemText(i)));
       if (choix_) boite->setCurrentIndex(boite->findText(qstr(*choix_)));
@@ -50,6 +58,7 @@ class ReponseMethode {
     }
   }
   std::optional<std::string> choix_;
+  std::filesystem::path capture_;
   QTimer minuterie_;
   bool vue_ = false;
   std::vector<std::string> liste_;
@@ -247,6 +256,25 @@ TEST_F(ResultatsUi, ChangerDeCategorieVideLHistorique) {
   const auto avant = dump_combats(c.db());
   board->annuler_derniere_qualification();
   EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
+// Pictures to look at, only when KORVALIS_CAPTURES names a folder: a board of 1366 × 768 with the
+// method dialog open over a highlighted box, then the bracket with results carried forward.
+TEST_F(ResultatsUi, CapturesQualification) {
+  const char* dossier = std::getenv("KORVALIS_CAPTURES");
+  if (!dossier || !*dossier) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
+  const std::filesystem::path sortie = depuis_utf8(dossier);
+  std::filesystem::create_directories(sortie);
+  for (const char* slot : {"QR1", "QB2", "QR3"}) ASSERT_TRUE(c.gagner(ctx(), slot).succes);
+  ouvrir();
+  board->resize(1366, 768);
+  test::attendre(200);
+  {
+    ReponseMethode reponse(std::string("Soumission"), sortie / "qualification_1366");
+    double_clic("DR1");
+    ASSERT_TRUE(reponse.vue());
+  }
+  ASSERT_TRUE(board->grab().save(qstr(sortie / "qualification_1366_apres.png")));
 }
 
 TEST(DialogMethodeVictoireUi, TailleListeEntreeEtEchap) {
