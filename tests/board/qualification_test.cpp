@@ -311,3 +311,31 @@ TEST(Qualification, IdRetrouveParLeNomSeulementSansHomonyme) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+// A destination fight the file lacks is created empty in the shown bracket, then filled; the undo
+// empties its corner and leaves the row.
+TEST(Qualification, CombatDeDestinationAbsentCree) {
+  test::CompetitionResultats c;
+  c.inscrire("P", 20);
+  c.dispatcher({{"P"}});
+  const auto pool2 = c.ctx("P", CibleBracket::de_pool(2));
+  c.executer("DELETE FROM combats WHERE categorie = 'P' AND bracket = 'POOL' AND pool = 2 AND niveau = 'D1'");
+  const auto id = c.occupant(pool2, "QR1");
+  const auto r = c.gagner(pool2, "QR1");
+  ASSERT_TRUE(r.succes) << r.erreur;
+  EXPECT_EQ(r.lignes, 3);  // Q1's result, the new D1, its red corner
+  const auto ligne = test::dump_combats(c.db()).at(c.id_combat(pool2, "D1"));
+  EXPECT_EQ(ligne.at("slot"), "t:DR1");
+  EXPECT_EQ(ligne.at("cage"), "i:0");
+  EXPECT_EQ(ligne.at("num_combat"), "i:0");
+  EXPECT_EQ(c.occupant(pool2, "DR1"), id);
+  ASSERT_TRUE(annuler_qualification(c.db(), *r.instantane).succes);
+  EXPECT_FALSE(c.occupant(pool2, "DR1"));
+  EXPECT_EQ(test::dump_combats(c.db()).at(c.id_combat(pool2, "D1")).at("id_rouge"), "NULL");
+}
+
+}  // namespace
+}  // namespace korvalis
