@@ -26,6 +26,7 @@
 #include "fighters/ui_combattants.h"
 #include "fighters/ui_import_liste.h"
 #include "platform/plateforme.h"
+#include "reference/ui_methode_victoire.h"
 #include "reference/ui_referentiel.h"
 #include "store/gestion_bdd.h"
 #include "widgets/dialogues.h"
@@ -546,7 +547,9 @@ void MenuPrincipal::lancer_stats_post() {
 
 void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }  // shows itself, deleted when closed
 
-void MenuPrincipal::ouvrir_methodes_victoire() {}
+void MenuPrincipal::ouvrir_methodes_victoire() {
+  new GestionMethodesVictoireFusion(this, get_config_db_path());  // shows itself, deleted when closed
+}
 
 QWidget* MenuPrincipal::ouvrir_popup_fiche_inscription() {
   auto* popup = new QWidget(this, Qt::Window);

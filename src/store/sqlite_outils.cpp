@@ -45,6 +45,11 @@ std::string raison_erreur_sqlite(const SQLite::Exception& e) {
   return std::string(cause) + " (" + e.what() + ")";
 }
 
+bool est_doublon(const SQLite::Exception& e) {
+  const int code = e.getExtendedErrorCode();
+  return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {
   std::set<std::string> colonnes;
   SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?)");

@@ -430,6 +430,19 @@ TEST_F(Menu, OuvreLeReferentielEtLeRegistre) {
   registre->close();
 }
 
+TEST_F(Menu, OuvreLesMethodesDeVictoireSurLaConfiguration) {
+  menu->bouton("🏁 MÉTHODES DE VICTOIRE")->click();
+  QPointer<QWidget> methodes = fenetre_ouverte("korvalis::GestionMethodesVictoireFusion");
+  ASSERT_TRUE(methodes);
+  EXPECT_EQ(methodes->parentWidget(), menu.get());
+  EXPECT_EQ(methodes->windowModality(), Qt::ApplicationModal);
+  // The user's configuration database: the seed's disciplines are offered.
+  EXPECT_GE(methodes->findChild<QComboBox*>("choix_discipline")->findText(qstr("MMA")), 0);
+  methodes->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(methodes);
+}
+
 TEST_F(Menu, TutorielAbsentEtQuitter) {
   menu->tutorial();
   EXPECT_EQ(dialogues.dernier()->titre, "Tutoriel introuvable");
