@@ -94,6 +94,24 @@ std::optional<long long> CoinsBracket::occupant(const std::string& slot) const {
   return it == slots_.end() ? std::nullopt : std::optional<long long>(it->second);
 }
 
+bool niveau_existe(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau) {
+  return !niveau.empty() && premier_entier(db, "rowid", b.niveau(niveau)).has_value();
+}
+
+// A fight the template should have had but the file lacks: created empty in the shown bracket.
+int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau_lu) {
+  const std::string niveau = normaliser_niveau(niveau_lu);
+  if (!b.colonnes.pools || niveau.empty() || niveau_existe(db, b, niveau)) return 0;
+  SQLite::Statement q(db, "INSERT INTO combats (categorie, niveau, cage, slot, " + b.colonnes.num_combat +
+                              ", pool, bracket) VALUES (?, ?, 0, ?, 0, ?, ?)");
+  q.bind(1, b.categorie);
+  q.bind(2, niveau);
+  q.bind(3, slot_rouge_du_niveau(niveau));
+  q.bind(4, b.cible.pool);
+  q.bind(5, b.cible.bracket);
+  return q.exec();
+}
+
 int compter_valides(SQLite::Database& db, const std::string& categorie) {
   SQLite::Statement q(db, "SELECT COUNT(*) FROM combattants WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1");
   q.bind(1, categorie);

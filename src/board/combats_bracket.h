@@ -64,6 +64,12 @@ class CoinsBracket {
   std::map<std::string, long long> slots_;
 };
 
+// Whether the bracket has a fight of that level (any level beginning with F for the final).
+bool niveau_existe(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau);
+// Creates the fight of that level (upper case, a final written "F"), empty, in the bracket when the file lacks it (only on a file with
+// pool columns): cage 0, fight number 0, its red slot code. Returns the rows inserted.
+int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau);
+
 // Validated fighters of the category, counted now.
 int compter_valides(SQLite::Database& db, const std::string& categorie);
 

@@ -226,23 +226,6 @@ InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, con
   return s;
 }
 
-bool niveau_existe(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau) {
-  return !niveau.empty() && premier_entier(db, "rowid", b.niveau(niveau)).has_value();
-}
-
-// A fight the template should have had but the file lacks: created empty in the shown bracket.
-int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau) {
-  if (!b.colonnes.pools || niveau.empty() || niveau_existe(db, b, niveau)) return 0;
-  SQLite::Statement q(db, "INSERT INTO combats (categorie, niveau, cage, slot, " + b.colonnes.num_combat +
-                              ", pool, bracket) VALUES (?, ?, 0, ?, 0, ?, ?)");
-  q.bind(1, b.categorie);
-  q.bind(2, niveau);
-  q.bind(3, slot_rouge_du_niveau(niveau));
-  q.bind(4, b.cible.pool);
-  q.bind(5, b.cible.bracket);
-  return q.exec();
-}
-
 int exiger(int lignes, const char* raison) {
   if (lignes == 0) throw Refus(raison);
   return lignes;

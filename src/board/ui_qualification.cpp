@@ -98,48 +98,23 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   }
   const NavigationTableau& nav = board_->navigation();
   const ContexteTableau ctx{db_path_, nav.categorie(), nav.cible()};
-  const auto combattant = board_->plan().boite(slot)->combattant;
-  std::optional<long long> id = combattant ? combattant->id : std::nullopt;
-  if (!id && combattant) id = _trouver_id_combattant(db_path_, ctx.categorie, combattant->nom, combattant->prenom, combattant->club);
+  const auto id = fighter_id(ctx, slot);
   if (!id) {
     dialogues().avertissement(board_, "Qualification", "Aucun combattant dans cette case.");
     return;
   }
   const AnalyseClic analyse = analyser_clic(ctx, slot);
-  if (!analyse.destination) return;
-  const Destination& dest = *analyse.destination;
-  const std::string lib_tour = _libelle_tour_depuis_slot(dest.slot);
-  if (analyse.occupant == id) return;  // already recorded
-  if (analyse.occupant) {
-    const std::string nom_dest = dest.vainqueur() ? "vainqueur" : _label_for_slot(dest.slot);
-    const std::string texte = "Le combattant sélectionné va remplacer :\n- " + nom_dest + "\n\nSource choisie :\n- " +
-                              _label_for_slot(slot) +
-                              "\n\nCette modification invalide la suite de la branche.\nVoulez-vous vider "
-                              "automatiquement cette branche puis continuer ?";
-    // The branch is cleared with the result itself, so that a later cancel leaves it whole.
-    if (!dialogues().question_oui_non(board_, "Qualification avec réinitialisation", texte)) return;
-  }
+  if (!analyse.destination || analyse.occupant == id) return;  // nowhere to go, or already recorded
+  // The branch of a replaced fighter is cleared with the result itself, so that a later cancel
+  // leaves it whole.
+  if (analyse.occupant && !accepter_remplacement(slot, *analyse.destination)) return;
   Surbrillance surbrillance(board_->scene(), slot);
-  const std::string nom_aff = combattant ? nom_affiche(*combattant) : "ce combattant";
-  const auto adversaire = _slot_adversaire(slot);
-  const BoiteDessinee* boite_adverse = adversaire ? board_->plan().boite(*adversaire) : nullptr;
-  const bool seul = !boite_adverse || !boite_adverse->combattant || boite_adverse->combattant->id == 0;
-  if (seul) {
-    const std::string texte = "Attention : " + nom_aff + " n'a pas d'adversaire dans ce combat.\n\nCase adverse : " +
-                              (adversaire ? _label_for_slot(*adversaire) : std::string("vide")) +
-                              "\n\nConfirmer malgré tout la qualification " + lib_tour + " ?";
-    if (!dialogues().question_oui_non(board_, "Confirmation requise", texte)) {
-      surbrillance.restaurer();
-      return;
-    }
-  }
-  const auto choix = demander_methode_victoire(board_, db_config_, db_path_);
-  if (!choix) {
+  const auto methode = confirmer_et_choisir_methode(slot, *analyse.destination);
+  if (!methode) {
     surbrillance.restaurer();
     return;
   }
-  const std::optional<std::string> methode = choix->empty() ? std::nullopt : std::optional<std::string>(trim(*choix));
-  const auto r = qualifier(ctx, {*id, slot, methode, analyse.occupant});
+  const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant});
   if (!r.succes) {
     surbrillance.restaurer();
     dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_QUALIFICATION);
@@ -148,6 +123,41 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   if (r.instantane) undo_stack_.empiler(*r.instantane);
   maj_bouton_annuler();
   board_->dessiner();
+}
+
+std::optional<long long> QualificationTableau::fighter_id(const ContexteTableau& ctx, const std::string& slot) const {
+  const auto& combattant = board_->plan().boite(slot)->combattant;
+  if (!combattant) return std::nullopt;
+  // The box carries the id read from the fight's corner; only a fighter known from the draw alone
+  // is looked up by name.
+  if (combattant->id) return combattant->id;
+  return _trouver_id_combattant(db_path_, ctx.categorie, combattant->nom, combattant->prenom, combattant->club);
+}
+
+bool QualificationTableau::accepter_remplacement(const std::string& slot, const Destination& dest) const {
+  const std::string nom_dest = dest.vainqueur() ? "vainqueur" : _label_for_slot(dest.slot);
+  const std::string texte = "Le combattant sélectionné va remplacer :\n- " + nom_dest + "\n\nSource choisie :\n- " +
+                            _label_for_slot(slot) +
+                            "\n\nCette modification invalide la suite de la branche.\nVoulez-vous vider "
+                            "automatiquement cette branche puis continuer ?";
+  return dialogues().question_oui_non(board_, "Qualification avec réinitialisation", texte);
+}
+
+std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_choisir_methode(const std::string& slot,
+                                                                                            const Destination& dest) const {
+  const auto adversaire = _slot_adversaire(slot);
+  const BoiteDessinee* boite_adverse = adversaire ? board_->plan().boite(*adversaire) : nullptr;
+  if (!boite_adverse || !boite_adverse->combattant || boite_adverse->combattant->id == 0) {
+    const auto& combattant = board_->plan().boite(slot)->combattant;
+    const std::string nom_aff = combattant ? nom_affiche(*combattant) : "ce combattant";
+    const std::string texte = "Attention : " + nom_aff + " n'a pas d'adversaire dans ce combat.\n\nCase adverse : " +
+                              (adversaire ? _label_for_slot(*adversaire) : std::string("vide")) +
+                              "\n\nConfirmer malgré tout la qualification " + _libelle_tour_depuis_slot(dest.slot) + " ?";
+    if (!dialogues().question_oui_non(board_, "Confirmation requise", texte)) return std::nullopt;
+  }
+  const auto choix = demander_methode_victoire(board_, db_config_, db_path_);
+  if (!choix) return std::nullopt;
+  return choix->empty() ? std::optional<std::string>() : std::optional<std::string>(trim(*choix));
 }
 
 void QualificationTableau::annuler_derniere_qualification() {

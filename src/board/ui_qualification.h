@@ -36,6 +36,14 @@ class QualificationTableau : public QObject {
 
  private:
   void qualifier_box(const std::string& slot);
+  // The id of the fighter a box shows, or none.
+  std::optional<long long> fighter_id(const ContexteTableau& ctx, const std::string& slot) const;
+  // "Yes" to replacing the fighter already at the destination.
+  bool accepter_remplacement(const std::string& slot, const Destination& dest) const;
+  // The lone fighter's confirmation, then the victory method: none when the operator stops; an
+  // empty method when the winner is to be recorded without one.
+  std::optional<std::optional<std::string>> confirmer_et_choisir_methode(const std::string& slot,
+                                                                        const Destination& dest) const;
   std::string _label_for_slot(const std::string& slot) const;
 
   VisualisationTableau* board_;

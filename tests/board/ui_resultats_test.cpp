@@ -164,6 +164,20 @@ TEST_F(ResultatsUi, AnnulerApresOuiAuRemplacementLaisseLaBranche) {
   }
 }
 
+// Two namesakes of the same club: the box's own id is credited, never a lookup by name.
+TEST_F(ResultatsUi, HomonymesLeCombattantDeLaCaseEstCredite) {
+  c.executer("UPDATE combattants SET nom = 'Nom1' WHERE rowid = " + std::to_string(ids[4]));
+  ouvrir();
+  std::string slot;
+  for (const auto& b : board->plan().boites) {
+    if (b.combattant && b.combattant->id == ids[4]) slot = b.slot;
+  }
+  ASSERT_FALSE(slot.empty());
+  ReponseMethode reponse(std::string("(Ne pas renseigner)"));
+  double_clic(slot);
+  EXPECT_EQ(c.occupant(ctx(), _destination_depuis_slot(slot)->slot), std::optional<long long>(ids[4]));
+}
+
 TEST_F(ResultatsUi, MessagesDesCasesSansQualification) {
   ouvrir();
   const auto avant = dump_combats(c.db());
