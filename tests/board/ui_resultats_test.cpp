@@ -13,6 +13,7 @@
 #include "board/ui_dialog_methode_victoire.h"
 #include "board/ui_qualification.h"
 #include "board/ui_tableaux.h"
+#include "bracket/gestion_tableaux.h"
 #include "resultats_tableau.h"
 #include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
@@ -270,6 +271,49 @@ TEST_F(ResultatsUi, ChangerDeCategorieVideLHistorique) {
   const auto avant = dump_combats(c.db());
   board->annuler_derniere_qualification();
   EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
+// A pool's final won, then the interpool final: moving between the two keeps the history, and each
+// undo takes its result back in its own bracket, the newest first.
+TEST(ResultatsPoolsUi, AnnulationsDansLeurTableauDepuisLaFinaleInterpool) {
+  test::CompetitionResultats c;
+  c.inscrire("Vingt", 20);
+  c.dispatcher({{"Vingt"}});
+  const auto pool1 = c.ctx("Vingt", CibleBracket::de_pool(1));
+  const auto inter = c.ctx("Vingt", CibleBracket::interpool());
+  const auto combats = obtenir_combats_logiques(10);
+  for (std::size_t i = 0; i + 1 < combats.size(); ++i) {
+    ASSERT_TRUE(c.gagner(pool1, c.occupant(pool1, combats[i].slot_rouge) ? combats[i].slot_rouge : combats[i].slot_bleu).succes);
+  }
+  const auto depart = dump_combats(c.db());
+  test::FauxDialogues dialogues;
+  QPointer<VisualisationTableau> board = new VisualisationTableau(
+      nullptr, get_combattants_valides_par_categorie(c.db()), "Vingt", "Open test", c.db(), c.config());
+  board->showNormal();
+  board->resize(1366, 720);
+  test::attendre(150);
+  const auto double_clic = [&](const std::string& slot) {
+    ReponseMethode reponse(std::string("(Ne pas renseigner)"));
+    board->on_box_double_click("slot_" + slot);
+    test::attendre(300);
+    EXPECT_TRUE(reponse.vue()) << slot;
+  };
+  double_clic("FR1");
+  const auto gagnant = c.occupant(pool1, "VAINQUEUR");
+  ASSERT_TRUE(gagnant);
+  board->_set_affichage_interpool();
+  dialogues.repondre(true);  // pool 2 has no winner yet: the lone fighter's question
+  double_clic("FR1");
+  EXPECT_EQ(c.occupant(inter, "VAINQUEUR"), gagnant);
+  EXPECT_EQ(board->qualification()->undo_stack().taille(), 2u);
+
+  board->annuler_derniere_qualification();
+  EXPECT_FALSE(c.occupant(inter, "VAINQUEUR"));
+  EXPECT_EQ(c.occupant(inter, "FR1"), gagnant);
+  board->annuler_derniere_qualification();
+  EXPECT_EQ(dump_combats(c.db()), depart);
+  EXPECT_EQ(dialogues.appels(Genre::Erreur).size(), 0u);
+  delete board.data();
 }
 
 // Pictures to look at, only when KORVALIS_CAPTURES names a folder: a board of 1366 × 768 with the
