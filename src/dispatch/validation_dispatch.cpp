@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
 
+#include "board/tirage_categorie.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
 #include "bracket/slots.h"
@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::string_view PHASES = "HQDF";
 constexpr int POOL_HORS_POOLS = 999;  // sorts the final bracket after every pool
-
-void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::int64_t>& v) {
-  if (v) q.bind(index, static_cast<int64_t>(*v));
-  else q.bind(index);
-}
 
 // A write that should touch one row and did not is a fault: the caller rolls everything back.
 void exiger_une_ligne(SQLite::Statement& q, const std::string& quoi) {
@@ -64,21 +59,6 @@ int taille(const CategorieADessiner& c) { return static_cast<int>(c.combattants.
 MessageDispatch message_non_geree(const CategorieADessiner& c) {
   return {"Catégorie non gérée",
           "Catégorie '" + c.nom + "': " + std::to_string(taille(c)) + " combattants.\nNon géré (max 48 avec 3 pools)."};
-}
-
-// Writes a drawn order into the rows of one bracket of a category.
-void ecrire_ordre(SQLite::Statement& maj, const ColonnesCombats& colonnes, const std::string& categorie,
-                  const CibleBracket& cible, const std::vector<InscritTirage>& ordre) {
-  const auto filtre = filtre_pool_bracket(colonnes, cible);
-  for (const auto& combat : appliquer_ordre_tire(ordre)) {
-    maj.reset();
-    lier_optionnel(maj, 1, combat.id_rouge);
-    lier_optionnel(maj, 2, combat.id_bleu);
-    maj.bind(3, categorie);
-    maj.bind(4, combat.combat.niveau);
-    filtre.lier(maj, 5);
-    exiger_une_ligne(maj, "Tirage de '" + categorie + "' " + combat.combat.niveau);
-  }
 }
 
 struct LigneNumerotee {
@@ -135,28 +115,7 @@ long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
 
 void effectuer_tirage_complet(SQLite::Database& db, const ColonnesCombats& colonnes,
                               const std::vector<CategorieADessiner>& categories, GenerateurAleatoire& gen) {
-  SQLite::Statement maj(db, "UPDATE combats SET " + colonnes.id_rouge + " = ?, " + colonnes.id_bleu +
-                                " = ? WHERE categorie = ? AND niveau = ?" +
-                                filtre_pool_bracket(colonnes, CibleBracket{}).sql);
-  for (const auto& c : categories) {
-    if (taille(c) < TAILLE_MIN_TABLEAU) continue;
-    const auto tailles = _tailles_pools(taille(c));
-    if (tailles.empty()) continue;
-    const auto equilibree = preparer_liste_equilibree(c.combattants, gen);
-    if (tailles.size() == 1) {
-      ecrire_ordre(maj, colonnes, c.nom, CibleBracket::de_pool(1),
-                   remplir_positionnement_intelligent(equilibree, ESSAIS_PLACEMENT_DEFAUT, gen));
-      continue;
-    }
-    if (!colonnes.pools) throw std::runtime_error("'" + c.nom + "' demande des pools que la base ne peut pas tenir");
-    const auto pools = _distribuer_en_pools(equilibree, tailles);
-    for (std::size_t p = 0; p < pools.size(); ++p) {
-      if (pools[p].size() < TAILLE_MIN_TABLEAU) continue;
-      const auto ordre =
-          remplir_positionnement_intelligent(preparer_liste_equilibree(pools[p], gen), ESSAIS_PLACEMENT_DEFAUT, gen);
-      ecrire_ordre(maj, colonnes, c.nom, CibleBracket::de_pool(static_cast<int>(p) + 1), ordre);
-    }
-  }
+  for (const auto& c : categories) tirer_categorie(db, colonnes, c.nom, c.combattants, gen);
 }
 
 void numeroter_combats_final(SQLite::Database& db, const ColonnesCombats& colonnes,

@@ -1,0 +1,202 @@
+#include "board/corrections_tableau.h"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+#include "board/combats_bracket.h"
+#include "board/tirage_categorie.h"
+#include "bracket/gestion_tableaux.h"
+#include "bracket/slots.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A correction refused for a reason the operator is told as it is.
+struct Refus : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+bool a_un_vainqueur(SQLite::Database& db, const std::string& categorie) {
+  SQLite::Statement q(db,
+                      "SELECT EXISTS (SELECT 1 FROM combats WHERE categorie = ? AND vainqueur IS NOT NULL "
+                      "AND vainqueur <> '')");
+  q.bind(1, categorie);
+  q.executeStep();
+  return q.getColumn(0).getInt() != 0;
+}
+
+void exiger_aucun_vainqueur(SQLite::Database& db, const std::string& categorie) {
+  if (a_un_vainqueur(db, categorie)) throw Refus("au moins un combat de la catégorie a déjà un vainqueur");
+}
+
+std::optional<bool> lire_commencee(const fs::path& db_path, const std::string& categorie) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return a_un_vainqueur(db, categorie);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : lecture des résultats de '" << categorie << "' impossible : " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+ConditionSql par_rowid(long long rowid) { return {"rowid = ?", {rowid}}; }
+
+ValeurSql valeur_de(const SQLite::Column& c) {
+  if (c.isNull()) return std::monostate{};
+  if (c.isInteger()) return static_cast<long long>(c.getInt64());
+  return c.getString();
+}
+
+// One corner of the bracket on screen: the row of its fight and its column.
+struct Coin {
+  long long rowid = 0;
+  std::string colonne;
+  ValeurSql valeur;
+};
+
+// The fight of the slot's level is created first when the file lacks it, inside the caller's
+// transaction, so that a failed exchange takes the new fight back too.
+Coin trouver_coin(SQLite::Database& db, const BracketCategorie& b, const std::string& slot, long long& crees) {
+  const auto niveau = niveau_slot(slot);
+  if (!niveau || est_slot_vainqueur(slot)) throw Refus("la case " + slot + " n'a pas de combat");
+  if (!niveau_existe(db, b, *niveau)) crees += _upsert_combat_si_absent(db, b, *niveau);
+  const auto rowid = premier_entier(db, "rowid", b.niveau(*niveau));
+  if (!rowid) throw Refus("aucun combat " + *niveau + " dans ce tableau");
+  Coin c{*rowid, colonne_slot(slot, b.colonnes), {}};
+  SQLite::Statement q(db, "SELECT " + c.colonne + " FROM combats WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(c.rowid));
+  if (!q.executeStep()) throw Refus("combat " + *niveau + " introuvable");
+  c.valeur = valeur_de(q.getColumn(0));
+  return c;
+}
+
+int exiger_une_ligne(int n, const std::string& quoi) {
+  if (n != 1) throw std::runtime_error(quoi + " : " + std::to_string(n) + " ligne(s) modifiée(s) au lieu d'une");
+  return n;
+}
+
+ResultatCorrection echec(const char* quoi, const std::exception& e) {
+  std::cerr << "❌ " << quoi << " : " << e.what() << '\n';
+  ResultatCorrection r;
+  r.erreur = dynamic_cast<const Refus*>(&e) ? e.what() : raison_erreur(e);
+  return r;
+}
+
+// What identifies a fight of a category: its bracket, pool and level (the level alone on a file
+// without pool columns), any final level written "F".
+using CleCombat = std::tuple<std::string, int, std::string>;
+
+std::vector<CleCombat> cles_attendues(const ColonnesCombats& colonnes, int n) {
+  std::vector<CleCombat> cles;
+  for (const auto& bracket : brackets_de_categorie(n)) {
+    for (const auto& combat : bracket.combats) {
+      cles.emplace_back(colonnes.pools ? bracket.cible.bracket : "", colonnes.pools ? bracket.cible.pool : 0,
+                        normaliser_niveau(combat.niveau));
+    }
+  }
+  std::sort(cles.begin(), cles.end());
+  return cles;
+}
+
+std::vector<CleCombat> cles_ecrites(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie) {
+  SQLite::Statement q(db, colonnes.pools ? "SELECT niveau, bracket, pool FROM combats WHERE categorie = ?"
+                                         : "SELECT niveau FROM combats WHERE categorie = ?");
+  q.bind(1, categorie);
+  std::vector<CleCombat> cles;
+  while (q.executeStep()) {
+    cles.emplace_back(colonnes.pools ? texte_ou_vide(q.getColumn(1)) : "",
+                      colonnes.pools && !q.getColumn(2).isNull() ? q.getColumn(2).getInt() : 0,
+                      normaliser_niveau(texte_ou_vide(q.getColumn(0))));
+  }
+  std::sort(cles.begin(), cles.end());
+  return cles;
+}
+
+// A new draw must fill exactly the fights the dispatch wrote: anything else would leave fighters
+// out or corners of fights that no longer belong to the category.
+void verifier_combats(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie, int n) {
+  if (n < TAILLE_MIN_TABLEAU) throw Refus("moins de 2 combattants validés dans la catégorie ; relancez le dispatch.");
+  if (n > MAX_COMBATTANTS_POOLS) throw Refus("plus de 48 combattants validés dans la catégorie ; relancez le dispatch.");
+  if (n > TAILLE_MAX_TABLEAU && !colonnes.pools) {
+    throw Refus("plus de 16 combattants validés sur une base sans colonnes pool/bracket ; relancez le dispatch.");
+  }
+  if (cles_ecrites(db, colonnes, categorie) != cles_attendues(colonnes, n)) {
+    throw Refus("les combats de la catégorie ne correspondent plus à ses " + std::to_string(n) +
+                " combattants validés (combattants validés ou retirés depuis le dispatch) ; relancez le dispatch.");
+  }
+}
+
+long long vider_categorie(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie) {
+  SQLite::Statement q(db, "UPDATE combats SET " + colonnes.id_rouge + " = NULL, " + colonnes.id_bleu +
+                              " = NULL, vainqueur = NULL, methode = NULL WHERE categorie = ?");
+  q.bind(1, categorie);
+  return q.exec();
+}
+
+}  // namespace
+
+bool competition_commencee(const fs::path& db_path, const std::string& categorie) {
+  return lire_commencee(db_path, categorie).value_or(false);
+}
+
+bool categorie_verrouillee(const fs::path& db_path, const std::string& categorie) {
+  return lire_commencee(db_path, categorie).value_or(true);
+}
+
+ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string& slot_a, const std::string& slot_b) {
+  try {
+    if (slot_a == slot_b) throw Refus("une case ne s'échange pas avec elle-même");
+    auto db = ouvrir_base_existante(ctx.db_path);
+    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    const BracketCategorie b{lire_colonnes_combats(db), ctx.categorie, ctx.cible};
+    exiger_aucun_vainqueur(db, ctx.categorie);
+    long long crees = 0;
+    const Coin a = trouver_coin(db, b, slot_a, crees);
+    const Coin c = trouver_coin(db, b, slot_b, crees);
+    ResultatCorrection r;
+    if (a.rowid == c.rowid) {
+      r.lignes = exiger_une_ligne(mettre_a_jour(db, a.colonne + " = ?, " + c.colonne + " = ?", {c.valeur, a.valeur},
+                                                par_rowid(a.rowid)),
+                                  "Interversion " + slot_a + " / " + slot_b);
+    } else {
+      r.lignes = exiger_une_ligne(mettre_a_jour(db, a.colonne + " = ?", {c.valeur}, par_rowid(a.rowid)), "Interversion " + slot_a) +
+                 exiger_une_ligne(mettre_a_jour(db, c.colonne + " = ?", {a.valeur}, par_rowid(c.rowid)), "Interversion " + slot_b);
+    }
+    r.lignes += crees;
+    t.commit();
+    r.succes = true;
+    return r;
+  } catch (const std::exception& e) {
+    return echec("Interversion impossible", e);
+  }
+}
+
+ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& categorie, GenerateurAleatoire& gen) {
+  try {
+    auto db = ouvrir_base_existante(db_path);
+    // The write lock first: no result and no fighter can change between the checks and the draw.
+    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    const auto colonnes = lire_colonnes_combats(db);
+    exiger_aucun_vainqueur(db, categorie);
+    const auto inscrits = lire_inscrits_categorie(db, categorie);
+    verifier_combats(db, colonnes, categorie, static_cast<int>(inscrits.size()));
+    ResultatCorrection r;
+    r.lignes = vider_categorie(db, colonnes, categorie);
+    if (r.lignes == 0) throw Refus("la catégorie n'a aucun combat ; relancez le dispatch.");
+    tirer_categorie(db, colonnes, categorie, inscrits, gen);
+    t.commit();
+    r.succes = true;
+    return r;
+  } catch (const std::exception& e) {
+    return echec("Relance du tirage impossible", e);
+  }
+}
+
+}  // namespace korvalis

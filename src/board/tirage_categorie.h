@@ -1,0 +1,30 @@
+#pragma once
+// The draw of one category into the fights it already has: balanced order, a split category's
+// fighters shared into its pools by round robin and each pool drawn again, club-separating placement,
+// and every fight's corners written. The dispatch validation draws each category with it and the
+// bracket board draws a category again with it, so that the two draws are one and the same. Works on
+// a connection inside the caller's transaction and throws on any failure, for the caller to roll
+// everything back.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <string>
+#include <vector>
+
+#include "bracket/aleatoire.h"
+#include "bracket/inscrit_tirage.h"
+#include "store/gestion_bdd.h"
+
+namespace korvalis {
+
+// The category's validated fighters (file and weight), in table order, as draw entries that keep
+// their own rowid.
+std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const std::string& categorie);
+
+// Draws `combattants` into the category's rows and returns the rows written. Fewer than 2 fighters,
+// or more than 48, write nothing. The interpool final keeps its corners: pool winners fill them.
+// Every update must change exactly one row; a split category on a file without pool columns, or a
+// fight of the template that the file lacks, is a failure.
+long long tirer_categorie(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
+                          const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen);
+
+}  // namespace korvalis
