@@ -11,7 +11,7 @@ namespace {
 constexpr const char* ELLIPSE = "…";
 
 // The longest beginning, cut between whole characters, that fits once followed by "…".
-std::string debut_avec_ellipse(CanevasPdf& c, std::string_view texte, double max_width, Police police, double taille) {
+std::string debut_avec_ellipse(CanevasPdf& c, std::string_view texte, double max_width, PolicePdf police, double taille) {
   std::vector<std::size_t> coupures{0};  // byte offsets of character boundaries
   for (std::size_t i = 0; i < texte.size();) {
     lire_point_de_code(texte, i);
@@ -30,7 +30,7 @@ std::string debut_avec_ellipse(CanevasPdf& c, std::string_view texte, double max
 struct Rangee {
   const char* contour;
   const char* fond;
-  Police police;
+  PolicePdf police;
   const char* couleur_texte;
   double base;  // baseline above the bottom edge
 };
@@ -56,7 +56,7 @@ void dessiner_rangee(CanevasPdf& c, double x, double y, const std::vector<double
 
 }  // namespace
 
-TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_width, Police police, double font_size,
+TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_width, PolicePdf police, double font_size,
                           double min_size) {
   double taille = font_size;
   while (taille >= min_size && c.stringWidth(texte, police, taille) > max_width) taille -= 1;
@@ -66,7 +66,7 @@ TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_widt
   return {debut_avec_ellipse(c, texte, max_width, police, min_size), min_size};
 }
 
-double draw_fitted_string(CanevasPdf& c, double x, double y, std::string_view texte, double max_width, Police police,
+double draw_fitted_string(CanevasPdf& c, double x, double y, std::string_view texte, double max_width, PolicePdf police,
                           double font_size, double min_size) {
   const TexteAjuste a = ajuster_texte(c, texte, max_width, police, font_size, min_size);
   c.setFont(police, a.taille);
@@ -77,19 +77,19 @@ double draw_fitted_string(CanevasPdf& c, double x, double y, std::string_view te
 void dessiner_footer_korvalis(CanevasPdf& c, double largeur, double /*hauteur*/) {
   c.saveState();
   c.setFillColor("#000000");
-  c.setFont(Police::Helvetica, 8);
+  c.setFont(PolicePdf::Helvetica, 8);
   c.drawRightString(largeur - 20, 15, std::string("KORVALIS v") + VERSION_KORVALIS);
   c.restoreState();
 }
 
 void draw_table_header(CanevasPdf& c, double x, double y, const std::vector<double>& colwidths,
                        const std::vector<std::string>& headers, double h) {
-  dessiner_rangee(c, x, y, colwidths, headers, h, {"#2d3436", "#ecf0f1", Police::HelveticaGras, "#2d3436", 5});
+  dessiner_rangee(c, x, y, colwidths, headers, h, {"#2d3436", "#ecf0f1", PolicePdf::HelveticaGras, "#2d3436", 5});
 }
 
 void draw_table_row(CanevasPdf& c, double x, double y, const std::vector<double>& colwidths,
                     const std::vector<std::string>& values, double h) {
-  dessiner_rangee(c, x, y, colwidths, values, h, {"#bdc3c7", "#ffffff", Police::Helvetica, "#000000", 4});
+  dessiner_rangee(c, x, y, colwidths, values, h, {"#bdc3c7", "#ffffff", PolicePdf::Helvetica, "#000000", 4});
 }
 
 }  // namespace korvalis

@@ -17,12 +17,12 @@ struct TexteAjuste {
   std::string texte;
   double taille = 0;
 };
-TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_width, Police police, double font_size,
+TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_width, PolicePdf police, double font_size,
                           double min_size);
 
 // Draws the fitted text at (x, y) in the given font; returns the size it was drawn at.
 double draw_fitted_string(CanevasPdf& c, double x, double y, std::string_view texte, double max_width,
-                          Police police = Police::Helvetica, double font_size = 9, double min_size = 6);
+                          PolicePdf police = PolicePdf::Helvetica, double font_size = 9, double min_size = 6);
 
 // "KORVALIS v1.0.0", black Helvetica 8, right-aligned at (largeur − 20, 15); the drawing state is
 // left as it was.

@@ -99,7 +99,7 @@ void dessiner_jonction(const Page& p, const Boite& rouge, const Boite& bleue, do
   if (!numero) return;
   p.c.saveState();
   p.c.setFillColor("#000000");
-  p.c.setFont(Police::HelveticaGras, 8);
+  p.c.setFont(PolicePdf::HelveticaGras, 8);
   p.c.drawCentredString(x, y - 2.5, std::to_string(*numero));
   p.c.restoreState();
 }
@@ -154,13 +154,13 @@ const char* couleur_boite(const std::string& code) {
 void dessiner_nom(CanevasPdf& c, const Boite& b, const CombattantPdf& f) {
   const double centre = b.x + BOITE_L / 2;
   const double marge = BOITE_L - 6;
-  const TexteAjuste nom = ajuster_texte(c, majuscules(f.nom) + " " + f.prenom, marge, Police::HelveticaGras, 8, 6);
+  const TexteAjuste nom = ajuster_texte(c, majuscules(f.nom) + " " + f.prenom, marge, PolicePdf::HelveticaGras, 8, 6);
   c.setFillColor("#000000");
-  c.setFont(Police::HelveticaGras, nom.taille);
+  c.setFont(PolicePdf::HelveticaGras, nom.taille);
   c.drawCentredString(centre, b.bas + 16, nom.texte);
-  const TexteAjuste club = ajuster_texte(c, f.club, marge, Police::Helvetica, 7, 5);
+  const TexteAjuste club = ajuster_texte(c, f.club, marge, PolicePdf::Helvetica, 7, 5);
   c.setFillColor("#7f8c8d");
-  c.setFont(Police::Helvetica, club.taille);
+  c.setFont(PolicePdf::Helvetica, club.taille);
   c.drawCentredString(centre, b.bas + 6, club.texte);
 }
 
@@ -175,7 +175,7 @@ void dessiner_boites(const Page& p, const CarteSlots& combattants) {
     if (const auto f = combattants.find(code); f != combattants.end()) dessiner_nom(p.c, *b, f->second);
     if (est_slot_vainqueur(code)) {
       p.c.setFillColor("#f1c40f");
-      p.c.setFont(Police::HelveticaGras, 9);
+      p.c.setFont(PolicePdf::HelveticaGras, 9);
       p.c.drawCentredString(b->x + BOITE_L / 2, b->bas + BOITE_H + 10, SLOT_VAINQUEUR);
     }
     p.c.restoreState();
@@ -213,10 +213,10 @@ void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const
   c.setLineWidth(1);
   c.rect(x, hauteur - 130, 220, 78, true, true);
   c.setFillColor("#000000");
-  c.setFont(Police::HelveticaGras, 11);
+  c.setFont(PolicePdf::HelveticaGras, 11);
   c.drawCentredString(x + 110, haut - 16, cagenum > 0 ? "AIRE " + std::to_string(cagenum) : std::string("AIRE ?"));
   const double taille = draw_fitted_string(c, x + 10, haut - 32, ligne_categorie(cat, options.cible), 200);
-  c.setFont(Police::Helvetica, taille);
+  c.setFont(PolicePdf::Helvetica, taille);
   c.drawString(x + 10, haut - 46, "Combats: " + std::to_string(nb_combats));
   c.drawString(x + 10, haut - 60, "Combattants: " + std::to_string(nb_valides));
   c.drawString(x + 10, haut - 74, "Durée estimée: " + std::to_string(duree) + " min");
@@ -230,7 +230,7 @@ void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const
   const InfoCompetition info = lire_info_competition(dbpath, nom_comp);
   c.saveState();
   c.setFillColor("#000000");
-  c.setFont(Police::HelveticaGras, 16);
+  c.setFont(PolicePdf::HelveticaGras, 16);
   c.drawCentredString(largeur / 2, hauteur - 40, titre_page(info, nom_comp));
   c.restoreState();
   dessiner_panneau_infos(c, largeur, hauteur, cat, dbpath, lecture.numeros.cage, options);

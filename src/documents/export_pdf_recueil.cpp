@@ -60,13 +60,13 @@ class PagesSeuls {
   void nouvelle_page() {
     dessiner_footer_korvalis(c_, largeur_, hauteur_);
     c_.showPage();
-    titre_centre("COMBATTANTS SEULS PAR CLUB - suite", Police::HelveticaGras, 14, COULEUR_TITRES, hauteur_ - 50);
+    titre_centre("COMBATTANTS SEULS PAR CLUB - suite", PolicePdf::HelveticaGras, 14, COULEUR_TITRES, hauteur_ - 50);
     y = hauteur_ - 90;
   }
   void club_et_entete(const std::string& libelle) {
     c_.saveState();
     c_.setFillColor(COULEUR_TITRES);
-    c_.setFont(Police::HelveticaGras, 11);
+    c_.setFont(PolicePdf::HelveticaGras, 11);
     c_.drawString(MARGE, y, "CLUB: " + libelle);
     c_.restoreState();
     y -= HAUT_RANGEE;
@@ -77,7 +77,7 @@ class PagesSeuls {
     draw_table_row(c_, MARGE, y, colonnes_, {majuscules(f.nom), f.prenom, f.categorie}, HAUT_RANGEE);
     y -= HAUT_RANGEE;
   }
-  void titre_centre(const std::string& texte, Police police, double taille, const char* couleur, double y_texte) {
+  void titre_centre(const std::string& texte, PolicePdf police, double taille, const char* couleur, double y_texte) {
     c_.saveState();
     c_.setFillColor(couleur);
     c_.setFont(police, taille);
@@ -181,10 +181,10 @@ CombattantsSeulsParClub lire_combattants_uniques_par_club(const CombattantsParCa
 void dessiner_page_seuls(CanevasPdf& c, double largeur, double hauteur, const std::string& nom,
                          const CombattantsSeulsParClub& seuls) {
   PagesSeuls pages(c, largeur, hauteur);
-  pages.titre_centre(nom, Police::HelveticaGras, 20, "#000000", hauteur - 50);
-  pages.titre_centre("COMBATTANTS SEULS PAR CLUB", Police::HelveticaGras, 14, COULEUR_TITRES, hauteur - 80);
+  pages.titre_centre(nom, PolicePdf::HelveticaGras, 20, "#000000", hauteur - 50);
+  pages.titre_centre("COMBATTANTS SEULS PAR CLUB", PolicePdf::HelveticaGras, 14, COULEUR_TITRES, hauteur - 80);
   if (seuls.empty()) {
-    pages.titre_centre("Aucun combattant seul", Police::Helvetica, 12, "#7f8c8d", hauteur - 150);
+    pages.titre_centre("Aucun combattant seul", PolicePdf::Helvetica, 12, "#7f8c8d", hauteur - 150);
   } else {
     pages.y = hauteur - 120;
     for (const auto* club : clubs_ordonnes(seuls)) dessiner_club(pages, club->first, club->second);
