@@ -267,8 +267,9 @@ std::optional<fs::path> chemin_dossier_pdf(const fs::path& dbpath, const std::st
   fs::path dossier;
   std::error_code ec;
   if (!dbpath.empty()) {
-    const fs::path base = fs::weakly_canonical(fs::absolute(dbpath, ec), ec);
-    dossier = (ec ? fs::absolute(dbpath) : base).parent_path() / NOM_DOSSIER_PDF;
+    const fs::path absolu = fs::absolute(dbpath, ec);
+    const fs::path base = ec ? dbpath : fs::weakly_canonical(absolu, ec);
+    dossier = (ec ? absolu : base).parent_path() / NOM_DOSSIER_PDF;
   } else {
     dossier = chemin_base_competition(get_app_data_dir() / depuis_utf8(NOM_DOSSIER_COMPETITIONS), nom).parent_path() /
               NOM_DOSSIER_PDF;
@@ -296,22 +297,27 @@ std::optional<fs::path> chemin_pdf_recueil(const std::string& nom, const fs::pat
 bool generer_pdf_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
                          const std::vector<std::string>& mapl, const Coordonnees& coords, const OptionsPdf& options,
                          const std::optional<OptionsImpression>& imprimer) {
-  std::string erreur;
-  const auto dossier = chemin_dossier_pdf(dbpath, nom, &erreur);
-  const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
-  if (!dossier || !chemin) {
-    std::cerr << "Erreur PDF: " << erreur << '\n';
+  try {
+    std::string erreur;
+    const auto dossier = chemin_dossier_pdf(dbpath, nom, &erreur);
+    const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
+    if (!dossier || !chemin) {
+      std::cerr << "Erreur PDF: " << erreur << '\n';
+      return false;
+    }
+    CanevasPdf c(OrientationPage::Paysage);
+    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapl, coords, options);
+    if (!c.save(*chemin, &erreur)) {
+      std::cerr << "Erreur PDF: " << erreur << " -> " << vers_utf8(*chemin) << '\n';
+      return false;
+    }
+    std::error_code ec;
+    std::cout << "✅ PDF créé: " << vers_utf8(*chemin) << " (" << fs::file_size(*chemin, ec) << " octets)\n";
+    return imprimer ? imprimer_pdf(*chemin, *imprimer) : true;
+  } catch (const std::exception& e) {
+    std::cerr << "Erreur PDF: " << e.what() << '\n';
     return false;
   }
-  CanevasPdf c(OrientationPage::Paysage);
-  dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapl, coords, options);
-  if (!c.save(*chemin, &erreur)) {
-    std::cerr << "Erreur PDF: " << erreur << " -> " << vers_utf8(*chemin) << '\n';
-    return false;
-  }
-  std::error_code ec;
-  std::cout << "✅ PDF créé: " << vers_utf8(*chemin) << " (" << fs::file_size(*chemin, ec) << " octets)\n";
-  return imprimer ? imprimer_pdf(*chemin, *imprimer) : true;
 }
 
 }  // namespace korvalis

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "base/utils_paths.h"
+#include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "export_pdf_fixture.h"
 #include "support/disque_plein.h"
@@ -273,6 +274,57 @@ TEST_F(ExportPdf, OuvrirEtImprimer) {
   EXPECT_FALSE(generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                          obtenir_mapping_logique, setup_coords(), options())
                    .ok);
+}
+
+// A file written before the pool columns, with the old column names: every reading still works and
+// a pool restriction reads the whole category.
+TEST_F(ExportPdf, AncienneTableDesCombats) {
+  const auto ids = comp.inscrire("Cat", 2);
+  comp.executer("DROP TABLE combats");
+  comp.executer("CREATE TABLE combats (id_combat INTEGER PRIMARY KEY, categorie TEXT, niveau TEXT, numcombat INTEGER, "
+                "idrouge INTEGER, idbleu INTEGER, vainqueur INTEGER, methode TEXT, cage INTEGER, slot TEXT)");
+  comp.executer("INSERT INTO combats (categorie, niveau, numcombat, idrouge, idbleu, vainqueur, cage, slot) VALUES "
+                "('Cat', 'F', 4, " + std::to_string(ids[0]) + ", " + std::to_string(ids[1]) + ", " +
+                std::to_string(ids[1]) + ", '3', 'FR1')");
+  const LectureBracket l = lire_bracket_pdf(comp.db(), "Cat", CibleBracket::de_pool(2));
+  EXPECT_EQ(l.tirage.at("FR1").id, ids[0]);
+  EXPECT_EQ(l.tirage.at("FB1").id, ids[1]);
+  EXPECT_EQ(l.progression.at(SLOT_VAINQUEUR).id, ids[1]);
+  EXPECT_EQ(l.numeros.cage, 3);  // a cage stored as text
+  EXPECT_EQ(l.numeros.par_slot.at("FR1"), 4);
+  EXPECT_EQ(nb_pools_effectif_bdd(comp.db(), "Cat"), 1);
+  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Cat"), (ClePage{3, 4, "cat"}));
+}
+
+TEST(TexteAjuste, ReduitPuisRaccourcit) {
+  CanevasPdf c;
+  const std::string court = "Catégorie: -70 kg";
+  const double l9 = c.stringWidth(court, PolicePdf::Helvetica, 9);
+  struct Cas {
+    std::string texte;
+    double largeur;
+    std::string attendu;
+    double taille;
+  };
+  const std::string long_texte(80, 'M');
+  const std::vector<Cas> cas = {
+      {court, 200, court, 9},
+      {court, l9 * 7.5 / 9, court, 7},  // fits once shrunk to 7
+      {"", 200, "", 9},
+      {long_texte, 0, "", 6},
+      {"MMMMM", c.stringWidth("…", PolicePdf::Helvetica, 6) / 2, "", 6},  // not even "…" fits
+  };
+  for (const auto& k : cas) {
+    const TexteAjuste a = ajuster_texte(c, k.texte, k.largeur, PolicePdf::Helvetica, 9, 6);
+    EXPECT_EQ(a.texte, k.attendu) << k.texte << " " << k.largeur;
+    EXPECT_EQ(a.taille, k.taille) << k.texte << " " << k.largeur;
+  }
+  // Too long even at 6: the longest beginning that fits with "…", cut between whole characters.
+  const TexteAjuste a = ajuster_texte(c, "Catégorie: " + std::string(60, 'e') + "é", 200, PolicePdf::Helvetica, 9, 6);
+  EXPECT_EQ(a.taille, 6);
+  EXPECT_TRUE(a.texte.ends_with("…")) << a.texte;
+  EXPECT_LE(c.stringWidth(a.texte, PolicePdf::Helvetica, 6), 200);
+  EXPECT_GT(c.stringWidth(a.texte.substr(0, a.texte.size() - 3) + "e…", PolicePdf::Helvetica, 6), 200);
 }
 
 TEST(NomsDeFichiersPdf, TableDeCas) {
