@@ -1,4 +1,4 @@
-// Writes the bracket pages of 2, 5, 8 and 16 fighters (and a collection) into KORVALIS_CAPTURES, to
+// Writes the bracket pages of 2, 5, 8 and 16 fighters (and a collection with pools and lone fighters) into KORVALIS_CAPTURES, to
 // look at them (pdftoppm -png). Skipped otherwise.
 #include <map>
 
@@ -22,8 +22,9 @@ TEST_F(ExportPdfCaptures, TableauxDeDeuxCinqHuitSeize) {
     cage1.push_back(cat);
     tailles[cat] = n;
   }
-  comp.inscrire("Seul", 1, {"Team Lyon"});
-  dispatcher({cage1});
+  for (int i = 0; i < 30; ++i) comp.inscrire("Seul " + std::to_string(i), 1, {i % 3 ? "Team Lyon" : ""});
+  comp.inscrire("Vingt", 20);
+  dispatcher({cage1, {"Vingt"}});
   // A name too long for its box.
   comp.executer("UPDATE combattants SET nom = 'DE LA FONTAINE-MARTINEZ', prenom = 'Jean-Christophe' WHERE rowid = 3");
   for (const auto& [cat, n] : tailles) {
