@@ -100,7 +100,11 @@ void CanevasPdf::noter_erreur(unsigned long code, unsigned long detail) {
 bool CanevasPdf::verifier(unsigned long statut, const char* operation) {
   if (statut == HPDF_OK) return true;
   if (!erreur_) noter_erreur(statut, 0);
-  *erreur_ += std::string(" [") + operation + "]";
+  // Only the first failed operation is named: the calls after it fail the same way.
+  if (!operation_notee_) {
+    *erreur_ += std::string(" [") + operation + "]";
+    operation_notee_ = true;
+  }
   // The document is already failed; clearing libharu's state keeps later calls from piling up.
   if (doc_) HPDF_ResetError(doc(doc_));
   return false;

@@ -114,6 +114,7 @@ class CanevasPdf {
   std::vector<Etat> pile_;
   void* polices_[3] = {nullptr, nullptr, nullptr};
   std::optional<std::string> erreur_;
+  bool operation_notee_ = false;
 };
 
 }  // namespace korvalis

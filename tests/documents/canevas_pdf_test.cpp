@@ -104,7 +104,9 @@ TEST(CanevasPdf, UneErreurDeDessinFaitEchouerLEnregistrementEtGardeLAncienFichie
   CanevasPdf c;
   c.setFont(PolicePdf::Helvetica, 10000);  // beyond what a PDF font size may be
   c.drawString(10, 10, "trop grand");
+  c.drawString(10, 30, "encore");
   ASSERT_TRUE(c.erreur());
+  EXPECT_EQ(std::count(c.erreur()->begin(), c.erreur()->end(), '['), 1) << *c.erreur();
   std::string erreur;
   EXPECT_FALSE(c.save(cible, &erreur));
   EXPECT_FALSE(erreur.empty());
