@@ -14,6 +14,7 @@
 
 #include "bracket/cible_bracket.h"
 #include "store/duree_categorie.h"
+#include "store/ordre_categories.h"
 
 namespace korvalis {
 
@@ -73,10 +74,9 @@ long long calculer_duree_estimee_min_bdd(const std::filesystem::path& dbpath, co
                                          const std::filesystem::path& dbconfig,
                                          std::optional<int> nb_valides = std::nullopt);
 
-// Where a category's pages go in the collection: by cage (9999 without one), then first fight number
-// (999999 without one), then name in lower case.
-using ClePage = std::tuple<long long, long long, std::string>;
-ClePage cle_tri_pages_par_cage_et_combat(const std::filesystem::path& dbpath, const std::string& cat);
+// Where a category's pages go in the collection: the fighting order the board walks
+// (cle_tri_pages_par_cage_et_combat, store/ordre_categories.h).
+using ClePage = CleOrdreCategorie;
 
 // The number of pools stored for the category, at least 1 (1 on a file without pools or on error).
 int nb_pools_effectif_bdd(const std::filesystem::path& dbpath, const std::string& cat);
