@@ -30,6 +30,8 @@ class QualificationTableau : public QObject {
   void maj_bouton_annuler();
   // The category changed: its history goes.
   void vider();
+  // The box label the questions name: "NOM Prénom (club)", or "vide".
+  std::string _label_for_slot(const std::string& slot) const;
 
   const HistoriqueQualifications& undo_stack() const { return undo_stack_; }
   bool qualif_in_progress() const { return qualif_in_progress_; }
@@ -44,7 +46,6 @@ class QualificationTableau : public QObject {
   // empty method when the winner is to be recorded without one.
   std::optional<std::optional<std::string>> confirmer_et_choisir_methode(const std::string& slot,
                                                                         const Destination& dest) const;
-  std::string _label_for_slot(const std::string& slot) const;
 
   VisualisationTableau* board_;
   std::filesystem::path db_path_;

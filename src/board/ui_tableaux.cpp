@@ -26,6 +26,7 @@
 #include <iostream>
 
 #include "base/utils_paths.h"
+#include "board/ui_corrections.h"
 #include "board/ui_qualification.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -142,7 +143,9 @@ void CanevasTableau::resizeEvent(QResizeEvent* event) {
 void CanevasTableau::mousePressEvent(QMouseEvent* event) {
   const bool echange = event->button() == Qt::RightButton ||
                        (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier));
-  if (echange && sur_clic) sur_clic(mapToScene(event->position().toPoint()), false, true);
+  if (sur_clic && (echange || event->button() == Qt::LeftButton)) {
+    sur_clic(mapToScene(event->position().toPoint()), false, echange);
+  }
   QGraphicsView::mousePressEvent(event);
 }
 
@@ -190,6 +193,7 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
   lier_raccourcis();
   construire_interface();
   qualification_ = new QualificationTableau(this, db_path_, db_config_, bouton_annuler_);
+  corrections_ = new CorrectionsTableau(this, db_path_, db_config_, nom_competition_, dictionnaire_categories);
   generation_vue_ = navigation_.generation_categorie();
   refresh_liste_categories_ui();
   // Unseen until the first drawing is made at the real size (show_when_ready).
@@ -235,7 +239,10 @@ void VisualisationTableau::construire_interface() {
   };
   canvas_->sur_clic = [this](QPointF p, bool double_clic, bool echange) {
     const auto tag = _get_slot_tag_at_canvas_xy(p.x(), p.y());
-    if (!tag) return;
+    if (!tag) {
+      if (!double_clic && !echange) corrections_->on_canvas_click();
+      return;
+    }
     if (double_clic) on_box_double_click(*tag);
     else if (echange) on_box_swap_click(*tag);
   };
@@ -294,8 +301,8 @@ QWidget* VisualisationTableau::construire_barre_outils() {
     b->setObjectName(QString::fromLatin1(nom));
     return b;
   };
-  // The new draw, the undo and printing come with their own features; until then their buttons
-  // are shown disabled.
+  // All start disabled: the undo button follows its history, the others get their commands from
+  // CorrectionsTableau.
   bouton_relancer_ = action("bouton_relancer", "RELANCER LE TIRAGE", {});
   bouton_annuler_ = action("bouton_annuler", "ANNULER (Ctrl+Z)", [this] { annuler_derniere_qualification(); });
   auto* imprimer = action("bouton_imprimer", "IMPRIMER CE TABLEAU", {});
@@ -532,6 +539,7 @@ void VisualisationTableau::dessiner() {
     }
     canvas_->setSceneRect(scene_->itemsBoundingRect());
     update_panneau_infos();
+    if (corrections_) corrections_->apres_dessin();
   } catch (const std::exception& e) {
     std::cerr << "❌ Dessin du tableau interrompu : " << e.what() << '\n';
   }
@@ -779,6 +787,6 @@ void VisualisationTableau::annuler_derniere_qualification() {
 }
 
 void VisualisationTableau::on_box_double_click(const std::string& tag) { qualification_->on_box_double_click(tag); }
-void VisualisationTableau::on_box_swap_click(const std::string&) {}
+void VisualisationTableau::on_box_swap_click(const std::string& tag) { corrections_->on_box_swap_click(tag); }
 
 }  // namespace korvalis

@@ -26,6 +26,7 @@ class QPushButton;
 namespace korvalis {
 
 class GradientCanvasButton;
+class CorrectionsTableau;
 class QualificationTableau;
 
 // The board's canvas: reports wheel steps, size changes, vertical scrolls and box clicks to its
@@ -114,6 +115,7 @@ class VisualisationTableau : public QWidget {
   bool fullscreen() const { return fullscreen_; }
   CanevasTableau* canvas() const { return canvas_; }
   QualificationTableau* qualification() const { return qualification_; }
+  CorrectionsTableau* corrections() const { return corrections_; }
   QGraphicsScene* scene() const { return scene_; }
   QFrame* panneau() const { return panneau_; }
   const std::string& nom_cat_actuelle() const { return navigation_.categorie(); }
@@ -170,6 +172,7 @@ class VisualisationTableau : public QWidget {
   GradientCanvasButton* bouton_relancer_ = nullptr;
   GradientCanvasButton* bouton_annuler_ = nullptr;
   QualificationTableau* qualification_ = nullptr;  // results and their undo
+  CorrectionsTableau* corrections_ = nullptr;      // swaps, new draw and printing
   QLabel* compteur_ = nullptr;
   CanevasTableau* canvas_ = nullptr;
   QGraphicsScene* scene_ = nullptr;

@@ -205,7 +205,7 @@ TEST_F(BoardUi, PleinEcranParF11EtEchap) {
   EXPECT_FALSE(b->fullscreen());
 }
 
-// Tab walks the filters and the buttons that can act (those waiting for their feature are
+// Tab walks the filters and the buttons that can act (a disabled one is
 // skipped), Space runs the one reached, and the canvas takes the focus to scroll with the keys.
 TEST_F(BoardUi, SeConduitAuClavier) {
   auto* b = ouvrir();
@@ -217,9 +217,10 @@ TEST_F(BoardUi, SeConduitAuClavier) {
     parcours.push_back(utf8(QApplication::focusWidget()->objectName()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
-  const std::vector<std::string> attendu = {"choix_cage",        "choix_categorie",  "choix_mode",
-                                            "choix_pool",        "bouton_quitter",   "bouton_zoom_moins",
-                                            "bouton_zoom_plus",  "bouton_zoom_100",  "bouton_precedent",
+  // The undo button is skipped: nothing to undo yet.
+  const std::vector<std::string> attendu = {"choix_cage",       "choix_categorie", "choix_mode",       "choix_pool",
+                                            "bouton_relancer",  "bouton_imprimer", "bouton_recueil",   "bouton_quitter",
+                                            "bouton_zoom_moins", "bouton_zoom_plus", "bouton_zoom_100", "bouton_precedent",
                                             "bouton_suivant"};
   EXPECT_EQ(parcours, attendu);
   ASSERT_EQ(QApplication::focusWidget(), b->canvas());
