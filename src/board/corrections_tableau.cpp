@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board/combats_bracket.h"
@@ -61,18 +62,33 @@ struct Coin {
   ValeurSql valeur;
 };
 
+// The level and the corner column (in the table's spelling) of a slot; none for "VAINQUEUR" or an
+// empty code.
+std::optional<std::pair<std::string, std::string>> _slot_to_niveau_and_col(const std::string& slot,
+                                                                           const ColonnesCombats& colonnes) {
+  const auto niveau = niveau_slot(slot);
+  if (!niveau || est_slot_vainqueur(slot)) return std::nullopt;
+  return std::pair(*niveau, colonne_slot(slot, colonnes));
+}
+
+// The first row of the shown bracket with that level.
+std::optional<long long> _get_rowid_for_niveau(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau) {
+  return premier_entier(db, "rowid", b.niveau(niveau));
+}
+
 // The fight of the slot's level is created first when the file lacks it, inside the caller's
 // transaction, so that a failed exchange takes the new fight back too.
 Coin trouver_coin(SQLite::Database& db, const BracketCategorie& b, const std::string& slot, long long& crees) {
-  const auto niveau = niveau_slot(slot);
-  if (!niveau || est_slot_vainqueur(slot)) throw Refus("la case " + slot + " n'a pas de combat");
-  if (!niveau_existe(db, b, *niveau)) crees += _upsert_combat_si_absent(db, b, *niveau);
-  const auto rowid = premier_entier(db, "rowid", b.niveau(*niveau));
-  if (!rowid) throw Refus("aucun combat " + *niveau + " dans ce tableau");
-  Coin c{*rowid, colonne_slot(slot, b.colonnes), {}};
+  const auto niveau_col = _slot_to_niveau_and_col(slot, b.colonnes);
+  if (!niveau_col) throw Refus("la case " + slot + " n'a pas de combat");
+  const auto& [niveau, colonne] = *niveau_col;
+  if (!niveau_existe(db, b, niveau)) crees += _upsert_combat_si_absent(db, b, niveau);
+  const auto rowid = _get_rowid_for_niveau(db, b, niveau);
+  if (!rowid) throw Refus("aucun combat " + niveau + " dans ce tableau");
+  Coin c{*rowid, colonne, {}};
   SQLite::Statement q(db, "SELECT " + c.colonne + " FROM combats WHERE rowid = ?");
   q.bind(1, static_cast<int64_t>(c.rowid));
-  if (!q.executeStep()) throw Refus("combat " + *niveau + " introuvable");
+  if (!q.executeStep()) throw Refus("combat " + niveau + " introuvable");
   c.valeur = valeur_de(q.getColumn(0));
   return c;
 }
