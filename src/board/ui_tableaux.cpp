@@ -26,6 +26,7 @@
 #include <iostream>
 
 #include "base/utils_paths.h"
+#include "board/ui_qualification.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_popups.h"
@@ -188,6 +189,7 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
 
   lier_raccourcis();
   construire_interface();
+  qualification_ = new QualificationTableau(this, db_path_, db_config_, bouton_annuler_);
   generation_vue_ = navigation_.generation_categorie();
   refresh_liste_categories_ui();
   // Unseen until the first drawing is made at the real size (show_when_ready).
@@ -400,6 +402,7 @@ void VisualisationTableau::placer_panneau() {
 void VisualisationTableau::vider_annulations() {
   // The undo list belongs to the category shown: it starts empty whenever the category changes.
   generation_vue_ = navigation_.generation_categorie();
+  if (qualification_) qualification_->vider();
 }
 
 void VisualisationTableau::remplir_categories(const std::vector<std::string>& liste) {
@@ -770,8 +773,12 @@ void VisualisationTableau::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void VisualisationTableau::annuler_derniere_qualification() { ++annulations_demandees_; }
-void VisualisationTableau::on_box_double_click(const std::string&) {}
+void VisualisationTableau::annuler_derniere_qualification() {
+  ++annulations_demandees_;
+  qualification_->annuler_derniere_qualification();
+}
+
+void VisualisationTableau::on_box_double_click(const std::string& tag) { qualification_->on_box_double_click(tag); }
 void VisualisationTableau::on_box_swap_click(const std::string&) {}
 
 }  // namespace korvalis

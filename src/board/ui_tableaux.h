@@ -26,6 +26,7 @@ class QPushButton;
 namespace korvalis {
 
 class GradientCanvasButton;
+class QualificationTableau;
 
 // The board's canvas: reports wheel steps, size changes, vertical scrolls and box clicks to its
 // window, which decides what they do.
@@ -112,6 +113,7 @@ class VisualisationTableau : public QWidget {
   int annulations_demandees() const { return annulations_demandees_; }
   bool fullscreen() const { return fullscreen_; }
   CanevasTableau* canvas() const { return canvas_; }
+  QualificationTableau* qualification() const { return qualification_; }
   QGraphicsScene* scene() const { return scene_; }
   QFrame* panneau() const { return panneau_; }
   const std::string& nom_cat_actuelle() const { return navigation_.categorie(); }
@@ -167,6 +169,7 @@ class VisualisationTableau : public QWidget {
   QComboBox* choix_pool_ = nullptr;
   GradientCanvasButton* bouton_relancer_ = nullptr;
   GradientCanvasButton* bouton_annuler_ = nullptr;
+  QualificationTableau* qualification_ = nullptr;  // results and their undo
   QLabel* compteur_ = nullptr;
   CanevasTableau* canvas_ = nullptr;
   QGraphicsScene* scene_ = nullptr;
