@@ -2,6 +2,7 @@
 // Putting a file in place so that a crash, a kill or a full disk never leaves a half-written file
 // under its final name, and never replaces a file that is already there.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korvalis {
@@ -14,6 +15,14 @@ namespace korvalis {
 // removed once the destination exists.
 bool copier_par_fichier_temporaire(const std::filesystem::path& source,
                                    const std::filesystem::path& destination, std::string* erreur = nullptr);
+
+// The same for a file that another writer makes: `ecrire` receives a free temporary name beside
+// `destination`, creates the file there complete and forced to disk, and returns false (with the
+// reason) on failure. The file then takes its name, never over an existing file. The temporary file
+// is removed on every failure, including an exception from `ecrire`, which goes on to the caller.
+using EcrivainFichier = std::function<bool(const std::filesystem::path& temporaire, std::string* erreur)>;
+bool ecrire_par_fichier_temporaire(const std::filesystem::path& destination, const EcrivainFichier& ecrire,
+                                   std::string* erreur = nullptr);
 
 // Gives `de` the name `vers` only when no file has that name (false, with the reason, otherwise).
 bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesystem::path& vers,
