@@ -17,6 +17,8 @@
 
 #include "app/menu_geometrie.h"
 #include "app/qt_demarrage.h"
+#include "app/sauvegardes.h"
+#include "app/ui_sauvegardes.h"
 #include "app/ui_calendrier.h"
 #include "base/utils_paths.h"
 #include "fighters/import_liste.h"
@@ -27,6 +29,7 @@
 #include "platform/plateforme.h"
 #include "reference/ui_referentiel.h"
 #include "store/gestion_bdd.h"
+#include "store/instantanes.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -53,6 +56,7 @@ constexpr const char* B_METHODES = "🏁 MÉTHODES DE VICTOIRE";
 constexpr const char* B_FICHES = "📝 FICHES D'INSCRIPTION";
 constexpr const char* B_PDF = "📁 OUVRIR LE DOSSIER DES PDF";
 constexpr const char* B_TUTORIEL = "🎓 TUTORIEL";
+constexpr const char* B_SAUVEGARDES = "💾 SAUVEGARDES";
 
 constexpr const char* STYLE_MENU = R"(
 QPushButton#menu {
@@ -186,11 +190,13 @@ void MenuPrincipal::construire_interface() {
       {B_FEUILLE, [this] { lancerfeuillecontrole(); }, B_FICHES, [this] { ouvrir_popup_fiche_inscription(); }},
       {B_DISPATCH, [this] { lancer_dispatch(); }, B_PDF, [this] { ouvrir_fichiers_generes(); }},
       {B_ARBRES, [this] { lancer_visualisation(); }, B_TUTORIEL, [this] { tutorial(); }},
+      {B_SAUVEGARDES, [this] { ouvrir_sauvegardes(); }, nullptr, {}},
   };
   int rang = 3;
   for (const auto& l : lignes) {
     int col = 1;
     for (const auto& [texte, action] : {std::pair{l.gauche, l.action_gauche}, std::pair{l.droite, l.action_droite}}) {
+      if (!texte) continue;
       auto* b = new QPushButton(qstr(texte), contenu_);
       b->setObjectName(QStringLiteral("menu"));
       b->setCursor(Qt::PointingHandCursor);
@@ -237,7 +243,7 @@ void MenuPrincipal::appliquer_etat(const EtatBoutons& e) {
   const std::pair<const char*, bool> regles[] = {
       {B_GESTION, e.gestion_combattants}, {B_STATS, e.stats_pre},      {B_FEUILLE, e.feuille_controle},
       {B_DISPATCH, e.dispatch},           {B_ARBRES, e.visualisation}, {B_EXPORT, e.export_pdf},
-      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes},
+      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes}, {B_SAUVEGARDES, e.sauvegardes},
   };
   for (const auto& [texte, actif] : regles) boutons_.at(texte)->setEnabled(actif);
 }
@@ -320,10 +326,63 @@ void MenuPrincipal::ouvrir_db() {
   // it is, the read-only readers below and in every window fail. Creation needs no such step: it
   // opens the file read-write before anything reads it.
   annuler_transaction_interrompue(chemin);
+  proposer_restauration_si_endommagee(chemin);
+  charger_depuis_fichier(chemin);
+}
+
+void MenuPrincipal::charger_depuis_fichier(const fs::path& chemin) {
   if (const auto id = lire_identite_competition(chemin)) {
     charger_env(chemin, id->nom, id->date, id->lieu);
   } else {
     charger_env(chemin, nom_depuis_fichier(chemin), "", "");
+  }
+}
+
+void MenuPrincipal::proposer_restauration_si_endommagee(const fs::path& chemin) {
+  if (!base_competition_endommagee(chemin)) return;
+  const auto sain = dernier_instantane_sain(chemin);
+  if (!sain) {
+    dialogues().avertissement(this, "Compétition endommagée", texte_base_endommagee_sans_sauvegarde(chemin));
+    return;
+  }
+  if (!dialogues().question_oui_non(this, "Compétition endommagée", question_base_endommagee(chemin, *sain))) return;
+  const ResultatRestauration r = restaurer_instantane(chemin, sain->chemin);
+  if (!r.succes) {
+    dialogues().erreur(this, "Erreur", texte_restauration_impossible(r));
+    return;
+  }
+  dialogues().information(this, "Restaurer", texte_restauration_reussie(*sain, r));
+}
+
+void MenuPrincipal::ouvrir_sauvegardes() {
+  if (db_path_.empty()) return;
+  new FenetreSauvegardes(*this);  // shows itself, deleted when closed
+}
+
+bool MenuPrincipal::fermer_autres_fenetres(QWidget* sauf) {
+  // Each window rereads nothing by itself: left open over a replaced database, it would show, and
+  // write back, the state that was replaced.
+  std::vector<QPointer<QWidget>> ouvertes;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != this && w != sauf && w->isVisible()) ouvertes.emplace_back(w);
+  }
+  for (const auto& w : ouvertes) {
+    if (w) w->close();  // a window with unsaved changes may ask, and stay
+  }
+  for (const auto& w : ouvertes) {
+    if (w && w->isVisible()) return false;
+  }
+  return true;
+}
+
+void MenuPrincipal::recharger_competition() {
+  if (!db_path_.empty()) charger_depuis_fichier(db_path_);
+}
+
+void MenuPrincipal::ouvrir_dossier(QWidget* parent, const fs::path& dossier) {
+  std::string erreur;
+  if (!creer_dossier(dossier, &erreur) || !plateforme().ouvrir_avec_systeme(dossier, &erreur)) {
+    dialogues().erreur(parent, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(dossier) + "\n\n" + erreur);
   }
 }
 
@@ -562,11 +621,7 @@ QWidget* MenuPrincipal::ouvrir_popup_fiche_inscription() {
   auto* dossier = make_action_button(popup, "📂 OUVRIR LE DOSSIER DES FICHES", {.kind = "auto", .width = 280});
   dossier->setObjectName(QStringLiteral("dossier_fiches"));
   dossier->configure(OptionsBouton{.command = Commande([this, popup] {
-    const fs::path d = get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES);
-    std::string erreur;
-    if (!creer_dossier(d, &erreur) || !plateforme().ouvrir_avec_systeme(d, &erreur)) {
-      dialogues().erreur(popup, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(d) + "\n\n" + erreur);
-    }
+    ouvrir_dossier(popup, get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES));
   })});
   auto* fermer = make_action_button(popup, "❌ FERMER", {.kind = "quit"});
   fermer->setObjectName(QStringLiteral("fermer"));
