@@ -190,13 +190,11 @@ void MenuPrincipal::construire_interface() {
       {B_FEUILLE, [this] { lancerfeuillecontrole(); }, B_FICHES, [this] { ouvrir_popup_fiche_inscription(); }},
       {B_DISPATCH, [this] { lancer_dispatch(); }, B_PDF, [this] { ouvrir_fichiers_generes(); }},
       {B_ARBRES, [this] { lancer_visualisation(); }, B_TUTORIEL, [this] { tutorial(); }},
-      {B_SAUVEGARDES, [this] { ouvrir_sauvegardes(); }, nullptr, {}},
   };
   int rang = 3;
   for (const auto& l : lignes) {
     int col = 1;
     for (const auto& [texte, action] : {std::pair{l.gauche, l.action_gauche}, std::pair{l.droite, l.action_droite}}) {
-      if (!texte) continue;
       auto* b = new QPushButton(qstr(texte), contenu_);
       b->setObjectName(QStringLiteral("menu"));
       b->setCursor(Qt::PointingHandCursor);
@@ -218,7 +216,9 @@ void MenuPrincipal::construire_interface() {
   version->setObjectName(QStringLiteral("version"));
   ligne_pied->addWidget(version);
   ligne_pied->addStretch(1);
-  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
+  // The snapshots sit in the footer: one more row of the grid would not fit a 1366 x 720 screen.
+  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{B_SAUVEGARDES, [this] { ouvrir_sauvegardes(); }},
+                                      std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
                                       std::pair<const char*, std::function<void()>>{"Quitter", [this] { quitter_app(); }}}) {
     auto* b = new QPushButton(qstr(texte), pied);
     b->setObjectName(QStringLiteral("pied"));
