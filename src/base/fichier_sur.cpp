@@ -163,6 +163,15 @@ bool est_copie_temporaire_de(const fs::path& fichier, const fs::path& destinatio
   return nom.size() > debut.size() + fin.size() && nom.starts_with(debut) && nom.ends_with(fin);
 }
 
+std::optional<fs::path> destination_de_copie_temporaire(const fs::path& fichier) {
+  const std::string nom = vers_utf8(fichier.filename());
+  const auto marque = nom.rfind(MARQUE_TEMPORAIRE);
+  if (marque == std::string::npos || marque == 0) return std::nullopt;
+  fs::path destination = fichier.parent_path() / depuis_utf8(nom.substr(0, marque));
+  if (!est_copie_temporaire_de(fichier, destination)) return std::nullopt;
+  return destination;
+}
+
 bool renommer_sans_ecraser(const fs::path& de, const fs::path& vers, std::string* erreur) {
   const auto echec = [&](std::string raison) {
     if (erreur) *erreur = std::move(raison);

@@ -3,6 +3,7 @@
 // under its final name, and never replaces a file that is already there.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace korvalis {
@@ -30,5 +31,8 @@ bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesyste
 
 // True for the name of a temporary file that a copy to `destination` writes before renaming it.
 bool est_copie_temporaire_de(const std::filesystem::path& fichier, const std::filesystem::path& destination);
+
+// The destination a temporary file of such a copy was meant for, beside it; none for any other file.
+std::optional<std::filesystem::path> destination_de_copie_temporaire(const std::filesystem::path& fichier);
 
 }  // namespace korvalis

@@ -169,14 +169,14 @@ bool a_des_resultats(const fs::path& db_path) {
 
 // Temporary files of a snapshot killed half-way: never read, removed once clearly abandoned.
 void supprimer_debris(const fs::path& db_path) {
-  const std::string debut = nom_base(db_path) + "_";
+  const std::string base = nom_base(db_path);
   const auto limite = fs::file_time_type::clock::now() - AGE_DEBRIS;
   std::error_code ec;
   std::vector<fs::path> debris;
   for (auto it = fs::directory_iterator(dossier_instantanes(db_path), ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
-    const std::string nom = vers_utf8(it->path().filename());
-    if (!nom.starts_with(debut) || !nom.ends_with(".tmp") || nom.find(".db.copie-") == std::string::npos) continue;
+    const auto destination = destination_de_copie_temporaire(it->path());
+    if (!destination || !lire_nom_instantane(base, vers_utf8(destination->filename()))) continue;
     std::error_code e;
     const auto date = fs::last_write_time(it->path(), e);
     if (!e && date < limite) debris.push_back(it->path());
@@ -210,8 +210,6 @@ std::string libelle_action(std::string_view code) {
 }
 
 fs::path dossier_instantanes(const fs::path& db_path) { return db_path.parent_path() / depuis_utf8(NOM_DOSSIER_SAUVEGARDES); }
-
-Horodatage horodatage_maintenant() { return horodatage_de(Horloge::now()); }
 
 std::string texte_date(const Horodatage& h) {
   char t[16];

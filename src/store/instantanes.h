@@ -51,7 +51,6 @@ struct Horodatage {
   int annee = 0, mois = 0, jour = 0, heure = 0, minute = 0, seconde = 0, milliseconde = 0;
   auto operator<=>(const Horodatage&) const = default;
 };
-Horodatage horodatage_maintenant();
 std::string texte_date(const Horodatage& h);   // "21/12/2026"
 std::string texte_heure(const Horodatage& h);  // "03:25:14"
 

@@ -233,11 +233,15 @@ TEST_F(CompetitionInstantanes, RetentionSurLeDisque) {
   fs::create_directories(dossier());
   const auto dates = serie(205, 60);  // 10:00 to 13:24, one a minute
   for (const auto& h : dates) test::ecrire_fichier(dossier() / nom_instantane("Open test", h, "qualification"), "");
-  const fs::path debris = dossier() / "Open test_20261221_100000_000_qualification.db.copie-00ff.tmp";
-  const fs::path en_cours = dossier() / "Open test_20261221_100100_000_qualification.db.copie-0100.tmp";
+  const fs::path debris = dossier() / "Open test_20261221_100000_000_qualification.db.copie-00000000000000ff.tmp";
+  const fs::path en_cours = dossier() / "Open test_20261221_100100_000_qualification.db.copie-0000000000000100.tmp";
+  const fs::path etranger = dossier() / "notes.txt.copie-00000000000000ff.tmp";
   test::ecrire_fichier(debris, "");
   test::ecrire_fichier(en_cours, "");
-  fs::last_write_time(debris, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  test::ecrire_fichier(etranger, "");
+  for (const auto& vieux : {debris, etranger}) {
+    fs::last_write_time(vieux, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
   test::ecrire_fichier(dossier() / "Autre_20261221_100000_000_qualification.db", "");
 
   EXPECT_EQ(appliquer_retention(db()), 4u);  // 10:01 to 10:04; 10:00 is the first of its hour
@@ -247,6 +251,7 @@ TEST_F(CompetitionInstantanes, RetentionSurLeDisque) {
   EXPECT_TRUE(reste.contains(nom_instantane("Open test", dates[5], "qualification")));
   EXPECT_FALSE(fs::exists(debris));
   EXPECT_TRUE(fs::exists(en_cours));  // may still be written by another instance
+  EXPECT_TRUE(fs::exists(etranger));  // not a snapshot's
   EXPECT_TRUE(reste.contains("Autre_20261221_100000_000_qualification.db"));
   EXPECT_EQ(lister_instantanes(db()).size(), 201u);
 }
