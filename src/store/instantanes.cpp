@@ -136,10 +136,10 @@ std::optional<fs::path> ecrire_instantane(const fs::path& db_path, ActionInstant
     return std::nullopt;
   };
   try {
+    SQLite::Database source(vers_utf8(db_path), SQLite::OPEN_READONLY, ATTENTE_INSTANTANE_MS);
     if (!creer_dossier(dossier_instantanes(db_path), &raison)) return echec(raison);
     const auto cible = nom_libre(db_path, action);
     if (!cible) return echec("aucun nom libre dans " + vers_utf8(dossier_instantanes(db_path)));
-    SQLite::Database source(vers_utf8(db_path), SQLite::OPEN_READONLY, ATTENTE_INSTANTANE_MS);
     const bool ecrit = ecrire_par_fichier_temporaire(
         *cible, [&](const fs::path& temporaire, std::string*) {
           copier_en_ligne(source, temporaire);
