@@ -15,6 +15,7 @@ inline constexpr const char* NOM_DOSSIER_IMPORT = "Import des athlètes CSV-Exce
 inline constexpr const char* NOM_DOSSIER_FICHES = "Modele fiche inscription";
 inline constexpr const char* NOM_DOSSIER_PDF = "PDF";
 inline constexpr const char* NOM_DOSSIER_STATS = "Stats";
+inline constexpr const char* NOM_DOSSIER_SAUVEGARDES = "Sauvegardes";
 inline constexpr const char* NOM_LISTE_EXEMPLE = "import_200_athletes_exemple_MMA.csv";
 
 // UTF-8 text <-> path, the same on every system (Windows paths are UTF-16 underneath).

@@ -220,9 +220,10 @@ std::vector<int> tailles_pools_pdf(int n) {
   return _tailles_pools(n);
 }
 
-int nombre_pools_statistiques(int n) {
+int nombre_pools_statistiques(int n, int taille_max) {
   if (n <= 0) return 0;
-  return (n + TAILLE_MAX_TABLEAU - 1) / TAILLE_MAX_TABLEAU;
+  taille_max = std::max(1, taille_max);
+  return (n + taille_max - 1) / taille_max;
 }
 
 std::vector<CombatLogique> obtenir_combats_interpool(int nb_pools) {

@@ -67,8 +67,8 @@ std::vector<int> _tailles_pools(int n);
 std::vector<int> tailles_pools_pdf(int n);
 
 // The pre-competition statistics' rule: n / 16 rounded up (0 for no fighter), so 49 to 64 fighters
-// count as 4 pools.
-int nombre_pools_statistiques(int n);
+// count as 4 pools. A pool size below 1 counts as 1.
+int nombre_pools_statistiques(int n, int taille_max = TAILLE_MAX_TABLEAU);
 
 // Shares fighters given in order into pools of the given sizes: one at a time into the current pool
 // then on to the next, skipping full pools (wrapping round); fighters left once every pool is full

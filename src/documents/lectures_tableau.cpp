@@ -204,29 +204,6 @@ long long calculer_duree_estimee_min_bdd(const fs::path& dbpath, const std::stri
   return minutes_categorie_arrondies(lire_parametres_categorie_cfg(trouver_dbconfig(dbconfig), cat), n);
 }
 
-ClePage cle_tri_pages_par_cage_et_combat(const fs::path& dbpath, const std::string& cat) {
-  constexpr long long SANS_CAGE = 9999;
-  constexpr long long SANS_NUMERO = 999999;
-  std::optional<long long> cage;
-  std::optional<long long> numero;
-  try {
-    auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    const ColonnesCombats col = lire_colonnes_combats(db);
-    SQLite::Statement q(db, "SELECT cage, " + col.num_combat + " FROM combats WHERE categorie = ?");
-    q.bind(1, cat);
-    while (q.executeStep()) {
-      const auto c = entier_ou_rien(q.getColumn(0));
-      const auto n = entier_ou_rien(q.getColumn(1));
-      if (c && *c > 0 && (!cage || *c < *cage)) cage = c;
-      if (n && (!numero || *n < *numero)) numero = n;
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "⚠️ Ordre des pages de " << cat << " illisible : " << e.what() << '\n';
-    return {SANS_CAGE, SANS_NUMERO, minuscules(cat)};
-  }
-  return {cage.value_or(SANS_CAGE), numero.value_or(SANS_NUMERO), minuscules(cat)};
-}
-
 int nb_pools_effectif_bdd(const fs::path& dbpath, const std::string& cat) {
   try {
     auto db = ouvrir_base_existante(dbpath, Acces::Lecture);

@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "bracket/cible_bracket.h"
@@ -72,11 +71,6 @@ ReglesCombat lire_parametres_categorie_cfg(const std::filesystem::path& dbconfig
 long long calculer_duree_estimee_min_bdd(const std::filesystem::path& dbpath, const std::string& cat,
                                          const std::filesystem::path& dbconfig,
                                          std::optional<int> nb_valides = std::nullopt);
-
-// Where a category's pages go in the collection: by cage (9999 without one), then first fight number
-// (999999 without one), then name in lower case.
-using ClePage = std::tuple<long long, long long, std::string>;
-ClePage cle_tri_pages_par_cage_et_combat(const std::filesystem::path& dbpath, const std::string& cat);
 
 // The number of pools stored for the category, at least 1 (1 on a file without pools or on error).
 int nb_pools_effectif_bdd(const std::filesystem::path& dbpath, const std::string& cat);

@@ -106,9 +106,8 @@ constexpr std::size_t LIGNES_ENTRE_SUIVIS = 256;
 
 // Why an import failed, as the user is told it.
 std::string raison_echec(const std::exception& e) {
-  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "Mémoire insuffisante pour importer la liste.";
-  return e.what();  // the list readers' errors are written for the user
+  return raison_erreur(e);  // the list readers' errors are written for the user
 }
 
 // A value far beyond any name or club means the file is not a registration list.

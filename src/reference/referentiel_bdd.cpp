@@ -1,7 +1,6 @@
 #include "reference/referentiel_bdd.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -13,14 +12,6 @@
 namespace korvalis {
 
 namespace {
-
-Message erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
-
-// A refused duplicate: the label of a category or the code of a discipline.
-bool est_doublon(const SQLite::Exception& e) {
-  const int code = e.getExtendedErrorCode();
-  return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
-}
 
 // A write refused by a rule of ours rather than by the database; its text is shown as it is.
 struct Refus : std::runtime_error {
@@ -66,13 +57,13 @@ Resultat ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r.reussi = true;
   } catch (const Refus& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = erreur(e.what());
+    r.message = message_erreur(e.what());
   } catch (const SQLite::Exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + e.what());
+    r.message = message_erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + e.what());
   } catch (const std::exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = erreur(prefixe_echec + e.what());
+    r.message = message_erreur(prefixe_echec + e.what());
   }
   return r;
 }
@@ -106,6 +97,23 @@ void refuser_nom_de_discipline_pris(SQLite::Database& db, const std::string& nom
   }
 }
 
+// A new category of the discipline; both the blank and the duplicated ones go through here.
+long long inserer_categorie(SQLite::Database& db, long long discipline_id, const std::string& libelle,
+                            const std::optional<long long>& rounds, const std::optional<long long>& duree_round,
+                            const std::optional<long long>& repos) {
+  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
+  SQLite::Statement q(db,
+                      "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
+                      "VALUES (?, ?, ?, ?, ?)");
+  q.bind(1, static_cast<int64_t>(discipline_id));
+  q.bind(2, libelle);
+  lier_optionnel(q, 3, rounds);
+  lier_optionnel(q, 4, duree_round);
+  lier_optionnel(q, 5, repos);
+  q.exec();
+  return static_cast<long long>(db.getLastInsertRowid());
+}
+
 long long valeur_nombre(Champ champ, const ValeurChamp& valeur) {
   if (champ == Champ::libelle || !std::holds_alternative<long long>(valeur)) {
     throw std::invalid_argument("valeur incompatible avec la colonne " + std::string(nom_colonne(champ)));
@@ -129,6 +137,8 @@ const char* requete_mise_a_jour(Champ champ) {
 }
 
 }  // namespace
+
+Message message_erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
 
 std::string_view nom_colonne(Champ champ) {
   switch (champ) {
@@ -222,7 +232,7 @@ Chargement<DisciplineListee> ReferentielBdd::charger_disciplines() const {
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des disciplines : " << e.what() << '\n';
-    r.erreur = erreur(std::string("Erreur chargement disciplines : ") + e.what());
+    r.erreur = message_erreur(std::string("Erreur chargement disciplines : ") + e.what());
   }
   return r;
 }
@@ -255,7 +265,7 @@ Chargement<CategorieType> ReferentielBdd::charger_categories(std::optional<long 
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des catégories : " << e.what() << '\n';
-    r.erreur = erreur(std::string("Erreur chargement catégories : ") + e.what());
+    r.erreur = message_erreur(std::string("Erreur chargement catégories : ") + e.what());
   }
   return r;
 }
@@ -290,17 +300,8 @@ Resultat ReferentielBdd::ajouter(std::optional<long long> discipline_id, std::st
   if (!discipline_id) return {false, 0, avertissement_discipline()};
   return ecrire(chemin_, "Ajout catégorie", "Cette catégorie existe déjà pour cette discipline.",
                 "Ajout impossible : ", [&](SQLite::Database& db) {
-                  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
-                  SQLite::Statement q(db,
-                                      "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
-                                      "VALUES (?, ?, ?, ?, ?)");
-                  q.bind(1, static_cast<int64_t>(*discipline_id));
-                  q.bind(2, libelle);
-                  q.bind(3, static_cast<int64_t>(ROUNDS_PAR_DEFAUT));
-                  q.bind(4, static_cast<int64_t>(DUREE_ROUND_PAR_DEFAUT));
-                  q.bind(5, static_cast<int64_t>(REPOS_PAR_DEFAUT));
-                  q.exec();
-                  return static_cast<long long>(db.getLastInsertRowid());
+                  return inserer_categorie(db, *discipline_id, libelle, ROUNDS_PAR_DEFAUT, DUREE_ROUND_PAR_DEFAUT,
+                                           REPOS_PAR_DEFAUT);
                 });
 }
 
@@ -311,17 +312,8 @@ Resultat ReferentielBdd::dupliquer_categorie(std::optional<long long> discipline
   if (!discipline_id) return {false, 0, avertissement_discipline()};
   return ecrire(chemin_, "Duplication catégorie", "Ce nom de catégorie existe déjà pour cette discipline.",
                 "Duplication impossible : ", [&](SQLite::Database& db) {
-                  refuser_libelle_d_une_autre_discipline(db, libelle, discipline_id);
-                  SQLite::Statement q(db,
-                                      "INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, repos) "
-                                      "VALUES (?, ?, ?, ?, ?)");
-                  q.bind(1, static_cast<int64_t>(*discipline_id));
-                  q.bind(2, libelle);
-                  lier_optionnel(q, 3, source.rounds);
-                  lier_optionnel(q, 4, source.duree_round);
-                  lier_optionnel(q, 5, source.repos);
-                  q.exec();
-                  return static_cast<long long>(db.getLastInsertRowid());
+                  return inserer_categorie(db, *discipline_id, libelle, source.rounds, source.duree_round,
+                                           source.repos);
                 });
 }
 

@@ -51,6 +51,9 @@ struct Message {
   bool operator==(const Message&) const = default;
 };
 
+// An error box titled "Erreur" with this text.
+Message message_erreur(std::string texte);
+
 // Texts of the prompts and of the checks the window makes before touching the database.
 inline constexpr const char* TITRE_MODIF_GROUPEE = "Modification groupée";
 inline constexpr const char* TITRE_MODIF_UNIQUE = "Modif unique";

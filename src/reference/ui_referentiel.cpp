@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "base/utils_paths.h"
+#include "reference/ui_messages.h"
 #include "widgets/dialogues.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_popups.h"
@@ -188,13 +189,7 @@ bool GestionReferentiel::eventFilter(QObject* cible, QEvent* evenement) {
 }
 
 void GestionReferentiel::afficher(const Message& message, QWidget* parent) {
-  QWidget* au_dessus = parent ? parent : this;
-  switch (message.genre) {
-    case Message::Genre::Information: dialogues().information(au_dessus, message.titre, message.texte); break;
-    case Message::Genre::Avertissement: dialogues().avertissement(au_dessus, message.titre, message.texte); break;
-    case Message::Genre::Erreur: dialogues().erreur(au_dessus, message.titre, message.texte); break;
-    case Message::Genre::Question: dialogues().question_oui_non(au_dessus, message.titre, message.texte); break;
-  }
+  afficher_message(parent ? parent : this, message);
 }
 
 std::optional<long long> GestionReferentiel::discipline_selectionnee() const {
@@ -394,8 +389,7 @@ void GestionReferentiel::supprimer() {
   std::vector<long long> ids;
   for (const CategorieType* c : selection()) ids.push_back(c->id);
   if (ids.empty()) return;
-  const Message question = question_suppression(ids.size());
-  if (!dialogues().question_oui_non(this, question.titre, question.texte)) return;
+  if (!afficher_message(this, question_suppression(ids.size()))) return;
   const Resultat r = bdd_.supprimer(ids);
   if (r.reussi) charger_categories();
   if (r.message) afficher(*r.message);

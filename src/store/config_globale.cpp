@@ -96,4 +96,17 @@ std::vector<Discipline> lire_disciplines_actives(const std::filesystem::path& co
   return liste;
 }
 
+std::optional<std::string> lire_nom_discipline(const std::filesystem::path& config_db, long long id) {
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    SQLite::Statement q(db, "SELECT nom FROM disciplines WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    if (!q.executeStep() || q.getColumn(0).isNull()) return std::nullopt;
+    return q.getColumn(0).getString();
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Lecture du nom de la discipline impossible : " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
 }  // namespace korvalis

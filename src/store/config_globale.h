@@ -38,4 +38,7 @@ bool lire_disciplines_actives(const std::filesystem::path& config_db, std::vecto
 // The same, empty on error (with its console line).
 std::vector<Discipline> lire_disciplines_actives(const std::filesystem::path& config_db);
 
+// The name of the discipline with this id, active or not; none when absent, NULL or unreadable.
+std::optional<std::string> lire_nom_discipline(const std::filesystem::path& config_db, long long id);
+
 }  // namespace korvalis

@@ -47,12 +47,6 @@ CREATE INDEX IF NOT EXISTS idx_combattants_identite_dn ON combattants (nom, pren
 CREATE INDEX IF NOT EXISTS idx_combattants_identite ON combattants (nom, prenom);
 )SQL";
 
-// A failure as the user is told it: SQLite's errors with their cause in French first.
-std::string raison(const std::exception& e) {
-  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
-  return e.what();
-}
-
 // Files made before pools lack the two columns; their indexes are made once the columns exist.
 constexpr const char* INDEX_COMBATS = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket ON combats (categorie, pool, bracket);
@@ -84,7 +78,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     return true;
   } catch (const std::exception& e) {
     std::cerr << "Err Init: " << e.what() << '\n';
-    if (erreur) *erreur = raison(e);
+    if (erreur) *erreur = raison_erreur(e);
     return false;
   }
 }
@@ -229,7 +223,7 @@ DispatchRealise dispatch_realise(const fs::path& db_path, std::string* erreur) {
                                                                          : DispatchRealise::Non;
   } catch (const std::exception& e) {
     std::cerr << "❌ Lecture de l'état du dispatch impossible : " << e.what() << '\n';
-    if (erreur) *erreur = raison(e);
+    if (erreur) *erreur = raison_erreur(e);
     return DispatchRealise::Illisible;
   }
 }
@@ -242,7 +236,7 @@ bool annuler_transaction_interrompue(const fs::path& db_path, std::string* erreu
     return true;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Ouverture en écriture de la compétition impossible : " << e.what() << '\n';
-    if (erreur) *erreur = raison(e);
+    if (erreur) *erreur = raison_erreur(e);
     return false;
   }
 }

@@ -48,6 +48,16 @@ std::string raison_erreur_sqlite(const SQLite::Exception& e) {
   return std::string(cause) + " (" + e.what() + ")";
 }
 
+bool est_doublon(const SQLite::Exception& e) {
+  const int code = e.getExtendedErrorCode();
+  return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
+std::string raison_erreur(const std::exception& e) {
+  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
+  return e.what();
+}
+
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {
   std::set<std::string> colonnes;
   SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?)");

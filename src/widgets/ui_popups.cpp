@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QKeySequence>
 #include <QLayout>
 #include <QScreen>
@@ -49,13 +50,18 @@ TailleFenetre taille_demandee(QWidget* w) {
 
 }  // namespace
 
-QShortcut* fermer_sur_echap(QWidget* fenetre) {
-  // A window shortcut: Escape counts only while this window is the active one, so a window opened
-  // from it keeps its own Escape, and a list dropped down from a choice box closes first.
-  auto* raccourci = new QShortcut(QKeySequence(Qt::Key_Escape), fenetre);
-  raccourci->setObjectName(QLatin1String(NOM_FERMETURE_ECHAP));
+QShortcut* raccourci_fenetre(QWidget* fenetre, const QKeySequence& touches, std::function<void()> action) {
+  // A window shortcut: the key counts only while this window is the active one, so a window opened
+  // from it keeps its own keys, and a list dropped down from a choice box takes Escape first.
+  auto* raccourci = new QShortcut(touches, fenetre);
   raccourci->setContext(Qt::WindowShortcut);
-  QObject::connect(raccourci, &QShortcut::activated, fenetre, &QWidget::close);
+  QObject::connect(raccourci, &QShortcut::activated, fenetre, std::move(action));
+  return raccourci;
+}
+
+QShortcut* fermer_sur_echap(QWidget* fenetre) {
+  auto* raccourci = raccourci_fenetre(fenetre, QKeySequence(Qt::Key_Escape), [fenetre] { fenetre->close(); });
+  raccourci->setObjectName(QLatin1String(NOM_FERMETURE_ECHAP));
   return raccourci;
 }
 
@@ -86,6 +92,13 @@ void prepare_popup(QWidget* popup, QWidget* parent, bool /*modal*/) {
   if (!popup->findChild<QShortcut*>(QLatin1String(NOM_FERMETURE_ECHAP), Qt::FindDirectChildrenOnly))
     fermer_sur_echap(popup);
   vider_mise_en_page(popup);
+}
+
+void attendre_fermeture(const QPointer<QWidget>& popup) {
+  if (!popup) return;
+  QEventLoop boucle;
+  QObject::connect(popup.data(), &QObject::destroyed, &boucle, &QEventLoop::quit);
+  boucle.exec();
 }
 
 void apply_popup_geometry(QWidget* popup, QWidget* parent, const OptionsGeometrie& options) {

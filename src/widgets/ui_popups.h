@@ -7,11 +7,15 @@
 // QDialog accept()/reject()), so it must be created with `new`; read what it holds before it
 // closes. A QDialog run with exec() after prepare_popup is deleted when exec() returns (Qt's rule
 // for windows deleted on close): keep its answers outside it, or watch it with a QPointer.
+#include <QPointer>
+
+#include <functional>
 #include <optional>
 
 #include "platform/zone_travail.h"
 #include "widgets/popup_geometrie.h"
 
+class QKeySequence;
 class QShortcut;
 class QWidget;
 
@@ -21,6 +25,11 @@ namespace korvalis {
 // entry of its own); Escape and the close button destroy it; lays out what is pending. `modal`
 // has no effect here (finalize_popup takes the input grab).
 void prepare_popup(QWidget* popup, QWidget* parent = nullptr, bool modal = true);
+
+// A key of one window: it runs `action` while that window is the active one, whatever child has
+// the focus, and never in another window (two boards open each keep their own Ctrl+Z). It lives
+// and dies with the window.
+QShortcut* raccourci_fenetre(QWidget* fenetre, const QKeySequence& touches, std::function<void()> action);
 
 // Escape closes the window while it is the active one, whatever child has the focus (unless that
 // child claims the key for itself, as an open drop-down list does). prepare_popup gives it to
@@ -37,6 +46,10 @@ struct OptionsFinalisation {
 
 // Sizes (with `size`), centres, shows, raises, then grabs input and takes the focus.
 void finalize_popup(QWidget* popup, QWidget* parent = nullptr, const OptionsFinalisation& options = {});
+
+// Waits until a popup prepared with prepare_popup is destroyed (it may already be, when it was
+// answered while it was being shown): the caller goes on with the user's answer.
+void attendre_fermeture(const QPointer<QWidget>& popup);
 
 // Size and minimum size of the popup from the work area of the parent (when shown) or of the
 // popup, and from what its content asks for; the position is left alone.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include "app/ui_calendrier.h"
 #include "app/ui_menu.h"
+#include "documents/ui_feuille_controle.h"
 #include "base/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
@@ -21,6 +23,7 @@
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
 #include "support/journal_chaud.h"
+#include "support/ui_boucle.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 
@@ -404,6 +407,84 @@ TEST_F(Menu, FichesSansCompetitionNiDiscipline) {
   EXPECT_FALSE(fs::exists(tmp.app_data() / "Modele fiche inscription"));
 }
 
+// A competition of the seed's MMA discipline, loaded in the menu.
+fs::path charger_competition(MenuPrincipal& menu, const test::DossierTemp& tmp, const std::string& nom,
+                             long long discipline = 1) {
+  const fs::path base = tmp / ("c/" + nom + ".db");
+  EXPECT_TRUE(initialiser_structure_competition(base, nom));
+  EXPECT_TRUE(definir_discipline_competition(base, discipline));
+  menu.charger_env(base, nom, "", "");
+  return base;
+}
+
+TEST_F(Menu, FicheCreeeEtConfirmee) {
+  charger_competition(*menu, tmp, "Open de Lyon");
+  const fs::path fichier = tmp.app_data() / "Modele fiche inscription" / "Fiche inscription - Open de Lyon.xlsx";
+  bool vu = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = menu->findChild<QDialog*>("fiche_creee");
+    ASSERT_NE(d, nullptr);
+    vu = true;
+    EXPECT_EQ(utf8(d->windowTitle()), "Fiche créée");
+    EXPECT_EQ(d->size(), QSize(520, 210));
+    EXPECT_EQ(utf8(d->findChild<QLabel*>("chemin")->text()), vers_utf8(fichier));
+    EXPECT_TRUE(fs::is_regular_file(fichier)) << "written before it is confirmed";
+    d->findChild<QPushButton*>("ouvrir_fichier")->click();
+    d->findChild<QPushButton*>("ouvrir_dossier")->click();
+    EXPECT_TRUE(d->isVisible()) << "opening leaves the dialog open";
+    EXPECT_TRUE(test::attendre_active(d));
+    EXPECT_EQ(QApplication::focusWidget(), d->findChild<QPushButton*>("fermer"));
+    d->findChild<QPushButton*>("fermer")->click();
+  });
+  menu->creer_fiche_inscription_excel(std::nullopt);
+  EXPECT_TRUE(vu);
+  EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{fichier, fichier.parent_path()}));
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
+TEST_F(Menu, FeuillesDeControleDeLaCompetitionChargee) {
+  menu->lancerfeuillecontrole();
+  EXPECT_EQ(menu->findChild<PopupNombrePostes*>(), nullptr) << "no competition loaded";
+  charger_competition(*menu, tmp, "Open");
+  menu->lancerfeuillecontrole();
+  auto* popup = menu->findChild<PopupNombrePostes*>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  delete popup;
+}
+
+TEST_F(Menu, FicheSansCategorieOuNonEnregistree) {
+  {
+    auto db = ouvrir_base(get_config_db_path());
+    db.exec("INSERT INTO disciplines (id, code, nom) VALUES (90, 'VIDE', 'Vide')");
+  }
+  charger_competition(*menu, tmp, "Vide", 90);
+  menu->creer_fiche_inscription_excel(std::nullopt);
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Avertissement);
+  EXPECT_EQ(dialogues.dernier()->titre, "Catégories manquantes");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Aucune catégorie n'est définie pour la discipline 90.\n\n"));
+
+  // A folder in the way of the file: the save fails, is said to fail, and confirms nothing.
+  charger_competition(*menu, tmp, "Bloquee");
+  fs::create_directories(tmp.app_data() / "Modele fiche inscription" / "Fiche inscription - Bloquee.xlsx" / "x");
+  dialogues.effacer();
+  bool confirmee = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* d = menu->findChild<QDialog*>("fiche_creee")) {
+      confirmee = true;
+      d->close();
+    }
+  });
+  menu->creer_fiche_inscription_excel(std::nullopt);
+  EXPECT_FALSE(confirmee);
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("Erreur lors de la création de la fiche :\n"))
+      << dialogues.dernier()->texte;
+}
+
 TEST_F(Menu, ChoixDeDisciplineAttendLaReponse) {
   // The popup blocks: the test acts from inside its loop.
   bool vu = false;
@@ -461,6 +542,19 @@ TEST_F(Menu, OuvreLeReferentielEtLeRegistre) {
   ASSERT_NE(registre, nullptr);
   EXPECT_NE(utf8(registre->windowTitle()).find("Gala"), std::string::npos);
   registre->close();
+}
+
+TEST_F(Menu, OuvreLesMethodesDeVictoireSurLaConfiguration) {
+  menu->bouton("🏁 MÉTHODES DE VICTOIRE")->click();
+  QPointer<QWidget> methodes = fenetre_ouverte("korvalis::GestionMethodesVictoireFusion");
+  ASSERT_TRUE(methodes);
+  EXPECT_EQ(methodes->parentWidget(), menu.get());
+  EXPECT_EQ(methodes->windowModality(), Qt::ApplicationModal);
+  // The user's configuration database: the seed's disciplines are offered.
+  EXPECT_GE(methodes->findChild<QComboBox*>("choix_discipline")->findText(qstr("MMA")), 0);
+  methodes->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(methodes);
 }
 
 TEST_F(Menu, TutorielAbsentEtQuitter) {

@@ -137,11 +137,4 @@ inline void quand_visible(const char* nom, std::function<void(QWidget*)> action)
   minuterie->start(5);
 }
 
-inline bool operator==(const Appel& a, const Appel& b) {
-  return a.genre == b.genre && a.titre == b.titre && a.texte == b.texte;
-}
-inline void PrintTo(const Appel& a, std::ostream* os) {
-  *os << static_cast<int>(a.genre) << " «" << a.titre << "» / «" << a.texte << "»";
-}
-
 }  // namespace korvalis::test

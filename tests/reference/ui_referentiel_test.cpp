@@ -21,17 +21,8 @@
 #include "reference/ui_referentiel.h"
 #include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
+#include "support/ui_gestes.h"
 #include "widgets/qt_texte.h"
-
-namespace korvalis::test {
-// Found by argument-dependent lookup when comparing and printing recorded calls.
-inline bool operator==(const Appel& a, const Appel& b) {
-  return a.genre == b.genre && a.titre == b.titre && a.texte == b.texte;
-}
-inline void PrintTo(const Appel& a, std::ostream* os) {
-  *os << static_cast<int>(a.genre) << " " << a.titre << " / " << a.texte;
-}
-}  // namespace korvalis::test
 
 namespace korvalis {
 namespace {
@@ -39,6 +30,11 @@ namespace {
 using test::Appel;
 using test::BaseReferentiel;
 using test::Genre;
+using test::cliquer;
+using test::enfant;
+using test::souris;
+using test::taper;
+using test::touche;
 
 // The fake dialogues, also keeping what each prompt offered: its initial answer and its minimum.
 class DialoguesEspions : public test::FauxDialogues {
@@ -59,39 +55,6 @@ class DialoguesEspions : public test::FauxDialogues {
   std::vector<std::optional<long long>> minimums;
   std::vector<std::string> initiales_texte;
 };
-
-template <class T>
-T* enfant(QObject* parent, const char* nom) {
-  T* w = parent->findChild<T*>(QString::fromLatin1(nom));
-  EXPECT_NE(w, nullptr) << nom;
-  return w;
-}
-
-void souris(QWidget* w, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::LeftButton,
-                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
-  QApplication::sendEvent(w, &e);
-}
-
-void cliquer(QWidget* w) {
-  ASSERT_NE(w, nullptr);
-  const QPoint centre = w->rect().center();
-  souris(w, QEvent::MouseButtonPress, centre);
-  souris(w, QEvent::MouseButtonRelease, centre);
-}
-
-void touche(QWidget* w, int key) {
-  QKeyEvent appui(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &appui);
-  QKeyEvent relache(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &relache);
-}
-
-void taper(QLineEdit* e, const std::string& texte) {
-  e->setFocus();
-  e->selectAll();
-  e->insert(qstr(texte));
-}
 
 // Lets deferred deletions (closed popups and windows) happen.
 void laisser_passer() {

@@ -154,6 +154,32 @@ std::string zip_en_memoire(const PartiesZip& parties, const std::vector<PartieRe
 
 void ecrire_zip(const fs::path& chemin, const PartiesZip& parties) { ecrire_fichier(chemin, zip_en_memoire(parties)); }
 
+PartiesZip lire_zip(const fs::path& chemin) {
+  int code = 0;
+  zip_t* archive = zip_open(chemin.c_str(), ZIP_RDONLY, &code);
+  if (!archive) throw std::runtime_error("zip_open " + chemin.string() + " : " + std::to_string(code));
+  PartiesZip parties;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t etat;
+    zip_file_t* f = zip_stat_index(archive, index, 0, &etat) == 0 ? zip_fopen_index(archive, index, 0) : nullptr;
+    if (!f) {
+      zip_discard(archive);
+      throw std::runtime_error("zip_fopen_index " + std::to_string(i));
+    }
+    std::string octets(etat.size, '\0');
+    const zip_int64_t lus = zip_fread(f, octets.data(), etat.size);
+    zip_fclose(f);
+    if (lus != static_cast<zip_int64_t>(etat.size)) {
+      zip_discard(archive);
+      throw std::runtime_error("zip_fread " + std::string(etat.name));
+    }
+    parties.emplace_back(etat.name, std::move(octets));
+  }
+  zip_discard(archive);
+  return parties;
+}
+
 fs::path fixtures(const std::string& dossier) { return fs::path(KORVALIS_SOURCE_DIR) / "tests" / dossier / "fixtures"; }
 
 }  // namespace korvalis::test

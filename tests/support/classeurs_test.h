@@ -55,6 +55,9 @@ struct PartieRepetee {
 std::string zip_en_memoire(const PartiesZip& parties, const std::vector<PartieRepetee>& repetees = {});
 void ecrire_zip(const std::filesystem::path& chemin, const PartiesZip& parties);
 
+// Every part of an archive on disk, in archive order (throws when it is not a readable zip).
+PartiesZip lire_zip(const std::filesystem::path& chemin);
+
 // The folder of the committed test fixtures of a test folder (tests/<dossier>/fixtures).
 std::filesystem::path fixtures(const std::string& dossier);
 

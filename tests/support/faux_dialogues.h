@@ -3,6 +3,7 @@
 // answers from a queue. An unanswered question says "no" and an unanswered chooser or prompt is
 // cancelled, so a test never blocks on a modal box.
 #include <deque>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,6 +21,15 @@ struct Appel {
   std::string texte;
   bool non_par_defaut = false;  // a question whose default answer is "Non"
 };
+
+// Found by argument-dependent lookup when a test compares or prints recorded calls: the kind, the
+// title and the text (the default answer is checked apart where it matters).
+inline bool operator==(const Appel& a, const Appel& b) {
+  return a.genre == b.genre && a.titre == b.titre && a.texte == b.texte;
+}
+inline void PrintTo(const Appel& a, std::ostream* os) {
+  *os << static_cast<int>(a.genre) << " «" << a.titre << "» / «" << a.texte << "»";
+}
 
 // A queued answer: bool for a question, text for a chooser or text prompt, a number for a whole
 // number prompt, Annuler for a cancelled chooser or prompt.

@@ -1,0 +1,127 @@
+#include "board/combats_bracket.h"
+
+#include "bracket/gestion_tableaux.h"
+#include "bracket/slots.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace {
+
+void lier_valeurs(SQLite::Statement& q, int& index, const std::vector<ValeurSql>& valeurs) {
+  for (const auto& v : valeurs) {
+    if (const auto* n = std::get_if<long long>(&v)) q.bind(index, static_cast<int64_t>(*n));
+    else if (const auto* t = std::get_if<std::string>(&v)) q.bind(index, *t);
+    else q.bind(index);
+    ++index;
+  }
+}
+
+SQLite::Statement preparer(SQLite::Database& db, const std::string& sql, const ConditionSql& condition,
+                           const std::vector<ValeurSql>& avant = {}) {
+  SQLite::Statement q(db, sql + " WHERE " + condition.sql);
+  int index = 1;
+  lier_valeurs(q, index, avant);
+  lier_valeurs(q, index, condition.valeurs);
+  return q;
+}
+
+}  // namespace
+
+ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
+  ConditionSql c{"categorie = ?", {categorie}};
+  const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible);
+  if (filtre.valeurs) {
+    c.sql += filtre.sql;
+    c.valeurs.emplace_back(filtre.valeurs->bracket);
+    c.valeurs.emplace_back(static_cast<long long>(filtre.valeurs->pool));
+  }
+  if (est_niveau_finale(niveau)) {
+    c.sql += " AND UPPER(SUBSTR(niveau, 1, 1)) = 'F'";
+  } else {
+    c.sql += " AND niveau = ?";
+    c.valeurs.emplace_back(std::string(niveau));
+  }
+  return c;
+}
+
+int mettre_a_jour(SQLite::Database& db, const std::string& affectation, const std::vector<ValeurSql>& valeurs,
+                  const ConditionSql& condition) {
+  auto q = preparer(db, "UPDATE combats SET " + affectation, condition, valeurs);
+  return q.exec();
+}
+
+SQLite::Statement selectionner(SQLite::Database& db, const std::string& colonnes, const ConditionSql& condition) {
+  return preparer(db, "SELECT " + colonnes + " FROM combats", {condition.sql + " ORDER BY rowid", condition.valeurs});
+}
+
+std::optional<long long> premier_entier(SQLite::Database& db, const std::string& colonne, const ConditionSql& condition) {
+  auto q = selectionner(db, colonne, condition);
+  if (!q.executeStep() || q.getColumn(0).isNull()) return std::nullopt;
+  return q.getColumn(0).getInt64();
+}
+
+std::optional<std::string> premier_texte(SQLite::Database& db, const std::string& colonne, const ConditionSql& condition) {
+  auto q = selectionner(db, colonne, condition);
+  if (!q.executeStep() || q.getColumn(0).isNull()) return std::nullopt;
+  return q.getColumn(0).getString();
+}
+
+CoinsBracket::CoinsBracket(SQLite::Database& db, const BracketCategorie& bracket) {
+  const ColonnesCombats& c = bracket.colonnes;
+  const FiltrePoolBracket filtre = filtre_pool_bracket(c, bracket.cible, "c.");
+  // Column names come from the fixed candidates of ColonnesCombats.
+  SQLite::Statement q(db, "SELECT c.niveau, r.rowid, b.rowid, v.rowid FROM combats c "
+                          "LEFT JOIN combattants r ON r.rowid = c." + c.id_rouge +
+                              " LEFT JOIN combattants b ON b.rowid = c." + c.id_bleu +
+                              " LEFT JOIN combattants v ON v.rowid = c.vainqueur "
+                              "WHERE c.categorie = ?" + filtre.sql + " ORDER BY c.rowid");
+  q.bind(1, bracket.categorie);
+  filtre.lier(q, 2);
+  while (q.executeStep()) {
+    const std::string niveau = texte_ou_vide(q.getColumn(0));
+    if (niveau.empty()) continue;
+    const char lettre = lettre_slot(niveau);
+    const int numero = numero_slot(niveau);
+    if (!q.getColumn(1).isNull()) slots_[code_slot(lettre, 'R', numero)] = q.getColumn(1).getInt64();
+    if (!q.getColumn(2).isNull()) slots_[code_slot(lettre, 'B', numero)] = q.getColumn(2).getInt64();
+    if (lettre == 'F' && !q.getColumn(3).isNull()) slots_[SLOT_VAINQUEUR] = q.getColumn(3).getInt64();
+  }
+}
+
+std::optional<long long> CoinsBracket::occupant(const std::string& slot) const {
+  const auto it = slots_.find(slot);
+  return it == slots_.end() ? std::nullopt : std::optional<long long>(it->second);
+}
+
+bool niveau_existe(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau) {
+  return !niveau.empty() && premier_entier(db, "rowid", b.niveau(niveau)).has_value();
+}
+
+// A fight the template should have had but the file lacks: created empty in the shown bracket.
+int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau_lu) {
+  const std::string niveau = normaliser_niveau(niveau_lu);
+  if (!b.colonnes.pools || niveau.empty() || niveau_existe(db, b, niveau)) return 0;
+  SQLite::Statement q(db, "INSERT INTO combats (categorie, niveau, cage, slot, " + b.colonnes.num_combat +
+                              ", pool, bracket) VALUES (?, ?, 0, ?, 0, ?, ?)");
+  q.bind(1, b.categorie);
+  q.bind(2, niveau);
+  q.bind(3, slot_rouge_du_niveau(niveau));
+  q.bind(4, b.cible.pool);
+  q.bind(5, b.cible.bracket);
+  return q.exec();
+}
+
+int compter_valides(SQLite::Database& db, const std::string& categorie) {
+  SQLite::Statement q(db, "SELECT COUNT(*) FROM combattants WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1");
+  q.bind(1, categorie);
+  q.executeStep();
+  return q.getColumn(0).getInt();
+}
+
+std::optional<std::string> slot_entree_pool(int nb_tailles, int pool) {
+  if (nb_tailles != 2 && nb_tailles != 3) return std::nullopt;
+  return slot_entree_interpool(nb_tailles, pool >= 1 && pool <= nb_tailles ? pool : nb_tailles);
+}
+
+}  // namespace korvalis

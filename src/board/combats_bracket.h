@@ -1,0 +1,81 @@
+#pragma once
+// The rows of one bracket of a category as the board's writes see them, on a connection the caller
+// has opened inside its transaction: the condition that keeps the rows of one level (any level
+// beginning with F standing for the final), the corners each slot holds, and counted updates.
+// Qualification and undo share these, so that both find exactly the same rows.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "bracket/cible_bracket.h"
+#include "store/gestion_bdd.h"
+
+namespace korvalis {
+
+// A value bound into a statement: NULL, a whole number or a text.
+using ValeurSql = std::variant<std::monostate, long long, std::string>;
+
+// A WHERE clause and the values of its parameters, in order.
+struct ConditionSql {
+  std::string sql;
+  std::vector<ValeurSql> valeurs;
+};
+
+// One bracket of one category on a file whose fights table has `colonnes`. On a file without pool
+// columns the bracket is the whole category, whatever `cible` says.
+struct BracketCategorie {
+  ColonnesCombats colonnes;
+  std::string categorie;
+  CibleBracket cible;
+
+  // The rows of the bracket with that level; a final level ("F", "F1", "f"…) keeps every row of
+  // the bracket whose level begins with F.
+  ConditionSql niveau(std::string_view niveau) const;
+  // The same bracket of the same category on the interpool final.
+  BracketCategorie interpool() const { return {colonnes, categorie, CibleBracket::interpool()}; }
+};
+
+// Runs "UPDATE combats SET <affectation> WHERE <condition>" with the values of the assignment
+// first; returns the rows changed.
+int mettre_a_jour(SQLite::Database& db, const std::string& affectation, const std::vector<ValeurSql>& valeurs,
+                  const ConditionSql& condition);
+
+// "SELECT <colonnes> FROM combats WHERE <condition> ORDER BY rowid", bound and ready to step.
+SQLite::Statement selectionner(SQLite::Database& db, const std::string& colonnes, const ConditionSql& condition);
+
+// The first row of the condition's values of one column; none when there is no row or it is NULL.
+std::optional<long long> premier_entier(SQLite::Database& db, const std::string& colonne, const ConditionSql& condition);
+std::optional<std::string> premier_texte(SQLite::Database& db, const std::string& colonne, const ConditionSql& condition);
+
+// The fighter each slot of a bracket holds, read as the board's progression reads it: from each
+// fight's level and corners (a later fight replacing an earlier one), "VAINQUEUR" holding the
+// final's winner; ids that name no registered fighter are left out.
+class CoinsBracket {
+ public:
+  CoinsBracket(SQLite::Database& db, const BracketCategorie& bracket);
+  std::optional<long long> occupant(const std::string& slot) const;
+
+ private:
+  std::map<std::string, long long> slots_;
+};
+
+// Whether the bracket has a fight of that level (any level beginning with F for the final).
+bool niveau_existe(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau);
+// Creates the fight of that level (upper case, a final written "F"), empty, in the bracket when the file lacks it (only on a file with
+// pool columns): cage 0, fight number 0, its red slot code. Returns the rows inserted.
+int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau);
+
+// Validated fighters of the category, counted now.
+int compter_valides(SQLite::Database& db, const std::string& categorie);
+
+// The interpool slot that the winner of pool `pool` takes when the category's validated count
+// gives `nb_tailles` pool sizes: 2 pools, pool 1 "FR1" and any other "FB1"; 3 pools, pool 1
+// "DR1", pool 2 "DB1", any other "FB1". None for any other number of sizes.
+std::optional<std::string> slot_entree_pool(int nb_tailles, int pool);
+
+}  // namespace korvalis

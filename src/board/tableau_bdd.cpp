@@ -1,0 +1,230 @@
+#include "board/tableau_bdd.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "base/texte.h"
+#include "bracket/slots.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const InfosCategorie INFOS_VIDES{};
+
+void lire_comptes_valides(SQLite::Database& db, LectureCompetition& l) {
+  SQLite::Statement q(db,
+                      "SELECT categorie, COUNT(*) FROM combattants WHERE poids_valide = 1 AND dossier_valide = 1 "
+                      "GROUP BY categorie");
+  std::map<std::string, int> comptes;
+  while (q.executeStep()) comptes[texte_ou_vide(q.getColumn(0))] = q.getColumn(1).getInt();
+  for (auto& [nom, infos] : l.categories) {
+    const auto it = comptes.find(nom);
+    infos.nb_valides = it == comptes.end() ? 0 : it->second;
+  }
+}
+
+void lire_pools_ecrits(SQLite::Database& db, LectureCompetition& l) {
+  SQLite::Statement q(db, "SELECT categorie, MAX(pool) FROM combats WHERE bracket = ? GROUP BY categorie");
+  q.bind(1, BRACKET_POOL);
+  while (q.executeStep()) {
+    const auto it = l.categories.find(texte_ou_vide(q.getColumn(0)));
+    if (it != l.categories.end() && !q.getColumn(1).isNull()) it->second.nb_pools_bdd = std::max(1, q.getColumn(1).getInt());
+  }
+}
+
+std::optional<long long> lire_discipline_id(SQLite::Database& db) {
+  if (!colonnes_table(db, "info_competition").contains("discipline_id")) return std::nullopt;
+  SQLite::Statement q(db, "SELECT discipline_id FROM info_competition LIMIT 1");
+  if (!q.executeStep() || q.getColumn(0).isNull()) return std::nullopt;
+  const long long id = q.getColumn(0).getInt64();
+  return id == 0 ? std::nullopt : std::optional<long long>(id);
+}
+
+// Each step has its own fallback, so that one unreadable table leaves the others' figures.
+template <class Etape>
+void essayer(const char* quoi, Etape&& etape) {
+  try {
+    etape();
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : lecture " << quoi << " impossible : " << e.what() << '\n';
+  }
+}
+
+CombattantAffiche combattant_de(SQLite::Statement& q, int colonne) {
+  return {texte_ou_vide(q.getColumn(colonne + 1)), texte_ou_vide(q.getColumn(colonne + 2)),
+          texte_ou_vide(q.getColumn(colonne + 3)), q.getColumn(colonne).getInt64()};
+}
+
+std::string slot_bleu_du_slot(std::string slot) {
+  std::replace(slot.begin(), slot.end(), 'R', 'B');
+  return slot;
+}
+
+}  // namespace
+
+const InfosCategorie& LectureCompetition::infos(const std::string& categorie) const {
+  const auto it = categories.find(categorie);
+  return it == categories.end() ? INFOS_VIDES : it->second;
+}
+
+namespace {
+
+void lire_competition_sur(SQLite::Database& db, LectureCompetition& l) {
+  essayer("des combattants validés", [&] { lire_comptes_valides(db, l); });
+  essayer("des combats", [&] {
+    if (!table_existe(db, "combats")) return;
+    l.colonnes = lire_colonnes_combats(db);
+    l.colonnes_lues = true;
+    for (const auto& [nom, ordre] : lire_ordres_categories(db, l.colonnes)) {
+      const auto it = l.categories.find(nom);
+      if (it == l.categories.end()) continue;
+      it->second.ordre = ordre;
+      if (ordre.cage != CAGE_INCONNUE_TRI) it->second.cage = ordre.cage;
+    }
+    if (l.colonnes.pools) lire_pools_ecrits(db, l);
+  });
+  essayer("de la discipline", [&] { l.discipline_id = lire_discipline_id(db); });
+}
+
+LectureCompetition competition_repli(const std::map<std::string, int>& tailles_repli) {
+  LectureCompetition l;
+  for (const auto& [nom, taille] : tailles_repli) l.categories[nom].nb_valides = taille;
+  return l;
+}
+
+}  // namespace
+
+LectureCompetition lire_competition(const fs::path& db_path, const std::map<std::string, int>& tailles_repli) {
+  LectureCompetition l = competition_repli(tailles_repli);
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    lire_competition_sur(db, l);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : base de la compétition illisible : " << e.what() << '\n';
+  }
+  return l;
+}
+
+std::optional<long long> LectureBracket::numero_niveau(const std::string& niveau) const {
+  const auto it = numeros.find(niveau);
+  return it == numeros.end() ? std::nullopt : std::optional<long long>(it->second);
+}
+
+std::optional<long long> LectureBracket::fighter_id_slot(const std::string& slot) const {
+  const auto it = progression.find(slot);
+  return it == progression.end() ? std::nullopt : it->second.id;
+}
+
+std::optional<CombattantAffiche> LectureBracket::combattant_slot(const std::string& slot) const {
+  if (const auto it = progression.find(slot); it != progression.end()) return it->second;
+  if (const auto it = tirage.find(slot); it != tirage.end()) return it->second;
+  return std::nullopt;
+}
+
+namespace {
+
+LectureBracket lire_bracket_sur(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
+                                const CibleBracket& cible) {
+  LectureBracket l;
+  try {
+    const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible, "c.");
+    // Column names come from the fixed candidates of ColonnesCombats. The fighters come with their
+    // fights, so that a bracket costs one query whatever the size of the register.
+    SQLite::Statement q(db,
+                        "SELECT c.niveau, c.slot, c." + colonnes.num_combat +
+                            ", r.rowid, r.nom, r.prenom, r.club, b.rowid, b.nom, b.prenom, b.club, "
+                            "v.rowid, v.nom, v.prenom, v.club FROM combats c "
+                            "LEFT JOIN combattants r ON r.rowid = c." + colonnes.id_rouge +
+                            " LEFT JOIN combattants b ON b.rowid = c." + colonnes.id_bleu +
+                            " LEFT JOIN combattants v ON v.rowid = c.vainqueur "
+                            "WHERE c.categorie = ?" + filtre.sql + " ORDER BY c.rowid");
+    q.bind(1, categorie);
+    filtre.lier(q, 2);
+    struct Tire {
+      long long numero;
+      std::string slot;
+      std::optional<CombattantAffiche> rouge, bleu;
+    };
+    std::vector<Tire> tires;
+    while (q.executeStep()) {
+      const std::string niveau = texte_ou_vide(q.getColumn(0));
+      const std::string slot = texte_ou_vide(q.getColumn(1));
+      const bool num_connu = !q.getColumn(2).isNull();
+      const long long numero = num_connu ? q.getColumn(2).getInt64() : 0;
+      std::optional<CombattantAffiche> rouge, bleu;
+      if (!q.getColumn(3).isNull()) rouge = combattant_de(q, 3);
+      if (!q.getColumn(7).isNull()) bleu = combattant_de(q, 7);
+      if (!slot.empty()) tires.push_back({numero, slot, rouge, bleu});
+      if (niveau.empty()) continue;
+      if (num_connu && !l.numeros.contains(niveau)) l.numeros[niveau] = numero;
+      const char lettre = lettre_slot(niveau);
+      const int n = numero_slot(niveau);
+      if (rouge) l.progression[code_slot(lettre, 'R', n)] = *rouge;
+      if (bleu) l.progression[code_slot(lettre, 'B', n)] = *bleu;
+      if (lettre == 'F' && !q.getColumn(11).isNull()) l.progression[SLOT_VAINQUEUR] = combattant_de(q, 11);
+    }
+    // The draw by slot follows the fight numbers; the ids stay with the progression.
+    std::stable_sort(tires.begin(), tires.end(), [](const Tire& a, const Tire& b) { return a.numero < b.numero; });
+    for (auto& t : tires) {
+      if (t.rouge && !t.rouge->nom.empty()) l.tirage[t.slot] = {t.rouge->nom, t.rouge->prenom, t.rouge->club, {}};
+      if (t.bleu && !t.bleu->nom.empty()) l.tirage[slot_bleu_du_slot(t.slot)] = {t.bleu->nom, t.bleu->prenom, t.bleu->club, {}};
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : lecture du tableau " << categorie << " impossible : " << e.what() << '\n';
+    return {};
+  }
+  return l;
+}
+
+}  // namespace
+
+LectureBracket lire_bracket(const fs::path& db_path, const ColonnesCombats& colonnes, const std::string& categorie,
+                            const CibleBracket& cible) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return lire_bracket_sur(db, colonnes, categorie, cible);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : base de la compétition illisible : " << e.what() << '\n';
+    return {};
+  }
+}
+
+LectureCompetition lire_affichage(const fs::path& db_path, const std::map<std::string, int>& tailles_repli,
+                                  const std::string& categorie, const CibleBracket& cible, LectureBracket& bracket) {
+  LectureCompetition l = competition_repli(tailles_repli);
+  bracket = {};
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    lire_competition_sur(db, l);
+    if (l.colonnes_lues) bracket = lire_bracket_sur(db, l.colonnes, categorie, cible);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : base de la compétition illisible : " << e.what() << '\n';
+  }
+  return l;
+}
+
+LectureConfiguration lire_configuration(const fs::path& config_db, const fs::path& db_path,
+                                        std::optional<long long> discipline_id, const std::string& categorie) {
+  LectureConfiguration l;
+  std::error_code ec;
+  if (config_db.empty() || !fs::exists(config_db, ec)) return l;
+  l.regles = regles_ou_defaut(config_db, categorie, REGLES_DEFAUT_DISPATCH);
+  if (!discipline_id || !fs::exists(db_path, ec)) return l;
+  try {
+    auto db = ouvrir_base_existante(config_db, Acces::Lecture);
+    SQLite::Statement q(db, "SELECT nom FROM disciplines WHERE id = ?");
+    q.bind(1, static_cast<int64_t>(*discipline_id));
+    if (q.executeStep()) l.discipline = trim(texte_ou_vide(q.getColumn(0)));
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : configuration illisible : " << e.what() << '\n';
+  }
+  return l;
+}
+
+long long calculer_duree_estimee_min(const ReglesCombat& regles, int n) { return minutes_categorie_arrondies(regles, n); }
+
+}  // namespace korvalis

@@ -1,0 +1,87 @@
+#pragma once
+// What the bracket board reads from the competition and configuration databases. Each refresh of
+// the board reads everything it shows in one go, over one connection to each file, with grouped
+// queries: the figures of every category (validated count, cage, order, pools written) and the
+// fighters of the shown bracket. Every reading falls back to an empty or default result on error.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bracket/cible_bracket.h"
+#include "store/duree_categorie.h"
+#include "store/gestion_bdd.h"
+#include "store/ordre_categories.h"
+
+namespace korvalis {
+
+// One category as the board sees it at this refresh.
+struct InfosCategorie {
+  int nb_valides = 0;                 // validated fighters counted in the database
+  std::optional<int> cage;            // the lowest cage above 0 among its fights
+  OrdreLu ordre;                      // cage and first fight for the fighting order
+  int nb_pools_bdd = 1;               // the highest pool of its "POOL" rows, at least 1
+};
+
+// The figures of every category; a category the database does not know reads as no fight, and
+// its validated count falls back to the size of the list given at opening when counting failed.
+struct LectureCompetition {
+  ColonnesCombats colonnes;
+  bool colonnes_lues = false;  // false: the fights table could not be read, pool support is off
+  std::map<std::string, InfosCategorie> categories;
+  std::optional<long long> discipline_id;
+
+  bool pools() const { return colonnes_lues && colonnes.pools; }
+  const InfosCategorie& infos(const std::string& categorie) const;
+};
+
+// (nom, prenom, club) of a fighter shown in a box, with their rowid when it is known.
+struct CombattantAffiche {
+  std::string nom;
+  std::string prenom;
+  std::string club;
+  std::optional<long long> id;
+  bool operator==(const CombattantAffiche&) const = default;
+};
+
+// The shown bracket: the draw by slot (from the `slot` column, without ids), the progression (from
+// each fight's level and corners, with ids, "VAINQUEUR" for the final's winner) and the fight
+// number of each level.
+struct LectureBracket {
+  std::map<std::string, CombattantAffiche> tirage;
+  std::map<std::string, CombattantAffiche> progression;
+  std::map<std::string, long long> numeros;  // level → number of its first fight
+  std::optional<long long> numero_niveau(const std::string& niveau) const;
+  std::optional<long long> fighter_id_slot(const std::string& slot) const;
+  // The fighter a box shows: the progression's, else the draw's, else none.
+  std::optional<CombattantAffiche> combattant_slot(const std::string& slot) const;
+};
+
+// The figures of the given categories over one connection. `tailles_repli` gives, for each
+// category, the length of its list of fighters supplied at opening.
+LectureCompetition lire_competition(const std::filesystem::path& db_path,
+                                    const std::map<std::string, int>& tailles_repli);
+
+// The fights of one bracket of a category and their fighters, over one connection.
+LectureBracket lire_bracket(const std::filesystem::path& db_path, const ColonnesCombats& colonnes,
+                            const std::string& categorie, const CibleBracket& cible);
+
+// Both readings over one connection, as a drawing needs them: the figures, and the shown bracket
+// into `bracket` (empty when the fights table cannot be read).
+LectureCompetition lire_affichage(const std::filesystem::path& db_path, const std::map<std::string, int>& tailles_repli,
+                                  const std::string& categorie, const CibleBracket& cible, LectureBracket& bracket);
+
+// What the information panel needs from the configuration database: the discipline's name (empty
+// when unknown) and the category's fight rules (the board's defaults when it has no row).
+struct LectureConfiguration {
+  std::string discipline;
+  ReglesCombat regles = REGLES_DEFAUT_DISPATCH;
+};
+LectureConfiguration lire_configuration(const std::filesystem::path& config_db, const std::filesystem::path& db_path,
+                                        std::optional<long long> discipline_id, const std::string& categorie);
+
+// Whole minutes of a bracket of n fighters under the rules; 0 below 2.
+long long calculer_duree_estimee_min(const ReglesCombat& regles, int n);
+
+}  // namespace korvalis

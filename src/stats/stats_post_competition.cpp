@@ -1,0 +1,601 @@
+#include "stats/stats_post_competition.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "base/texte.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+long long _safe_int(const ValeurLue& valeur, long long defaut) {
+  if (const auto* i = std::get_if<long long>(&valeur)) return *i;
+  if (const auto* d = std::get_if<double>(&valeur)) {
+    // Beyond ±2^62 the conversion could overflow; no stored id or count is that large.
+    if (!std::isfinite(*d) || std::fabs(*d) > 4.0e18) return defaut;
+    return static_cast<long long>(*d);
+  }
+  if (const auto* s = std::get_if<std::string>(&valeur)) {
+    std::string t = trim(*s);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    long long n = 0;
+    const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (t.empty() || ec != std::errc() || fin != t.data() + t.size()) return defaut;
+    return n;
+  }
+  return defaut;
+}
+
+std::string _clean_str(const ValeurLue& valeur, const std::string& fallback) {
+  std::string texte;
+  if (const auto* s = std::get_if<std::string>(&valeur)) texte = trim(*s);
+  else if (const auto* i = std::get_if<long long>(&valeur)) texte = std::to_string(*i);
+  else if (const auto* d = std::get_if<double>(&valeur)) {
+    char tampon[64];
+    const auto r = std::to_chars(tampon, tampon + sizeof tampon, *d);
+    texte.assign(tampon, r.ptr);
+    // A real keeps its decimal mark, as SQLite shows it (70.0, not 70).
+    if (std::isfinite(*d) && texte.find_first_of(".e") == std::string::npos) texte += ".0";
+  }
+  return texte.empty() ? fallback : texte;
+}
+
+std::optional<std::string> _detect_column(const std::set<std::string>& colonnes,
+                                          std::span<const char* const> candidats) {
+  for (const char* c : candidats)
+    if (colonnes.count(c)) return std::string(c);
+  return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::string>> _detect_pair(const std::set<std::string>& colonnes,
+                                                                std::span<const PaireColonnes> paires) {
+  for (const auto& [a, b] : paires)
+    if (colonnes.count(a) && colonnes.count(b)) return std::pair<std::string, std::string>(a, b);
+  return std::nullopt;
+}
+
+std::string _format_pct(long long num, long long den) {
+  if (den == 0) return {};
+  char tampon[48];
+  std::snprintf(tampon, sizeof tampon, "%.1f%%", 100.0 * static_cast<double>(num) / static_cast<double>(den));
+  return tampon;
+}
+
+std::string _normalize_method(std::string_view methode) {
+  const std::string propre = trim(methode);
+  if (propre.empty()) return METHODE_NON_RENSEIGNEE;
+  const std::string bas = minuscules(propre);
+  const struct {
+    std::initializer_list<const char*> morceaux;
+    const char* famille;
+  } familles[] = {
+      {{"tko", "ko", "k.o", "k-o"}, "KO/TKO"},
+      {{"soumi", "sub", "submission"}, "Soumission"},
+      {{"dec", "déc", "decision", "jug"}, "Décision"},
+      {{"dq", "disq"}, "Disqualification"},
+      {{"abandon", "forfait"}, "Abandon/Forfait"},
+      {{"méd", "med", "doctor"}, "Arrêt médical"},
+  };
+  for (const auto& f : familles)
+    for (const char* m : f.morceaux)
+      if (bas.find(m) != std::string::npos) return f.famille;
+  return propre;
+}
+
+namespace {
+
+using Compte = std::pair<std::string, long long>;
+
+// By count descending, then label in lower case (then as written, so that the order is total).
+template <typename T>
+void trier_par_nombre(std::vector<std::pair<std::string, T>>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    if (a.second != b.second) return a.second > b.second;
+    const std::string ba = minuscules(a.first), bb = minuscules(b.first);
+    return ba != bb ? ba < bb : a.first < b.first;
+  });
+}
+
+template <typename Map>
+std::vector<std::pair<std::string, long long>> comptes_tries(const Map& m) {
+  std::vector<Compte> v;
+  for (const auto& [cle, n] : m) v.emplace_back(cle, static_cast<long long>(n));
+  trier_par_nombre(v);
+  return v;
+}
+
+std::string avec_nombre(const std::string& libelle, long long n) { return libelle + " (" + std::to_string(n) + ")"; }
+
+bool avant_sans_casse(const std::string& a, const std::string& b) {
+  const std::string ba = minuscules(a), bb = minuscules(b);
+  return ba != bb ? ba < bb : a < b;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, double>> _top_n(std::vector<std::pair<std::string, double>> items, std::size_t n) {
+  std::erase_if(items, [](const auto& it) { return !(it.second > 0); });
+  trier_par_nombre(items);
+  if (items.size() > n) items.resize(n);
+  return items;
+}
+
+namespace {
+
+constexpr const char* PRENOMS[] = {"prenom", "prénom", "first_name", "firstname"};
+constexpr const char* NOMS[] = {"nom", "last_name", "lastname"};
+constexpr const char* NOMS_COMPLETS[] = {"nom_prenom", "nom_complet", "name", "full_name"};
+constexpr const char* NIVEAUX[] = {"niveau", "phase", "round"};
+constexpr const char* NUMEROS[] = {"num_combat", "numero", "num", "ordre"};
+constexpr const char* VAINQUEURS[] = {"vainqueur", "id_gagnant", "gagnant", "winner", "id_winner"};
+constexpr const char* METHODES[] = {"methode", "methode_victoire", "methode_de_victoire", "method", "resultat", "issue"};
+constexpr const char* CATEGORIES[] = {"categorie", "category", "division"};
+constexpr const char* ORDRES[] = {"num_combat", "numero", "ordre", "id", "id_combat", "d_combat"};
+constexpr PaireColonnes PARTICIPANTS[] = {
+    {"id_rouge", "id_bleu"},       {"rouge", "bleu"},
+    {"coin_rouge", "coin_bleu"},   {"combattant_rouge", "combattant_bleu"},
+    {"id_a", "id_b"},              {"a", "b"},
+    {"combattant1", "combattant2"}, {"id_combattant1", "id_combattant2"},
+    {"id_fighter1", "id_fighter2"},
+};
+constexpr PaireColonnes SEEDS[] = {{"seed_rouge", "seed_bleu"}, {"seeding_rouge", "seeding_bleu"},
+                                   {"seed_a", "seed_b"},         {"seeding_a", "seeding_b"},
+                                   {"seed1", "seed2"},           {"seeding1", "seeding2"}};
+
+constexpr const char* REMARQUE_SANS_COMBATTANTS = "Table 'combattants' introuvable.";
+constexpr const char* REMARQUE_SANS_CATEGORIE = "Colonne 'categorie' absente dans 'combattants'.";
+constexpr const char* REMARQUE_COMPTE_COMBATS = "Impossible de compter les combats (table 'combats').";
+constexpr const char* REMARQUE_SANS_VAINQUEUR = "Colonne 'vainqueur' introuvable dans 'combats'.";
+constexpr const char* REMARQUE_LECTURE_COMBATS = "Impossible de lire les combats (requête SQL).";
+constexpr const char* REMARQUE_SANS_COMBATS = "Table 'combats' introuvable.";
+constexpr const char* REMARQUE_SANS_VALIDATION =
+    "Colonnes de validation absentes (poids_valide/dossier_valide) : onglet Athlètes uniques indisponible.";
+constexpr const char* REMARQUE_SANS_NIVEAU =
+    "Colonne 'niveau' absente dans 'combats' : impossible d'identifier les finales.";
+constexpr const char* REMARQUE_SANS_PARTICIPANTS =
+    "Colonnes participants (id_rouge/id_bleu, etc.) non détectées : stats W/L, taux club et vs clubs "
+    "indisponibles.";
+
+ValeurLue valeur(const SQLite::Column& c) {
+  if (c.isInteger()) return static_cast<long long>(c.getInt64());
+  if (c.isFloat()) return c.getDouble();
+  if (c.isText()) return c.getString();
+  return std::monostate{};  // NULL, or a blob, which holds no name nor number
+}
+
+// A column name for SQL text: only ever one of the candidates above, quoted all the same.
+std::string colonne_sql(const std::optional<std::string>& nom) { return nom ? "\"" + *nom + "\"" : "NULL"; }
+
+std::set<std::string> _get_columns(SQLite::Database& db, const std::string& table) {
+  try {
+    return colonnes_table(db, table);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// One row of the fighters table as read.
+struct Inscrit {
+  long long id = 0;
+  std::string nom;        // display name
+  std::string club;       // trimmed, "Non renseigné" when blank
+  std::string categorie;  // trimmed, empty when blank
+  bool valide = false;    // file and weight both validated
+};
+
+struct Inscrits {
+  std::vector<Inscrit> lignes;          // every row, in the table's order
+  std::map<long long, Inscrit> connus;  // those with an id
+  bool avec_club = false;
+  bool avec_categorie = false;
+  bool avec_validation = false;  // both checks and the category
+  int nb_clubs = 0;
+
+  const Inscrit* trouver(long long id) const {
+    const auto it = connus.find(id);
+    return it == connus.end() ? nullptr : &it->second;
+  }
+  std::string categorie_de(const Inscrit& i) const {
+    return i.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : i.categorie;
+  }
+};
+
+std::string nom_affiche(long long id, const ValeurLue& complet, const ValeurLue& prenom, const ValeurLue& nom) {
+  if (std::string n = _clean_str(complet); !n.empty()) return n;
+  const auto texte = [](const ValeurLue& v) { return std::holds_alternative<std::monostate>(v) ? std::string() : _clean_str(v); };
+  if (std::string n = trim(texte(prenom) + " " + texte(nom)); !n.empty()) return n;
+  return "Combattant " + std::to_string(id);
+}
+
+Inscrits lire_inscrits(SQLite::Database& db) {
+  const std::set<std::string> colonnes = _get_columns(db, "combattants");
+  const auto present = [&](const char* c) { return colonnes.count(c) ? std::optional<std::string>(c) : std::nullopt; };
+  Inscrits r;
+  r.avec_club = colonnes.count("club") > 0;
+  r.avec_categorie = colonnes.count("categorie") > 0;
+  r.avec_validation = r.avec_categorie && colonnes.count("poids_valide") && colonnes.count("dossier_valide");
+  const std::string sql = "SELECT rowid, " + colonne_sql(_detect_column(colonnes, NOMS_COMPLETS)) + ", " +
+                          colonne_sql(_detect_column(colonnes, PRENOMS)) + ", " +
+                          colonne_sql(_detect_column(colonnes, NOMS)) + ", " + colonne_sql(present("club")) + ", " +
+                          colonne_sql(present("categorie")) + ", " + colonne_sql(present("poids_valide")) + ", " +
+                          colonne_sql(present("dossier_valide")) + " FROM combattants";
+  SQLite::Statement q(db, sql);
+  std::set<std::string> clubs;
+  while (q.executeStep()) {
+    Inscrit i;
+    i.id = _safe_int(valeur(q.getColumn(0)));
+    i.nom = nom_affiche(i.id, valeur(q.getColumn(1)), valeur(q.getColumn(2)), valeur(q.getColumn(3)));
+    const std::string club = _clean_str(valeur(q.getColumn(4)));
+    if (!club.empty()) clubs.insert(club);
+    i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
+    i.categorie = _clean_str(valeur(q.getColumn(5)));
+    i.valide = _safe_int(valeur(q.getColumn(6))) == 1 && _safe_int(valeur(q.getColumn(7))) == 1;
+    if (i.id != 0) r.connus.emplace(i.id, i);
+    r.lignes.push_back(std::move(i));
+  }
+  r.nb_clubs = static_cast<int>(clubs.size());
+  return r;
+}
+
+struct Combat {
+  long long vainqueur = 0;
+  std::string methode;    // normalised
+  std::string categorie;  // trimmed, empty when none
+  long long rouge = 0;
+  long long bleu = 0;
+  long long seed_rouge = 0;
+  long long seed_bleu = 0;
+  std::string niveau;
+  long long numero = 0;
+  bool decide() const { return vainqueur != 0; }
+};
+
+struct Combats {
+  bool table = false;
+  bool avec_niveau = false;
+  std::vector<Combat> liste;  // in reading order
+};
+
+Combats lire_combats(SQLite::Database& db, StatsPostCompetition& s) {
+  Combats r;
+  r.table = table_existe(db, "combats");
+  if (!r.table) return r;
+  try {
+    s.nb_combats_total = db.execAndGet("SELECT COUNT(*) FROM combats").getInt();
+  } catch (const std::exception&) {
+    s.note_limites.push_back(REMARQUE_COMPTE_COMBATS);
+  }
+  const std::set<std::string> colonnes = _get_columns(db, "combats");
+  const auto vainqueur = _detect_column(colonnes, VAINQUEURS);
+  if (!vainqueur) s.note_limites.push_back(REMARQUE_SANS_VAINQUEUR);
+  const auto methode = _detect_column(colonnes, METHODES);
+  const auto niveau = _detect_column(colonnes, NIVEAUX);
+  r.avec_niveau = niveau.has_value();
+  const auto participants = _detect_pair(colonnes, PARTICIPANTS);
+  const auto seeds = _detect_pair(colonnes, SEEDS);
+  const auto ordre = _detect_column(colonnes, ORDRES);
+  const auto premier = [](const auto& p) { return p ? std::optional<std::string>(p->first) : std::nullopt; };
+  const auto second = [](const auto& p) { return p ? std::optional<std::string>(p->second) : std::nullopt; };
+  const std::string sql = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
+                          colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " + colonne_sql(premier(participants)) +
+                          ", " + colonne_sql(second(participants)) + ", " + colonne_sql(premier(seeds)) + ", " +
+                          colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
+                          colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
+                          (ordre ? colonne_sql(ordre) : std::string("rowid"));
+  try {
+    SQLite::Statement q(db, sql);
+    while (q.executeStep()) {
+      Combat c;
+      c.vainqueur = _safe_int(valeur(q.getColumn(0)));
+      c.methode = _normalize_method(_clean_str(valeur(q.getColumn(1))));
+      c.categorie = _clean_str(valeur(q.getColumn(2)));
+      c.rouge = _safe_int(valeur(q.getColumn(3)));
+      c.bleu = _safe_int(valeur(q.getColumn(4)));
+      c.seed_rouge = _safe_int(valeur(q.getColumn(5)));
+      c.seed_bleu = _safe_int(valeur(q.getColumn(6)));
+      c.niveau = _clean_str(valeur(q.getColumn(7)));
+      c.numero = _safe_int(valeur(q.getColumn(8)));
+      r.liste.push_back(std::move(c));
+    }
+  } catch (const std::exception&) {
+    r.liste.clear();
+    s.note_limites.push_back(REMARQUE_LECTURE_COMBATS);
+  }
+  return r;
+}
+
+// Categories with their fighters, blank ones left out, most fighters first.
+std::vector<Compte> categories_inscrites(const Inscrits& inscrits) {
+  std::map<std::string, long long> n;
+  for (const Inscrit& i : inscrits.lignes)
+    if (!i.categorie.empty()) ++n[i.categorie];
+  return comptes_tries(n);
+}
+
+// The validated fighters who are the only validated one of their category.
+std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits) {
+  struct Groupe {
+    int nombre = 0;
+    long long plus_petit_id = 0;
+  };
+  std::map<std::string, Groupe> groupes;
+  for (const Inscrit& i : inscrits.lignes) {
+    if (!i.valide || i.categorie.empty()) continue;
+    Groupe& g = groupes[i.categorie];
+    g.plus_petit_id = g.nombre++ == 0 ? i.id : std::min(g.plus_petit_id, i.id);
+  }
+  std::vector<LigneAthlete> r;
+  for (const auto& [categorie, g] : groupes) {
+    const Inscrit* i = g.nombre == 1 ? inscrits.trouver(g.plus_petit_id) : nullptr;
+    if (i) r.push_back({i->nom, i->club, categorie});
+  }
+  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return avant_sans_casse(a.categorie, b.categorie); });
+  return r;
+}
+
+bool est_finale(const std::string& niveau) { return !niveau.empty() && (niveau[0] == 'F' || niveau[0] == 'f'); }
+
+// A final's place among the finals of its category: the level's digits read as one number (1 when
+// none), then the fight number.
+std::pair<long long, long long> cle_finale(const Combat& c) {
+  std::string chiffres;
+  for (char ch : c.niveau)
+    if (ch >= '0' && ch <= '9') chiffres += ch;
+  ValeurLue v = chiffres;
+  return {chiffres.empty() ? 1 : _safe_int(v, 1), c.numero};
+}
+
+// The winner of each category's last final. A split category has a final per pool and one between
+// the pool winners: only the last one names the category's winner, and only once it is decided.
+std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscrits& inscrits) {
+  std::map<std::string, const Combat*> derniere;
+  for (const Combat& c : combats.liste) {
+    if (!est_finale(c.niveau)) continue;
+    const std::string categorie = c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie;
+    const Combat*& d = derniere[categorie];
+    if (!d || cle_finale(c) > cle_finale(*d)) d = &c;  // the earlier fight keeps a tie
+  }
+  std::vector<LigneAthlete> r;
+  for (const auto& [categorie, c] : derniere) {
+    if (!c->decide()) continue;
+    if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, v->club, categorie});
+    else r.push_back({"ID " + std::to_string(c->vainqueur), CLUB_NON_RENSEIGNE, categorie});
+  }
+  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return avant_sans_casse(a.categorie, b.categorie); });
+  return r;
+}
+
+void methodes_et_fins(const Combats& combats, StatsPostCompetition& s) {
+  std::map<std::string, long long> par_methode;
+  long long avant_terme = 0;
+  for (const Combat& c : combats.liste) {
+    if (!c.decide()) continue;
+    ++s.nb_combats_termines;
+    ++par_methode[c.methode];
+    if (c.methode == "KO/TKO" || c.methode == "Soumission") ++avant_terme;
+  }
+  for (const auto& [m, n] : comptes_tries(par_methode))
+    s.methodes_rows.push_back({m, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
+  if (!s.methodes_rows.empty()) s.top_methode = avec_nombre(s.methodes_rows[0].methode, s.methodes_rows[0].nombre);
+  if (s.nb_combats_termines > 0)
+    s.taux_fin_prece_txt = _format_pct(avant_terme, s.nb_combats_termines) + " (" + std::to_string(avant_terme) + "/" +
+                           std::to_string(s.nb_combats_termines) + ")";
+}
+
+// Decided fights won by the fighter of the greater seed number; none when no seed is known.
+std::optional<int> upsets(const Combats& combats) {
+  const auto seeds = [](const Combat& c) { return c.seed_rouge != 0 && c.seed_bleu != 0; };
+  if (std::none_of(combats.liste.begin(), combats.liste.end(), [&](const Combat& c) { return c.decide() && seeds(c); }))
+    return std::nullopt;
+  int n = 0;
+  for (const Combat& c : combats.liste) {
+    if (!c.decide() || !seeds(c) || c.rouge == 0 || c.bleu == 0) continue;
+    if ((c.vainqueur == c.rouge && c.seed_rouge > c.seed_bleu) || (c.vainqueur == c.bleu && c.seed_bleu > c.seed_rouge))
+      ++n;
+  }
+  return n;
+}
+
+struct VictoiresCombats {
+  int victoires = 0;
+  int combats = 0;
+};
+
+struct Bilan {
+  int victoires = 0;
+  int defaites = 0;
+  std::map<std::string, long long> methodes;         // wins by method
+  std::map<std::string, VictoiresCombats> contre;  // against each opponent's club
+};
+
+struct Parcours {
+  std::map<std::string, VictoiresCombats> clubs;
+  std::map<std::string, int> combats_categorie;
+  std::map<std::string, std::map<std::string, long long>> methodes_categorie;
+  std::map<long long, Bilan> bilans;
+};
+
+// The category a fight counts for: its own, else its winner's, else the one its two fighters share.
+std::string categorie_du_combat(const Combat& c, const Inscrits& inscrits, const Inscrit* rouge, const Inscrit* bleu) {
+  if (!c.categorie.empty()) return c.categorie;
+  if (const Inscrit* v = inscrits.trouver(c.vainqueur)) return inscrits.categorie_de(*v);
+  if (rouge && bleu && inscrits.categorie_de(*rouge) == inscrits.categorie_de(*bleu)) return inscrits.categorie_de(*rouge);
+  return CATEGORIE_NON_RENSEIGNEE;
+}
+
+void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
+  const Inscrit* rouge = inscrits.trouver(c.rouge);
+  const Inscrit* bleu = inscrits.trouver(c.bleu);
+  std::set<std::string> clubs;
+  for (const Inscrit* i : {rouge, bleu})
+    if (i) clubs.insert(i->club);
+  for (const std::string& club : clubs) ++p.clubs[club].combats;  // club-mates count one fight
+  const Inscrit* vainqueur = inscrits.trouver(c.vainqueur);
+  if (vainqueur) ++p.clubs[vainqueur->club].victoires;
+
+  const std::string categorie = categorie_du_combat(c, inscrits, rouge, bleu);
+  ++p.combats_categorie[categorie];
+  if (c.decide()) ++p.methodes_categorie[categorie][c.methode];
+
+  if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
+  const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
+  Bilan& g = p.bilans[c.vainqueur];
+  ++g.victoires;
+  ++g.methodes[c.methode];
+  ++g.contre[perdant->club].victoires;
+  ++g.contre[perdant->club].combats;
+  Bilan& d = p.bilans[perdant->id];
+  ++d.defaites;
+  ++d.contre[vainqueur->club].combats;
+}
+
+std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants) {
+  std::map<std::string, int> combattants;
+  for (const Inscrit& i : inscrits.lignes) ++combattants[i.club];
+  std::vector<LigneClubResultats> r;
+  for (const auto& [club, n] : combattants) {
+    LigneClubResultats l{club, n, std::nullopt, 0, {}};
+    if (participants) {
+      const auto it = p.clubs.find(club);
+      const VictoiresCombats vc = it == p.clubs.end() ? VictoiresCombats{} : it->second;
+      l.combats = vc.combats;
+      l.victoires = vc.victoires;
+      l.taux = _format_pct(vc.victoires, vc.combats);
+    }
+    r.push_back(std::move(l));
+  }
+  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
+    return a.victoires != b.victoires ? a.victoires > b.victoires : avant_sans_casse(a.club, b.club);
+  });
+  return r;
+}
+
+std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>& inscrites, const Parcours& p,
+                                                       bool participants) {
+  std::map<std::string, LigneCategorieResultats> lignes;
+  for (const auto& [cat, n] : inscrites) lignes[cat] = {cat, static_cast<int>(n), std::nullopt, {}};
+  for (const auto& [cat, n] : p.combats_categorie) {
+    LigneCategorieResultats& l = lignes[cat];
+    l.categorie = cat;
+    if (participants && n > 0) l.combats = n;
+  }
+  for (const auto& [cat, methodes] : p.methodes_categorie) {
+    const auto triees = comptes_tries(methodes);
+    if (!triees.empty()) lignes[cat].methode_dominante = avec_nombre(triees[0].first, triees[0].second);
+  }
+  std::vector<LigneCategorieResultats> r;
+  for (auto& [cat, l] : lignes) r.push_back(std::move(l));
+  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
+    return a.combattants != b.combattants ? a.combattants > b.combattants : avant_sans_casse(a.categorie, b.categorie);
+  });
+  return r;
+}
+
+std::string details(const LigneCombattantResultats& l, const Bilan& b) {
+  std::string t = l.nom + "\nClub : " + l.club + "\nCatégorie : " + l.categorie + "\nRecord : " +
+                  std::to_string(l.victoires) + "-" + std::to_string(l.defaites);
+  if (!l.pourcentage.empty()) t += " (" + l.pourcentage + ")";
+  if (b.victoires > 0) {
+    t += "\n\nMéthodes de victoire";
+    for (const auto& [m, n] : comptes_tries(b.methodes))
+      t += "\n- " + m + " : " + std::to_string(n) + " (" + _format_pct(n, b.victoires) + ")";
+  }
+  if (!b.contre.empty()) {
+    std::vector<std::pair<std::string, VictoiresCombats>> clubs(b.contre.begin(), b.contre.end());
+    std::stable_sort(clubs.begin(), clubs.end(), [](const auto& a, const auto& c) {
+      return a.second.combats != c.second.combats ? a.second.combats > c.second.combats : avant_sans_casse(a.first, c.first);
+    });
+    t += "\n\nPerformance vs clubs (top 5 par nb de combats)";
+    for (std::size_t i = 0; i < clubs.size() && i < 5; ++i) {
+      const auto& [club, vc] = clubs[i];
+      t += "\n- vs " + club + " : " + std::to_string(vc.victoires) + "/" + std::to_string(vc.combats) + " (" +
+           _format_pct(vc.victoires, vc.combats) + ")";
+    }
+  }
+  return t;
+}
+
+std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p) {
+  static const Bilan vide;
+  std::vector<LigneCombattantResultats> r;
+  for (const auto& [id, i] : inscrits.connus) {
+    const auto it = p.bilans.find(id);
+    const Bilan& b = it == p.bilans.end() ? vide : it->second;
+    LigneCombattantResultats l{id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+    l.pourcentage = _format_pct(b.victoires, b.victoires + b.defaites);
+    l.details = details(l, b);
+    r.push_back(std::move(l));
+  }
+  // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
+  // rows are sorted through their keys, each name lower-cased once.
+  struct Cle {
+    long long victoires, combats;
+    std::string nom;
+    std::size_t rang;
+  };
+  std::vector<Cle> cles;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    cles.push_back({r[i].victoires, r[i].victoires + r[i].defaites, minuscules(r[i].nom), i});
+  std::sort(cles.begin(), cles.end(), [&r](const Cle& a, const Cle& b) {
+    if ((a.combats == 0) != (b.combats == 0)) return b.combats == 0;
+    if (a.combats > 0 && a.victoires * b.combats != b.victoires * a.combats)
+      return a.victoires * b.combats > b.victoires * a.combats;
+    if (a.combats != b.combats) return a.combats > b.combats;
+    if (a.nom != b.nom) return a.nom < b.nom;
+    return r[a.rang].nom != r[b.rang].nom ? r[a.rang].nom < r[b.rang].nom : a.rang < b.rang;
+  });
+  std::vector<LigneCombattantResultats> triees;
+  triees.reserve(r.size());
+  for (const Cle& c : cles) triees.push_back(std::move(r[c.rang]));
+  return triees;
+}
+
+}  // namespace
+
+StatsPostCompetition _compute_stats(const fs::path& db_path) {
+  StatsPostCompetition s;
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  if (!table_existe(db, "combattants")) {
+    s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
+    return s;
+  }
+  const Inscrits inscrits = lire_inscrits(db);
+  s.nb_combattants = static_cast<int>(inscrits.lignes.size());
+  s.nb_clubs = inscrits.nb_clubs;
+  std::vector<Compte> inscrites;
+  if (inscrits.avec_categorie) {
+    inscrites = categories_inscrites(inscrits);
+    if (!inscrites.empty()) s.top_categorie = avec_nombre(inscrites[0].first, inscrites[0].second);
+  } else {
+    s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
+  }
+
+  const Combats combats = lire_combats(db, s);
+  if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
+  if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits);
+  else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
+  if (combats.avec_niveau) s.vainqueurs_finales_rows = vainqueurs_finales(combats, inscrits);
+  else if (combats.table) s.note_limites.push_back(REMARQUE_SANS_NIVEAU);
+  methodes_et_fins(combats, s);
+  if (const auto n = upsets(combats)) s.nb_upsets_txt = std::to_string(*n);
+
+  s.has_participants = std::any_of(combats.liste.begin(), combats.liste.end(),
+                                   [](const Combat& c) { return c.rouge != 0 && c.bleu != 0; });
+  if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
+  Parcours parcours;
+  if (s.has_participants)
+    for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
+  s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants);
+  s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants);
+  s.fighters_rows = lignes_combattants(inscrits, parcours);
+  return s;
+}
+
+}  // namespace korvalis

@@ -1,0 +1,375 @@
+#include "documents/feuille_controle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "base/utils_paths.h"
+#include "store/sqlite_outils.h"
+#include "support/disque_plein.h"
+#include "support/dossier_temp.h"
+#include "support/lecture_pdf.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DossierTemp;
+
+CombattantControle combattant(std::string club, std::string nom, std::string prenom = "P",
+                              std::string categorie = "Senior -70kg") {
+  CombattantControle c;
+  c.nom = std::move(nom);
+  c.prenom = std::move(prenom);
+  c.club = std::move(club);
+  c.categorie = std::move(categorie);
+  return c;
+}
+
+// `n` fighters of each club, in the order the clubs are given, named {club}{index}.
+std::vector<CombattantControle> clubs(const std::vector<std::pair<std::string, int>>& effectifs) {
+  std::vector<CombattantControle> v;
+  for (const auto& [club, n] : effectifs) {
+    for (int i = 0; i < n; ++i) v.push_back(combattant(club, club + std::to_string(i)));
+  }
+  return v;
+}
+
+// Club → number of its fighters, for each post.
+std::vector<std::map<std::string, int>> composition(const std::vector<Poste>& postes) {
+  std::vector<std::map<std::string, int>> r;
+  for (const auto& p : postes) {
+    auto& m = r.emplace_back();
+    for (const auto& c : p) ++m[c.club];
+  }
+  return r;
+}
+
+using Composition = std::vector<std::map<std::string, int>>;
+
+struct CasRepartition {
+  const char* nom;
+  std::vector<std::pair<std::string, int>> effectifs;
+  int postes;
+  Composition attendu;
+};
+
+const std::vector<CasRepartition> CAS_REPARTITION = {
+    {"un club par poste puis le moins chargé", {{"A", 5}, {"B", 3}, {"C", 2}}, 2, {{{"A", 5}}, {{"B", 3}, {"C", 2}}}},
+    {"un grand club coupé à la cible", {{"A", 8}, {"B", 2}, {"C", 2}}, 3, {{{"A", 4}}, {{"A", 4}}, {{"B", 2}, {"C", 2}}}},
+    {"égalité : le plus petit numéro", {{"A", 3}, {"B", 3}, {"C", 1}}, 2, {{{"A", 3}, {"C", 1}}, {{"B", 3}}}},
+    {"plus de postes que de combattants", {{"A", 1}, {"B", 1}}, 4, {{{"A", 1}}, {{"B", 1}}, {}, {}}},
+};
+
+TEST(RepartitionPostes, ExemplesDeRepartition) {
+  for (const auto& c : CAS_REPARTITION) {
+    EXPECT_EQ(composition(repartircombattantsparposte(clubs(c.effectifs), c.postes)), c.attendu) << c.nom;
+  }
+  EXPECT_TRUE(repartircombattantsparposte(clubs({{"A", 3}}), 0).empty());
+  EXPECT_TRUE(repartircombattantsparposte(clubs({{"A", 3}}), -2).empty());
+  EXPECT_EQ(composition(repartircombattantsparposte({}, 3)), (Composition{{}, {}, {}}));
+}
+
+TEST(RepartitionPostes, ChaquePosteTrieParClubNomPrenomSansCasse) {
+  const auto postes = repartircombattantsparposte(
+      {combattant("b club", "Zed"), combattant("A club", "martin", "Paul"), combattant("A club", "Martin", "anne"),
+       combattant("a club", "Durand"), combattant("b club", "alpha")},
+      1);
+  std::vector<std::string> ordre;
+  for (const auto& c : postes.at(0)) ordre.push_back(c.club + "/" + c.nom + "/" + c.prenom);
+  // "A club" and "a club" are one key: their fighters mix, by surname.
+  EXPECT_EQ(ordre, (std::vector<std::string>{"a club/Durand/P", "A club/Martin/anne", "A club/martin/Paul",
+                                             "b club/alpha/P", "b club/Zed/P"}));
+  // The clubs of a post in plain character order: upper case first.
+  EXPECT_EQ(get_clubs_per_post(postes),
+            (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"A club", "a club", "b club"}}}));
+}
+
+TEST(RepartitionPostes, PagesDUnPoste) {
+  const std::pair<int, int> cas[] = {{0, 1}, {1, 1}, {43, 1}, {44, 2}, {86, 2}, {87, 3}};
+  for (const auto& [n, pages] : cas) {
+    EXPECT_EQ(compte_pages_poste(Poste(static_cast<std::size_t>(n))), pages) << n;
+  }
+  EXPECT_EQ(compte_pages_poste(Poste(16), 15), 2);
+}
+
+TEST(RepartitionPostes, NombreDePostesSaisi) {
+  const std::pair<const char*, std::optional<int>> bons[] = {{"2", 2}, {" 7 ", 7}, {"+3", 3}, {"007", 7}, {"100", 100}};
+  for (const auto& [texte, n] : bons) EXPECT_EQ(lire_nombre_postes(texte).nombre, n) << texte;
+  const std::pair<const char*, const char*> mauvais[] = {
+      {"", "Veuillez saisir un nombre de postes valide."},
+      {"deux", "Veuillez saisir un nombre de postes valide."},
+      {"2.5", "Veuillez saisir un nombre de postes valide."},
+      {"0", "Le nombre de postes doit être supérieur à 0."},
+      {"-4", "Le nombre de postes doit être supérieur à 0."},
+      {"101", "Le nombre de postes ne peut pas dépasser 100."},
+      {"200000", "Le nombre de postes ne peut pas dépasser 100."},
+      {"99999999999999999999", "Le nombre de postes ne peut pas dépasser 100."},
+  };
+  for (const auto& [texte, message] : mauvais) {
+    const auto s = lire_nombre_postes(texte);
+    EXPECT_FALSE(s.nombre) << texte;
+    EXPECT_EQ(s.message, message) << texte;
+  }
+}
+
+TEST(RepartitionPostes, TexteTronqueALaLargeur) {
+  const auto par_caractere = [](std::string_view t) {  // one point per character
+    double n = 0;
+    for (unsigned char c : t) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  EXPECT_EQ(tronquer_a_largeur("Bonjour", 7, par_caractere), "Bonjour");
+  EXPECT_EQ(tronquer_a_largeur("Bonjour", 5, par_caractere), "Bonj…");
+  EXPECT_EQ(tronquer_a_largeur("Éléonore", 4, par_caractere), "Élé…");
+  EXPECT_EQ(tronquer_a_largeur("Le club", 4, par_caractere), "Le…") << "no blank before the ellipsis";
+  EXPECT_EQ(tronquer_a_largeur("Bonjour", 0.5, par_caractere), "…");
+}
+
+// A competition file with the identity table and columns spelt as given.
+fs::path base_infos(const DossierTemp& tmp, const std::string& nom, const std::string& table,
+                    const std::string& colonnes) {
+  const fs::path chemin = tmp / (nom + ".db");
+  auto db = ouvrir_base(chemin);
+  db.exec("CREATE TABLE " + table + " (" + colonnes + ")");
+  db.exec("INSERT INTO " + table + " VALUES ('  Open de Lyon ', '15/03/2026', NULL)");
+  return chemin;
+}
+
+TEST(LectureCompetition, LesQuatreOrthographesDeLIdentite) {
+  DossierTemp tmp;
+  const std::pair<const char*, const char*> variantes[] = {
+      {"info_competition", "nom, date, lieu"},
+      {"infocompetition", "nom, date, lieu"},
+      {"info_competition", "nomcompetition, datecompetition, lieucompetition"},
+      {"infocompetition", "nomcompetition, datecompetition, lieucompetition"},
+  };
+  int i = 0;
+  for (const auto& [table, colonnes] : variantes) {
+    const fs::path base = base_infos(tmp, "v" + std::to_string(i++), table, colonnes);
+    EXPECT_EQ(lireinfoscompetition(base), (InfosCompetition{"Open de Lyon", "15/03/2026", ""})) << table << colonnes;
+  }
+  EXPECT_EQ(lireinfoscompetition(base_infos(tmp, "autre", "autre", "nom, date, lieu")), InfosCompetition{});
+  EXPECT_EQ(lireinfoscompetition(tmp / "absente.db"), InfosCompetition{});
+  EXPECT_FALSE(fs::exists(tmp / "absente.db")) << "reading never creates the file";
+}
+
+TEST(LectureCompetition, CombattantsCompletsOuReduits) {
+  DossierTemp tmp;
+  {
+    auto db = ouvrir_base(tmp / "complet.db");
+    db.exec("CREATE TABLE combattants (id INTEGER PRIMARY KEY, nom TEXT, prenom TEXT, club TEXT, categorie TEXT, "
+            "poids_reel REAL, dossier_valide INTEGER, poids_valide INTEGER, observations TEXT)");
+    db.exec("INSERT INTO combattants VALUES (1, ' Dupont ', 'Jean', '  ', 'Senior', 70.5, 1, 0, ' rien ')");
+    db.exec("INSERT INTO combattants VALUES (2, 'Martin', NULL, 'Team', NULL, NULL, NULL, NULL, NULL)");
+    auto reduit = ouvrir_base(tmp / "reduit.db");
+    reduit.exec("CREATE TABLE combattants (nom TEXT, prenom TEXT, club TEXT, categorie TEXT)");
+    reduit.exec("INSERT INTO combattants VALUES ('Durand', 'Léa', NULL, 'Junior')");
+  }
+  auto complet = lirecombattants(tmp / "complet.db");
+  ASSERT_EQ(complet.size(), 2u);
+  EXPECT_EQ(complet[0].nom, "Dupont");
+  EXPECT_EQ(complet[0].club, "Sans club");
+  EXPECT_EQ(complet[0].poids_reel, 70.5);
+  EXPECT_EQ(complet[0].dossier_valide, 1);
+  EXPECT_EQ(complet[0].poids_valide, 0);
+  EXPECT_EQ(complet[0].observations, "rien");
+  EXPECT_EQ(complet[1].prenom, "");
+  EXPECT_EQ(complet[1].categorie, "");
+  EXPECT_FALSE(complet[1].poids_reel);
+
+  auto reduit = lirecombattants(tmp / "reduit.db");
+  ASSERT_EQ(reduit.size(), 1u);
+  EXPECT_EQ(reduit[0].prenom, "Léa");
+  EXPECT_EQ(reduit[0].club, "Sans club");
+  EXPECT_FALSE(reduit[0].dossier_valide);
+
+  EXPECT_TRUE(lirecombattants(tmp / "absente.db").empty());
+}
+
+TEST(LectureCompetition, PreparationDepuisLaBase) {
+  DossierTemp tmp;
+  EXPECT_EQ(preparer_feuilles_controle({}, "X", 2).genre, PreparationFeuilles::Genre::BaseIntrouvable);
+  EXPECT_EQ(preparer_feuilles_controle(tmp / "absente.db", "X", 2).genre, PreparationFeuilles::Genre::BaseIntrouvable);
+  const fs::path base = tmp / "c" / "Gala.db";
+  fs::create_directories(base.parent_path());
+  {
+    auto db = ouvrir_base(base);
+    db.exec("CREATE TABLE combattants (nom TEXT, prenom TEXT, club TEXT, categorie TEXT)");
+  }
+  EXPECT_EQ(preparer_feuilles_controle(base, "X", 2).genre, PreparationFeuilles::Genre::AucunCombattant);
+  {
+    auto db = ouvrir_base(base);
+    db.exec("INSERT INTO combattants VALUES ('A', 'a', 'C1', 'K'), ('B', 'b', 'C2', 'K'), ('C', 'c', 'C3', 'K')");
+  }
+  const auto p = preparer_feuilles_controle(base, " Gala du soir ", 2);
+  EXPECT_EQ(p.genre, PreparationFeuilles::Genre::Prete);
+  EXPECT_EQ(p.infos.nom, "Gala du soir") << "no identity table: the name given by the caller";
+  EXPECT_EQ(p.postes.size(), 2u);
+  EXPECT_EQ(preparer_feuilles_controle(base, "", 1).infos.nom, "Compétition");
+
+  EXPECT_EQ(dossier_initial_feuilles(base), base.parent_path());
+  fs::create_directories(base.parent_path() / "PDF");
+  EXPECT_EQ(dossier_initial_feuilles(base), base.parent_path() / "PDF");
+}
+
+// ---- The document, read back ------------------------------------------------------------------
+
+// Whether a clubs page lists the club: "- {club}" on one line (the reader may join the dash to
+// the first word).
+bool liste_club(const test::PagePdf& page, const std::string& club) {
+  std::map<double, std::string> lignes;  // one text per line and column, words joined by spaces
+  for (const auto& m : page.mots) {
+    auto& l = lignes[std::round(m.y) * 10000 + std::round(m.x > 300 ? 1 : 0)];
+    l += (l.empty() ? "" : " ") + m.texte;
+  }
+  for (const auto& [cle, texte] : lignes) {
+    if (texte == "- " + club || texte == "-" + club) return true;
+  }
+  return false;
+}
+
+test::DocumentPdf generer(const fs::path& chemin, const std::vector<Poste>& postes, const std::string& nom = "Open",
+                          const std::string& date = "15/03/2026", const std::string& lieu = "Lyon") {
+  std::string erreur;
+  EXPECT_TRUE(genererpdffeuillescontrole(chemin, nom, date, lieu, postes, &erreur)) << erreur;
+  const auto doc = test::lire_pdf(chemin);
+  EXPECT_TRUE(doc);
+  return doc ? *doc : test::DocumentPdf{};
+}
+
+TEST(DocumentFeuilles, ExemplesDeRepartitionPageParPage) {
+  DossierTemp tmp;
+  // The first example: A to post 1, B and C to post 2; clubs pages first, then the sheets.
+  const auto postes = repartircombattantsparposte(clubs({{"A", 5}, {"B", 3}, {"C", 2}}), 2);
+  const auto doc = generer(tmp / "PDF" / "feuilles.pdf", postes);
+  ASSERT_EQ(doc.pages.size(), 4u);
+  EXPECT_TRUE(doc.pages[0].contient("Clubs affectés au poste 1"));
+  EXPECT_TRUE(liste_club(doc.pages[0], "A"));
+  EXPECT_FALSE(liste_club(doc.pages[0], "B"));
+  EXPECT_TRUE(doc.pages[1].contient("Clubs affectés au poste 2"));
+  EXPECT_TRUE(liste_club(doc.pages[1], "B") && liste_club(doc.pages[1], "C"));
+  EXPECT_FALSE(liste_club(doc.pages[1], "A"));
+  EXPECT_TRUE(doc.pages[1].contient("Présentez-vous à ce poste pour le contrôle du dossier et de la pesée"));
+  for (int i : {0, 1}) EXPECT_TRUE(doc.pages[static_cast<std::size_t>(i)].contient("page 1/1"));
+  EXPECT_TRUE(doc.pages[2].contient("Poste de contrôle 1"));
+  for (const char* nom : {"A0 P", "A4 P"}) EXPECT_TRUE(doc.pages[2].contient(nom)) << nom;
+  EXPECT_FALSE(doc.pages[2].contient("B0"));
+  for (const char* nom : {"B0 P", "B2 P", "C0 P", "C1 P"}) EXPECT_TRUE(doc.pages[3].contient(nom)) << nom;
+  EXPECT_TRUE(doc.pages[3].contient("Poste 2 : page 1/1"));
+  EXPECT_TRUE(doc.pages[3].contient("KORVALIS v1.0.0"));
+  for (const char* titre : {"Club", "Nom / Prénom", "Catégorie", "Pesée", "Dossier", "Observations"}) {
+    EXPECT_TRUE(doc.pages[3].contient(titre)) << titre;
+  }
+  EXPECT_TRUE(doc.pages[3].contient("15/03/2026 - Lyon"));
+
+  // The other two examples: as many clubs pages as posts, then one sheet page each.
+  for (const auto& c : {CAS_REPARTITION[1], CAS_REPARTITION[2]}) {
+    const auto d = generer(tmp / "x.pdf", repartircombattantsparposte(clubs(c.effectifs), c.postes));
+    ASSERT_EQ(d.pages.size(), static_cast<std::size_t>(2 * c.postes)) << c.nom;
+    for (int p = 0; p < c.postes; ++p) {
+      const auto& feuille = d.pages[static_cast<std::size_t>(c.postes + p)];
+      EXPECT_TRUE(feuille.contient("Poste de contrôle " + std::to_string(p + 1))) << c.nom;
+      for (const auto& [club, n] : c.attendu[static_cast<std::size_t>(p)]) {
+        EXPECT_TRUE(liste_club(d.pages[static_cast<std::size_t>(p)], club)) << c.nom << " " << club;
+      }
+    }
+  }
+}
+
+TEST(DocumentFeuilles, SuiteNumeroteeEtPostesVides) {
+  DossierTemp tmp;
+  std::vector<Poste> postes(3);
+  for (int i = 0; i < 44; ++i) postes[0].push_back(combattant("Team", "N" + std::to_string(i)));
+  postes[1].push_back(combattant(SANS_CLUB, "Seul"));
+  const auto doc = generer(tmp / "f.pdf", postes, "", "", "");
+  // 3 clubs pages + 2 + 1 + 1 sheet pages.
+  ASSERT_EQ(doc.pages.size(), 7u);
+  EXPECT_TRUE(doc.pages[3].contient("Poste de contrôle 1"));
+  EXPECT_FALSE(doc.pages[3].contient("(suite)"));
+  EXPECT_TRUE(doc.pages[3].contient("Poste 1 : page 1/2"));
+  EXPECT_TRUE(doc.pages[3].contient("N42 P"));
+  EXPECT_FALSE(doc.pages[3].contient("N43 P"));
+  EXPECT_TRUE(doc.pages[4].contient("Poste de contrôle 1 (suite)"));
+  EXPECT_TRUE(doc.pages[4].contient("Poste 1 : page 2/2"));
+  EXPECT_TRUE(doc.pages[4].contient("N43 P"));
+  EXPECT_TRUE(liste_club(doc.pages[1], "Sans club"));
+  EXPECT_TRUE(doc.pages[5].contient("Sans club"));
+  // An extra post: a clubs page without club, a sheet without line, both page 1/1.
+  EXPECT_TRUE(doc.pages[2].contient("Clubs affectés au poste 3"));
+  EXPECT_FALSE(doc.pages[2].contient("- "));
+  EXPECT_TRUE(doc.pages[6].contient("Poste 3 : page 1/1"));
+  EXPECT_TRUE(doc.pages[6].contient("Observations"));
+  // No name: "Compétition"; no date nor place: nothing under it.
+  const auto titre = doc.pages[0].mot("Compétition");
+  ASSERT_TRUE(titre);
+  for (const auto& m : doc.pages[0].mots) {
+    EXPECT_FALSE(m.y < titre->y - 5 && m.y > titre->y - 30) << "sous le nom : " << m.texte;
+  }
+}
+
+TEST(DocumentFeuilles, QuatreVingtsClubsSurUnPoste) {
+  DossierTemp tmp;
+  std::vector<Poste> postes(1);
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    postes[0].push_back(combattant("Club " + n, "N" + n));
+  }
+  const auto doc = generer(tmp / "f.pdf", postes);
+  ASSERT_EQ(doc.pages.size(), 3u);
+  const auto& page = doc.pages[0];
+  EXPECT_TRUE(page.contient("... et 2 autre(s) club(s)"));
+  int gauche = 0, droite = 0;
+  for (const auto& m : page.mots) {
+    if (m.texte != "-") continue;
+    if (std::abs(m.x - 30) < 1) ++gauche;
+    if (std::abs(m.x - 317.64) < 1) ++droite;
+  }
+  EXPECT_EQ(gauche, 39);
+  EXPECT_EQ(droite, 39);
+  EXPECT_TRUE(page.contient("Club 77"));
+  EXPECT_FALSE(page.contient("Club 78"));
+  const auto note = page.mot("autre(s)");
+  ASSERT_TRUE(note);
+  EXPECT_GE(note->y, 45.0);
+}
+
+TEST(DocumentFeuilles, TextesLongsCoupesASaColonne) {
+  DossierTemp tmp;
+  const std::string long_club = "Association Sportive des Arts Martiaux Mixtes de la Vallée";
+  std::vector<Poste> postes{{combattant(long_club, "De La Fontaine-Montgolfier", "Jean-Baptiste Alexandre",
+                                        "Senior Masculin Poids Welters Professionnels -77kg Élite")}};
+  const auto doc = generer(tmp / "f.pdf", postes);
+  ASSERT_EQ(doc.pages.size(), 2u);
+  const auto& feuille = doc.pages[1];
+  EXPECT_FALSE(feuille.contient(long_club));
+  EXPECT_TRUE(feuille.contient("Association"));
+  EXPECT_TRUE(feuille.contient("…"));
+  // Columns: club 20-130, name 130-240, category 240-405, then the boxes.
+  const std::pair<double, double> colonnes[] = {{20, 130}, {130, 240}, {240, 405}};
+  for (const auto& m : feuille.mots) {
+    if (m.y > 700 || m.y < 30) continue;  // header and footer
+    for (const auto& [debut, fin] : colonnes) {
+      if (m.x >= debut - 0.5 && m.x < fin - 0.5) EXPECT_LE(m.x + m.largeur, fin + 0.5) << m.texte;
+    }
+  }
+}
+
+TEST(DocumentFeuilles, UnEchecDEcritureGardeLAncienFichier) {
+  DossierTemp tmp;
+  const fs::path cible = tmp / "feuilles_controle.pdf";
+  test::ecrire_fichier(cible, "le PDF d'hier");
+  std::vector<Poste> postes(2);
+  for (int i = 0; i < 200; ++i) postes[static_cast<std::size_t>(i % 2)].push_back(combattant("T", "N" + std::to_string(i)));
+  std::string erreur;
+  {
+    test::DisquePlein plein(4096);
+    EXPECT_FALSE(genererpdffeuillescontrole(cible, "Open", "", "", postes, &erreur));
+  }
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(cible), "le PDF d'hier");
+}
+
+}  // namespace
+}  // namespace korvalis
