@@ -24,6 +24,7 @@
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
 #include "dispatch/ui_dispatch.h"
+#include "documents/export_pdf.h"
 #include "documents/ui_feuille_controle.h"
 #include "documents/ui_fiche_inscription.h"
 #include "fighters/ui_combattants.h"
@@ -589,10 +590,16 @@ void MenuPrincipal::lancer_export_pdf() {
     rafraichir_acces_arbres();
     return;
   }
-  if (get_combattants_valides_par_categorie(db_path_).empty()) {
+  const CombattantsParCategorie valides = get_combattants_valides_par_categorie(db_path_);
+  if (valides.empty()) {
     dialogues().avertissement(this, "Export", "Aucun athlète validé à exporter.");
     return;
   }
+  // Success is the collection's own save: an earlier file left at the path says nothing.
+  const ResultatPdf r = generer_pdf_global(db_path_, nom_competition_, valides, obtenir_mapping_logique, setup_coords(),
+                                           OptionsPdf{get_config_db_path(), std::nullopt});
+  if (r.ok) dialogues().information(this, "Export", "PDF généré avec succès !");
+  else dialogues().erreur(this, "Erreur", "Impossible de générer le PDF.");
 }
 
 void MenuPrincipal::lancer_stats_post() {

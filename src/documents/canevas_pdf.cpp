@@ -39,11 +39,11 @@ std::string composer(std::string_view utf8) {
   return resultat;
 }
 
-const char* nom_police(Police p) {
+const char* nom_police(PolicePdf p) {
   switch (p) {
-    case Police::HelveticaGras: return "Helvetica-Bold";
-    case Police::HelveticaOblique: return "Helvetica-Oblique";
-    case Police::Helvetica: break;
+    case PolicePdf::HelveticaGras: return "Helvetica-Bold";
+    case PolicePdf::HelveticaOblique: return "Helvetica-Oblique";
+    case PolicePdf::Helvetica: break;
   }
   return "Helvetica";
 }
@@ -100,7 +100,11 @@ void CanevasPdf::noter_erreur(unsigned long code, unsigned long detail) {
 bool CanevasPdf::verifier(unsigned long statut, const char* operation) {
   if (statut == HPDF_OK) return true;
   if (!erreur_) noter_erreur(statut, 0);
-  *erreur_ += std::string(" [") + operation + "]";
+  // Only the first failed operation is named: the calls after it fail the same way.
+  if (!operation_notee_) {
+    *erreur_ += std::string(" [") + operation + "]";
+    operation_notee_ = true;
+  }
   // The document is already failed; clearing libharu's state keeps later calls from piling up.
   if (doc_) HPDF_ResetError(doc(doc_));
   return false;
@@ -145,7 +149,7 @@ void CanevasPdf::appliquer_couleurs_et_trait() {
   applique_ = etat_;
 }
 
-void* CanevasPdf::police_hpdf(Police p) {
+void* CanevasPdf::police_hpdf(PolicePdf p) {
   const int i = static_cast<int>(p);
   if (!polices_[i] && doc_) {
     polices_[i] = HPDF_GetFont(doc(doc_), nom_police(p), "WinAnsiEncoding");
@@ -154,12 +158,12 @@ void* CanevasPdf::police_hpdf(Police p) {
   return polices_[i];
 }
 
-void CanevasPdf::setFont(Police p, double taille) {
+void CanevasPdf::setFont(PolicePdf p, double taille) {
   etat_.police = p;
   etat_.taille = taille;
 }
 
-double CanevasPdf::stringWidth(std::string_view texte, Police p, double taille) {
+double CanevasPdf::stringWidth(std::string_view texte, PolicePdf p, double taille) {
   HPDF_Font f = static_cast<HPDF_Font>(police_hpdf(p));
   if (!f) return 0;
   const std::string octets = vers_cp1252(texte);
@@ -184,7 +188,7 @@ void CanevasPdf::texte(double x, double y, std::string_view texte_utf8, int alig
     depart = alignement > 0 ? x - largeur : x - largeur / 2;
   }
   if (!verifier(HPDF_Page_BeginText(p), "début de texte")) return;
-  const std::pair<Police, double> voulue{etat_.police, etat_.taille};
+  const std::pair<PolicePdf, double> voulue{etat_.police, etat_.taille};
   if (!police_appliquee_ || *police_appliquee_ != voulue) {
     if (verifier(HPDF_Page_SetFontAndSize(p, f, static_cast<HPDF_REAL>(etat_.taille)), "police du texte")) {
       police_appliquee_ = voulue;

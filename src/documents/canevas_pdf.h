@@ -16,7 +16,7 @@
 
 namespace korvalis {
 
-enum class Police { Helvetica, HelveticaGras, HelveticaOblique };
+enum class PolicePdf { Helvetica, HelveticaGras, HelveticaOblique };
 
 enum class OrientationPage { Portrait, Paysage };
 
@@ -41,11 +41,11 @@ class CanevasPdf {
   double largeur() const { return largeur_; }
   double hauteur() const { return hauteur_; }
 
-  void setFont(Police police, double taille);
-  Police police() const { return etat_.police; }
+  void setFont(PolicePdf police, double taille);
+  PolicePdf police() const { return etat_.police; }
   double taille_police() const { return etat_.taille; }
   // Width of the text once converted to CP1252, in points.
-  double stringWidth(std::string_view texte, Police police, double taille);
+  double stringWidth(std::string_view texte, PolicePdf police, double taille);
 
   void drawString(double x, double y, std::string_view texte);
   void drawRightString(double x, double y, std::string_view texte);
@@ -89,7 +89,7 @@ class CanevasPdf {
     bool operator==(const Couleur&) const = default;
   };
   struct Etat {
-    Police police = Police::Helvetica;
+    PolicePdf police = PolicePdf::Helvetica;
     double taille = 12;
     Couleur remplissage;
     Couleur trait;
@@ -99,7 +99,7 @@ class CanevasPdf {
   bool verifier(unsigned long statut, const char* operation);
   bool page_prete();
   void appliquer_couleurs_et_trait();
-  void* police_hpdf(Police police);
+  void* police_hpdf(PolicePdf police);
   void texte(double x, double y, std::string_view texte_utf8, int alignement);
   static Couleur lire_hex(std::string_view hex);
 
@@ -110,10 +110,11 @@ class CanevasPdf {
   int pages_ = 0;
   Etat etat_;
   std::optional<Etat> applique_;  // what the current page was last told
-  std::optional<std::pair<Police, double>> police_appliquee_;
+  std::optional<std::pair<PolicePdf, double>> police_appliquee_;
   std::vector<Etat> pile_;
   void* polices_[3] = {nullptr, nullptr, nullptr};
   std::optional<std::string> erreur_;
+  bool operation_notee_ = false;
 };
 
 }  // namespace korvalis

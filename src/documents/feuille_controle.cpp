@@ -143,9 +143,9 @@ class DocumentFeuilles {
   void page_clubs(int numero, const std::vector<std::string>& clubs) {
     entete("Poste de contrôle " + std::to_string(numero), 16);
     const double milieu = (MARGE + xfin_) / 2;
-    c_.setFont(Police::HelveticaGras, 12);
+    c_.setFont(PolicePdf::HelveticaGras, 12);
     c_.drawCentredString(milieu, H_ - 88, "Clubs affectés au poste " + std::to_string(numero));
-    c_.setFont(Police::Helvetica, 10);
+    c_.setFont(PolicePdf::Helvetica, 10);
     c_.drawCentredString(milieu, H_ - 116, "Présentez-vous à ce poste pour le contrôle du dossier et de la pesée");
     c_.line(MARGE, H_ - 140, xfin_, H_ - 140);
     liste_clubs(clubs, H_ - 162);
@@ -178,22 +178,22 @@ class DocumentFeuilles {
  private:
   void entete(const std::string& titre, double taille_titre) {
     c_.setFillGray(0);
-    c_.setFont(Police::HelveticaGras, 14);
+    c_.setFont(PolicePdf::HelveticaGras, 14);
     c_.drawString(MARGE, H_ - HAUT_MARGE, infos_.nom);
     std::string date_lieu = infos_.date;
     if (!infos_.lieu.empty()) date_lieu += (date_lieu.empty() ? "" : " - ") + infos_.lieu;
     if (!date_lieu.empty()) {
-      c_.setFont(Police::Helvetica, 10);
+      c_.setFont(PolicePdf::Helvetica, 10);
       c_.drawString(MARGE, H_ - 49, date_lieu);
     }
-    c_.setFont(Police::HelveticaGras, taille_titre);
+    c_.setFont(PolicePdf::HelveticaGras, taille_titre);
     c_.drawRightString(xfin_, H_ - HAUT_MARGE, titre);
   }
 
   void entete_feuille(int numero, bool suite) {
     entete("Poste de contrôle " + std::to_string(numero) + (suite ? " (suite)" : ""), 12);
     const double y = H_ - 78;
-    c_.setFont(Police::HelveticaGras, 10);
+    c_.setFont(PolicePdf::HelveticaGras, 10);
     c_.drawString(COL_CLUB.x, y, "Club");
     c_.drawString(COL_NOM.x, y, "Nom / Prénom");
     c_.drawString(COL_CATEGORIE.x, y, "Catégorie");
@@ -217,7 +217,7 @@ class DocumentFeuilles {
       c_.restoreState();
     }
     c_.setFillGray(0);
-    c_.setFont(Police::Helvetica, 9);
+    c_.setFont(PolicePdf::Helvetica, 9);
     texte_colonne(COL_CLUB, y, f.club);
     texte_colonne(COL_NOM, y, trim(f.nom + " " + f.prenom));
     texte_colonne(COL_CATEGORIE, y, f.categorie);
@@ -232,10 +232,10 @@ class DocumentFeuilles {
 
   // A text clipped to its column, so that nothing runs over the next one or the boxes.
   void texte_colonne(const Colonne& col, double y, const std::string& texte) {
-    c_.drawString(col.x, y, tronquer(texte, col.largeur - ESPACE_COLONNE, Police::Helvetica, 9));
+    c_.drawString(col.x, y, tronquer(texte, col.largeur - ESPACE_COLONNE, PolicePdf::Helvetica, 9));
   }
 
-  std::string tronquer(const std::string& texte, double largeur, Police police, double taille) {
+  std::string tronquer(const std::string& texte, double largeur, PolicePdf police, double taille) {
     return tronquer_a_largeur(texte, largeur, [&](std::string_view t) { return c_.stringWidth(t, police, taille); });
   }
 
@@ -246,24 +246,24 @@ class DocumentFeuilles {
         static_cast<std::size_t>(std::max(1.0, std::floor((premiere - 40) / LIGNE)));
     const std::size_t n1 = std::min((clubs.size() + 1) / 2, max_colonne);
     const std::size_t n2 = std::min(clubs.size() - n1, max_colonne);
-    c_.setFont(Police::Helvetica, 10);
+    c_.setFont(PolicePdf::Helvetica, 10);
     for (std::size_t i = 0; i < n1 + n2; ++i) {
       const bool premiere_colonne = i < n1;
       const double x = premiere_colonne ? MARGE + 10 : x2;
       const double y = premiere - LIGNE * static_cast<double>(premiere_colonne ? i : i - n1);
-      c_.drawString(x, y, tronquer("- " + clubs[i], largeur - 10 - ESPACE_COLONNE, Police::Helvetica, 10));
+      c_.drawString(x, y, tronquer("- " + clubs[i], largeur - 10 - ESPACE_COLONNE, PolicePdf::Helvetica, 10));
     }
     const std::size_t reste = clubs.size() - n1 - n2;
     if (reste == 0) return;
     const double plus_bas = premiere - LIGNE * static_cast<double>(std::max(n1, n2));
-    c_.setFont(Police::HelveticaOblique, 9);
+    c_.setFont(PolicePdf::HelveticaOblique, 9);
     c_.drawString(MARGE + 10, std::max(plus_bas - 6, NOTE_Y_MIN),
                   "... et " + std::to_string(reste) + " autre(s) club(s)");
   }
 
   void pied(int numero, int page, int total) {
     c_.setFillGray(0);
-    c_.setFont(Police::Helvetica, 8);
+    c_.setFont(PolicePdf::Helvetica, 8);
     c_.drawRightString(PIED_VERSION_X, PIED_Y, std::string("KORVALIS v") + VERSION_KORVALIS);
     c_.drawRightString(xfin_, PIED_Y,
                        "Poste " + std::to_string(numero) + " : page " + std::to_string(page) + "/" + std::to_string(total));

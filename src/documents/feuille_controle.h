@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "documents/dessin_pdf.h"
+
 namespace korvalis {
 
-inline constexpr const char* VERSION_KORVALIS = "1.0.0";
 inline constexpr const char* SANS_CLUB = "Sans club";
 inline constexpr const char* NOM_FEUILLES_CONTROLE = "feuilles_controle.pdf";
 

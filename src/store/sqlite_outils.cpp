@@ -1,5 +1,8 @@
 #include "store/sqlite_outils.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include "base/utils_paths.h"
@@ -67,6 +70,26 @@ bool table_existe(SQLite::Database& db, const std::string& table) {
   SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
   q.bind(1, table);
   return q.executeStep();
+}
+
+std::optional<long long> entier_ou_rien(const SQLite::Column& c) {
+  if (c.isInteger()) return c.getInt64();
+  if (c.isFloat()) {
+    const double v = c.getDouble();
+    if (v == std::floor(v) && std::fabs(v) < 9.0e18) return static_cast<long long>(v);
+    return std::nullopt;
+  }
+  if (!c.isText()) return std::nullopt;
+  const std::string texte = c.getString();
+  const std::size_t debut = texte.find_first_not_of(" \t");
+  const std::size_t fin = texte.find_last_not_of(" \t");
+  if (debut == std::string::npos) return std::nullopt;
+  long long v = 0;
+  const char* premier = texte.data() + debut;
+  const char* dernier = texte.data() + fin + 1;
+  const auto [ptr, ec] = std::from_chars(premier, dernier, v);
+  if (ec != std::errc() || ptr != dernier) return std::nullopt;
+  return v;
 }
 
 }  // namespace korvalis

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -39,5 +40,9 @@ bool est_doublon(const SQLite::Exception& e);
 
 // A text column read as text, an absent (NULL) value as empty text.
 inline std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+
+// A whole number as old files may hold it: an integer, a real without fraction, or a text holding
+// only an integer ("2", " 3 "). None for NULL and anything else.
+std::optional<long long> entier_ou_rien(const SQLite::Column& c);
 
 }  // namespace korvalis

@@ -18,6 +18,7 @@
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/classeurs_test.h"
+#include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
@@ -305,6 +306,38 @@ TEST_F(Menu, DispatchVerrouilleLeRegistre) {
   menu->lancer_export_pdf();
   EXPECT_EQ(dialogues.dernier()->titre, "Export");
   EXPECT_EQ(dialogues.dernier()->texte, "Aucun athlète validé à exporter.");
+}
+
+// The collection is written to the competition's PDF folder; a save that fails says so, even with an
+// earlier collection at the path.
+TEST_F(Menu, ExportDuRecueilReussiOuEchoue) {
+  const fs::path base = tmp / "c/C.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  {
+    auto db = ouvrir_base(base);
+    db.exec("INSERT INTO combattants (nom, prenom, categorie, club, dossier_valide, poids_valide) VALUES "
+            "('A', 'a', 'Cat', 'X', 1, 1), ('B', 'b', 'Cat', 'Y', 1, 1)");
+    db.exec("INSERT INTO combats (categorie, niveau, num_combat, id_rouge, id_bleu, cage, slot) VALUES "
+            "('Cat', 'F', 1, 1, 2, 1, 'FR1')");
+  }
+  menu->charger_env(base, "C", "", "");
+  menu->lancer_export_pdf();
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Information);
+  EXPECT_EQ(dialogues.dernier()->titre, "Export");
+  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès !");
+  const fs::path recueil = tmp / "c/PDF/Recueil_Complet.pdf";
+  ASSERT_TRUE(fs::is_regular_file(recueil));
+
+  // A full disk: the save cannot happen and the old file stays.
+  const auto avant = test::lire_fichier(recueil);
+  {
+    test::DisquePlein plein(1024);
+    menu->lancer_export_pdf();
+  }
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
+  EXPECT_EQ(dialogues.dernier()->texte, "Impossible de générer le PDF.");
+  EXPECT_EQ(test::lire_fichier(recueil), avant);
 }
 
 TEST_F(Menu, JournalChaudAnnuleALOuvertureEtALaCreation) {

@@ -36,11 +36,11 @@ TEST(CanevasPdf, PagesA4TextesEtPolicesStandardNonIntegrees) {
   const fs::path cible = tmp / "Compétitions" / "essai.pdf";
   CanevasPdf c(OrientationPage::Paysage);
   EXPECT_DOUBLE_EQ(c.largeur(), A4_GRAND_COTE);
-  c.setFont(Police::HelveticaGras, 16);
+  c.setFont(PolicePdf::HelveticaGras, 16);
   c.drawCentredString(c.largeur() / 2, c.hauteur() - 40, "Open de Lyon - Cœur…");
-  c.setFont(Police::Helvetica, 8);
+  c.setFont(PolicePdf::Helvetica, 8);
   c.drawRightString(c.largeur() - 20, 15, "KORVALIS v1.0.0");
-  c.setFont(Police::HelveticaOblique, 9);
+  c.setFont(PolicePdf::HelveticaOblique, 9);
   c.drawString(50, 100, "Łódź");
   c.setStrokeColor("#e74c3c");
   c.setFillGray(0.95);
@@ -77,24 +77,24 @@ TEST(CanevasPdf, PagesA4TextesEtPolicesStandardNonIntegrees) {
 TEST(CanevasPdf, LargeurMesureeSurLeTexteConverti) {
   CanevasPdf c;
   // Helvetica: "é" is as wide as "e"; a character outside CP1252 measures as "?".
-  EXPECT_DOUBLE_EQ(c.stringWidth("été", Police::Helvetica, 10), c.stringWidth("ete", Police::Helvetica, 10));
-  EXPECT_DOUBLE_EQ(c.stringWidth("🥊", Police::Helvetica, 10), c.stringWidth("?", Police::Helvetica, 10));
-  EXPECT_GT(c.stringWidth("AIRE", Police::HelveticaGras, 11), c.stringWidth("AIRE", Police::Helvetica, 11));
-  EXPECT_DOUBLE_EQ(c.stringWidth("", Police::Helvetica, 10), 0);
-  EXPECT_NEAR(c.stringWidth("KORVALIS", Police::Helvetica, 10) * 2, c.stringWidth("KORVALIS", Police::Helvetica, 20),
+  EXPECT_DOUBLE_EQ(c.stringWidth("été", PolicePdf::Helvetica, 10), c.stringWidth("ete", PolicePdf::Helvetica, 10));
+  EXPECT_DOUBLE_EQ(c.stringWidth("🥊", PolicePdf::Helvetica, 10), c.stringWidth("?", PolicePdf::Helvetica, 10));
+  EXPECT_GT(c.stringWidth("AIRE", PolicePdf::HelveticaGras, 11), c.stringWidth("AIRE", PolicePdf::Helvetica, 11));
+  EXPECT_DOUBLE_EQ(c.stringWidth("", PolicePdf::Helvetica, 10), 0);
+  EXPECT_NEAR(c.stringWidth("KORVALIS", PolicePdf::Helvetica, 10) * 2, c.stringWidth("KORVALIS", PolicePdf::Helvetica, 20),
               1e-9);
 }
 
 TEST(CanevasPdf, EtatSauveEtRestaure) {
   CanevasPdf c;
-  c.setFont(Police::HelveticaGras, 11);
+  c.setFont(PolicePdf::HelveticaGras, 11);
   c.saveState();
-  c.setFont(Police::Helvetica, 8);
+  c.setFont(PolicePdf::Helvetica, 8);
   c.restoreState();
-  EXPECT_EQ(c.police(), Police::HelveticaGras);
+  EXPECT_EQ(c.police(), PolicePdf::HelveticaGras);
   EXPECT_EQ(c.taille_police(), 11);
   c.restoreState();  // nothing saved: no change
-  EXPECT_EQ(c.police(), Police::HelveticaGras);
+  EXPECT_EQ(c.police(), PolicePdf::HelveticaGras);
 }
 
 TEST(CanevasPdf, UneErreurDeDessinFaitEchouerLEnregistrementEtGardeLAncienFichier) {
@@ -102,9 +102,11 @@ TEST(CanevasPdf, UneErreurDeDessinFaitEchouerLEnregistrementEtGardeLAncienFichie
   const fs::path cible = tmp / "Tableau.pdf";
   test::ecrire_fichier(cible, "ancien");
   CanevasPdf c;
-  c.setFont(Police::Helvetica, 10000);  // beyond what a PDF font size may be
+  c.setFont(PolicePdf::Helvetica, 10000);  // beyond what a PDF font size may be
   c.drawString(10, 10, "trop grand");
+  c.drawString(10, 30, "encore");
   ASSERT_TRUE(c.erreur());
+  EXPECT_EQ(std::count(c.erreur()->begin(), c.erreur()->end(), '['), 1) << *c.erreur();
   std::string erreur;
   EXPECT_FALSE(c.save(cible, &erreur));
   EXPECT_FALSE(erreur.empty());

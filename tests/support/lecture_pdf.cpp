@@ -48,7 +48,7 @@ std::optional<DocumentPdf> lire_pdf(const std::filesystem::path& chemin) {
     if (!p) return std::nullopt;
     lu.pages.push_back(lire_page(*p));
   }
-  for (const auto& f : doc->fonts()) lu.polices.push_back(PolicePdf{f.name(), f.is_embedded()});
+  for (const auto& f : doc->fonts()) lu.polices.push_back(PoliceLue{f.name(), f.is_embedded()});
   return lu;
 }
 

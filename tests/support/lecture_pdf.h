@@ -27,14 +27,14 @@ struct PagePdf {
   std::optional<MotPdf> mot(const std::string& texte) const;
 };
 
-struct PolicePdf {
+struct PoliceLue {
   std::string nom;
   bool integree = false;
 };
 
 struct DocumentPdf {
   std::vector<PagePdf> pages;
-  std::vector<PolicePdf> polices;
+  std::vector<PoliceLue> polices;
 };
 
 // None when poppler cannot read the file as a PDF (or it is locked).

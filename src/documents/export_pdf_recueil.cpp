@@ -1,0 +1,322 @@
+// The collection of every bracket, its page of lone fighters, and opening or printing a document.
+#include <algorithm>
+#include <iostream>
+#include <system_error>
+
+#include "base/texte.h"
+#include "base/utils_paths.h"
+#include "documents/dessin_pdf.h"
+#include "documents/export_pdf.h"
+#include "documents/lectures_tableau.h"
+#include "platform/plateforme.h"
+#include "store/ordre_categories.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lone fighters' page layout.
+constexpr double MARGE = 50;
+constexpr double LIMITE_BAS = 70;
+constexpr double HAUT_RANGEE = 14;
+constexpr double HAUT_ENTETE = 16;
+constexpr const char* COULEUR_TITRES = "#2d3436";
+const std::vector<std::string> ENTETES_SEULS = {"NOM", "PRENOM", "CATEGORIE"};
+
+std::vector<double> largeurs_colonnes_seuls(double largeur) {
+  const double place = largeur - 2 * MARGE;
+  if (240 + 170 + 260 <= place) return {240, 170, 260};
+  return {static_cast<double>(static_cast<int>(place * 0.40)), static_cast<double>(static_cast<int>(place * 0.25)),
+          static_cast<double>(static_cast<int>(place * 0.35))};
+}
+
+// Named clubs by their lower-case form, the blank club last.
+std::vector<const CombattantsSeulsParClub::value_type*> clubs_ordonnes(const CombattantsSeulsParClub& seuls) {
+  std::vector<const CombattantsSeulsParClub::value_type*> ordre;
+  for (const auto& entree : seuls) ordre.push_back(&entree);
+  std::stable_sort(ordre.begin(), ordre.end(), [](const auto* a, const auto* b) {
+    const bool a_vide = trim(a->first).empty(), b_vide = trim(b->first).empty();
+    if (a_vide != b_vide) return b_vide;
+    return minuscules(a->first) < minuscules(b->first);
+  });
+  return ordre;
+}
+
+std::vector<CombattantSeul> combattants_ordonnes(std::vector<CombattantSeul> liste) {
+  std::stable_sort(liste.begin(), liste.end(), [](const CombattantSeul& a, const CombattantSeul& b) {
+    return minuscules(a.nom + a.prenom + a.categorie) < minuscules(b.nom + b.prenom + b.categorie);
+  });
+  return liste;
+}
+
+class PagesSeuls {
+ public:
+  PagesSeuls(CanevasPdf& c, double largeur, double hauteur)
+      : c_(c), largeur_(largeur), hauteur_(hauteur), colonnes_(largeurs_colonnes_seuls(largeur)) {}
+
+  double y = 0;
+
+  void nouvelle_page() {
+    dessiner_footer_korvalis(c_, largeur_, hauteur_);
+    c_.showPage();
+    titre_centre("COMBATTANTS SEULS PAR CLUB - suite", PolicePdf::HelveticaGras, 14, COULEUR_TITRES, hauteur_ - 50);
+    y = hauteur_ - 90;
+  }
+  void club_et_entete(const std::string& libelle) {
+    c_.saveState();
+    c_.setFillColor(COULEUR_TITRES);
+    c_.setFont(PolicePdf::HelveticaGras, 11);
+    c_.drawString(MARGE, y, "CLUB: " + libelle);
+    c_.restoreState();
+    y -= HAUT_RANGEE;
+    draw_table_header(c_, MARGE, y, colonnes_, ENTETES_SEULS, HAUT_ENTETE);
+    y -= HAUT_ENTETE;
+  }
+  void rangee(const CombattantSeul& f) {
+    draw_table_row(c_, MARGE, y, colonnes_, {majuscules(f.nom), f.prenom, f.categorie}, HAUT_RANGEE);
+    y -= HAUT_RANGEE;
+  }
+  void titre_centre(const std::string& texte, PolicePdf police, double taille, const char* couleur, double y_texte) {
+    c_.saveState();
+    c_.setFillColor(couleur);
+    c_.setFont(police, taille);
+    c_.drawCentredString(largeur_ / 2, y_texte, texte);
+    c_.restoreState();
+  }
+
+ private:
+  CanevasPdf& c_;
+  double largeur_;
+  double hauteur_;
+  std::vector<double> colonnes_;
+};
+
+void dessiner_club(PagesSeuls& pages, const std::string& club, const std::vector<CombattantSeul>& combattants) {
+  const std::string libelle = trim(club).empty() ? std::string("(non renseigné)") : trim(club);
+  // Room for the club line, the header and one row, or a new page.
+  if (pages.y - (HAUT_RANGEE + HAUT_ENTETE + HAUT_RANGEE) < LIMITE_BAS) pages.nouvelle_page();
+  pages.club_et_entete(libelle);
+  for (const auto& f : combattants_ordonnes(combattants)) {
+    if (pages.y - HAUT_RANGEE < LIMITE_BAS) {
+      pages.nouvelle_page();
+      pages.club_et_entete(libelle);
+    }
+    pages.rangee(f);
+  }
+  pages.y -= HAUT_ENTETE;
+}
+
+// True when the generated file is there and not empty; otherwise the console says which.
+bool fichier_present(const fs::path& chemin, const char* absent, const char* vide) {
+  std::error_code ec;
+  if (!fs::is_regular_file(chemin, ec)) {
+    std::cerr << absent << vers_utf8(chemin) << '\n';
+    return false;
+  }
+  if (fs::file_size(chemin, ec) == 0 || ec) {
+    std::cerr << vide << vers_utf8(chemin) << '\n';
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> mapping(const FonctionMapping& mapfunc, int n) {
+  return mapfunc ? mapfunc(n) : obtenir_mapping_logique(n);
+}
+
+// The pages of one category: one per pool and the interpool final for a split category, else one.
+void dessiner_categorie(CanevasPdf& c, const fs::path& dbpath, const std::string& nom, const std::string& cat, int n,
+                        const FonctionMapping& mapfunc, const Coordonnees& coords, const OptionsPdf& options) {
+  const std::vector<int> tailles = tailles_pools(n);
+  const int nb_tailles = static_cast<int>(tailles.size());
+  const int nb_pools = std::max(nb_pools_effectif_bdd(dbpath, cat), nb_tailles);
+  OptionsPdf page = options;
+  if (nb_pools <= 1) {
+    std::cout << cat << '\n';
+    page.cible.reset();
+    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapping(mapfunc, n), coords, page);
+    c.showPage();
+    return;
+  }
+  std::cout << cat << " (multi-pools: " << nb_pools << " pools + finale INTERPOOL)\n";
+  for (int p = 1; p <= nb_pools; ++p) {
+    const int taille = tailles.empty() ? n : tailles[static_cast<std::size_t>(p <= nb_tailles ? p - 1 : 0)];
+    page.cible = CibleBracket::de_pool(p);
+    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapping(mapfunc, taille), coords, page);
+    c.showPage();
+  }
+  page.cible = CibleBracket::interpool();
+  dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath,
+                         mapping(mapfunc, nb_tailles > 1 ? nb_tailles : nb_pools), coords, page);
+  c.showPage();
+}
+
+// Categories of two or more fighters in the order the cages fight them, the board's order; an
+// unreadable order leaves every category at the default key (by name).
+std::vector<const CategorieValidee*> categories_ordonnees(const fs::path& dbpath, const CombattantsParCategorie& dico) {
+  std::map<std::string, OrdreLu> ordres;
+  try {
+    auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
+    ordres = lire_ordres_categories(db, lire_colonnes_combats(db));
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Ordre des pages illisible : " << e.what() << '\n';
+  }
+  std::vector<std::pair<CleOrdreCategorie, const CategorieValidee*>> cles;
+  for (const auto& cat : dico) {
+    if (cat.combattants.size() >= 2) cles.emplace_back(cle_depuis(cat.categorie, ordres), &cat);
+  }
+  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const CategorieValidee*> gardees;
+  for (const auto& [cle, cat] : cles) gardees.push_back(cat);
+  return gardees;
+}
+
+}  // namespace
+
+std::vector<int> tailles_pools(int n) { return tailles_pools_pdf(n); }
+
+CombattantsSeulsParClub lire_combattants_uniques_par_club(const CombattantsParCategorie& dico_categories) {
+  CombattantsSeulsParClub seuls;
+  for (const auto& cat : dico_categories) {
+    if (cat.combattants.size() != 1) continue;
+    const CombattantValide& f = cat.combattants.front();
+    seuls[trim(f.club)].push_back({f.nom, f.prenom, cat.categorie});
+  }
+  return seuls;
+}
+
+void dessiner_page_seuls(CanevasPdf& c, double largeur, double hauteur, const std::string& nom,
+                         const CombattantsSeulsParClub& seuls) {
+  PagesSeuls pages(c, largeur, hauteur);
+  pages.titre_centre(nom, PolicePdf::HelveticaGras, 20, "#000000", hauteur - 50);
+  pages.titre_centre("COMBATTANTS SEULS PAR CLUB", PolicePdf::HelveticaGras, 14, COULEUR_TITRES, hauteur - 80);
+  if (seuls.empty()) {
+    pages.titre_centre("Aucun combattant seul", PolicePdf::Helvetica, 12, "#7f8c8d", hauteur - 150);
+  } else {
+    pages.y = hauteur - 120;
+    for (const auto* club : clubs_ordonnes(seuls)) dessiner_club(pages, club->first, club->second);
+  }
+  dessiner_footer_korvalis(c, largeur, hauteur);
+}
+
+ResultatPdf generer_pdf_global(const fs::path& dbpath, const std::string& nom, const CombattantsParCategorie& dico_categories,
+                               const FonctionMapping& mapfunc, const Coordonnees& coords, const OptionsPdf& options,
+                               const std::optional<OptionsImpression>& imprimer) {
+  try {
+    std::string erreur;
+    const auto dossier = chemin_dossier_pdf(dbpath, nom, &erreur);
+    if (!dossier) {
+      std::cerr << "Erreur recueil: " << erreur << '\n';
+      return {};
+    }
+    const fs::path chemin = *dossier / NOM_RECUEIL_PDF;
+    std::cout << "Génération recueil: " << nom << '\n';
+    CanevasPdf c(OrientationPage::Paysage);
+    dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, lire_combattants_uniques_par_club(dico_categories));
+    c.showPage();
+    for (const CategorieValidee* cat : categories_ordonnees(dbpath, dico_categories)) {
+      dessiner_categorie(c, dbpath, nom, cat->categorie, static_cast<int>(cat->combattants.size()), mapfunc, coords,
+                         options);
+    }
+    if (!c.save(chemin, &erreur)) {
+      std::cerr << "Erreur recueil: " << erreur << " -> " << vers_utf8(chemin) << '\n';
+      return {};
+    }
+    std::error_code ec;
+    std::cout << "Recueil créé: " << vers_utf8(chemin) << " (" << fs::file_size(chemin, ec) << " octets)\n";
+    return {imprimer ? imprimer_pdf(chemin, *imprimer) : true, chemin};
+  } catch (const std::exception& e) {
+    std::cerr << "Erreur recueil: " << e.what() << '\n';
+    return {};
+  }
+}
+
+ResultatPdf generer_et_ouvrir_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
+                                      const std::vector<std::string>& mapl, const Coordonnees& coords,
+                                      const OptionsPdf& options) {
+  if (!generer_pdf_tableau(dbpath, nom, cat, mapl, coords, options)) return {};
+  const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
+  if (!chemin) return {};
+  if (!fichier_present(*chemin, "PDF introuvable après génération : ", "PDF vide (0 ko) : ")) return {false, chemin};
+  return {ouvrir_pdf(*chemin), chemin};
+}
+
+ResultatPdf generer_et_ouvrir_recueil(const fs::path& dbpath, const std::string& nom,
+                                      const CombattantsParCategorie& dico_categories, const FonctionMapping& mapfunc,
+                                      const Coordonnees& coords, const OptionsPdf& options) {
+  const ResultatPdf r = generer_pdf_global(dbpath, nom, dico_categories, mapfunc, coords, options);
+  if (!r.ok || !r.chemin) return r;
+  if (!fichier_present(*r.chemin, "PDF recueil introuvable : ", "PDF recueil vide (0 ko) : ")) return {false, r.chemin};
+  return {ouvrir_pdf(*r.chemin), r.chemin};
+}
+
+bool generer_et_imprimer_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
+                                 const std::vector<std::string>& mapl, const Coordonnees& coords,
+                                 const OptionsPdf& options, const OptionsImpression& impression) {
+  if (!generer_pdf_tableau(dbpath, nom, cat, mapl, coords, options)) return false;
+  const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
+  if (!chemin || !fichier_present(*chemin, "PDF tableau introuvable : ", "PDF tableau vide (0 ko) : ")) return false;
+  return imprimer_pdf(*chemin, impression);
+}
+
+bool generer_et_imprimer_recueil(const fs::path& dbpath, const std::string& nom,
+                                 const CombattantsParCategorie& dico_categories, const FonctionMapping& mapfunc,
+                                 const Coordonnees& coords, const OptionsPdf& options,
+                                 const OptionsImpression& impression) {
+  const ResultatPdf r = generer_pdf_global(dbpath, nom, dico_categories, mapfunc, coords, options);
+  if (!r.ok || !r.chemin) return false;
+  if (!fichier_present(*r.chemin, "PDF recueil introuvable : ", "PDF recueil vide (0 ko) : ")) return false;
+  return imprimer_pdf(*r.chemin, impression);
+}
+
+bool ouvrir_pdf(const fs::path& pdfpath) {
+  if (pdfpath.empty()) return false;
+  std::error_code ec;
+  const fs::path absolu = fs::absolute(pdfpath, ec);
+  if (ec || !fs::is_regular_file(absolu, ec)) {
+    std::cerr << "PDF introuvable: " << vers_utf8(pdfpath) << '\n';
+    return false;
+  }
+  std::string erreur;
+  if (plateforme().ouvrir_avec_systeme(absolu, &erreur)) return true;
+  std::cerr << "Erreur ouverture PDF: " << erreur << '\n';
+  return false;
+}
+
+bool imprimer_pdf(const fs::path& pdfpath, const OptionsImpression& impression) {
+  if (pdfpath.empty()) {
+    std::cerr << "Impression: chemin PDF vide\n";
+    return false;
+  }
+  std::error_code ec;
+  const fs::path absolu = fs::absolute(pdfpath, ec);
+  if (ec || !fs::is_regular_file(absolu, ec)) {
+    std::cerr << "Impression: PDF introuvable: " << vers_utf8(pdfpath) << '\n';
+    return false;
+  }
+#if defined(_WIN32)
+  const char* lancee = "Impression lancée (Windows): ";
+  const char* echec = "Erreur impression Windows: ";
+#else
+  const char* lancee = "Impression lancée: ";
+  const char* echec = "Erreur impression: ";
+#endif
+  std::string erreur;
+  switch (plateforme().imprimer_fichier(absolu, impression.imprimante, std::max(1, impression.copies), &erreur)) {
+    case IssueImpression::Lancee:
+      std::cout << lancee << vers_utf8(absolu) << '\n';
+      return true;
+    case IssueImpression::CommandeIntrouvable:
+      std::cerr << "Impression: commande lp/lpr introuvable sur ce système\n";
+      return false;
+    case IssueImpression::Echec:
+      break;
+  }
+  std::cerr << echec << erreur << '\n';
+  return false;
+}
+
+}  // namespace korvalis

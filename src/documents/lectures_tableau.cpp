@@ -1,0 +1,223 @@
+#include "documents/lectures_tableau.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+#include "base/texte.h"
+#include "base/utils_paths.h"
+#include "bracket/slots.h"
+#include "store/gestion_bdd.h"
+#include "store/sqlite_outils.h"
+
+namespace korvalis {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One fight row with the fighters its corners and winner name (none where the id is empty or
+// names no fighter).
+struct LigneCombatPdf {
+  std::string slot;
+  std::string niveau;
+  std::optional<long long> numero;
+  std::optional<long long> cage;
+  std::optional<CombattantPdf> rouge;
+  std::optional<CombattantPdf> bleu;
+  std::optional<CombattantPdf> vainqueur;
+};
+
+std::optional<CombattantPdf> combattant_joint(SQLite::Statement& q, int premiere_colonne) {
+  if (q.getColumn(premiere_colonne).isNull()) return std::nullopt;
+  return CombattantPdf{texte_ou_vide(q.getColumn(premiere_colonne + 1)), texte_ou_vide(q.getColumn(premiere_colonne + 2)),
+                       texte_ou_vide(q.getColumn(premiere_colonne + 3)), q.getColumn(premiere_colonne).getInt64()};
+}
+
+// The bracket's fights in storage order. Throws on a database error.
+std::vector<LigneCombatPdf> lire_lignes(const fs::path& dbpath, const std::string& cat,
+                                        const std::optional<CibleBracket>& cible) {
+  auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
+  const ColonnesCombats col = lire_colonnes_combats(db);
+  const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
+  const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
+  SQLite::Statement q(db, "SELECT cb.slot, cb.niveau, cb." + col.num_combat + ", cb.cage, " + personne("r") + ", " +
+                              personne("b") + ", " + personne("w") +
+                              " FROM combats cb"
+                              " LEFT JOIN combattants r ON r.rowid = cb." + col.id_rouge +
+                              " LEFT JOIN combattants b ON b.rowid = cb." + col.id_bleu +
+                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur"
+                              " WHERE cb.categorie = ?" + filtre.sql + " ORDER BY cb.rowid");
+  q.bind(1, cat);
+  filtre.lier(q, 2);
+  std::vector<LigneCombatPdf> lignes;
+  while (q.executeStep()) {
+    lignes.push_back({texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), entier_ou_rien(q.getColumn(2)),
+                      entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 8),
+                      combattant_joint(q, 12)});
+  }
+  return lignes;
+}
+
+// Ascending fight number, a missing number first (as SQL sorts NULL), storage order among equals.
+std::vector<const LigneCombatPdf*> par_numero(const std::vector<LigneCombatPdf>& lignes) {
+  std::vector<const LigneCombatPdf*> tri;
+  for (const auto& l : lignes) tri.push_back(&l);
+  std::stable_sort(tri.begin(), tri.end(), [](const LigneCombatPdf* a, const LigneCombatPdf* b) {
+    return a->numero.value_or(std::numeric_limits<long long>::min()) <
+           b->numero.value_or(std::numeric_limits<long long>::min());
+  });
+  return tri;
+}
+
+std::string code_bleu_du_slot(const std::string& slot) {
+  std::string code = slot;
+  const auto r = code.find('R');
+  if (r != std::string::npos) code[r] = 'B';
+  return code;
+}
+
+CarteSlots carte_tirage(const std::vector<LigneCombatPdf>& lignes) {
+  CarteSlots carte;
+  for (const LigneCombatPdf* l : par_numero(lignes)) {
+    if (l->slot.empty()) continue;
+    if (l->rouge && !l->rouge->nom.empty()) carte[l->slot] = *l->rouge;
+    if (l->bleu && !l->bleu->nom.empty()) carte[code_bleu_du_slot(l->slot)] = *l->bleu;
+  }
+  return carte;
+}
+
+CarteSlots carte_progression(const std::vector<LigneCombatPdf>& lignes) {
+  CarteSlots carte;
+  for (const auto& l : lignes) {
+    if (l.niveau.empty()) continue;
+    const char lettre = lettre_slot(l.niveau);
+    const int numero = numero_slot(l.niveau);
+    if (l.rouge) carte[code_slot(lettre, 'R', numero)] = *l.rouge;
+    if (l.bleu) carte[code_slot(lettre, 'B', numero)] = *l.bleu;
+    if (lettre == 'F' && l.vainqueur) carte[SLOT_VAINQUEUR] = *l.vainqueur;
+  }
+  return carte;
+}
+
+int plus_petite_cage(const std::vector<LigneCombatPdf>& lignes) {
+  std::optional<long long> cage;
+  for (const auto& l : lignes) {
+    if (l.cage && *l.cage > 0 && (!cage || *l.cage < *cage)) cage = l.cage;
+  }
+  return cage ? static_cast<int>(std::min<long long>(*cage, std::numeric_limits<int>::max())) : 0;
+}
+
+NumerosCombats numeros_par_slot(const std::vector<LigneCombatPdf>& lignes) {
+  NumerosCombats n;
+  n.cage = plus_petite_cage(lignes);
+  for (const LigneCombatPdf* l : par_numero(lignes)) {
+    if (l->slot.empty() || !l->numero) continue;
+    if (n.cage > 0 && l->cage != n.cage) continue;
+    n.par_slot[l->slot] = *l->numero;
+  }
+  return n;
+}
+
+std::optional<std::vector<LigneCombatPdf>> lignes_ou_rien(const fs::path& dbpath, const std::string& cat,
+                                                          const std::optional<CibleBracket>& cible,
+                                                          const std::vector<const char*>& messages) {
+  try {
+    return lire_lignes(dbpath, cat, cible);
+  } catch (const std::exception& e) {
+    for (const char* m : messages) std::cerr << m << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+constexpr const char* ERREUR_TIRAGE = "Erreur lecture tirage: ";
+constexpr const char* ERREUR_PROGRESSION = "Erreur lecture progression: ";
+constexpr const char* ERREUR_NUMEROS = "Erreur lecture num_combat: ";
+
+}  // namespace
+
+LectureBracket lire_bracket_pdf(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
+  const auto lignes = lignes_ou_rien(dbpath, cat, cible, {ERREUR_TIRAGE, ERREUR_PROGRESSION, ERREUR_NUMEROS});
+  if (!lignes) return {};
+  return {carte_tirage(*lignes), carte_progression(*lignes), numeros_par_slot(*lignes)};
+}
+
+CarteSlots lire_tirage_avec_slots(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
+  const auto lignes = lignes_ou_rien(dbpath, cat, cible, {ERREUR_TIRAGE});
+  return lignes ? carte_tirage(*lignes) : CarteSlots{};
+}
+
+CarteSlots lire_progression_bdd(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
+  const auto lignes = lignes_ou_rien(dbpath, cat, cible, {ERREUR_PROGRESSION});
+  return lignes ? carte_progression(*lignes) : CarteSlots{};
+}
+
+NumerosCombats lire_nums_par_slot(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
+  const auto lignes = lignes_ou_rien(dbpath, cat, cible, {ERREUR_NUMEROS});
+  return lignes ? numeros_par_slot(*lignes) : NumerosCombats{};
+}
+
+InfoCompetition lire_info_competition(const fs::path& dbpath, const std::string& fallback_nom) {
+  InfoCompetition info{fallback_nom, "", ""};
+  const auto identite = lire_identite_competition(dbpath);
+  if (!identite) return info;
+  const auto remplacer = [](std::string& cible, const std::string& valeur) {
+    const std::string propre = trim(valeur);
+    if (!propre.empty()) cible = propre;
+  };
+  remplacer(info.nom, identite->nom);
+  remplacer(info.date, identite->date);
+  remplacer(info.lieu, identite->lieu);
+  return info;
+}
+
+int compter_combattants_valides_bdd(const fs::path& dbpath, const std::string& cat) {
+  for (const char* sql : {"SELECT COUNT(*) FROM combattants WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1",
+                          "SELECT COUNT(*) FROM combattants WHERE categorie = ?"}) {
+    try {
+      auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
+      SQLite::Statement q(db, sql);
+      q.bind(1, cat);
+      if (q.executeStep()) return q.getColumn(0).getInt();
+    } catch (const std::exception&) {
+      // The next, simpler count is the fallback.
+    }
+  }
+  return 0;
+}
+
+fs::path trouver_dbconfig(const fs::path& dbconfig) {
+  std::error_code ec;
+  if (!dbconfig.empty() && fs::is_regular_file(dbconfig, ec)) return dbconfig;
+  return get_config_db_path();
+}
+
+ReglesCombat lire_parametres_categorie_cfg(const fs::path& dbconfig, const std::string& cat) {
+  if (dbconfig.empty()) return REGLES_DEFAUT_DISPATCH;
+  return regles_ou_defaut(dbconfig, cat, REGLES_DEFAUT_DISPATCH);
+}
+
+long long calculer_duree_estimee_min_bdd(const fs::path& dbpath, const std::string& cat, const fs::path& dbconfig,
+                                         std::optional<int> nb_valides) {
+  const int n = nb_valides ? *nb_valides : compter_combattants_valides_bdd(dbpath, cat);
+  if (n < 2) return 0;
+  return minutes_categorie_arrondies(lire_parametres_categorie_cfg(trouver_dbconfig(dbconfig), cat), n);
+}
+
+int nb_pools_effectif_bdd(const fs::path& dbpath, const std::string& cat) {
+  try {
+    auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
+    if (!lire_colonnes_combats(db).pools) return 1;
+    SQLite::Statement q(db, "SELECT MAX(pool) FROM combats WHERE categorie = ? AND bracket = ?");
+    q.bind(1, cat);
+    q.bind(2, BRACKET_POOL);
+    if (!q.executeStep()) return 1;
+    const auto n = entier_ou_rien(q.getColumn(0));
+    return n && *n > 1 ? static_cast<int>(std::min<long long>(*n, 3)) : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Nombre de pools de " << cat << " illisible : " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace korvalis
