@@ -71,11 +71,6 @@ bool genererpdffeuillescontrole(const std::filesystem::path& pdfpath, const std:
                                 const std::string& datecompetition, const std::string& lieucompetition,
                                 const std::vector<Poste>& postes, std::string* erreur = nullptr);
 
-// The longest start of `texte` (whole characters) that, followed by "…", fits in `largeur` as
-// `mesure` measures it; the text itself when it fits.
-std::string tronquer_a_largeur(std::string_view texte, double largeur,
-                               const std::function<double(std::string_view)>& mesure);
-
 // The number of posts typed in the popup, or the warning text that refuses it.
 struct SaisiePostes {
   std::optional<int> nombre;
