@@ -298,6 +298,9 @@ TEST_F(FenetrePost, Capture) {
     test::attendre(100);
     ASSERT_TRUE(f->grab().save(qstr(sortie / (std::string("stats_post_") + v.nom + ".png"))));
   }
+  bouton("bouton_pdf")->click();
+  for (const fs::path& p : fichiers_stats())
+    fs::copy_file(tmp / "Stats" / p, sortie / "stats_post.pdf", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
