@@ -38,7 +38,8 @@ inline void creer_evenement_termine(const std::filesystem::path& competition) {
     const int rouge = n % NB_COMBATTANTS_RESULTATS + 1;
     const int bleu = (n + NB_CATEGORIES_RESULTATS) % NB_COMBATTANTS_RESULTATS + 1;
     c.bind(1, "Catégorie " + std::to_string(n % NB_CATEGORIES_RESULTATS));
-    c.bind(2, n >= NB_COMBATS_RESULTATS - NB_CATEGORIES_RESULTATS ? "F" : "Q" + std::to_string(n / NB_CATEGORIES_RESULTATS + 1));
+    const bool finale = n >= NB_COMBATS_RESULTATS - NB_CATEGORIES_RESULTATS;
+    c.bind(2, finale ? "F" : "Q" + std::to_string(n / NB_CATEGORIES_RESULTATS + 1));
     c.bind(3, n + 1);
     c.bind(4, rouge);
     c.bind(5, bleu);

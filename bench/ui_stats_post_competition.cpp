@@ -26,7 +26,8 @@ void BM_RemplissageFiltre(benchmark::State& state) {
   f->resize(1366, 720);
   QApplication::processEvents();
   // "club 1" is in Club 1 and Club 10 to 19: 11 clubs of 60.
-  f->findChild<QLineEdit*>(QStringLiteral("filtre"))->setText(state.range(0) == 0 ? QString() : QStringLiteral("club 1"));
+  const QString requete = state.range(0) == 0 ? QString() : QStringLiteral("club 1");
+  f->findChild<QLineEdit*>(QStringLiteral("filtre"))->setText(requete);
   for (auto _ : state) {
     f->_apply_fighter_filter();
     QApplication::processEvents();

@@ -161,7 +161,8 @@ std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
            {"nb_upsets_txt", s.nb_upsets_txt}}};
   t[1] = {"clubs", {{"club", "combattants", "combats", "victoires", "taux"}}};
   for (const auto& c : s.clubs_rows)
-    t[1].lignes.push_back({c.club, std::to_string(c.combattants), texte_de(c.combats), std::to_string(c.victoires), c.taux});
+    t[1].lignes.push_back(
+        {c.club, std::to_string(c.combattants), texte_de(c.combats), std::to_string(c.victoires), c.taux});
   t[2] = {"categories", {{"categorie", "combattants", "combats", "methode_dom"}}};
   for (const auto& c : s.categories_rows)
     t[2].lignes.push_back({c.categorie, std::to_string(c.combattants), texte_de(c.combats), c.methode_dominante});

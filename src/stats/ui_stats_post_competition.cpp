@@ -466,8 +466,8 @@ void FenetreStatsPostCompetition::_export_csv() {
     std::string erreur;
     if (!_ensure_stats_dir(db_path_, &erreur)) throw std::runtime_error(erreur);
     const fs::path dossier = _stats_dir(db_path_);
-    const std::vector<std::string> noms = ecrire_exports_csv(record(), dossier, _export_basename(nom_competition_, db_path_),
-                                                             horodatage_export(heure_locale()));
+    const std::string base = _export_basename(nom_competition_, db_path_);
+    const std::vector<std::string> noms = ecrire_exports_csv(record(), dossier, base, horodatage_export(heure_locale()));
     std::string texte = "Exports CSV terminés.\nDossier: " + vers_utf8(dossier);
     for (const std::string& n : noms) texte += "\n- " + n;
     dialogues().information(this, "Export CSV", texte);
@@ -482,7 +482,8 @@ void FenetreStatsPostCompetition::_export_pdf() {
     if (!_ensure_stats_dir(db_path_, &erreur)) throw std::runtime_error(erreur);
     const std::string base = _export_basename(nom_competition_, db_path_);
     const std::tm maintenant = heure_locale();
-    const fs::path chemin = _stats_dir(db_path_) / depuis_utf8(base + "_stats_" + horodatage_export(maintenant) + ".pdf");
+    const std::string nom = base + "_stats_" + horodatage_export(maintenant) + ".pdf";
+    const fs::path chemin = _stats_dir(db_path_) / depuis_utf8(nom);
     const std::string titre = trim(nom_competition_).empty() ? base : nom_competition_;
     if (!ecrire_rapport_pdf(record(), {titre, vers_utf8(db_path_), date_generation(maintenant)}, chemin, &erreur))
       throw std::runtime_error(erreur);

@@ -34,7 +34,6 @@ class GraphiqueStats : public QWidget {
   void definir(std::string titre, std::vector<ItemGraphique> items);
   const std::string& titre() const { return titre_; }
   const std::vector<ItemGraphique>& items() const { return items_; }
-  Genre genre() const { return genre_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,8 +62,6 @@ class FenetreStatsPostCompetition : public QWidget {
   void _schedule_fighter_filter();
   void _apply_fighter_filter();
   void _on_fighter_select();
-
-  const std::optional<StatsPostCompetition>& stats() const { return stats_; }
 
  private:
   void _build_ui();

@@ -267,7 +267,8 @@ TEST_F(Rapport, PdfRelu) {
     EXPECT_NE(tout.find(extrait), std::string::npos) << extrait;
   // The first 30 of 55 fighters, no more.
   const std::regex ligne_combattant(R"(- [^\n]+ \([^\n]*\) \[[^\n]*\] : \d+-\d+)");
-  const auto n = std::distance(std::sregex_iterator(tout.begin(), tout.end(), ligne_combattant), std::sregex_iterator());
+  const auto n =
+      std::distance(std::sregex_iterator(tout.begin(), tout.end(), ligne_combattant), std::sregex_iterator());
   EXPECT_EQ(n, 30);
   EXPECT_EQ(doc->pages.back().texte.find("Vainqueurs"), std::string::npos);
 }

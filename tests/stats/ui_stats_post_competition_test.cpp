@@ -22,6 +22,7 @@
 #include "competition_resultats.h"
 #include "stats/ui_stats_post_competition.h"
 #include "store/gestion_bdd.h"
+#include "support/disque_plein.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
 #include "support/lecture_pdf.h"
@@ -157,6 +158,26 @@ TEST_F(FenetrePost, FiltreDiffereEtDetails) {
   EXPECT_EQ(colonne("table_combattants", 0), tous);  // all rows, in their stored order
 }
 
+// Tab walks from the notebook to the filter, the table, the details and the four buttons.
+TEST_F(FenetrePost, ToutAuClavier) {
+  ouvrir();
+  enfant<QTabWidget>("onglets")->setCurrentIndex(5);
+  ASSERT_TRUE(test::attendre_active(f));
+  std::vector<std::string> atteints;
+  QWidget* depart = QApplication::focusWidget();
+  ASSERT_NE(depart, nullptr);
+  for (int i = 0; i < 12; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    QWidget* w = QApplication::focusWidget();
+    atteints.push_back(utf8(w->objectName()));
+    if (w == depart) break;
+  }
+  for (const char* nom : {"filtre", "table_combattants", "details", "bouton_csv", "bouton_pdf", "bouton_rafraichir",
+                          "bouton_quitter"})
+    EXPECT_NE(std::find(atteints.begin(), atteints.end(), nom), atteints.end()) << nom;
+}
+
 TEST_F(FenetrePost, GraphiquesDuDernierBilan) {
   ouvrir();
   std::vector<GraphiqueStats*> g;
@@ -231,6 +252,23 @@ TEST_F(FenetrePost, ExportsVersUnDossierStatsImpossible) {
   EXPECT_EQ(dialogues.appels()[1].titre, "Export PDF");
   EXPECT_EQ(test::lire_fichier(tmp / "Stats"), "un fichier, pas un dossier");
 }
+
+#if !defined(_WIN32)
+// A disk too full for the report: the error box, never "terminé", and no file left behind.
+TEST_F(FenetrePost, PdfNonEnregistreDitLErreur) {
+  ouvrir();
+  fs::create_directories(tmp / "Stats");
+  {
+    test::DisquePlein plein(200);
+    bouton("bouton_pdf")->click();
+  }
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.appels()[0].genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.appels()[0].titre, "Export PDF");
+  EXPECT_EQ(dialogues.appels()[0].texte.rfind("Erreur export PDF:\n", 0), 0u) << dialogues.appels()[0].texte;
+  EXPECT_TRUE(fichiers_stats().empty());
+}
+#endif
 
 TEST_F(FenetrePost, BaseIllisibleALOuvertureEtAuRafraichissement) {
   // At opening: an error box, and the window stays with empty tabs.
