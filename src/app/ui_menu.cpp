@@ -33,6 +33,7 @@
 #include "reference/ui_methode_victoire.h"
 #include "reference/ui_referentiel.h"
 #include "stats/ui_stats.h"
+#include "stats/ui_stats_post_competition.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"
 #include "widgets/dialogues.h"
@@ -604,6 +605,7 @@ void MenuPrincipal::lancer_export_pdf() {
 
 void MenuPrincipal::lancer_stats_post() {
   if (db_path_.empty()) return;
+  new FenetreStatsPostCompetition(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }  // shows itself, deleted when closed

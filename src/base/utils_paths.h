@@ -52,6 +52,9 @@ bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = n
 bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination,
                       std::string* erreur = nullptr);
 
+// Cuts to at most `octets` bytes without splitting a UTF-8 sequence.
+void couper_utf8(std::string& s, std::size_t octets);
+
 // Longest cleaned name, in bytes: the competition folder and its database file ("name/name.db")
 // then stay far below the limits of every system.
 inline constexpr std::size_t LONGUEUR_MAX_NOM_FICHIER = 100;
