@@ -227,12 +227,12 @@ class RedactionPdf {
 
   void section(const std::string& titre, const std::vector<std::string>& lignes, double taille = 10,
                double pas = 12) {
-    c_.setFont(Police::HelveticaGras, 12);
+    c_.setFont(PolicePdf::HelveticaGras, 12);
     c_.drawString(X_PDF, y_, titre);
     y_ -= 14;
     for (const std::string& l : lignes) {
       if (y_ < Y_BAS) nouvelle_page();
-      c_.setFont(Police::Helvetica, taille);
+      c_.setFont(PolicePdf::Helvetica, taille);
       c_.drawString(X_PDF, y_, l);
       y_ -= pas;
     }
@@ -241,9 +241,9 @@ class RedactionPdf {
 
  private:
   void entete() {
-    c_.setFont(Police::HelveticaGras, 16);
+    c_.setFont(PolicePdf::HelveticaGras, 16);
     c_.drawString(X_PDF, 792, "Statistiques - " + e_.titre);
-    c_.setFont(Police::Helvetica, 9);
+    c_.setFont(PolicePdf::Helvetica, 9);
     c_.drawString(X_PDF, 770, "Base: " + e_.base);
     c_.drawString(X_PDF, 756, "Généré le: " + e_.genere_le);
     y_ = Y_CONTENU;
