@@ -7,7 +7,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "dispatch/validation_dispatch.h"
 #include "documents/export_pdf.h"
-#include "evenement_150.h"
+#include "evenement_dispatch.h"
 #include "sortie_muette.h"
 
 namespace {
@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvalis;
 
-struct EvenementDispatche : bench::Evenement150 {
-  EvenementDispatche() : Evenement150("korvalis-bench-pdf") {
+struct EvenementDispatche : bench::Evenement {
+  EvenementDispatche() : Evenement("korvalis-bench-pdf") {
     bench::SortieMuette muette;
     GenerateurAleatoire gen(1);
     valider_dispatch(base, cages, gen);

@@ -4,24 +4,14 @@
 // rules over one connection, the earlier dispatch).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "dispatch/dispatch_bdd.h"
 #include "dispatch/validation_dispatch.h"
-#include "evenement_150.h"
+#include "evenement_dispatch.h"
 #include "sortie_muette.h"
-#include "store/gestion_bdd.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The event's files in their own temporary folder.
-struct Evenement : korvalis::bench::Evenement150 {
-  Evenement() : Evenement150("korvalis-bench-dispatch") {}
-};
+using korvalis::bench::Evenement;
 
 void BM_validation_150_categories_10_aires(benchmark::State& state) {
   Evenement e;

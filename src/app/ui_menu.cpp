@@ -16,6 +16,8 @@
 
 #include "app/menu_geometrie.h"
 #include "app/qt_demarrage.h"
+#include "app/sauvegardes.h"
+#include "app/ui_sauvegardes.h"
 #include "app/ui_calendrier.h"
 #include "base/utils_paths.h"
 #include "fighters/import_liste.h"
@@ -31,7 +33,9 @@
 #include "reference/ui_methode_victoire.h"
 #include "reference/ui_referentiel.h"
 #include "stats/ui_stats.h"
+#include "stats/ui_stats_post_competition.h"
 #include "store/gestion_bdd.h"
+#include "store/instantanes.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -58,6 +62,7 @@ constexpr const char* B_METHODES = "🏁 MÉTHODES DE VICTOIRE";
 constexpr const char* B_FICHES = "📝 FICHES D'INSCRIPTION";
 constexpr const char* B_PDF = "📁 OUVRIR LE DOSSIER DES PDF";
 constexpr const char* B_TUTORIEL = "🎓 TUTORIEL";
+constexpr const char* B_SAUVEGARDES = "💾 SAUVEGARDES";
 
 constexpr const char* STYLE_MENU = R"(
 QPushButton#menu {
@@ -208,7 +213,9 @@ void MenuPrincipal::construire_interface() {
   version->setObjectName(QStringLiteral("version"));
   ligne_pied->addWidget(version);
   ligne_pied->addStretch(1);
-  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
+  // The snapshots sit in the footer: one more row of the grid would not fit a 1366 x 720 screen.
+  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{B_SAUVEGARDES, [this] { ouvrir_sauvegardes(); }},
+                                      std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
                                       std::pair<const char*, std::function<void()>>{"Quitter", [this] { quitter_app(); }}}) {
     auto* b = new QPushButton(qstr(texte), pied);
     b->setObjectName(QStringLiteral("pied"));
@@ -233,7 +240,7 @@ void MenuPrincipal::appliquer_etat(const EtatBoutons& e) {
   const std::pair<const char*, bool> regles[] = {
       {B_GESTION, e.gestion_combattants}, {B_STATS, e.stats_pre},      {B_FEUILLE, e.feuille_controle},
       {B_DISPATCH, e.dispatch},           {B_ARBRES, e.visualisation}, {B_EXPORT, e.export_pdf},
-      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes},
+      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes}, {B_SAUVEGARDES, e.sauvegardes},
   };
   for (const auto& [texte, actif] : regles) boutons_.at(texte)->setEnabled(actif);
 }
@@ -316,10 +323,63 @@ void MenuPrincipal::ouvrir_db() {
   // it is, the read-only readers below and in every window fail. Creation needs no such step: it
   // opens the file read-write before anything reads it.
   annuler_transaction_interrompue(chemin);
+  proposer_restauration_si_endommagee(chemin);
+  charger_depuis_fichier(chemin);
+}
+
+void MenuPrincipal::charger_depuis_fichier(const fs::path& chemin) {
   if (const auto id = lire_identite_competition(chemin)) {
     charger_env(chemin, id->nom, id->date, id->lieu);
   } else {
     charger_env(chemin, nom_depuis_fichier(chemin), "", "");
+  }
+}
+
+void MenuPrincipal::proposer_restauration_si_endommagee(const fs::path& chemin) {
+  if (!base_competition_endommagee(chemin)) return;
+  const auto sain = dernier_instantane_sain(chemin);
+  if (!sain) {
+    dialogues().avertissement(this, "Compétition endommagée", texte_base_endommagee_sans_sauvegarde(chemin));
+    return;
+  }
+  if (!dialogues().question_oui_non(this, "Compétition endommagée", question_base_endommagee(chemin, *sain))) return;
+  const ResultatRestauration r = restaurer_instantane(chemin, sain->chemin);
+  if (!r.succes) {
+    dialogues().erreur(this, "Erreur", texte_restauration_impossible(r));
+    return;
+  }
+  dialogues().information(this, "Restaurer", texte_restauration_reussie(*sain, r));
+}
+
+void MenuPrincipal::ouvrir_sauvegardes() {
+  if (db_path_.empty()) return;
+  new FenetreSauvegardes(*this);  // shows itself, deleted when closed
+}
+
+bool MenuPrincipal::fermer_autres_fenetres(QWidget* sauf) {
+  // Each window rereads nothing by itself: left open over a replaced database, it would show, and
+  // write back, the state that was replaced.
+  std::vector<QPointer<QWidget>> ouvertes;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w != this && w != sauf && w->isVisible()) ouvertes.emplace_back(w);
+  }
+  for (const auto& w : ouvertes) {
+    if (w) w->close();  // a window with unsaved changes may ask, and stay
+  }
+  for (const auto& w : ouvertes) {
+    if (w && w->isVisible()) return false;
+  }
+  return true;
+}
+
+void MenuPrincipal::recharger_competition() {
+  if (!db_path_.empty()) charger_depuis_fichier(db_path_);
+}
+
+void MenuPrincipal::ouvrir_dossier(QWidget* parent, const fs::path& dossier) {
+  std::string erreur;
+  if (!creer_dossier(dossier, &erreur) || !plateforme().ouvrir_avec_systeme(dossier, &erreur)) {
+    dialogues().erreur(parent, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(dossier) + "\n\n" + erreur);
   }
 }
 
@@ -545,6 +605,7 @@ void MenuPrincipal::lancer_export_pdf() {
 
 void MenuPrincipal::lancer_stats_post() {
   if (db_path_.empty()) return;
+  new FenetreStatsPostCompetition(this, db_path_, nom_competition_);  // shows itself, deleted when closed
 }
 
 void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }  // shows itself, deleted when closed
@@ -571,11 +632,7 @@ QWidget* MenuPrincipal::ouvrir_popup_fiche_inscription() {
   auto* dossier = make_action_button(popup, "📂 OUVRIR LE DOSSIER DES FICHES", {.kind = "auto", .width = 280});
   dossier->setObjectName(QStringLiteral("dossier_fiches"));
   dossier->configure(OptionsBouton{.command = Commande([this, popup] {
-    const fs::path d = get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES);
-    std::string erreur;
-    if (!creer_dossier(d, &erreur) || !plateforme().ouvrir_avec_systeme(d, &erreur)) {
-      dialogues().erreur(popup, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(d) + "\n\n" + erreur);
-    }
+    ouvrir_dossier(popup, get_app_data_dir() / depuis_utf8(NOM_DOSSIER_FICHES));
   })});
   auto* fermer = make_action_button(popup, "❌ FERMER", {.kind = "quit"});
   fermer->setObjectName(QStringLiteral("fermer"));

@@ -43,6 +43,7 @@ class MenuPrincipal : public QMainWindow {
   void ouvrir_methodes_victoire();
   QWidget* ouvrir_popup_fiche_inscription();
   void ouvrir_fichiers_generes();
+  void ouvrir_sauvegardes();
   void tutorial();
   void afficher_a_propos();
   void quitter_app();
@@ -53,6 +54,13 @@ class MenuPrincipal : public QMainWindow {
   void charger_env(const std::filesystem::path& chemin, const std::string& nom, const std::string& date,
                    const std::string& lieu);
   void rafraichir_acces_arbres();
+  // Before a restoration: closes every window but this one and `sauf`; false when one stayed open
+  // (it asked about unsaved changes and was kept).
+  bool fermer_autres_fenetres(QWidget* sauf);
+  // After a restoration: the loaded competition read again (identity, enabled buttons).
+  void recharger_competition();
+  // Opens a folder with the system, creating it first; an error box over `parent` on failure.
+  void ouvrir_dossier(QWidget* parent, const std::filesystem::path& dossier);
   void creer_fiche_inscription_excel(std::optional<long long> discipline_id);
   // Asks for a discipline and waits for the answer; none when cancelled or impossible.
   std::optional<long long> _popup_choisir_discipline();
@@ -75,6 +83,10 @@ class MenuPrincipal : public QMainWindow {
   void appliquer_etat(const EtatBoutons& etat);
   // The dispatch state of the loaded competition; an unreadable one is reported to the user.
   DispatchRealise lire_etat_dispatch();
+  // Loads a competition file under its identity, or its file name when that cannot be read.
+  void charger_depuis_fichier(const std::filesystem::path& chemin);
+  // A damaged database: offers its newest sound snapshot, or says there is none.
+  void proposer_restauration_si_endommagee(const std::filesystem::path& chemin);
   void _update_label_date_lieu(const std::string& date, const std::string& lieu);
   void recalculer_espace_statut();
   void redessiner_fond();

@@ -48,13 +48,14 @@ std::filesystem::path dossier_executable() {
 #endif
 }
 
-std::tm heure_locale() {
-  const std::time_t maintenant = std::time(nullptr);
+std::tm heure_locale() { return heure_locale(std::time(nullptr)); }
+
+std::tm heure_locale(std::time_t instant) {
   std::tm local{};
 #if defined(_WIN32)
-  localtime_s(&local, &maintenant);
+  localtime_s(&local, &instant);
 #else
-  localtime_r(&maintenant, &local);
+  localtime_r(&instant, &local);
 #endif
   return local;
 }

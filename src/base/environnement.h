@@ -14,7 +14,8 @@ std::optional<std::string> variable_environnement(const char* nom);
 // The folder holding the running executable (empty when it cannot be found).
 std::filesystem::path dossier_executable();
 
-// The local date and time now, in the system's time zone.
+// The local date and time now, or of a given instant, in the system's time zone.
 std::tm heure_locale();
+std::tm heure_locale(std::time_t instant);
 
 }  // namespace korvalis

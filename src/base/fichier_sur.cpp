@@ -187,6 +187,15 @@ bool est_copie_temporaire_de(const fs::path& fichier, const fs::path& destinatio
   return nom.size() > debut.size() + fin.size() && nom.starts_with(debut) && nom.ends_with(fin);
 }
 
+std::optional<fs::path> destination_de_copie_temporaire(const fs::path& fichier) {
+  const std::string nom = vers_utf8(fichier.filename());
+  const auto marque = nom.rfind(MARQUE_TEMPORAIRE);
+  if (marque == std::string::npos || marque == 0) return std::nullopt;
+  fs::path destination = fichier.parent_path() / depuis_utf8(nom.substr(0, marque));
+  if (!est_copie_temporaire_de(fichier, destination)) return std::nullopt;
+  return destination;
+}
+
 bool renommer_sans_ecraser(const fs::path& de, const fs::path& vers, std::string* erreur) {
   const auto echec = [&](std::string raison) {
     if (erreur) *erreur = std::move(raison);
@@ -217,6 +226,23 @@ bool renommer_sans_ecraser(const fs::path& de, const fs::path& vers, std::string
 #endif
 }
 
+bool ecrire_par_fichier_temporaire(const fs::path& destination, const EcritureFichier& ecrire, std::string* erreur) {
+  const fs::path temporaire = nom_temporaire(destination);
+  GardeTemporaire garde(temporaire);
+  std::string raison;
+  if (!ecrire(temporaire, &raison)) {
+    if (erreur) *erreur = raison;
+    return false;
+  }
+  const bool place = renommer_sans_ecraser(temporaire, destination, erreur);
+  if (place) {
+    garde.liberer();
+    forcer_dossier(destination.parent_path());
+  }
+  supprimer_copies_interrompues(destination);
+  return place;
+}
+
 bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& destination, std::string* erreur) {
   const auto echec = [&](std::string raison) {
     if (erreur) *erreur = std::move(raison);
@@ -227,37 +253,36 @@ bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& desti
   if (ec) return echec(vers_utf8(source) + " : " + ec.message());
   std::ifstream entree(source, std::ios::binary);
   if (!entree) return echec("lecture impossible : " + vers_utf8(source));
-
-  const fs::path temporaire = nom_temporaire(destination);
-  GardeTemporaire garde(temporaire);
-  {
-    SortieNouvelle sortie(temporaire);
-    if (!sortie.ouverte()) return echec(vers_utf8(temporaire) + " : " + derniere_erreur_systeme());
-    std::vector<char> tampon(64 * 1024);
-    std::uintmax_t copies = 0;
-    while (entree) {
-      entree.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
-      const auto lus = static_cast<std::size_t>(entree.gcount());
-      if (lus > 0 && !sortie.ecrire(tampon.data(), lus)) {
-        return echec("écriture impossible : " + derniere_erreur_systeme());
+  return ecrire_par_fichier_temporaire(destination, [&](const fs::path& temporaire, std::string* raison) {
+    const auto refus = [&](std::string texte) {
+      *raison = std::move(texte);
+      return false;
+    };
+    {
+      SortieNouvelle sortie(temporaire);
+      if (!sortie.ouverte()) return refus(vers_utf8(temporaire) + " : " + derniere_erreur_systeme());
+      std::vector<char> tampon(64 * 1024);
+      std::uintmax_t copies = 0;
+      while (entree) {
+        entree.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
+        const auto lus = static_cast<std::size_t>(entree.gcount());
+        if (lus > 0 && !sortie.ecrire(tampon.data(), lus)) {
+          return refus("écriture impossible : " + derniere_erreur_systeme());
+        }
+        copies += lus;
       }
-      copies += lus;
+      if (entree.bad()) return refus("lecture interrompue : " + vers_utf8(source));
+      if (!sortie.forcer_et_fermer()) return refus("écriture impossible : " + derniere_erreur_systeme());
+      std::error_code e;
+      if (copies != taille || fs::file_size(temporaire, e) != taille || e) {
+        return refus("copie incomplète de " + vers_utf8(source));
+      }
     }
-    if (entree.bad()) return echec("lecture interrompue : " + vers_utf8(source));
-    if (!sortie.forcer_et_fermer()) return echec("écriture impossible : " + derniere_erreur_systeme());
-    if (copies != taille || fs::file_size(temporaire, ec) != taille || ec) {
-      return echec("copie incomplète de " + vers_utf8(source));
-    }
-  }
-  const auto date = fs::last_write_time(source, ec);
-  if (!ec) fs::last_write_time(temporaire, date, ec);
-  const bool place = renommer_sans_ecraser(temporaire, destination, erreur);
-  if (place) {
-    garde.liberer();
-    forcer_dossier(destination.parent_path());
-  }
-  supprimer_copies_interrompues(destination);
-  return place;
+    std::error_code e;
+    const auto date = fs::last_write_time(source, e);
+    if (!e) fs::last_write_time(temporaire, date, e);
+    return true;
+  }, erreur);
 }
 
 bool remplacer_par_fichier_temporaire(const fs::path& destination, const EcritureFichier& ecrire, std::string* erreur) {

@@ -3,6 +3,7 @@
 // under its final name, and never replaces a file that is already there.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,11 +33,20 @@ using EcritureFichier = std::function<bool(const std::filesystem::path& temporai
 bool remplacer_par_fichier_temporaire(const std::filesystem::path& destination, const EcritureFichier& ecrire,
                                       std::string* erreur = nullptr);
 
+// Like the above for a new file: the written file takes its name only when no file has it yet
+// (false otherwise). `ecrire` must create the file complete and forced to disk. The temporary file
+// is removed on every failure, including an exception from `ecrire`, which goes on to the caller.
+bool ecrire_par_fichier_temporaire(const std::filesystem::path& destination, const EcritureFichier& ecrire,
+                                   std::string* erreur = nullptr);
+
 // Gives `de` the name `vers` only when no file has that name (false, with the reason, otherwise).
 bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesystem::path& vers,
                            std::string* erreur = nullptr);
 
 // True for the name of a temporary file that a copy to `destination` writes before renaming it.
 bool est_copie_temporaire_de(const std::filesystem::path& fichier, const std::filesystem::path& destination);
+
+// The destination a temporary file of such a copy was meant for, beside it; none for any other file.
+std::optional<std::filesystem::path> destination_de_copie_temporaire(const std::filesystem::path& fichier);
 
 }  // namespace korvalis

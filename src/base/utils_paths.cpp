@@ -103,14 +103,6 @@ void retirer_points_et_espaces_finaux(std::string& s) {
   while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
 }
 
-// Cuts to at most `octets` bytes without splitting a UTF-8 sequence.
-void couper(std::string& s, std::size_t octets) {
-  if (s.size() <= octets) return;
-  std::size_t fin = octets;
-  while (fin > 0 && (static_cast<unsigned char>(s[fin]) & 0xC0) == 0x80) --fin;
-  s.resize(fin);
-}
-
 // Windows gives these names to devices, in any letter case and whatever extension follows (blanks
 // before the dot do not count): "con", "Nul.txt" and "COM1 .db" cannot be files or folders. Returns
 // the length of the device name at the start of `s`, or 0.
@@ -135,6 +127,13 @@ std::size_t longueur_nom_reserve(std::string_view s) {
 
 }  // namespace
 
+void couper_utf8(std::string& s, std::size_t octets) {
+  if (s.size() <= octets) return;
+  std::size_t fin = octets;
+  while (fin > 0 && (static_cast<unsigned char>(s[fin]) & 0xC0) == 0x80) --fin;
+  s.resize(fin);
+}
+
 std::string nettoyer_nom_fichier(std::string_view nom) {
   const std::string saisi = trim(nom);
   std::string s;
@@ -146,11 +145,11 @@ std::string nettoyer_nom_fichier(std::string_view nom) {
   // A leading dot hides the folder from the file choosers.
   s.erase(0, s.find_first_not_of(". "));
   retirer_points_et_espaces_finaux(s);
-  couper(s, LONGUEUR_MAX_NOM_FICHIER);
+  couper_utf8(s, LONGUEUR_MAX_NOM_FICHIER);
   retirer_points_et_espaces_finaux(s);
   if (const std::size_t n = longueur_nom_reserve(s)) {
     s.insert(n, "_");
-    couper(s, LONGUEUR_MAX_NOM_FICHIER);
+    couper_utf8(s, LONGUEUR_MAX_NOM_FICHIER);
     retirer_points_et_espaces_finaux(s);
   }
   return s.empty() ? std::string("Competition") : s;

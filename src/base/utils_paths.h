@@ -15,6 +15,7 @@ inline constexpr const char* NOM_DOSSIER_IMPORT = "Import des athlètes CSV-Exce
 inline constexpr const char* NOM_DOSSIER_FICHES = "Modele fiche inscription";
 inline constexpr const char* NOM_DOSSIER_PDF = "PDF";
 inline constexpr const char* NOM_DOSSIER_STATS = "Stats";
+inline constexpr const char* NOM_DOSSIER_SAUVEGARDES = "Sauvegardes";
 inline constexpr const char* NOM_LISTE_EXEMPLE = "import_200_athletes_exemple_MMA.csv";
 
 // UTF-8 text <-> path, the same on every system (Windows paths are UTF-16 underneath).
@@ -50,6 +51,9 @@ bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = n
 // nothing was copied, with the reason of a failed copy in `erreur` when given.
 bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination,
                       std::string* erreur = nullptr);
+
+// Cuts to at most `octets` bytes without splitting a UTF-8 sequence.
+void couper_utf8(std::string& s, std::size_t octets);
 
 // Longest cleaned name, in bytes: the competition folder and its database file ("name/name.db")
 // then stay far below the limits of every system.

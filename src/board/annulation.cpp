@@ -5,6 +5,7 @@
 
 #include "board/combats_bracket.h"
 #include "bracket/slots.h"
+#include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -108,6 +109,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     if (r.lignes == 0) throw Refus("aucune ligne à rétablir");
     t.commit();
     r.succes = true;
+    instantane_apres_action(db_path, ActionInstantane::AnnulationQualification);
   } catch (const SQLite::Exception& e) {
     r.erreur = raison_erreur_sqlite(e);
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include "board/combats_bracket.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -294,6 +295,7 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     t.commit();
     r.instantane = std::move(instantane);
     r.succes = true;
+    instantane_apres_action(ctx.db_path, ActionInstantane::Qualification);
   } catch (const SQLite::Exception& e) {
     r.erreur = raison_erreur_sqlite(e);
   } catch (const std::exception& e) {

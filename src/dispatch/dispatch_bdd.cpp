@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "store/duree_categorie.h"
+#include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -64,8 +65,7 @@ std::optional<long long> compter_combats(const fs::path& db_path, std::string* e
 bool resultats_saisis(const fs::path& db_path) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return db.execAndGet("SELECT EXISTS (SELECT 1 FROM combats WHERE vainqueur IS NOT NULL AND vainqueur <> '')")
-               .getInt() != 0;
+    return db.execAndGet(std::string("SELECT EXISTS (SELECT 1 FROM combats WHERE ") + SQL_COMBAT_DECIDE + ")").getInt() != 0;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Lecture des résultats impossible : " << e.what() << '\n';
     return false;
@@ -78,6 +78,7 @@ std::optional<long long> supprimer_combats(const fs::path& db_path, std::string*
     SQLite::Transaction t(db);
     const long long n = db.exec("DELETE FROM combats");
     t.commit();
+    if (n > 0) instantane_apres_action(db_path, ActionInstantane::AnnulationDispatch);
     return n;
   } catch (const std::exception& e) {
     if (erreur) *erreur = e.what();

@@ -11,6 +11,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
 #include "bracket/slots.h"
+#include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -199,6 +200,8 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
       r.erreur = "Erreur de génération: aucune catégorie ne peut être générée.";
       return r;
     }
+    // Under the write lock taken above: the snapshot keeps exactly the state deleted below.
+    instantane_avant_remplacement_resultats(base);
     db.exec("DELETE FROM combats");
     r.combats_ecrits = inserer_combats(db, colonnes, categories);
     // Each step says on the console where it failed; the failure itself undoes everything below.
@@ -216,6 +219,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     }
     t.commit();
     r.succes = true;
+    instantane_apres_action(base, ActionInstantane::ValidationDispatch);
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur de génération du dispatch : " << e.what() << '\n';
     r.succes = false;

@@ -10,23 +10,6 @@ namespace {
 
 constexpr const char* ELLIPSE = "…";
 
-// The longest beginning, cut between whole characters, that fits once followed by "…".
-std::string debut_avec_ellipse(CanevasPdf& c, std::string_view texte, double max_width, PolicePdf police, double taille) {
-  std::vector<std::size_t> coupures{0};  // byte offsets of character boundaries
-  for (std::size_t i = 0; i < texte.size();) {
-    lire_point_de_code(texte, i);
-    coupures.push_back(i);
-  }
-  std::size_t bas = 0, haut = coupures.size() - 1;
-  while (bas < haut) {
-    const std::size_t milieu = (bas + haut + 1) / 2;
-    const std::string essai = std::string(texte.substr(0, coupures[milieu])) + ELLIPSE;
-    if (c.stringWidth(essai, police, taille) <= max_width) bas = milieu;
-    else haut = milieu - 1;
-  }
-  return std::string(texte.substr(0, coupures[bas])) + ELLIPSE;
-}
-
 struct Rangee {
   const char* contour;
   const char* fond;
@@ -56,6 +39,27 @@ void dessiner_rangee(CanevasPdf& c, double x, double y, const std::vector<double
 
 }  // namespace
 
+std::string tronquer_a_largeur(std::string_view texte, double largeur,
+                               const std::function<double(std::string_view)>& mesure) {
+  if (mesure(texte) <= largeur) return std::string(texte);
+  // The boundaries of the characters, to cut between them only.
+  std::vector<std::size_t> bornes;
+  for (std::size_t i = 0; i < texte.size();) {
+    bornes.push_back(i);
+    lire_point_de_code(texte, i);
+  }
+  std::size_t bas = 0, haut = bornes.size();  // the longest start that fits has between bas and haut - 1 characters
+  while (haut - bas > 1) {
+    const std::size_t milieu = (bas + haut) / 2;
+    if (mesure(std::string(texte.substr(0, bornes[milieu])) + ELLIPSE) <= largeur) {
+      bas = milieu;
+    } else {
+      haut = milieu;
+    }
+  }
+  return trim(texte.substr(0, bornes[bas])) + ELLIPSE;
+}
+
 TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_width, PolicePdf police, double font_size,
                           double min_size) {
   double taille = font_size;
@@ -63,7 +67,8 @@ TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_widt
   const double essai = std::max(taille, min_size);
   if (c.stringWidth(texte, police, essai) <= max_width) return {std::string(texte), essai};
   if (max_width <= 0 || c.stringWidth(ELLIPSE, police, min_size) > max_width) return {"", min_size};
-  return {debut_avec_ellipse(c, texte, max_width, police, min_size), min_size};
+  const auto mesure = [&](std::string_view t) { return c.stringWidth(t, police, min_size); };
+  return {tronquer_a_largeur(texte, max_width, mesure), min_size};
 }
 
 double draw_fitted_string(CanevasPdf& c, double x, double y, std::string_view texte, double max_width, PolicePdf police,

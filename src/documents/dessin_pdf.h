@@ -1,6 +1,7 @@
 #pragma once
 // Drawing pieces every document of the program shares: text fitted to a width, the product footer,
 // table header and body rows.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,11 @@
 namespace korvalis {
 
 inline constexpr const char* VERSION_KORVALIS = KORVALIS_VERSION;
+
+// The longest start of `texte` (whole characters) that, followed by "…", fits in `largeur` as
+// `mesure` measures it; the text itself when it fits.
+std::string tronquer_a_largeur(std::string_view texte, double largeur,
+                               const std::function<double(std::string_view)>& mesure);
 
 // A text made to fit `max_width`: the largest size from `font_size` down to `min_size` at which it
 // fits, else at `min_size` the longest beginning followed by "…" that fits ("" when even "…" does not).

@@ -9,6 +9,8 @@
 #include "documents/export_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/plateforme.h"
+#include "store/ordre_categories.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -152,15 +154,23 @@ void dessiner_categorie(CanevasPdf& c, const fs::path& dbpath, const std::string
   c.showPage();
 }
 
-// Categories of two or more fighters, in cage and fight order.
+// Categories of two or more fighters in the order the cages fight them, the board's order; an
+// unreadable order leaves every category at the default key (by name).
 std::vector<const CategorieValidee*> categories_ordonnees(const fs::path& dbpath, const CombattantsParCategorie& dico) {
-  std::vector<std::pair<ClePage, const CategorieValidee*>> cles;
-  for (const auto& cat : dico) cles.emplace_back(cle_tri_pages_par_cage_et_combat(dbpath, cat.categorie), &cat);
+  std::map<std::string, OrdreLu> ordres;
+  try {
+    auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
+    ordres = lire_ordres_categories(db, lire_colonnes_combats(db));
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Ordre des pages illisible : " << e.what() << '\n';
+  }
+  std::vector<std::pair<CleOrdreCategorie, const CategorieValidee*>> cles;
+  for (const auto& cat : dico) {
+    if (cat.combattants.size() >= 2) cles.emplace_back(cle_depuis(cat.categorie, ordres), &cat);
+  }
   std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<const CategorieValidee*> gardees;
-  for (const auto& [cle, cat] : cles) {
-    if (cat->combattants.size() >= 2) gardees.push_back(cat);
-  }
+  for (const auto& [cle, cat] : cles) gardees.push_back(cat);
   return gardees;
 }
 

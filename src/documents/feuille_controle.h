@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "documents/dessin_pdf.h"
+
 namespace korvalis {
 
-inline constexpr const char* VERSION_KORVALIS = "1.0.0";
 inline constexpr const char* SANS_CLUB = "Sans club";
 inline constexpr const char* NOM_FEUILLES_CONTROLE = "feuilles_controle.pdf";
 
@@ -69,11 +70,6 @@ int compte_pages_poste(const Poste& poste, int lignes_par_page = LIGNES_PAR_PAGE
 bool genererpdffeuillescontrole(const std::filesystem::path& pdfpath, const std::string& nomcompetition,
                                 const std::string& datecompetition, const std::string& lieucompetition,
                                 const std::vector<Poste>& postes, std::string* erreur = nullptr);
-
-// The longest start of `texte` (whole characters) that, followed by "…", fits in `largeur` as
-// `mesure` measures it; the text itself when it fits.
-std::string tronquer_a_largeur(std::string_view texte, double largeur,
-                               const std::function<double(std::string_view)>& mesure);
 
 // The number of posts typed in the popup, or the warning text that refuses it.
 struct SaisiePostes {

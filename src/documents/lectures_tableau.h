@@ -9,12 +9,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "bracket/cible_bracket.h"
 #include "store/duree_categorie.h"
-#include "store/ordre_categories.h"
 
 namespace korvalis {
 
@@ -73,10 +71,6 @@ ReglesCombat lire_parametres_categorie_cfg(const std::filesystem::path& dbconfig
 long long calculer_duree_estimee_min_bdd(const std::filesystem::path& dbpath, const std::string& cat,
                                          const std::filesystem::path& dbconfig,
                                          std::optional<int> nb_valides = std::nullopt);
-
-// Where a category's pages go in the collection: the fighting order the board walks
-// (cle_tri_pages_par_cage_et_combat, store/ordre_categories.h).
-using ClePage = CleOrdreCategorie;
 
 // The number of pools stored for the category, at least 1 (1 on a file without pools or on error).
 int nb_pools_effectif_bdd(const std::filesystem::path& dbpath, const std::string& cat);

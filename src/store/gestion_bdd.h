@@ -78,6 +78,9 @@ struct CategorieValidee {
 using CombattantsParCategorie = std::vector<CategorieValidee>;
 CombattantsParCategorie get_combattants_valides_par_categorie(const std::filesystem::path& db_path);
 
+// A decided fight, as every count of results tests it (a winner stored as empty text counts as none).
+inline constexpr const char* SQL_COMBAT_DECIDE = "vainqueur IS NOT NULL AND vainqueur <> ''";
+
 // The dispatch counts as done when the fights table holds at least one row. Not done when no file
 // is given, the file is missing or has no fights table. A count that fails is Illisible (the reason
 // in `erreur`), never "not done": that would unlock the register of a dispatched competition.

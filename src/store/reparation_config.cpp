@@ -110,6 +110,19 @@ EtatBase examiner_base(const fs::path& chemin) {
   }
 }
 
+ReparationConfig remplacer_en_mettant_de_cote(const fs::path& chemin, const fs::path& remplacement,
+                                             std::string_view horodatage) {
+  std::string raison;
+  const auto cote = mettre_de_cote(chemin, horodatage.empty() ? horodatage_fichier() : std::string(horodatage), &raison);
+  if (!cote) return {std::nullopt, raison};
+  if (!copier_si_absent(remplacement, chemin, &raison)) {
+    std::string retour;
+    if (!deplacer_avec_journaux(*cote, chemin, &retour)) raison += "\n" + retour;
+    return {std::nullopt, raison.empty() ? "copie impossible de " + vers_utf8(remplacement) : raison};
+  }
+  return {cote, std::nullopt};
+}
+
 ReparationConfig reparer_base_configuration(const fs::path& chemin, const fs::path& graine,
                                             std::string_view horodatage) {
   if (!a_remplacer(examiner_base(chemin))) return {};
@@ -118,16 +131,9 @@ ReparationConfig reparer_base_configuration(const fs::path& chemin, const fs::pa
               << vers_utf8(chemin) << '\n';
     return {};
   }
-  std::string raison;
-  const auto cote = mettre_de_cote(chemin, horodatage.empty() ? horodatage_fichier() : std::string(horodatage), &raison);
-  if (!cote) return {std::nullopt, raison};
-  if (!copier_si_absent(graine, chemin, &raison)) {
-    std::string retour;
-    if (!deplacer_avec_journaux(*cote, chemin, &retour)) raison += "\n" + retour;
-    return {std::nullopt, raison.empty() ? std::string("copie de la configuration d'origine impossible") : raison};
-  }
-  std::cerr << "⚠️ Base de configuration endommagée mise de côté : " << vers_utf8(*cote) << '\n';
-  return {cote, std::nullopt};
+  auto r = remplacer_en_mettant_de_cote(chemin, graine, horodatage);
+  if (r.mise_de_cote) std::cerr << "⚠️ Base de configuration endommagée mise de côté : " << vers_utf8(*r.mise_de_cote) << '\n';
+  return r;
 }
 
 }  // namespace korvalis

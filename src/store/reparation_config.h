@@ -35,6 +35,13 @@ ReparationConfig reparer_base_configuration(const std::filesystem::path& chemin,
                                             const std::filesystem::path& graine,
                                             std::string_view horodatage = {});
 
+// Puts the file at `chemin` aside as reparer_base_configuration does, whatever its state, and copies
+// `remplacement` in its place (complete or absent, file times kept); when the copy fails the file
+// takes its name back. The new name of the file put aside, or the reason of the failure.
+ReparationConfig remplacer_en_mettant_de_cote(const std::filesystem::path& chemin,
+                                             const std::filesystem::path& remplacement,
+                                             std::string_view horodatage = {});
+
 // "config_globale.db.endommage-2026-03-14_09-05-00", then "…-2", "…-3" when that name is taken.
 std::filesystem::path nom_mise_de_cote(const std::filesystem::path& chemin, std::string_view horodatage,
                                        int rang);

@@ -10,10 +10,16 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "app/ui_calendrier.h"
+#include "app/ui_sauvegardes.h"
+#include "store/gestion_bdd.h"
+#include "store/instantanes.h"
 #include "app/ui_menu.h"
 #include "base/utils_paths.h"
 #include "support/dossier_temp.h"
@@ -83,6 +89,59 @@ TEST(MenuCaptures, FenetrePrincipaleCreationEtCalendrier) {
   popup->findChild<GradientCanvasButton*>("creer")->invoke();
   EXPECT_TRUE(vue);
   delete popup;
+  menu.reset();
+}
+
+// The menu of a dispatched competition, its snapshots window and the question before a restoration.
+TEST(MenuCaptures, Sauvegardes) {
+  const char* dossier = std::getenv("KORVALIS_CAPTURES");
+  if (!dossier || !*dossier) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
+  const std::filesystem::path sortie = depuis_utf8(dossier);
+  std::filesystem::create_directories(sortie);
+
+  test::DossierTemp tmp;
+  test::FaussePlateforme plateforme;
+  plateforme.zone = {0, 0, 1366, 720};
+  get_config_db_path();
+  const auto base = tmp.app_data() / "Compétitions" / "Open de Lyon" / "Open de Lyon.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "Open de Lyon", "15/03/2026", "Lyon"));
+  {
+    SQLite::Database db(vers_utf8(base), SQLite::OPEN_READWRITE);
+    SQLite::Transaction t(db);
+    for (int i = 0; i < 180; ++i) db.exec("INSERT INTO combattants (nom, categorie) VALUES ('N', '-70kg')");
+    for (int i = 0; i < 160; ++i) db.exec("INSERT INTO combats (categorie, niveau, cage) VALUES ('-70kg', 'F', 1)");
+    t.commit();
+  }
+  creer_instantane(base, ActionInstantane::ValidationDispatch);
+  for (int i = 0; i < 14; ++i) {
+    SQLite::Database db(vers_utf8(base), SQLite::OPEN_READWRITE);
+    db.exec("UPDATE combats SET vainqueur = 1 WHERE rowid = " + std::to_string(i + 1));
+    creer_instantane(base, i % 5 == 4 ? ActionInstantane::AnnulationQualification : ActionInstantane::Qualification);
+  }
+  auto menu = std::make_unique<MenuPrincipal>();
+  menu->show();
+  menu->charger_env(base, "Open de Lyon", "15/03/2026", "Lyon");
+  test::attendre(200);
+  enregistrer(menu.get(), sortie / "menu_sauvegardes.png");
+
+  menu->ouvrir_sauvegardes();
+  auto* fenetre = menu->findChild<FenetreSauvegardes*>("sauvegardes");
+  ASSERT_NE(fenetre, nullptr);
+  fenetre->table()->setCurrentItem(fenetre->table()->topLevelItem(3));
+  test::attendre(150);
+  enregistrer(fenetre, sortie / "sauvegardes.png");
+
+  bool vue = false;
+  QTimer::singleShot(100, [&] {
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    vue = true;
+    enregistrer(question, sortie / "sauvegardes_restaurer.png");
+    question->defaultButton()->click();  // "Non"
+  });
+  fenetre->restaurer();
+  EXPECT_TRUE(vue);
+  delete fenetre;
   menu.reset();
 }
 

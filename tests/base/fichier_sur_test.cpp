@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/fichier_sur.h"
 #include "base/utils_paths.h"
@@ -45,6 +46,39 @@ TEST(CopieSure, NomsDesFichiersTemporaires) {
   EXPECT_FALSE(est_copie_temporaire_de("config_globale.db.copie-.tmp", cible));
   EXPECT_FALSE(est_copie_temporaire_de("autre.db.copie-0123.tmp", cible));
   EXPECT_FALSE(est_copie_temporaire_de("config_globale.db.endommage-2026-03-14_09-05-00", cible));
+
+  EXPECT_EQ(destination_de_copie_temporaire(fs::path("dossier") / "config_globale.db.copie-0123456789abcdef.tmp"), cible);
+  for (const char* autre : {"config_globale.db", "config_globale.db.copie-.tmp", ".copie-0123.tmp", "notes.tmp"}) {
+    EXPECT_FALSE(destination_de_copie_temporaire(autre)) << autre;
+  }
+}
+
+// Another writer fills the temporary file: what it leaves takes the name only when it succeeded.
+TEST(CopieSure, EcrivainQuiEchoueOuLanceNeLaisseRien) {
+  DossierTemp tmp;
+  const auto ecrire = [](const std::string& contenu) {
+    return [contenu](const fs::path& temporaire, std::string*) {
+      test::ecrire_fichier(temporaire, contenu);
+      return true;
+    };
+  };
+  std::string erreur;
+  EXPECT_FALSE(ecrire_par_fichier_temporaire(tmp / "cible", [](const fs::path& temporaire, std::string* e) {
+    test::ecrire_fichier(temporaire, "à moitié");
+    *e = "disque plein";
+    return false;
+  }, &erreur));
+  EXPECT_EQ(erreur, "disque plein");
+  EXPECT_THROW(ecrire_par_fichier_temporaire(tmp / "cible", [](const fs::path& temporaire, std::string*) -> bool {
+    test::ecrire_fichier(temporaire, "à moitié");
+    throw std::runtime_error("interrompu");
+  }), std::runtime_error);
+  EXPECT_TRUE(noms_du_dossier(tmp.chemin()).empty());
+
+  EXPECT_TRUE(ecrire_par_fichier_temporaire(tmp / "cible", ecrire("complet")));
+  EXPECT_FALSE(ecrire_par_fichier_temporaire(tmp / "cible", ecrire("autre"), &erreur));
+  EXPECT_EQ(test::lire_fichier(tmp / "cible"), "complet");
+  EXPECT_EQ(noms_du_dossier(tmp.chemin()), std::vector<std::string>{"cible"});
 }
 
 TEST(RemplacementSur, RemplaceLeFichierEtNeLaisseAucunTemporaire) {

@@ -6,6 +6,7 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "resultats_tableau.h"
+#include "store/instantanes.h"
 
 namespace korvalis {
 namespace {
@@ -213,6 +214,29 @@ TEST(Annulation, PanneEnCoursDAnnulationNeLaisseRien) {
   EXPECT_FALSE(a.succes);
   EXPECT_EQ(a.lignes, 0);
   EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
+// A result and its undo each leave one snapshot, holding the fights as they are after the action.
+TEST(Annulation, QualificationEtAnnulationLaissentChacuneUnInstantane) {
+  CompetitionResultats c;
+  c.inscrire("A", 4);
+  c.dispatcher({{"A"}});
+  const auto ctx = c.ctx("A");
+  const auto avant = lister_instantanes(c.db()).size();
+  HistoriqueQualifications h;
+  const auto r = c.gagner(ctx, "DR1");
+  ASSERT_TRUE(r.succes);
+  h.empiler(*r.instantane);
+  auto liste = lister_instantanes(c.db());
+  ASSERT_EQ(liste.size(), avant + 1);
+  EXPECT_EQ(liste.front().action, code_action(ActionInstantane::Qualification));
+  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
+
+  ASSERT_EQ(h.annuler_derniere(c.db(), "A").issue, Issue::Annulee);
+  liste = lister_instantanes(c.db());
+  ASSERT_EQ(liste.size(), avant + 2);
+  EXPECT_EQ(liste.front().action, code_action(ActionInstantane::AnnulationQualification));
+  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
 }
 
 }  // namespace

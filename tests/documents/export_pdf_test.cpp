@@ -5,6 +5,7 @@
 #include "base/utils_paths.h"
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
+#include "store/ordre_categories.h"
 #include "export_pdf_fixture.h"
 #include "support/disque_plein.h"
 
@@ -171,8 +172,8 @@ TEST_F(ExportPdf, PagesParAirePuisPremierCombatPuisSansAire) {
   for (const char* cat : {"Gamma", "Beta", "Alpha", "Zeta"}) comp.inscrire(cat, 2);
   dispatcher({{"Zeta", "Alpha"}, {"Beta"}, {"Gamma"}});
   comp.executer("UPDATE combats SET cage = 0 WHERE categorie = 'Gamma'");
-  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Alpha"), (ClePage{1, 2, "alpha"}));
-  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Absente"), (ClePage{9999, 999999, "absente"}));
+  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Alpha"), (CleOrdreCategorie{1, 2, "alpha"}));
+  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Absente"), (CleOrdreCategorie{9999, 999999, "absente"}));
   ASSERT_TRUE(generer_recueil().ok);
   const auto doc = lire(recueil());
   ASSERT_EQ(doc.pages.size(), 5u);
@@ -293,7 +294,7 @@ TEST_F(ExportPdf, AncienneTableDesCombats) {
   EXPECT_EQ(l.numeros.cage, 3);  // a cage stored as text
   EXPECT_EQ(l.numeros.par_slot.at("FR1"), 4);
   EXPECT_EQ(nb_pools_effectif_bdd(comp.db(), "Cat"), 1);
-  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Cat"), (ClePage{3, 4, "cat"}));
+  EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Cat"), (CleOrdreCategorie{3, 4, "cat"}));
 }
 
 TEST(TexteAjuste, ReduitPuisRaccourcit) {

@@ -1,7 +1,6 @@
 #pragma once
-// A large event for benchmarks: 150 categories of 2 to 14 validated fighters (every fifteenth one
-// of 24, split into two pools; the last taking the fighters left to reach 1,350), 40 clubs, the
-// categories spread over 10 cages, each with its rules in a configuration database of its own.
+// A large event ready to dispatch, in a temporary folder: 150 categories, 1,350 validated fighters,
+// their rules in a configuration database, the categories spread over 10 cages.
 #include <filesystem>
 #include <random>
 #include <string>
@@ -13,29 +12,33 @@
 
 namespace korvalis::bench {
 
-struct Evenement150 {
-  std::filesystem::path dossier;
-  std::filesystem::path base;
-  std::filesystem::path config;
+namespace fs = std::filesystem;
+
+struct Evenement {
+  fs::path dossier;
+  fs::path base;
+  fs::path config;
   std::vector<std::vector<std::string>> cages{10};
 
-  explicit Evenement150(const std::string& nom_dossier) {
-    dossier = std::filesystem::temp_directory_path() / nom_dossier;
-    std::filesystem::remove_all(dossier);
-    std::filesystem::create_directories(dossier);
+  explicit Evenement(const std::string& nom_dossier = "korvalis-bench-dispatch") {
+    dossier = fs::temp_directory_path() / nom_dossier;
+    fs::remove_all(dossier);
+    fs::create_directories(dossier);
     base = dossier / "Open.db";
     config = dossier / "config_globale.db";
-    initialiser_structure_competition(base, "Open");
-    initialiser_db_globale(config);
+    korvalis::initialiser_structure_competition(base, "Open");
+    korvalis::initialiser_db_globale(config);
     std::mt19937 alea(150);
-    auto db = ouvrir_base(base);
-    auto cfg = ouvrir_base(config);
+    auto db = korvalis::ouvrir_base(base);
+    auto cfg = korvalis::ouvrir_base(config);
     SQLite::Transaction t(db);
     SQLite::Statement ins(db, "INSERT INTO combattants (nom, prenom, club, categorie, dossier_valide, poids_valide) "
                               "VALUES (?, 'Prénom', ?, ?, 1, 1)");
     SQLite::Statement regle(cfg, "INSERT INTO categories_maitres (libelle, rounds, duree_round, repos) VALUES (?, 3, 180, 60)");
     int inscrits = 0;
     for (int c = 0; c < 150; ++c) {
+      // 2 to 14 fighters, every fifteenth category split into two pools, the last one taking the
+      // fighters left to reach 1,350.
       const int n = c == 149 ? 1350 - inscrits : c % 15 == 14 ? 24 : 2 + (c * 7) % 13;
       const std::string nom = "Catégorie " + std::to_string(c);
       for (int k = 0; k < n; ++k, ++inscrits) {
@@ -52,9 +55,7 @@ struct Evenement150 {
     }
     t.commit();
   }
-  ~Evenement150() { std::filesystem::remove_all(dossier); }
-  Evenement150(const Evenement150&) = delete;
-  Evenement150& operator=(const Evenement150&) = delete;
+  ~Evenement() { fs::remove_all(dossier); }
 };
 
 }  // namespace korvalis::bench

@@ -1,0 +1,112 @@
+#pragma once
+// Automatic snapshots of a competition database. After every action that writes fights, and before
+// a dispatch validation that would replace results, a consistent copy of the database is taken with
+// SQLite's online backup (consistent even while another connection writes) into the "Sauvegardes"
+// folder beside it, as "<name>_<yyyymmdd_hhmmss_mmm>_<action>.db". The folder keeps a rolling
+// window; any snapshot can be listed and restored.
+//
+// A writing action hooks in with one line after its commit:
+//     instantane_apres_action(db_path, ActionInstantane::Qualification);
+// and a dispatch validation, before it deletes the fights:
+//     instantane_avant_remplacement_resultats(db_path);
+// Neither ever fails the action: a snapshot that cannot be written is a console line.
+#include <compare>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalis {
+
+enum class ActionInstantane {
+  ValidationDispatch,
+  AvantValidationDispatch,  // the state a validation is about to replace, results included
+  AnnulationDispatch,
+  Qualification,
+  AnnulationQualification,
+  Permutation,
+  NouveauTirage,
+  AvantRestauration,  // the state a restoration is about to replace
+};
+
+// The word that names the action in the file name ("dispatch", "qualification"…).
+const char* code_action(ActionInstantane action);
+// The label shown in the list for a code read from a file name; an unknown code is shown as it is.
+std::string libelle_action(std::string_view code);
+
+// After a committed write: a snapshot of the database as it now is, then the rolling window. Never
+// throws; a failure writes "⚠️ Sauvegarde automatique impossible" and the reason to std::cerr.
+void instantane_apres_action(const std::filesystem::path& db_path, ActionInstantane action) noexcept;
+// Before a dispatch validation deletes the fights: a snapshot when at least one fight has a winner
+// (nothing to keep otherwise). Never throws, as above.
+void instantane_avant_remplacement_resultats(const std::filesystem::path& db_path) noexcept;
+
+// "Sauvegardes" beside the database.
+std::filesystem::path dossier_instantanes(const std::filesystem::path& db_path);
+
+// A snapshot's local date and time, to the millisecond.
+struct Horodatage {
+  int annee = 0, mois = 0, jour = 0, heure = 0, minute = 0, seconde = 0, milliseconde = 0;
+  auto operator<=>(const Horodatage&) const = default;
+};
+std::string texte_date(const Horodatage& h);   // "21/12/2026"
+std::string texte_heure(const Horodatage& h);  // "03:25:14"
+
+// "<nom_base>_<yyyymmdd_hhmmss_mmm>_<code>.db", and the reverse for the files of that competition
+// (none for any other file: another competition's snapshot, a temporary file, a stray file).
+std::string nom_instantane(std::string_view nom_base, const Horodatage& h, std::string_view code);
+struct NomInstantane {
+  Horodatage horodatage;
+  std::string action;
+};
+std::optional<NomInstantane> lire_nom_instantane(std::string_view nom_base, std::string_view nom_fichier);
+
+// Writes one snapshot now, under a temporary name renamed when complete, then applies the rolling
+// window. The new file, or none with the reason.
+std::optional<std::filesystem::path> creer_instantane(const std::filesystem::path& db_path, ActionInstantane action,
+                                                      std::string* erreur = nullptr);
+
+// The rolling window: the newest INSTANTANES_RECENTS snapshots, and the first of every hour.
+inline constexpr std::size_t INSTANTANES_RECENTS = 200;
+// From the dates of a competition's snapshots in ascending order: the indexes to delete.
+std::vector<std::size_t> instantanes_a_supprimer(const std::vector<Horodatage>& croissants,
+                                                 std::size_t recents = INSTANTANES_RECENTS);
+// Deletes the snapshots the window does not keep, and temporary files left by an interrupted
+// snapshot. Returns how many snapshots were deleted.
+std::size_t appliquer_retention(const std::filesystem::path& db_path);
+
+struct Instantane {
+  std::filesystem::path chemin;
+  Horodatage horodatage;
+  std::string action;  // the code read from the name
+  // None when the snapshot cannot be read.
+  std::optional<long long> combattants;
+  std::optional<long long> combats;
+  std::optional<long long> resultats;
+};
+// The competition's snapshots, newest first, with what each holds.
+std::vector<Instantane> lister_instantanes(const std::filesystem::path& db_path);
+
+// The newest snapshot that SQLite's integrity check finds sound; none when there is none.
+std::optional<Instantane> dernier_instantane_sain(const std::filesystem::path& db_path);
+
+// A competition database that SQLite reports as damaged (not a database, integrity check failing),
+// or empty: what a full disk or a crash leaves.
+bool base_competition_endommagee(const std::filesystem::path& db_path);
+
+struct ResultatRestauration {
+  bool succes = false;
+  std::string erreur;  // why nothing was changed
+  // Where the replaced state is kept: its snapshot, or the damaged file put aside.
+  std::optional<std::filesystem::path> etat_remplace;
+};
+// Replaces the database by the snapshot. A sound database is first snapshotted (no restoration
+// without that copy), then overwritten in one transaction through the backup API; a damaged one is
+// put aside under a new name beside it and the snapshot copied in its place. A snapshot that fails
+// the integrity check is refused. On failure the database is as it was.
+ResultatRestauration restaurer_instantane(const std::filesystem::path& db_path,
+                                          const std::filesystem::path& instantane);
+
+}  // namespace korvalis

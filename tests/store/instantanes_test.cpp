@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <set>
+
+#include "base/utils_paths.h"
+#include "store/gestion_bdd.h"
+#include "store/instantanes.h"
+#include "store/reparation_config.h"
+#include "support/competition_registre.h"
+#include "support/dossier_temp.h"
+#include "support/vidage_base.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CompetitionRegistre;
+using test::DossierTemp;
+using test::vidage_complet;
+
+// A registered competition with three fighters and two fights, one of them decided.
+class CompetitionInstantanes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* nom : {"Alpha", "Bravo", "Charlie"}) competition_.ajouter({nom, "Prénom", "-70kg", "Club"});
+    executer("INSERT INTO combats (categorie, niveau, cage, slot, id_rouge, id_bleu, vainqueur) "
+             "VALUES ('-70kg', 'D1', 1, 'DR1', 1, 2, 1), ('-70kg', 'F', 1, 'FR1', 1, NULL, NULL)");
+  }
+
+  const fs::path& db() const { return competition_.db(); }
+  fs::path dossier() const { return dossier_instantanes(db()); }
+
+  void executer(const std::string& sql) const {
+    SQLite::Database d(vers_utf8(db()), SQLite::OPEN_READWRITE);
+    d.exec(sql);
+  }
+
+  // Every file of the snapshot folder, by name.
+  std::set<std::string> fichiers() const {
+    std::set<std::string> noms;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dossier(), ec)) noms.insert(vers_utf8(e.path().filename()));
+    return noms;
+  }
+
+  fs::path instantane(ActionInstantane action = ActionInstantane::Qualification) const {
+    std::string erreur;
+    const auto chemin = creer_instantane(db(), action, &erreur);
+    EXPECT_TRUE(chemin) << erreur;
+    return chemin.value_or(fs::path());
+  }
+
+  CompetitionRegistre competition_;
+};
+
+TEST(NomInstantane, AllerRetour) {
+  const Horodatage h{2026, 12, 21, 3, 25, 14, 7};
+  EXPECT_EQ(nom_instantane("Open test", h, "nouveau_tirage"), "Open test_20261221_032514_007_nouveau_tirage.db");
+  const auto lu = lire_nom_instantane("Open test", "Open test_20261221_032514_007_nouveau_tirage.db");
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(lu->horodatage, h);
+  EXPECT_EQ(lu->action, "nouveau_tirage");
+  EXPECT_EQ(texte_date(h), "21/12/2026");
+  EXPECT_EQ(texte_heure(h), "03:25:14");
+}
+
+TEST(NomInstantane, AutresFichiersIgnores) {
+  for (const char* nom : {
+           "Open test.db",                                                 // the database itself
+           "Open_20261221_032514_007_dispatch.db",                         // another competition
+           "Open test_20261221_032514_007_dispatch.db.copie-0a1b.tmp",     // a copy being written
+           "Open test_20261221_032514_007_.db",                            // no action
+           "Open test_2026122x_032514_007_dispatch.db",                    // not a date
+           "Open test_20261321_032514_007_dispatch.db",                    // month 13
+           "Open test_20261221-032514_007_dispatch.db",                    // wrong separator
+           "Open test_20261221_032514_007_dispatch.sqlite",
+       }) {
+    EXPECT_FALSE(lire_nom_instantane("Open test", nom)) << nom;
+  }
+}
+
+TEST(LibelleAction, CodesConnusEtInconnus) {
+  EXPECT_EQ(libelle_action(code_action(ActionInstantane::ValidationDispatch)), "Validation du dispatch");
+  EXPECT_EQ(libelle_action(code_action(ActionInstantane::AvantRestauration)), "Avant une restauration");
+  EXPECT_EQ(libelle_action("export"), "export");
+}
+
+// `n` snapshots `pas_secondes` apart from 10:00:00 on one day.
+std::vector<Horodatage> serie(int n, int pas_secondes) {
+  std::vector<Horodatage> dates;
+  for (int i = 0; i < n; ++i) {
+    const int s = i * pas_secondes;
+    dates.push_back({2026, 12, 21, 10 + s / 3600, (s / 60) % 60, s % 60, 0});
+  }
+  return dates;
+}
+
+TEST(Retention, DeuxCentsRecentsEtLePremierDeChaqueHeure) {
+  struct Cas {
+    const char* nom;
+    int n;
+    int pas_secondes;
+    std::vector<std::size_t> attendus;
+  };
+  const auto plage = [](std::size_t debut, std::size_t fin) {
+    std::vector<std::size_t> v;
+    for (std::size_t i = debut; i < fin; ++i) v.push_back(i);
+    return v;
+  };
+  const Cas cas[] = {
+      {"sous la limite", 200, 1, {}},
+      // 250 in one hour: the 50 oldest go, but the first of the hour stays.
+      {"une seule heure", 250, 1, plage(1, 50)},
+      // One a minute from 10:00: the oldest 50 are 10:00 to 10:49; 10:00 is the first of its hour.
+      {"une par minute", 250, 60, plage(1, 50)},
+      // One every 20 minutes: the 50 oldest span 17 hours, each first of its hour kept.
+      {"une toutes les vingt minutes", 251, 1200, [] {
+         std::vector<std::size_t> v;
+         for (std::size_t i = 0; i < 51; ++i) {
+           if (i % 3 != 0) v.push_back(i);
+         }
+         return v;
+       }()},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(instantanes_a_supprimer(serie(c.n, c.pas_secondes)), c.attendus) << c.nom;
+  }
+}
+
+TEST_F(CompetitionInstantanes, InstantaneEgalALaBaseSansFichierTemporaire) {
+  const fs::path chemin = instantane(ActionInstantane::ValidationDispatch);
+  EXPECT_EQ(chemin.parent_path(), competition_.db().parent_path() / "Sauvegardes");
+  const auto nom = lire_nom_instantane("Open test", vers_utf8(chemin.filename()));
+  ASSERT_TRUE(nom);
+  EXPECT_EQ(nom->action, "dispatch");
+  EXPECT_EQ(vidage_complet(chemin), vidage_complet(db()));
+  EXPECT_EQ(fichiers(), std::set<std::string>{vers_utf8(chemin.filename())});
+}
+
+TEST_F(CompetitionInstantanes, MemeMillisecondeDeuxNomsDistincts) {
+  std::set<fs::path> chemins;
+  for (int i = 0; i < 5; ++i) chemins.insert(instantane());
+  EXPECT_EQ(chemins.size(), 5u);
+  EXPECT_EQ(fichiers().size(), 5u);
+}
+
+TEST_F(CompetitionInstantanes, PendantUneEcritureDUneAutreConnexionEtatValide) {
+  const std::string avant = vidage_complet(db());
+  SQLite::Database autre(vers_utf8(db()), SQLite::OPEN_READWRITE);
+  autre.exec("BEGIN IMMEDIATE");
+  autre.exec("UPDATE combats SET vainqueur = 1 WHERE niveau = 'F'");
+  autre.exec("INSERT INTO combattants (nom, prenom, categorie) VALUES ('Delta', 'Prénom', '-70kg')");
+  const fs::path pendant = instantane();
+  // The copy holds the last committed state, never half of the write under way.
+  EXPECT_EQ(vidage_complet(pendant), avant);
+  EXPECT_EQ(examiner_base(pendant), EtatBase::Saine);
+  autre.exec("COMMIT");
+  EXPECT_EQ(vidage_complet(instantane()), vidage_complet(db()));
+  EXPECT_NE(vidage_complet(db()), avant);
+}
+
+TEST_F(CompetitionInstantanes, BaseVerrouilleeEchecSansDebris) {
+  SQLite::Database autre(vers_utf8(db()), SQLite::OPEN_READWRITE);
+  autre.exec("BEGIN EXCLUSIVE");
+  std::string erreur;
+  EXPECT_FALSE(creer_instantane(db(), ActionInstantane::Qualification, &erreur));
+  EXPECT_NE(erreur.find("verrouillée"), std::string::npos) << erreur;
+  EXPECT_TRUE(fichiers().empty());
+  autre.exec("ROLLBACK");
+}
+
+TEST_F(CompetitionInstantanes, DossierImpossibleUneLigneEtRienDautre) {
+  // A file where the folder should be: no snapshot can be written, whoever runs the test.
+  test::ecrire_fichier(dossier(), "pas un dossier");
+  const std::string avant = vidage_complet(db());
+  testing::internal::CaptureStderr();
+  instantane_apres_action(db(), ActionInstantane::Qualification);
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_NE(console.find("⚠️ Sauvegarde automatique impossible (qualification) : "), std::string::npos) << console;
+  EXPECT_EQ(vidage_complet(db()), avant);
+}
+
+TEST_F(CompetitionInstantanes, DossierEnLectureSeuleUneLigneEtRienDautre) {
+  if (test::est_root()) GTEST_SKIP() << "root écrit dans un dossier en lecture seule";
+  fs::create_directories(dossier());
+  fs::permissions(dossier(), fs::perms::owner_read | fs::perms::owner_exec);
+  testing::internal::CaptureStderr();
+  instantane_apres_action(db(), ActionInstantane::Qualification);
+  const std::string console = testing::internal::GetCapturedStderr();
+  fs::permissions(dossier(), fs::perms::owner_all);
+  EXPECT_NE(console.find("⚠️ Sauvegarde automatique impossible"), std::string::npos) << console;
+  EXPECT_TRUE(fichiers().empty());
+}
+
+TEST_F(CompetitionInstantanes, AvantRemplacementSeulementAvecDesResultats) {
+  instantane_avant_remplacement_resultats(db());
+  ASSERT_EQ(lister_instantanes(db()).size(), 1u);
+  EXPECT_EQ(lister_instantanes(db()).front().action, "avant_dispatch");
+  executer("UPDATE combats SET vainqueur = NULL");
+  instantane_avant_remplacement_resultats(db());
+  EXPECT_EQ(lister_instantanes(db()).size(), 1u);
+}
+
+TEST_F(CompetitionInstantanes, ListePlusRecenteDAbordAvecSesComptes) {
+  instantane(ActionInstantane::ValidationDispatch);
+  executer("UPDATE combats SET vainqueur = 1 WHERE niveau = 'F'");
+  executer("INSERT INTO combattants (nom, prenom, categorie) VALUES ('Delta', 'Prénom', '-70kg')");
+  instantane(ActionInstantane::Qualification);
+  test::ecrire_fichier(dossier() / "Open test_20000101_000000_000_dispatch.db", "abîmé");
+  test::ecrire_fichier(dossier() / "notes.txt", "à garder");
+
+  const auto liste = lister_instantanes(db());
+  ASSERT_EQ(liste.size(), 3u);
+  EXPECT_EQ(liste[0].action, "qualification");
+  EXPECT_EQ(liste[0].combattants, 4);
+  EXPECT_EQ(liste[0].combats, 2);
+  EXPECT_EQ(liste[0].resultats, 2);
+  EXPECT_EQ(liste[1].action, "dispatch");
+  EXPECT_EQ(liste[1].combattants, 3);
+  EXPECT_EQ(liste[1].resultats, 1);
+  EXPECT_GE(liste[0].horodatage, liste[1].horodatage);
+  // The damaged one is listed, its figures unknown, and never offered as the newest sound one.
+  EXPECT_FALSE(liste[2].combattants);
+  const auto sain = dernier_instantane_sain(db());
+  ASSERT_TRUE(sain);
+  EXPECT_EQ(sain->chemin, liste[0].chemin);
+}
+
+TEST_F(CompetitionInstantanes, RetentionSurLeDisque) {
+  fs::create_directories(dossier());
+  const auto dates = serie(205, 60);  // 10:00 to 13:24, one a minute
+  for (const auto& h : dates) test::ecrire_fichier(dossier() / nom_instantane("Open test", h, "qualification"), "");
+  const fs::path debris = dossier() / "Open test_20261221_100000_000_qualification.db.copie-00000000000000ff.tmp";
+  const fs::path en_cours = dossier() / "Open test_20261221_100100_000_qualification.db.copie-0000000000000100.tmp";
+  const fs::path etranger = dossier() / "notes.txt.copie-00000000000000ff.tmp";
+  test::ecrire_fichier(debris, "");
+  test::ecrire_fichier(en_cours, "");
+  test::ecrire_fichier(etranger, "");
+  for (const auto& vieux : {debris, etranger}) {
+    fs::last_write_time(vieux, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  test::ecrire_fichier(dossier() / "Autre_20261221_100000_000_qualification.db", "");
+
+  EXPECT_EQ(appliquer_retention(db()), 4u);  // 10:01 to 10:04; 10:00 is the first of its hour
+  const auto reste = fichiers();
+  EXPECT_TRUE(reste.contains(nom_instantane("Open test", dates[0], "qualification")));
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_FALSE(reste.contains(nom_instantane("Open test", dates[i], "qualification")));
+  EXPECT_TRUE(reste.contains(nom_instantane("Open test", dates[5], "qualification")));
+  EXPECT_FALSE(fs::exists(debris));
+  EXPECT_TRUE(fs::exists(en_cours));  // may still be written by another instance
+  EXPECT_TRUE(fs::exists(etranger));  // not a snapshot's
+  EXPECT_TRUE(reste.contains("Autre_20261221_100000_000_qualification.db"));
+  EXPECT_EQ(lister_instantanes(db()).size(), 201u);
+}
+
+TEST_F(CompetitionInstantanes, RestaurationRendLEtatChoisiEtGardeLeRemplace) {
+  const fs::path choisi = instantane(ActionInstantane::ValidationDispatch);
+  const std::string etat_choisi = vidage_complet(db());
+  executer("DELETE FROM combats; INSERT INTO combattants (nom, prenom, categorie) VALUES ('Delta', 'P', '-70kg')");
+  const std::string etat_remplace = vidage_complet(db());
+
+  const auto r = restaurer_instantane(db(), choisi);
+  ASSERT_TRUE(r.succes) << r.erreur;
+  EXPECT_EQ(vidage_complet(db()), etat_choisi);
+  ASSERT_TRUE(r.etat_remplace);
+  EXPECT_EQ(lire_nom_instantane("Open test", vers_utf8(r.etat_remplace->filename()))->action, "avant_restauration");
+  EXPECT_EQ(vidage_complet(*r.etat_remplace), etat_remplace);
+  EXPECT_EQ(vidage_complet(choisi), etat_choisi);  // the chosen copy itself is untouched
+
+  // Restoring the replaced state undoes the restoration.
+  ASSERT_TRUE(restaurer_instantane(db(), *r.etat_remplace).succes);
+  EXPECT_EQ(vidage_complet(db()), etat_remplace);
+}
+
+TEST_F(CompetitionInstantanes, RestaurationRefuseeRienNeChange) {
+  const fs::path choisi = instantane();
+  executer("DELETE FROM combats");
+  const std::string actuel = vidage_complet(db());
+
+  // A damaged snapshot.
+  const fs::path abime = dossier() / "Open test_20000101_000000_000_qualification.db";
+  test::ecrire_fichier(abime, test::lire_fichier(choisi).substr(0, 1024));
+  auto r = restaurer_instantane(db(), abime);
+  EXPECT_FALSE(r.succes);
+  EXPECT_NE(r.erreur.find("endommagée"), std::string::npos) << r.erreur;
+  EXPECT_EQ(vidage_complet(db()), actuel);
+
+  // The current state cannot be kept first: a file stands where the snapshot folder should be.
+  const fs::path ailleurs = competition_.dossier() / "ailleurs";
+  fs::rename(dossier(), ailleurs);
+  test::ecrire_fichier(dossier(), "pas un dossier");
+  r = restaurer_instantane(db(), ailleurs / choisi.filename());
+  EXPECT_FALSE(r.succes);
+  EXPECT_NE(r.erreur.find("l'état actuel n'a pas pu être sauvegardé d'abord"), std::string::npos) << r.erreur;
+  EXPECT_EQ(vidage_complet(db()), actuel);
+}
+
+TEST_F(CompetitionInstantanes, BaseEndommageeMiseDeCoteEtRemplacee) {
+  const fs::path ancien = instantane(ActionInstantane::ValidationDispatch);
+  executer("UPDATE combats SET vainqueur = 1");
+  const fs::path recent = instantane(ActionInstantane::Qualification);
+  const std::string etat_recent = vidage_complet(db());
+  const std::string octets = test::lire_fichier(db());
+  struct Cas {
+    const char* nom;
+    std::string contenu;
+  };
+  const Cas cas[] = {{"pas une base", std::string(4096, 'x')}, {"tronquée", octets.substr(0, 2048)}, {"vide", ""}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    test::ecrire_fichier(db(), c.contenu);
+    EXPECT_TRUE(base_competition_endommagee(db()));
+    const auto sain = dernier_instantane_sain(db());
+    ASSERT_TRUE(sain);
+    EXPECT_EQ(sain->chemin, recent);
+    const auto r = restaurer_instantane(db(), sain->chemin);
+    ASSERT_TRUE(r.succes) << r.erreur;
+    ASSERT_TRUE(r.etat_remplace);
+    EXPECT_EQ(test::lire_fichier(*r.etat_remplace), c.contenu);  // the damaged file is kept aside
+    EXPECT_TRUE(vers_utf8(r.etat_remplace->filename()).starts_with("Open test.db.endommage-"));
+    EXPECT_FALSE(base_competition_endommagee(db()));
+    EXPECT_EQ(vidage_complet(db()), etat_recent);
+    fs::remove(*r.etat_remplace);
+  }
+  EXPECT_FALSE(base_competition_endommagee(db()));
+  EXPECT_TRUE(fs::exists(ancien));
+}
+
+}  // namespace
+}  // namespace korvalis
