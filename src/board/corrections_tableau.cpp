@@ -11,6 +11,7 @@
 #include "board/tirage_categorie.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -188,6 +189,7 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
     r.lignes += crees;
     t.commit();
     r.succes = true;
+    instantane_apres_action(ctx.db_path, ActionInstantane::Permutation);
     return r;
   } catch (const std::exception& e) {
     return echec("Interversion impossible", e);
@@ -209,6 +211,7 @@ ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& c
     tirer_categorie(db, colonnes, categorie, inscrits, gen);
     t.commit();
     r.succes = true;
+    instantane_apres_action(db_path, ActionInstantane::NouveauTirage);
     return r;
   } catch (const std::exception& e) {
     return echec("Relance du tirage impossible", e);

@@ -7,6 +7,7 @@
 #include "board/annulation.h"
 #include "bracket/gestion_tableaux.h"
 #include "resultats_tableau.h"
+#include "store/instantanes.h"
 
 namespace korvalis {
 namespace {
@@ -263,6 +264,26 @@ TEST(NouveauTirage, RefuseQuandLesCombattantsNeCorrespondentPlusAuxCombats) {
     EXPECT_NE(r.erreur.find("relancez le dispatch"), std::string::npos) << r.erreur;
     EXPECT_EQ(dump_combats(c.db()), avant);
   }
+}
+
+// A swap and a new draw each leave one snapshot, holding the fights as they are after the action.
+TEST(NouveauTirage, InterversionEtNouveauTirageLaissentChacunUnInstantane) {
+  CompetitionResultats c;
+  c.inscrire("A", 5);
+  c.dispatcher({{"A"}});
+  const auto avant = lister_instantanes(c.db()).size();
+  ASSERT_TRUE(_swap_slots_bdd(c.ctx("A"), "QR1", "QB1").succes);
+  auto liste = lister_instantanes(c.db());
+  ASSERT_EQ(liste.size(), avant + 1);
+  EXPECT_EQ(liste.front().action, code_action(ActionInstantane::Permutation));
+  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
+
+  GenerateurAleatoire gen(3);
+  ASSERT_TRUE(relancer_tirage(c.db(), "A", gen).succes);
+  liste = lister_instantanes(c.db());
+  ASSERT_EQ(liste.size(), avant + 2);
+  EXPECT_EQ(liste.front().action, code_action(ActionInstantane::NouveauTirage));
+  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
 }
 
 }  // namespace
