@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr int RESOLUTION = 300;                 // dots per inch of the layout
-constexpr double LARGEUR_ECRAN_REFERENCE = 1366;  // a window this wide fills the text width
+constexpr double LARGEUR_ECRAN_REFERENCE = 1000;  // a window this wide fills the text width
 const QColor BLEU("#214A63");
 const QColor GRIS("#636e72");
 const char* const TITRE_PIED = "KORVALIS — Manuel d'utilisation";
@@ -49,13 +50,23 @@ QString lire_texte(const QString& chemin) {
   return QString::fromUtf8(f.readAll());
 }
 
+// French typography: the space inside « » and before : ; ? ! never breaks a line.
+QString espaces_insecables(QString texte) {
+  const QChar insecable(0x00A0);
+  texte.replace(QStringLiteral("« "), QStringLiteral("«") + insecable);
+  for (const char* signe : {" »", " :", " ;", " ?", " !"}) {
+    texte.replace(QString::fromUtf8(signe), insecable + QString::fromUtf8(signe + 1));
+  }
+  return texte;
+}
+
 // Every chapter, in file-name order, one after the other.
 QString lire_chapitres(const QString& dossier) {
   const QStringList fichiers = QDir(dossier).entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name);
   if (fichiers.isEmpty()) throw std::runtime_error("aucun chapitre dans " + dossier.toStdString());
   QString tout;
   for (const QString& f : fichiers) tout += lire_texte(dossier + QLatin1Char('/') + f) + QStringLiteral("\n\n");
-  return tout;
+  return espaces_insecables(tout);
 }
 
 class Manuel {
@@ -256,13 +267,10 @@ class Manuel {
       const QImage image(images_ + QLatin1Char('/') + nom);
       if (image.isNull()) throw std::runtime_error("image manquante : " + nom.toStdString());
       corps_.addResource(QTextDocument::ImageResource, QUrl(nom), image);
-      double l = image.width() * echelle;
-      double h = image.height() * echelle;
-      const double h_max = hauteur_corps() * 0.5;
-      if (h > h_max) {
-        l *= h_max / h;
-        h = h_max;
-      }
+      // At most the text width, and half a page high.
+      const double reduction = std::min({echelle, double(largeur_) / image.width(), hauteur_corps() * 0.5 / image.height()});
+      const double l = image.width() * reduction;
+      const double h = image.height() * reduction;
       i.format.setWidth(l * vers_ecran);
       i.format.setHeight(h * vers_ecran);
       QTextCursor c(&corps_);
