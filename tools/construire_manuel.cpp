@@ -116,13 +116,16 @@ class Manuel {
     doc.setMarkdown(markdown);
   }
 
-  // Chapters start on a new page; titles in the program's blue.
+  // Chapters are numbered in file order (the text refers to them by number) and start on a new
+  // page; titles in the program's blue.
   void styler_titres() {
     bool premier = true;
+    int chapitre = 0;
     for (QTextBlock b = corps_.begin(); b.isValid(); b = b.next()) {
       const int niveau = b.blockFormat().headingLevel();
       if (niveau < 1 || niveau > 3) continue;
       QTextCursor c(b);
+      if (niveau == 1) c.insertText(QStringLiteral("%1. ").arg(++chapitre));
       QTextBlockFormat fb = b.blockFormat();
       if (niveau == 1 && !premier) fb.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
       if (niveau == 1) fb.setBottomMargin(fb.bottomMargin() + 40);

@@ -39,7 +39,7 @@ std::string sur_une_ligne(const std::string& texte) {
   return std::regex_replace(espaces_simples(texte), std::regex(R"(\s+)"), " ");
 }
 
-// Each chapter's title (its first "# " line) and the pictures it shows.
+// Each chapter's title (its first "# " line, after its number) and the pictures it shows.
 std::vector<Chapitre> lire_chapitres() {
   std::vector<Chapitre> chapitres;
   std::set<fs::path> fichiers;
@@ -51,7 +51,8 @@ std::vector<Chapitre> lire_chapitres() {
     Chapitre c{vers_utf8(f.filename()), "", {}};
     const std::string texte = test::lire_fichier(f);
     const auto debut = texte.starts_with("# ") ? 0 : texte.find("\n# ") + 1;
-    c.titre = texte.substr(debut + 2, texte.find('\n', debut) - debut - 2);
+    // Chapters are numbered in file order.
+    c.titre = std::to_string(chapitres.size() + 1) + ". " + texte.substr(debut + 2, texte.find('\n', debut) - debut - 2);
     for (auto it = std::sregex_iterator(texte.begin(), texte.end(), image); it != std::sregex_iterator(); ++it) {
       c.images.insert((*it)[1]);
     }
