@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -85,6 +86,7 @@ class Manuel {
     remplacer_emojis();
     placer_images();
     corps_.setPageSize(QSizeF(largeur_, hauteur_corps()));
+    garder_titres_avec_la_suite();
     reperer_entrees();
     // The table's page count does not depend on the numbers it shows (they keep one line each).
     preparer_table();
@@ -284,6 +286,36 @@ class Manuel {
       centre.setAlignment(Qt::AlignHCenter);
       c.setBlockFormat(centre);
     }
+  }
+
+  // A section title at the foot of a page, its text on the next one, moves to the next page too.
+  // One title at a time, the whole document laid out again after each move (the layout's own
+  // update after a format change does not move what follows across a page break).
+  void garder_titres_avec_la_suite() {
+    while (const auto titre = titre_en_bas_de_page()) {
+      QTextCursor c(*titre);
+      QTextBlockFormat f = titre->blockFormat();
+      f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+      c.setBlockFormat(f);
+      corps_.markContentsDirty(0, corps_.characterCount());
+    }
+  }
+
+  std::optional<QTextBlock> titre_en_bas_de_page() {
+    auto* disposition = corps_.documentLayout();
+    for (QTextBlock b = corps_.begin(); b.isValid() && b.next().isValid(); b = b.next()) {
+      if (b.blockFormat().headingLevel() < 2 || b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        continue;
+      const QTextBlock suite = b.next();
+      double bas_suite = disposition->blockBoundingRect(suite).top();
+      if (suite.layout() && suite.layout()->lineCount() > 0) {
+        const QTextLine l = suite.layout()->lineAt(0);
+        bas_suite += l.y() + l.height();
+      }
+      const int page_titre = static_cast<int>(disposition->blockBoundingRect(b).top() / hauteur_corps());
+      if (bas_suite > (page_titre + 1) * hauteur_corps()) return b;
+    }
+    return std::nullopt;
   }
 
   void reperer_entrees() {
