@@ -260,7 +260,8 @@ QWidget* tableau_avec_resultats(Demonstration& demo) {
   return board;
 }
 
-// Before the dispatch: the register, its card and its correction, the reference editors.
+// Before the dispatch: creation, the register and its popups, the reference editors, the documents,
+// the pre-competition figures and the dispatch under way.
 const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
     {"creation", creation_remplie},
     {"registre", [](Demonstration& d) { return plein_ecran(new GestionCombattants(nullptr, d.db, NOM)); }},
@@ -296,8 +297,10 @@ void photographier(const std::vector<Photo>& photos, Demonstration& demo, const 
     for (QWidget* ouverte : QApplication::topLevelWidgets()) {
       if (ouverte != demo.menu && ouverte->isVisible()) ouverte->close();
     }
+    // Windows of their own are deleted; those of a parent (the menu's popups, a list's drop-down)
+    // belong to it.
     for (QWidget* ouverte : QApplication::topLevelWidgets()) {
-      if (ouverte != demo.menu && !ouverte->isVisible()) ouverte->deleteLater();
+      if (ouverte != demo.menu && !ouverte->parentWidget() && !ouverte->isVisible()) ouverte->deleteLater();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
