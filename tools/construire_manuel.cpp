@@ -193,13 +193,16 @@ class Manuel {
     return image;
   }
 
-  void remplacer_emojis() {
-    struct Trouve {
-      int position = 0;
-      int longueur = 0;
-      QString texte;
-    };
-    std::vector<Trouve> trouves;
+  struct Emoji {
+    int position = 0;
+    int longueur = 0;
+    QString texte;
+    bool espace_apres = false;  // the space after it, made non-breaking: the symbol stays with its label
+  };
+
+  // Each emoji of the text with its joined parts (variation selector, skin tone, zero-width joiner).
+  std::vector<Emoji> trouver_emojis() const {
+    std::vector<Emoji> trouves;
     for (QTextBlock b = corps_.begin(); b.isValid(); b = b.next()) {
       const QString t = b.text();
       const auto point = [&t](int i) -> char32_t {
@@ -209,25 +212,30 @@ class Manuel {
       };
       for (int i = 0; i < t.size();) {
         const char32_t c = point(i);
-        const int l = c > 0xFFFF ? 2 : 1;
+        int fin = i + (c > 0xFFFF ? 2 : 1);
         if (!est_emoji(c)) {
-          i += l;
+          i = fin;
           continue;
         }
-        int fin = i + l;
         bool joint = false;  // after a zero-width joiner, the next emoji belongs to the same one
         while (fin < t.size()) {
-          const char32_t s = point(fin);
-          if (!prolonge_emoji(s) && !(joint && est_emoji(s))) break;
-          joint = s == 0x200D;
-          fin += s > 0xFFFF ? 2 : 1;
+          const char32_t suite = point(fin);
+          if (!prolonge_emoji(suite) && !(joint && est_emoji(suite))) break;
+          joint = suite == 0x200D;
+          fin += suite > 0xFFFF ? 2 : 1;
         }
-        trouves.push_back({b.position() + i, fin - i, t.mid(i, fin - i)});
+        trouves.push_back({b.position() + i, fin - i, t.mid(i, fin - i), fin < t.size() && t[fin] == QLatin1Char(' ')});
         i = fin;
       }
     }
+    return trouves;
+  }
+
+  void remplacer_emojis() {
+    const std::vector<Emoji> trouves = trouver_emojis();
     // In pixels of a 96 dpi screen, as Qt reads an image's size (the text font's own height).
     const double hauteur = QFontMetricsF(corps_.defaultFont()).height() * 0.85;
+    // From the end, so that the positions still to replace do not move.
     for (auto it = trouves.rbegin(); it != trouves.rend(); ++it) {
       const QString nom = QStringLiteral("emoji:") + QString::fromLatin1(it->texte.toUtf8().toHex());
       if (corps_.resource(QTextDocument::ImageResource, QUrl(nom)).isNull()) {
@@ -235,14 +243,16 @@ class Manuel {
       }
       QTextCursor c(&corps_);
       c.setPosition(it->position);
-      c.setPosition(it->position + it->longueur, QTextCursor::KeepAnchor);
+      c.setPosition(it->position + it->longueur + (it->espace_apres ? 1 : 0), QTextCursor::KeepAnchor);
+      const QTextCharFormat texte = c.charFormat();
       QTextImageFormat f;
-      f.merge(c.charFormat());
+      f.merge(texte);
       f.setName(nom);
       f.setHeight(hauteur);
       f.setWidth(hauteur * 136.0 / 128.0);
       f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
       c.insertImage(f);
+      if (it->espace_apres) c.insertText(QString(QChar(0x00A0)), texte);
     }
   }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/qt_demarrage.h"
+#include "app/ui_calendrier.h"
 #include "app/ui_menu.h"
 #include "board/qualification.h"
 #include "board/tableau_bdd.h"
@@ -264,6 +265,11 @@ QWidget* tableau_avec_resultats(Demonstration& demo) {
 // the pre-competition figures and the dispatch under way.
 const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
     {"creation", creation_remplie},
+    {"calendrier",
+     [](Demonstration& d) {
+       enfant<GradientCanvasButton>(creation_remplie(d), "calendrier")->invoke();
+       return static_cast<QWidget*>(enfant<CalendarDialog>(d.menu, "calendrier"));
+     }},
     {"registre", [](Demonstration& d) { return plein_ecran(new GestionCombattants(nullptr, d.db, NOM)); }},
     {"fiche_combattant", [](Demonstration& d) { return popup_fiche_combattant(nullptr, d.db, 10); }},
     {"correction", correction},
