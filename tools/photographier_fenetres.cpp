@@ -253,6 +253,8 @@ QWidget* dispatch_automatique(Demonstration& demo) {
   return plein_ecran(f);
 }
 
+// The board opens on the first category in fighting order; the operator then picks the one with
+// the results.
 QWidget* tableau_avec_resultats(Demonstration& demo) {
   auto* board = new VisualisationTableau(nullptr, demo.valides(), demo.categorie_tableau, NOM, demo.db, demo.config);
   plein_ecran(board);
