@@ -61,11 +61,12 @@ void installer_traductions_qt() {
 }
 
 void apply_app_icon() {
-#if defined(_WIN32)
-  // A packaged executable carries its icon, which Windows shows by itself.
+  // The application's icon is every window's icon (title bar, task bar, dialogs), on every system;
+  // the .ico holds each size drawn for itself. Without the file the system's default icon stays.
   const auto icone = resource_path("assets/korvalis_app.ico");
-  if (QFile::exists(qstr(icone))) QApplication::setWindowIcon(QIcon(qstr(icone)));
-#endif
+  if (!QFile::exists(qstr(icone))) return;
+  const QIcon lue(qstr(icone));
+  if (!lue.availableSizes().isEmpty()) QApplication::setWindowIcon(lue);
 }
 
 }  // namespace korvalis

@@ -19,7 +19,7 @@ bool check_min_work_area();
 // Qt's own texts (standard buttons, file choosers) in French, when the translations are installed.
 void installer_traductions_qt();
 
-// Windows only: the icon of the program when it runs unpackaged.
+// The program's icon (the shipped assets/korvalis_app.ico) on every window.
 void apply_app_icon();
 
 }  // namespace korvalis

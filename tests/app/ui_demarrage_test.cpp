@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 #include "app/qt_demarrage.h"
 #include "app/ui_menu.h"
@@ -41,6 +44,30 @@ TEST(MenuPrincipal, DossiersEtGeometrieAuDemarrage) {
   EXPECT_EQ(menu.minimumHeight(), 650);
   EXPECT_TRUE(menu.db_path().empty());
   EXPECT_TRUE(menu.nom_competition().empty());
+}
+
+// The shipped icon, drawn at each size, becomes the icon of every window: the main window and the
+// popups it opens.
+TEST(IconeProgramme, ToutesLesTaillesSurChaqueFenetre) {
+  test::DossierTemp tmp;
+  test::FaussePlateforme plateforme;
+  test::FauxDialogues dialogues;
+  QApplication::setWindowIcon(QIcon());
+  apply_app_icon();
+  const QIcon icone = QApplication::windowIcon();
+  for (const int taille : {16, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(icone.availableSizes().contains(QSize(taille, taille))) << taille;
+  }
+  // The small sizes are drawn for themselves, not a reduced copy of the large one: never blank.
+  EXPECT_NE(icone.pixmap(QSize(16, 16)).toImage().pixelColor(8, 8).alpha(), 0);
+
+  MenuPrincipal menu;
+  QWidget* popup = menu.popup_creation();
+  for (const QWidget* fenetre : {static_cast<const QWidget*>(&menu), static_cast<const QWidget*>(popup)}) {
+    EXPECT_EQ(fenetre->windowIcon().cacheKey(), icone.cacheKey());
+  }
+  delete popup;
+  QApplication::setWindowIcon(QIcon());
 }
 
 }  // namespace

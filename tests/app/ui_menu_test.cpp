@@ -557,12 +557,36 @@ TEST_F(Menu, OuvreLesMethodesDeVictoireSurLaConfiguration) {
   EXPECT_FALSE(methodes);
 }
 
-TEST_F(Menu, TutorielAbsentEtQuitter) {
-  menu->tutorial();
-  EXPECT_EQ(dialogues.dernier()->titre, "Tutoriel introuvable");
-  EXPECT_EQ(dialogues.dernier()->texte,
-            "Le fichier PDF est introuvable :\n" + vers_utf8(resource_path("Tutoriel/KORVALIS_Manuel_utilisation.pdf")));
+// "🎓 TUTORIEL" hands the shipped manual to the system's viewer, through the platform layer.
+TEST_F(Menu, TutorielOuvertParLaPlateforme) {
+  const fs::path manuel = resource_path("Tutoriel/KORVALIS_Manuel_utilisation.pdf");
+  ASSERT_TRUE(fs::is_regular_file(manuel)) << "the build stages the manual";
+  menu->bouton("🎓 TUTORIEL")->click();
+  EXPECT_EQ(plateforme.ouverts, std::vector<fs::path>{manuel});
+  EXPECT_TRUE(dialogues.appels().empty());
 
+  // No viewer: the error box, with the system's reason.
+  plateforme.ouverture_reussie = false;
+  menu->tutorial();
+  ASSERT_TRUE(dialogues.dernier());
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
+  EXPECT_EQ(dialogues.dernier()->titre, "Erreur ouverture tutoriel");
+  EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'ouvrir le tutoriel PDF.\n\naucune application associée");
+}
+
+TEST_F(Menu, TutorielAbsent) {
+  const fs::path ressources = repertoire_ressources();
+  definir_repertoire_ressources(tmp / "sans_ressources");
+  menu->tutorial();
+  definir_repertoire_ressources(ressources);
+  EXPECT_TRUE(plateforme.ouverts.empty());
+  ASSERT_TRUE(dialogues.dernier());
+  EXPECT_EQ(dialogues.dernier()->titre, "Tutoriel introuvable");
+  EXPECT_EQ(dialogues.dernier()->texte, "Le fichier PDF est introuvable :\n" +
+                                            vers_utf8(tmp / "sans_ressources" / "Tutoriel/KORVALIS_Manuel_utilisation.pdf"));
+}
+
+TEST_F(Menu, QuitterEtAPropos) {
   dialogues.repondre(false);
   menu->close();
   EXPECT_EQ(dialogues.dernier()->titre, "Quitter");

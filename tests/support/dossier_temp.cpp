@@ -69,6 +69,10 @@ std::string lire_fichier(const fs::path& chemin) {
 
 fs::path ressources_de_test() { return fs::path(KORVALIS_TEST_RESOURCES); }
 
+fs::path images_du_manuel() { return fs::path(KORVALIS_TEST_IMAGES_MANUEL); }
+
+fs::path chapitres_du_manuel() { return fs::path(KORVALIS_SOURCE_DIR) / "resources" / "manuel"; }
+
 fs::path lecteur_xls_de_test() { return fs::path(KORVALIS_TEST_LECTEUR_XLS); }
 
 fs::path faux_lecteur_xls() { return fs::path(KORVALIS_TEST_FAUX_LECTEUR_XLS); }

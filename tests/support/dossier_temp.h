@@ -30,6 +30,9 @@ std::string lire_fichier(const std::filesystem::path& chemin);
 
 // The staged resources of the build (seed database, example list, pictures).
 std::filesystem::path ressources_de_test();
+// The user manual's sources: its Markdown chapters, and the window pictures the build took for it.
+std::filesystem::path chapitres_du_manuel();
+std::filesystem::path images_du_manuel();
 
 // The .xls reader program of the build (the tests do not run beside it).
 std::filesystem::path lecteur_xls_de_test();
