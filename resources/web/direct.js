@@ -97,7 +97,8 @@ const pages = {
         if (c.en_cours) {
           bloc.appendChild(el("p", "quoi", "Combat " + c.en_cours.numero + " · " + descriptionCombat(c.en_cours)));
           bloc.appendChild(el("p", null, nomCombattant(c.en_cours.rouge) + " contre " + nomCombattant(c.en_cours.bleu)));
-          bloc.appendChild(el("p", "petit", c.restants + " combats restants, fin vers " + c.fin_estimee));
+          const restants = c.restants === 1 ? "1 combat restant" : c.restants + " combats restants";
+          bloc.appendChild(el("p", "petit", restants + ", fin vers " + c.fin_estimee));
         } else {
           bloc.appendChild(el("p", "petit", "Tous les combats sont terminés."));
         }
