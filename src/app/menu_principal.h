@@ -51,6 +51,7 @@ struct EtatBoutons {
   bool export_pdf = false;
   bool stats_post = false;
   bool fichiers_generes = false;
+  bool diffusion = false;
   bool operator==(const EtatBoutons&) const = default;
 };
 // A dispatch state that could not be read keeps locked both what a dispatch locks (the register)

@@ -21,6 +21,7 @@
 #include "fighters/import_liste.h"
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
+#include "direct/ui_diffusion.h"
 #include "dispatch/ui_dispatch.h"
 #include "documents/ui_feuille_controle.h"
 #include "documents/ui_fiche_inscription.h"
@@ -57,6 +58,7 @@ constexpr const char* B_METHODES = "🏁 MÉTHODES DE VICTOIRE";
 constexpr const char* B_FICHES = "📝 FICHES D'INSCRIPTION";
 constexpr const char* B_PDF = "📁 OUVRIR LE DOSSIER DES PDF";
 constexpr const char* B_TUTORIEL = "🎓 TUTORIEL";
+constexpr const char* B_DIFFUSION = "📡 DIFFUSION EN DIRECT";
 
 constexpr const char* STYLE_MENU = R"(
 QPushButton#menu {
@@ -207,6 +209,12 @@ void MenuPrincipal::construire_interface() {
   version->setObjectName(QStringLiteral("version"));
   ligne_pied->addWidget(version);
   ligne_pied->addStretch(1);
+  // In the footer: the grid of the menu already fills a 720-pixel screen.
+  auto* diffusion = new QPushButton(qstr(B_DIFFUSION), pied);
+  diffusion->setObjectName(QStringLiteral("pied"));
+  connect(diffusion, &QPushButton::clicked, this, [this] { lancer_diffusion(); });
+  boutons_[B_DIFFUSION] = diffusion;
+  ligne_pied->addWidget(diffusion);
   for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
                                       std::pair<const char*, std::function<void()>>{"Quitter", [this] { quitter_app(); }}}) {
     auto* b = new QPushButton(qstr(texte), pied);
@@ -232,7 +240,7 @@ void MenuPrincipal::appliquer_etat(const EtatBoutons& e) {
   const std::pair<const char*, bool> regles[] = {
       {B_GESTION, e.gestion_combattants}, {B_STATS, e.stats_pre},      {B_FEUILLE, e.feuille_controle},
       {B_DISPATCH, e.dispatch},           {B_ARBRES, e.visualisation}, {B_EXPORT, e.export_pdf},
-      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes},
+      {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes},  {B_DIFFUSION, e.diffusion},
   };
   for (const auto& [texte, actif] : regles) boutons_.at(texte)->setEnabled(actif);
 }
@@ -283,12 +291,26 @@ void MenuPrincipal::_update_label_date_lieu(const std::string& date, const std::
 
 void MenuPrincipal::charger_env(const fs::path& chemin, const std::string& nom, const std::string& date,
                                 const std::string& lieu) {
+  // The pages of the competition left behind go off the air with it.
+  if (diffusion_ && diffusion_->db_path() != chemin) delete diffusion_;
   db_path_ = chemin;
   nom_competition_ = nom;
   statut_->setText(qstr("🟢 " + nom));
   statut_->setStyleSheet(QStringLiteral("color: %1;").arg(COULEUR_VERTE));
   _update_label_date_lieu(date, lieu);
   rafraichir_acces_arbres();
+}
+
+void MenuPrincipal::lancer_diffusion() {
+  if (db_path_.empty()) return;
+  if (!diffusion_) {
+    diffusion_ = new FenetreDiffusion(this, db_path_, get_config_db_path());
+    finalize_popup(diffusion_, this, {.modal = false});
+    return;
+  }
+  diffusion_->show();
+  diffusion_->raise();
+  diffusion_->activateWindow();
 }
 
 void MenuPrincipal::rafraichir_acces_arbres() {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -112,6 +113,22 @@ const std::vector<std::pair<QString, QByteArray>>& fichiers_web() {
 long long maintenant() { return QDateTime::currentSecsSinceEpoch(); }
 
 }  // namespace
+
+std::vector<AdresseDiffusion> adresses_diffusion() {
+  std::vector<AdresseDiffusion> a = {{"Cet ordinateur seulement (127.0.0.1)", QHostAddress(QHostAddress::LocalHost)}};
+  for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+    const auto drapeaux = i.flags();
+    if (!drapeaux.testFlag(QNetworkInterface::IsUp) || !drapeaux.testFlag(QNetworkInterface::IsRunning) ||
+        drapeaux.testFlag(QNetworkInterface::IsLoopBack)) {
+      continue;
+    }
+    for (const QNetworkAddressEntry& e : i.addressEntries()) {
+      if (e.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
+      a.push_back({i.humanReadableName() + " (" + e.ip().toString() + ")", e.ip()});
+    }
+  }
+  return a;
+}
 
 ServeurDirect::ServeurDirect(fs::path db_path, fs::path config_db, OptionsServeurDirect options, QObject* parent)
     : QObject(parent), db_path_(std::move(db_path)), config_db_(std::move(config_db)), options_(std::move(options)) {

@@ -41,6 +41,14 @@ struct OptionsServeurDirect {
   int duree_connexion_http_ms = 30000;  // an HTTP connection (not a WebSocket) is closed after this
 };
 
+// Where the pages can be offered: this computer only (the default), then every IPv4 address of a
+// network interface that is up, with the interface's name.
+struct AdresseDiffusion {
+  QString libelle;
+  QHostAddress adresse;
+};
+std::vector<AdresseDiffusion> adresses_diffusion();
+
 class ServeurDirect : public QObject {
   Q_OBJECT
 
