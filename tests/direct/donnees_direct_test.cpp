@@ -162,3 +162,25 @@ TEST_F(DonneesDirect, BaseIllisible) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+TEST(DonneesDirectPools, DeuxPoolsEtLeurFinale) {
+  test::CompetitionTableau c;
+  c.inscrire("Open 20", 20);
+  c.dispatcher({{"Open 20"}});
+  const PublicationDirect p(lire_instantane_direct(c.db(), c.config()), {}, 1776000000);
+  const std::string cat = *p.categorie("Open 20");
+  std::vector<std::string> titres;
+  for (auto pos = cat.find(R"("titre":")"); pos != std::string::npos; pos = cat.find(R"("titre":")", pos + 1)) {
+    const auto debut = pos + 9;
+    titres.push_back(cat.substr(debut, cat.find('"', debut) - debut));
+  }
+  EXPECT_EQ(titres, (std::vector<std::string>{"(Pool 1/2)", "(Pool 2/2)", "(Finale Pool 1 et 2)"}));
+  EXPECT_NE(p.cage(1)->find(R"j("bracket":"(Pool 1/2)")j"), std::string::npos) << *p.cage(1);
+  EXPECT_NE(p.accueil().find(R"("progression":{"termines":0,"total":19})"), std::string::npos) << p.accueil();
+}
+
+}  // namespace
+}  // namespace korvalis
