@@ -20,6 +20,7 @@ struct CombattantPublic {
   std::string nom;
   std::string prenom;
   std::string club;
+  bool operator==(const CombattantPublic&) const = default;
 };
 
 struct CombatDirect {
@@ -33,6 +34,7 @@ struct CombatDirect {
   std::string methode;
   long long duree_prevue = 0;  // seconds, from its category's rules
   bool termine() const { return vainqueur.has_value(); }
+  bool operator==(const CombatDirect&) const = default;
 };
 
 struct BracketDirect {

@@ -231,12 +231,15 @@ void ServeurDirect::publier(InstantaneDirect instantane) {
   const long long t = maintenant();
   suivi_.observer(instantane, t);
   auto p = std::make_unique<PublicationDirect>(std::move(instantane), suivi_.heures(), t);
-  bool pareil = publication_ && publication_->accueil() == p->accueil();
+  // Pages are told only when something they show changed: a fight, a fighter, or an answer
+  // that moves with the clock (the estimates, the time of the update).
+  bool pareil = publication_ && publication_->accueil() == p->accueil() &&
+                publication_->instantane().combats == p->instantane().combats &&
+                publication_->instantane().combattants == p->instantane().combattants;
   for (int cage : p->instantane().cages) pareil = pareil && publication_->cage(cage) == p->cage(cage);
-  const bool categories_pareilles = pareil && publication_->instantane().combats.size() == p->instantane().combats.size();
   publication_ = std::move(p);
   categories_.clear();
-  if (pareil && categories_pareilles && version_ > 0) return;
+  if (pareil) return;
   ++version_;
   diffuser();
   emit publie(version_);

@@ -209,6 +209,32 @@ TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertesEnMoinsDUneSeconde) {
   EXPECT_TRUE(attendre_que([&] { return serveur->clients_websocket() == 0; }));
 }
 
+TEST_F(ServeurDirectTest, UneWebSocketSurvitALaDureeDesConnexionsHttp) {
+  OptionsServeurDirect o;
+  o.duree_connexion_http_ms = 200;
+  demarrer(o);
+  QWebSocket ws;
+  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return ws.state() == QAbstractSocket::ConnectedState; }));
+  test::attendre(600);
+  EXPECT_EQ(ws.state(), QAbstractSocket::ConnectedState);
+  EXPECT_EQ(serveur->clients_websocket(), 1);
+}
+
+TEST_F(ServeurDirectTest, ChangementVisibleSeulementSurLeTableauAnnonceAussi) {
+  c.gagner(1, 1, true, "Soumission");
+  demarrer();
+  QWebSocket ws;
+  QStringList messages;
+  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
+  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
+  // Only the bracket page shows the method of a decided fight: the pages are told all the same.
+  c.executer("UPDATE combats SET methode = 'Abandon' WHERE rowid = " + std::to_string(c.combat(1, 1).id));
+  EXPECT_TRUE(attendre_que([&] { return messages.size() >= 2; }, 1000));
+  EXPECT_TRUE(requete("/api/categorie?nom=Senior%20H%20-57%20kg").corps.contains(R"("methode":"Abandon")"));
+}
+
 TEST_F(ServeurDirectTest, ArretLibereLePort) {
   demarrer();
   const quint16 port = serveur->port();
