@@ -39,7 +39,6 @@ class ServeurDirectTest : public ::testing::Test {
   void demarrer(OptionsServeurDirect o = {}) {
     o.adresse = QHostAddress::LocalHost;
     o.port = 0;
-    o.veille_ms = 50;
     serveur = std::make_unique<ServeurDirect>(c.db(), c.config(), o);
     QString erreur;
     ASSERT_TRUE(serveur->demarrer(&erreur)) << erreur.toStdString();
@@ -191,11 +190,9 @@ TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertesEnMoinsDUneSeconde) {
   EXPECT_EQ(serveur->clients_websocket(), 1);
   EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":0)"));
 
+  // At the server's own pace of looking at the file: the pages hear of it within a second.
   c.gagner(1, 1, true, "Soumission");
-  QElapsedTimer t;
-  t.start();
   ASSERT_TRUE(attendre_que([&] { return messages.size() >= 2; }, 1000));
-  EXPECT_LT(t.elapsed(), 1000);
   EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":1)"));
 
   // A socket on another path is refused; the pages' one stays.
