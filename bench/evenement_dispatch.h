@@ -1,11 +1,15 @@
 #pragma once
-// A large event ready to dispatch, in a temporary folder: 150 categories, 1,350 validated fighters,
-// their rules in a configuration database, the categories spread over 10 cages.
+// A large event ready to dispatch: 150 categories of validated fighters over 10 cages, a
+// configuration database of its own (with every category's rules when asked), in a temporary
+// folder removed at the end.
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dispatch/validation_dispatch.h"
+#include "sortie_muette.h"
 #include "store/config_globale.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
@@ -20,7 +24,14 @@ struct Evenement {
   fs::path config;
   std::vector<std::vector<std::string>> cages{10};
 
-  explicit Evenement(const std::string& nom_dossier = "korvalis-bench-dispatch") {
+  // The sizes of the dispatch bench: 2 to 14 fighters, every fifteenth category split into two
+  // pools, the last one taking the fighters left to reach 1,350.
+  static int taille_dispatch(int c, int inscrits) {
+    return c == 149 ? 1350 - inscrits : c % 15 == 14 ? 24 : 2 + (c * 7) % 13;
+  }
+
+  explicit Evenement(const std::string& nom_dossier = "korvalis-bench-dispatch",
+                     const std::function<int(int, int)>& taille = taille_dispatch, bool avec_regles = true) {
     dossier = fs::temp_directory_path() / nom_dossier;
     fs::remove_all(dossier);
     fs::create_directories(dossier);
@@ -37,9 +48,7 @@ struct Evenement {
     SQLite::Statement regle(cfg, "INSERT INTO categories_maitres (libelle, rounds, duree_round, repos) VALUES (?, 3, 180, 60)");
     int inscrits = 0;
     for (int c = 0; c < 150; ++c) {
-      // 2 to 14 fighters, every fifteenth category split into two pools, the last one taking the
-      // fighters left to reach 1,350.
-      const int n = c == 149 ? 1350 - inscrits : c % 15 == 14 ? 24 : 2 + (c * 7) % 13;
+      const int n = taille(c, inscrits);
       const std::string nom = "Catégorie " + std::to_string(c);
       for (int k = 0; k < n; ++k, ++inscrits) {
         ins.reset();
@@ -48,14 +57,22 @@ struct Evenement {
         ins.bind(3, nom);
         ins.exec();
       }
-      regle.reset();
-      regle.bind(1, nom);
-      regle.exec();
+      if (avec_regles) {
+        regle.reset();
+        regle.bind(1, nom);
+        regle.exec();
+      }
       cages[static_cast<std::size_t>(c % 10)].push_back(nom);
     }
     t.commit();
   }
   ~Evenement() { fs::remove_all(dossier); }
+
+  void dispatcher() {
+    korvalis::GenerateurAleatoire gen(1);
+    SortieMuette muette;
+    korvalis::valider_dispatch(base, cages, gen);
+  }
 };
 
 }  // namespace korvalis::bench

@@ -7,72 +7,29 @@
 #include <QApplication>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "board/geometrie_tableau.h"
 #include "board/navigation_tableau.h"
 #include "board/ui_tableaux.h"
-#include "dispatch/validation_dispatch.h"
-#include "sortie_muette.h"
-#include "store/config_globale.h"
+#include "evenement_dispatch.h"
 #include "store/gestion_bdd.h"
-#include "store/sqlite_outils.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* CATEGORIE_16 = "Catégorie 13";
 
-struct Evenement {
-  fs::path dossier;
-  fs::path base;
-  fs::path config;
+using korvalis::bench::Evenement;
 
-  Evenement() {
-    dossier = fs::temp_directory_path() / "korvalis-bench-tableau";
-    fs::remove_all(dossier);
-    fs::create_directories(dossier);
-    base = dossier / "Open.db";
-    config = dossier / "config_globale.db";
-    korvalis::initialiser_structure_competition(base, "Open");
-    korvalis::initialiser_db_globale(config);
-    std::mt19937 alea(150);
-    std::vector<std::vector<std::string>> cages(10);
-    {
-      auto db = korvalis::ouvrir_base(base);
-      SQLite::Transaction t(db);
-      SQLite::Statement ins(db, "INSERT INTO combattants (nom, prenom, club, categorie, dossier_valide, poids_valide) "
-                                "VALUES (?, 'Prénom', ?, ?, 1, 1)");
-      int inscrits = 0;
-      for (int c = 0; c < 150; ++c) {
-        // 2 to 14 fighters, then one of 16 and one split into two pools of 12, in every 15.
-        const int n = c % 15 == 14 ? 24 : c % 15 == 13 ? 16 : 2 + c % 15;
-        const std::string nom = "Catégorie " + std::to_string(c);
-        for (int k = 0; k < n; ++k, ++inscrits) {
-          ins.reset();
-          ins.bind(1, "Nom" + std::to_string(inscrits));
-          ins.bind(2, "Club " + std::to_string(std::uniform_int_distribution<int>(1, 40)(alea)));
-          ins.bind(3, nom);
-          ins.exec();
-        }
-        cages[static_cast<std::size_t>(c % 10)].push_back(nom);
-      }
-      t.commit();
-    }
-    korvalis::GenerateurAleatoire gen(1);
-    korvalis::bench::SortieMuette muette;
-    korvalis::valider_dispatch(base, cages, gen);
-  }
-  ~Evenement() { fs::remove_all(dossier); }
-};
+// 2 to 14 fighters, then one of 16 and one split into two pools of 12, in every 15.
+int taille_tableau(int c, int) { return c % 15 == 14 ? 24 : c % 15 == 13 ? 16 : 2 + c % 15; }
 
 Evenement& evenement() {
-  static Evenement e;
+  static Evenement e("korvalis-bench-tableau", taille_tableau, false);
+  static const bool dispatche = (e.dispatcher(), true);
+  (void)dispatche;
   return e;
 }
 

@@ -8,6 +8,7 @@
 #include "dispatch/validation_dispatch.h"
 #include "evenement_dispatch.h"
 #include "sortie_muette.h"
+#include "store/gestion_bdd.h"
 
 namespace {
 

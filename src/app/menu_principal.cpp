@@ -46,7 +46,8 @@ int espace_au_dessus_statut(int hauteur_zone) {
 EtatBoutons etat_boutons(bool competition_chargee, DispatchRealise dispatch) {
   EtatBoutons e;
   if (!competition_chargee) return e;
-  e.stats_pre = e.feuille_controle = e.dispatch = e.stats_post = e.fichiers_generes = e.sauvegardes = true;
+  e.stats_pre = e.feuille_controle = e.dispatch = e.stats_post = e.fichiers_generes = e.sauvegardes = e.diffusion =
+      true;
   e.visualisation = e.export_pdf = dispatch == DispatchRealise::Oui;
   e.gestion_combattants = dispatch == DispatchRealise::Non;
   return e;

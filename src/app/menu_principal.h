@@ -52,6 +52,7 @@ struct EtatBoutons {
   bool stats_post = false;
   bool fichiers_generes = false;
   bool sauvegardes = false;
+  bool diffusion = false;
   bool operator==(const EtatBoutons&) const = default;
 };
 // A dispatch state that could not be read keeps locked both what a dispatch locks (the register)

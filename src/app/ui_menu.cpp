@@ -23,6 +23,7 @@
 #include "fighters/import_liste.h"
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
+#include "direct/ui_diffusion.h"
 #include "dispatch/ui_dispatch.h"
 #include "documents/export_pdf.h"
 #include "documents/ui_feuille_controle.h"
@@ -63,6 +64,7 @@ constexpr const char* B_FICHES = "📝 FICHES D'INSCRIPTION";
 constexpr const char* B_PDF = "📁 OUVRIR LE DOSSIER DES PDF";
 constexpr const char* B_TUTORIEL = "🎓 TUTORIEL";
 constexpr const char* B_SAUVEGARDES = "💾 SAUVEGARDES";
+constexpr const char* B_DIFFUSION = "📡 DIFFUSION EN DIRECT";
 
 constexpr const char* STYLE_MENU = R"(
 QPushButton#menu {
@@ -213,8 +215,10 @@ void MenuPrincipal::construire_interface() {
   version->setObjectName(QStringLiteral("version"));
   ligne_pied->addWidget(version);
   ligne_pied->addStretch(1);
-  // The snapshots sit in the footer: one more row of the grid would not fit a 1366 x 720 screen.
-  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{B_SAUVEGARDES, [this] { ouvrir_sauvegardes(); }},
+  // The live screens and the snapshots sit in the footer: one more row of the grid would not fit a
+  // 1366 x 720 screen.
+  for (const auto& [texte, action] : {std::pair<const char*, std::function<void()>>{B_DIFFUSION, [this] { lancer_diffusion(); }},
+                                      std::pair<const char*, std::function<void()>>{B_SAUVEGARDES, [this] { ouvrir_sauvegardes(); }},
                                       std::pair<const char*, std::function<void()>>{"À propos", [this] { afficher_a_propos(); }},
                                       std::pair<const char*, std::function<void()>>{"Quitter", [this] { quitter_app(); }}}) {
     auto* b = new QPushButton(qstr(texte), pied);
@@ -241,6 +245,7 @@ void MenuPrincipal::appliquer_etat(const EtatBoutons& e) {
       {B_GESTION, e.gestion_combattants}, {B_STATS, e.stats_pre},      {B_FEUILLE, e.feuille_controle},
       {B_DISPATCH, e.dispatch},           {B_ARBRES, e.visualisation}, {B_EXPORT, e.export_pdf},
       {B_STATS_POST, e.stats_post},       {B_PDF, e.fichiers_generes}, {B_SAUVEGARDES, e.sauvegardes},
+      {B_DIFFUSION, e.diffusion},
   };
   for (const auto& [texte, actif] : regles) boutons_.at(texte)->setEnabled(actif);
 }
@@ -291,12 +296,26 @@ void MenuPrincipal::_update_label_date_lieu(const std::string& date, const std::
 
 void MenuPrincipal::charger_env(const fs::path& chemin, const std::string& nom, const std::string& date,
                                 const std::string& lieu) {
+  // The pages of the competition left behind go off the air with it.
+  if (diffusion_ && diffusion_->db_path() != chemin) delete diffusion_;
   db_path_ = chemin;
   nom_competition_ = nom;
   statut_->setText(qstr("🟢 " + nom));
   statut_->setStyleSheet(QStringLiteral("color: %1;").arg(COULEUR_VERTE));
   _update_label_date_lieu(date, lieu);
   rafraichir_acces_arbres();
+}
+
+void MenuPrincipal::lancer_diffusion() {
+  if (db_path_.empty()) return;
+  if (!diffusion_) {
+    diffusion_ = new FenetreDiffusion(this, db_path_, get_config_db_path());
+    finalize_popup(diffusion_, this, {.modal = false});
+    return;
+  }
+  diffusion_->show();
+  diffusion_->raise();
+  diffusion_->activateWindow();
 }
 
 void MenuPrincipal::rafraichir_acces_arbres() {

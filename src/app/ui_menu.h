@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "app/demarrage.h"
 #include "app/menu_principal.h"
+#include "direct/ui_diffusion.h"
 
 class QLabel;
 class QPushButton;
@@ -45,6 +47,9 @@ class MenuPrincipal : public QMainWindow {
   void ouvrir_fichiers_generes();
   void ouvrir_sauvegardes();
   void tutorial();
+  // The live pages of the loaded competition: one window (and its server) per competition.
+  void lancer_diffusion();
+  FenetreDiffusion* fenetre_diffusion() const { return diffusion_; }
   void afficher_a_propos();
   void quitter_app();
 
@@ -106,6 +111,7 @@ class MenuPrincipal : public QMainWindow {
   std::map<std::string, QPushButton*> boutons_;
   QImage image_fond_;  // null when no picture could be loaded
   QTimer minuterie_fond_;
+  QPointer<FenetreDiffusion> diffusion_;
 };
 
 }  // namespace korvalis

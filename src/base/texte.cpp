@@ -231,6 +231,10 @@ std::string replier_casse(std::string_view s) { return appliquer_utf8proc(s, UTF
 
 std::string cle_sans_casse(std::string_view s) { return replier_casse(trim(s)); }
 
+std::string cle_recherche(std::string_view s) {
+  return trim(reduire_espaces(appliquer_utf8proc(s, UTF8PROC_CASEFOLD | UTF8PROC_DECOMPOSE | UTF8PROC_STRIPMARK)));
+}
+
 std::string normalize_club(std::string_view s) {
   std::string texte = nfkc(s);
   std::string guillemets;

@@ -51,6 +51,10 @@ std::string replier_casse(std::string_view s);
 // The form under which two user values are equal "without regard to case": trimmed, then folded.
 std::string cle_sans_casse(std::string_view s);
 
+// The form under which a typed search finds a name: folded as above, accents dropped (Hélène and
+// helene meet), white-space runs a single blank, trimmed.
+std::string cle_recherche(std::string_view s);
+
 // Club and category names: NFKC (no-break and other special spaces become plain spaces), typographic
 // single quotes become ', every white-space run a single blank, trimmed. Letter case is kept.
 std::string normalize_club(std::string_view s);

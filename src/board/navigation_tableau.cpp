@@ -113,12 +113,15 @@ int NavigationTableau::_n_affichage() const {
 
 std::string NavigationTableau::label_pool_ui() const {
   if (!lecture_.pools() || _tailles_pools(categorie_).size() <= 1) return {};
-  const int p = nb_pools_affiches(categorie_);
-  if (bracket_filter_ != BRACKET_INTERPOOL) {
-    return " (Pool " + std::to_string(pool_filter_) + "/" + std::to_string(p) + ")";
+  return suffixe_pool(cible(), nb_pools_affiches(categorie_));
+}
+
+std::string suffixe_pool(const CibleBracket& cible, int nb_pools) {
+  if (cible.bracket != BRACKET_INTERPOOL) {
+    return " (Pool " + std::to_string(cible.pool) + "/" + std::to_string(nb_pools) + ")";
   }
-  if (p == 2) return " (Finale Pool 1 et 2)";
-  if (p == 3) return " (Finale Pool 1, 2 et 3)";
+  if (nb_pools == 2) return " (Finale Pool 1 et 2)";
+  if (nb_pools == 3) return " (Finale Pool 1, 2 et 3)";
   return " (Finale INTERPOOL)";
 }
 

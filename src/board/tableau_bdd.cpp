@@ -193,6 +193,17 @@ LectureBracket lire_bracket(const fs::path& db_path, const ColonnesCombats& colo
   }
 }
 
+LectureCompetition lire_competition(SQLite::Database& db, const std::map<std::string, int>& tailles_repli) {
+  LectureCompetition l = competition_repli(tailles_repli);
+  lire_competition_sur(db, l);
+  return l;
+}
+
+LectureBracket lire_bracket(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
+                            const CibleBracket& cible) {
+  return lire_bracket_sur(db, colonnes, categorie, cible);
+}
+
 LectureCompetition lire_affichage(const fs::path& db_path, const std::map<std::string, int>& tailles_repli,
                                   const std::string& categorie, const CibleBracket& cible, LectureBracket& bracket) {
   LectureCompetition l = competition_repli(tailles_repli);

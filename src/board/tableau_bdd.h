@@ -67,6 +67,12 @@ LectureCompetition lire_competition(const std::filesystem::path& db_path,
 LectureBracket lire_bracket(const std::filesystem::path& db_path, const ColonnesCombats& colonnes,
                             const std::string& categorie, const CibleBracket& cible);
 
+// The same two readings over a connection the caller holds open (a reader that takes one snapshot
+// of many brackets reads them all inside one transaction).
+LectureCompetition lire_competition(SQLite::Database& db, const std::map<std::string, int>& tailles_repli);
+LectureBracket lire_bracket(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
+                            const CibleBracket& cible);
+
 // Both readings over one connection, as a drawing needs them: the figures, and the shown bracket
 // into `bracket` (empty when the fights table cannot be read).
 LectureCompetition lire_affichage(const std::filesystem::path& db_path, const std::map<std::string, int>& tailles_repli,

@@ -54,11 +54,11 @@ TEST(EspaceStatut, BorneEntre135Et295) {
 
 TEST(EtatBoutons, TroisEtats) {
   EXPECT_EQ(etat_boutons(false, DispatchRealise::Oui), EtatBoutons{});
-  const EtatBoutons charge{true, true, true, true, false, false, true, true, true};
+  const EtatBoutons charge{true, true, true, true, false, false, true, true, true, true};
   EXPECT_EQ(etat_boutons(true, DispatchRealise::Non), charge);
-  const EtatBoutons dispatche{false, true, true, true, true, true, true, true, true};
+  const EtatBoutons dispatche{false, true, true, true, true, true, true, true, true, true};
   EXPECT_EQ(etat_boutons(true, DispatchRealise::Oui), dispatche);
-  const EtatBoutons illisible{false, true, true, true, false, false, true, true, true};
+  const EtatBoutons illisible{false, true, true, true, false, false, true, true, true, true};
   EXPECT_EQ(etat_boutons(true, DispatchRealise::Illisible), illisible);
 }
 

@@ -19,6 +19,16 @@ inline void attendre(int ms) {
   } while (t.elapsed() < ms);
 }
 
+// Runs the event loop until `condition` holds, at most `ms` milliseconds (generous by default: a loaded
+// machine or a sanitised build is slow). The condition's last value.
+template <class C>
+bool attendre_que(C condition, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition() && t.elapsed() < ms) attendre(5);
+  return condition();
+}
+
 // Until `fenetre` is the active window (at most one second), as it is when the user types in it:
 // window shortcuts such as Escape answer only there. False when it never became active.
 inline bool attendre_active(QWidget* fenetre) {

@@ -1,0 +1,117 @@
+#pragma once
+// What the live pages on the venue network show, read from the competition database in one
+// read-only snapshot and written as JSON: the home page (cages, categories, progress), each cage's
+// fight on now and the next ones with their estimated start, each category's brackets drawn with
+// the board's geometry with winners and methods, and a search by fighter name. Only the name, first
+// name and club of a fighter are ever read from the register: birth dates, licences, weights and
+// remarks never enter this code, so they cannot leave it.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/tableau_bdd.h"
+#include "bracket/cible_bracket.h"
+
+namespace korvalis {
+
+struct CombattantPublic {
+  std::string nom;
+  std::string prenom;
+  std::string club;
+  bool operator==(const CombattantPublic&) const = default;
+};
+
+struct CombatDirect {
+  long long id = 0;
+  std::string categorie;
+  CibleBracket cible;
+  std::string niveau;
+  long long numero = 0;  // within its cage; 0 while not numbered
+  int cage = 0;
+  std::optional<long long> rouge, bleu, vainqueur;
+  std::string methode;
+  long long duree_prevue = 0;  // seconds, from its category's rules
+  bool termine() const { return vainqueur.has_value(); }
+  bool operator==(const CombatDirect&) const = default;
+};
+
+struct BracketDirect {
+  CibleBracket cible;
+  std::string suffixe;  // the board's pool suffix; empty for a category drawn as one bracket
+  int n = 0;            // the fighters its template is chosen for
+  LectureBracket lecture;
+};
+
+struct CategorieDirect {
+  std::string nom;
+  std::optional<int> cage;
+  int nb_combattants = 0;
+  std::vector<BracketDirect> brackets;
+};
+
+struct InstantaneDirect {
+  bool lisible = false;
+  std::string erreur;
+  std::string nom, date, lieu;
+  std::map<long long, CombattantPublic> combattants;  // only the fighters placed in a fight
+  std::vector<CombatDirect> combats;                  // by cage, then number
+  std::vector<CategorieDirect> categories;            // in fighting order
+  std::vector<int> cages;
+};
+
+// One snapshot inside one read transaction of a read-only connection: the board's writes are never
+// seen half-done. Not readable (with the reason) when the file cannot be opened or read.
+InstantaneDirect lire_instantane_direct(const std::filesystem::path& db_path, const std::filesystem::path& config_db);
+
+// When each result came in, as seen from successive snapshots: a winner that appears (or changes)
+// gets the moment of the snapshot that first shows it; an undone result loses its time. Results
+// already there at the first snapshot came in before anyone watched and have no time.
+class SuiviResultats {
+ public:
+  void observer(const InstantaneDirect& instantane, long long maintenant);
+  const std::map<long long, long long>& heures() const { return heures_; }
+
+ private:
+  bool premier_ = true;
+  std::map<long long, long long> vainqueurs_;
+  std::map<long long, long long> heures_;
+};
+
+// "14:35" in local time.
+std::string heure_locale(long long epoch);
+
+// The JSON answers of one snapshot at one moment. The home and cage answers are written once, the
+// others on demand.
+class PublicationDirect {
+ public:
+  static constexpr int NB_A_SUIVRE = 5;
+  static constexpr int MAX_RESULTATS_RECHERCHE = 20;
+  static constexpr std::size_t MAX_OCTETS_RECHERCHE = 64;
+
+  PublicationDirect() = default;
+  PublicationDirect(InstantaneDirect instantane, std::map<long long, long long> heures, long long maintenant);
+
+  const InstantaneDirect& instantane() const { return instantane_; }
+  const std::string& accueil() const { return accueil_; }
+  std::optional<std::string> cage(int numero) const;
+  std::optional<std::string> categorie(const std::string& nom) const;
+  std::string recherche(const std::string& requete) const;
+  std::optional<long long> debut_estime(long long id_combat) const;
+
+ private:
+  std::string ecrire_accueil() const;
+  std::string ecrire_cage(int numero) const;
+  void ecrire_combat(class EcrivainJson& j, const CombatDirect& c) const;
+  const CombatDirect* prochain_combat(long long id_combattant) const;
+
+  InstantaneDirect instantane_;
+  std::map<long long, long long> heures_;
+  long long maintenant_ = 0;
+  std::map<long long, long long> debuts_;
+  std::string accueil_;
+  std::map<int, std::string> cages_;
+};
+
+}  // namespace korvalis

@@ -1,0 +1,116 @@
+#pragma once
+// The live pages' server on the venue network: Qt HttpServer for the shipped pages and their JSON,
+// Qt WebSockets to tell every open page, within a second, that a result came in. It only reads:
+// a snapshot of the competition database when the file changes, and its own files, loaded from the
+// resource folder at start. GET only, no write endpoint, size- and rate-limited requests, a cap on
+// connections; loopback unless the organiser picks another interface.
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "direct/donnees_direct.h"
+#include "direct/veille_base.h"
+
+class QHttpServerRequest;
+class QTcpSocket;
+class QWebSocket;
+
+namespace korvalis {
+
+class HttpDirect;
+class EcouteLimitee;
+
+struct OptionsServeurDirect {
+  QHostAddress adresse = QHostAddress::LocalHost;
+  quint16 port = 0;  // 0: any free port
+  std::filesystem::path dossier_web;  // empty: the shipped resources/web
+  int veille_ms = 250;                // how often the file is looked at
+  int rafraichissement_ms = 30000;    // estimates move with the clock even without a result
+  int max_connexions = 400;
+  int max_connexions_par_adresse = 250;
+  double requetes_par_seconde = 20;   // per client address, with a burst of
+  double rafale = 60;
+  int duree_connexion_http_ms = 30000;  // an HTTP connection (not a WebSocket) is closed after this
+};
+
+// Where the pages can be offered: this computer only (the default), then every IPv4 address of a
+// network interface that is up, with the interface's name.
+struct AdresseDiffusion {
+  QString libelle;
+  QHostAddress adresse;
+};
+std::vector<AdresseDiffusion> adresses_diffusion();
+
+class ServeurDirect : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 MAX_OCTETS_REQUETE = 16 * 1024;
+
+  ServeurDirect(std::filesystem::path db_path, std::filesystem::path config_db, OptionsServeurDirect options = {},
+                QObject* parent = nullptr);
+  ~ServeurDirect() override;
+
+  // Loads the pages, reads the database and listens. False, with the reason, when the pages are
+  // missing or the address cannot be used.
+  bool demarrer(QString* erreur = nullptr);
+  void arreter();
+  bool actif() const;
+  quint16 port() const { return port_; }
+  QString adresse_texte() const;
+  int clients_websocket() const;
+
+  // Looks at the file now instead of at the next tick (tests, and the board after a write).
+  void verifier_maintenant();
+
+ signals:
+  void publie(qint64 version);
+
+ private:
+  struct Reponse {
+    int statut = 200;
+    QByteArray type;
+    QByteArray corps;
+    bool api = false;
+  };
+  struct Seau {
+    double jetons = 0;
+    qint64 dernier_ms = 0;
+  };
+
+  bool charger_pages(QString* erreur);
+  void verifier(bool forcer);
+  void publier(InstantaneDirect instantane);
+  Reponse repondre(const QHttpServerRequest& requete);
+  Reponse repondre_api(const QString& chemin, const QHttpServerRequest& requete);
+  bool accepter_requete(const QHostAddress& client);
+  void nouvelle_websocket();
+  void diffuser();
+
+  std::filesystem::path db_path_;
+  std::filesystem::path config_db_;
+  OptionsServeurDirect options_;
+  std::unique_ptr<HttpDirect> http_;
+  QPointer<EcouteLimitee> ecoute_;
+  quint16 port_ = 0;
+  QTimer veille_;
+  QTimer rafraichissement_;
+  std::unique_ptr<VeilleBase> veille_base_;
+  SuiviResultats suivi_;
+  std::unique_ptr<PublicationDirect> publication_;
+  std::map<QString, QByteArray> categories_;  // answers written for this publication
+  qint64 version_ = 0;
+  QHash<QString, Reponse> pages_;
+  std::map<QString, Seau> seaux_;
+  std::vector<std::unique_ptr<QWebSocket>> websockets_;
+};
+
+}  // namespace korvalis

@@ -1,0 +1,73 @@
+#pragma once
+// A dispatched competition for the live pages: two categories in two cages, every fighter with a
+// licence, a birth date, a weight and a remark that must never be published, one of them named
+// like a script; and results written the way the board writes them.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/competition_tableau.h"
+#include "bracket/slots.h"
+
+namespace korvalis::test {
+
+inline constexpr const char* CAT_REGLEE = "Senior H -57 kg";  // seed rules: 3 × (180 + 60) + 120 = 840 s
+inline constexpr const char* CAT_LIBRE = "Open <b>&</b>";     // no rules: the defaults, 600 s
+inline constexpr const char* NOM_SCRIPT = "<script>alert(1)</script>";
+// Texts of the private columns: none may appear in any answer.
+inline const std::vector<std::string> TEXTES_PRIVES = {"LIC-SECRET", "1987", "73.4", "NOTE-PRIVEE"};
+
+class CompetitionDirect : public CompetitionTableau {
+ public:
+  CompetitionDirect() {
+    const std::vector<std::pair<std::string, std::string>> regles = {
+        {NOM_SCRIPT, "Jean"}, {"Hélène", "Marie"}, {"Durand", "Paul"}, {"Petit", "Luc"}};
+    int k = 0;
+    for (const auto& [nom, prenom] : regles) ajouter_prive(nom, prenom, CAT_REGLEE, "Club " + std::to_string(k++ % 2));
+    for (const char* nom : {"Moreau", "Girard", "Roux"}) ajouter_prive(nom, "Léa", CAT_LIBRE, "Team \"X\"");
+    dispatcher({{CAT_REGLEE}, {CAT_LIBRE}});
+  }
+
+  void ajouter_prive(const std::string& nom, const std::string& prenom, const std::string& cat, const std::string& club) {
+    ajouter({nom, prenom, cat, club, "LIC-SECRET-" + nom, "03/05/1987", 1LL, 1LL, 73.4, std::string("NOTE-PRIVEE")});
+  }
+
+  // The fight of that cage and number.
+  LigneCombat combat(int cage, long long numero) const {
+    for (const auto& l : combats()) {
+      if (l.cage == cage && l.num == numero) return l;
+    }
+    ADD_FAILURE() << "pas de combat " << numero << " en cage " << cage;
+    return {};
+  }
+
+  // The winner (red when `rouge`) of the fight, carried into the next fight's corner.
+  long long gagner(int cage, long long numero, bool rouge, const std::string& methode) const {
+    const LigneCombat l = combat(cage, numero);
+    const long long v = rouge ? *l.rouge : *l.bleu;
+    SQLite::Database d(vers_utf8(db()), SQLite::OPEN_READWRITE);
+    SQLite::Transaction t(d);
+    SQLite::Statement q(d, "UPDATE combats SET vainqueur = ?, methode = ? WHERE rowid = ?");
+    q.bind(1, static_cast<int64_t>(v));
+    q.bind(2, methode);
+    q.bind(3, static_cast<int64_t>(l.id));
+    q.exec();
+    const auto dest = destination_vainqueur(l.niveau);
+    if (dest && *dest != SLOT_VAINQUEUR) {
+      SQLite::Statement s(d, "UPDATE combats SET " + colonne_slot(*dest) +
+                                 " = ? WHERE categorie = ? AND niveau = ? AND bracket = ? AND pool = ?");
+      s.bind(1, static_cast<int64_t>(v));
+      s.bind(2, l.categorie);
+      s.bind(3, *niveau_slot(*dest));
+      s.bind(4, l.bracket);
+      s.bind(5, l.pool);
+      s.exec();
+    }
+    t.commit();
+    return v;
+  }
+};
+
+}  // namespace korvalis::test

@@ -1,0 +1,123 @@
+#include "direct/ui_diffusion.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTcpServer>
+
+#include <cstdlib>
+
+#include "app/ui_menu.h"
+#include "competition_direct.h"
+#include "direct/qt_serveur_direct.h"
+#include "support/fausse_plateforme.h"
+#include "support/faux_dialogues.h"
+#include "support/ui_boucle.h"
+#include "widgets/ui_buttons.h"
+
+namespace korvalis {
+namespace {
+
+// A port nobody listens on right now.
+quint16 port_libre() {
+  QTcpServer s;
+  EXPECT_TRUE(s.listen(QHostAddress::LocalHost, 0));
+  return s.serverPort();
+}
+
+std::string texte(QLabel* l) { return l->text().toStdString(); }
+
+class Diffusion : public ::testing::Test {
+ protected:
+  test::CompetitionDirect c;
+  test::FauxDialogues dialogues;
+};
+
+TEST_F(Diffusion, DemarrerPuisArreterAvecAdresseEtCodeQr) {
+  FenetreDiffusion f(nullptr, c.db(), c.config());
+  auto* interfaces = f.findChild<QComboBox*>("interfaces");
+  ASSERT_TRUE(interfaces);
+  EXPECT_EQ(interfaces->currentData().toString(), "127.0.0.1");  // this computer only, until chosen
+  EXPECT_EQ(f.findChild<QSpinBox*>("port")->value(), PORT_DIFFUSION_DEFAUT);
+  const quint16 port = port_libre();
+  f.findChild<QSpinBox*>("port")->setValue(port);
+  auto* bascule = f.findChild<GradientCanvasButton*>("bascule");
+  ASSERT_TRUE(bascule->invoke());
+  ASSERT_TRUE(f.serveur() && f.serveur()->actif());
+  EXPECT_EQ(texte(f.findChild<QLabel*>("adresse")), "http://127.0.0.1:" + std::to_string(port) + "/");
+  EXPECT_FALSE(f.findChild<QLabel*>("qr")->pixmap().isNull());
+  EXPECT_EQ(bascule->texte(), "⏹ ARRÊTER LA DIFFUSION");
+  EXPECT_FALSE(f.findChild<QSpinBox*>("port")->isEnabled());
+
+  ASSERT_TRUE(bascule->invoke());
+  EXPECT_FALSE(f.serveur());
+  EXPECT_EQ(texte(f.findChild<QLabel*>("etat")), "🔴 Diffusion arrêtée.");
+  EXPECT_EQ(texte(f.findChild<QLabel*>("adresse")), "");
+  EXPECT_TRUE(f.findChild<QLabel*>("qr")->pixmap().isNull());
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
+TEST_F(Diffusion, PortOccupeDitPourquoi) {
+  QTcpServer occupe;
+  ASSERT_TRUE(occupe.listen(QHostAddress::LocalHost, 0));
+  FenetreDiffusion f(nullptr, c.db(), c.config());
+  f.findChild<QSpinBox*>("port")->setValue(occupe.serverPort());
+  f.findChild<GradientCanvasButton*>("bascule")->invoke();
+  EXPECT_FALSE(f.serveur());
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.appels()[0].titre, "Erreur");
+  EXPECT_TRUE(dialogues.appels()[0].texte.starts_with("Impossible de démarrer la diffusion :\nÉcoute impossible sur 127.0.0.1"))
+      << dialogues.appels()[0].texte;
+  EXPECT_EQ(texte(f.findChild<QLabel*>("etat")), "🔴 Diffusion arrêtée.");
+}
+
+TEST_F(Diffusion, BoutonDuMenuSelonLaCompetitionChargee) {
+  test::FaussePlateforme plateforme;
+  plateforme.zone = {0, 0, 1366, 720};
+  MenuPrincipal menu;
+  QPushButton* b = menu.bouton("📡 DIFFUSION EN DIRECT");
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(b->isEnabled());
+  menu.charger_env(c.db(), "Open test", "12/04/2026", "Lyon");
+  EXPECT_TRUE(b->isEnabled());
+  b->click();
+  QPointer<FenetreDiffusion> f = menu.fenetre_diffusion();
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->isModal());
+  f->findChild<QSpinBox*>("port")->setValue(port_libre());
+  f->demarrer();
+  ASSERT_TRUE(f->serveur());
+  f->close();  // hidden, still on the air
+  EXPECT_TRUE(f && f->serveur() && f->serveur()->actif());
+  b->click();
+  EXPECT_EQ(menu.fenetre_diffusion(), f.data());
+  EXPECT_TRUE(f->isVisible());
+  // Another competition: the pages of this one go off the air.
+  menu.charger_env(c.dossier() / "autre.db", "Autre", "", "");
+  EXPECT_FALSE(f);
+}
+
+TEST_F(Diffusion, Capture) {
+  const char* dossier = std::getenv("KORVALIS_CAPTURES");
+  if (!dossier || !*dossier) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
+  test::FaussePlateforme plateforme;
+  plateforme.zone = {0, 0, 1366, 720};
+  MenuPrincipal menu;
+  menu.charger_env(c.db(), "Open test", "12/04/2026", "Lyon");
+  menu.show();
+  menu.bouton("📡 DIFFUSION EN DIRECT")->click();
+  auto* f = menu.fenetre_diffusion();
+  f->findChild<QSpinBox*>("port")->setValue(port_libre());
+  f->demarrer();
+  test::attendre(200);
+  menu.grab().save(QString(dossier) + "/diffusion_menu.png");
+  f->grab().save(QString(dossier) + "/diffusion_fenetre.png");
+  EXPECT_LE(f->frameGeometry().height(), 720);
+}
+
+}  // namespace
+}  // namespace korvalis

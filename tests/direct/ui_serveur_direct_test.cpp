@@ -1,0 +1,249 @@
+#include "direct/qt_serveur_direct.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+
+#include "competition_direct.h"
+#include "support/ui_boucle.h"
+
+namespace korvalis {
+namespace {
+
+using test::attendre_que;
+
+struct Reponse {
+  int statut = 0;
+  QByteArray corps;
+  QNetworkReply* brute = nullptr;
+  QByteArray entete(const char* nom) const { return entetes.value(QByteArray(nom).toLower()); }
+  QHash<QByteArray, QByteArray> entetes;
+};
+
+class ServeurDirectTest : public ::testing::Test {
+ protected:
+  void demarrer(OptionsServeurDirect o = {}) {
+    o.adresse = QHostAddress::LocalHost;
+    o.port = 0;
+    serveur = std::make_unique<ServeurDirect>(c.db(), c.config(), o);
+    QString erreur;
+    ASSERT_TRUE(serveur->demarrer(&erreur)) << erreur.toStdString();
+    ASSERT_NE(serveur->port(), 0);
+    reseau.setProxy(QNetworkProxy::NoProxy);
+  }
+
+  Reponse requete(const QString& chemin, const QByteArray& methode = "GET") {
+    QNetworkRequest r(QUrl("http://127.0.0.1:" + QString::number(serveur->port()) + chemin));
+    QNetworkReply* rep = reseau.sendCustomRequest(r, methode);
+    EXPECT_TRUE(attendre_que([&] { return rep->isFinished(); }, 5000)) << chemin.toStdString();
+    Reponse out;
+    out.statut = rep->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.corps = rep->readAll();
+    for (const auto& [k, v] : rep->rawHeaderPairs()) out.entetes.insert(k.toLower(), v);
+    rep->deleteLater();
+    return out;
+  }
+
+  // What comes back on a raw connection for raw bytes, until the server closes it (or 3 s).
+  QByteArray brut(const QByteArray& envoi, bool* fermee = nullptr) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, serveur->port());
+    EXPECT_TRUE(attendre_que([&] { return s.state() == QAbstractSocket::ConnectedState; }));
+    s.write(envoi);
+    QByteArray recu;
+    attendre_que([&] {
+      recu += s.readAll();
+      return s.state() == QAbstractSocket::UnconnectedState || recu.contains("\r\n\r\n");
+    });
+    if (fermee) {
+      *fermee = attendre_que([&] {
+        recu += s.readAll();
+        return s.state() == QAbstractSocket::UnconnectedState;
+      });
+    }
+    return recu;
+  }
+
+  test::CompetitionDirect c;
+  std::unique_ptr<ServeurDirect> serveur;
+  QNetworkAccessManager reseau;
+};
+
+TEST_F(ServeurDirectTest, PagesEtReponsesJson) {
+  demarrer();
+  EXPECT_EQ(serveur->adresse_texte(), "http://127.0.0.1:" + QString::number(serveur->port()) + "/");
+  struct Cas {
+    QString chemin;
+    QByteArray type;
+    QByteArray contenu;
+  };
+  const std::vector<Cas> cas = {
+      {"/", "text/html; charset=utf-8", "data-page=\"accueil\""},
+      {"/cage.html?n=1", "text/html; charset=utf-8", "data-page=\"cage\""},
+      {"/categorie.html", "text/html; charset=utf-8", "data-page=\"categorie\""},
+      {"/recherche.html?q=x", "text/html; charset=utf-8", "data-page=\"recherche\""},
+      {"/style.css", "text/css; charset=utf-8", ".coin"},
+      {"/direct.js", "text/javascript; charset=utf-8", "new WebSocket"},
+      {"/api/accueil", "application/json; charset=utf-8", R"("competition":{"nom":"Open test")"},
+      {"/api/cage?n=2", "application/json; charset=utf-8", R"("cage":2)"},
+      {"/api/categorie?nom=Open%20%3Cb%3E%26%3C%2Fb%3E", "application/json; charset=utf-8",
+       R"("nom":"Open \u003cb\u003e\u0026\u003c/b\u003e")"},
+      {"/api/recherche?q=script", "application/json; charset=utf-8", R"("nom":"\u003cSCRIPT\u003eALERT(1)\u003c/SCRIPT\u003e")"},
+  };
+  for (const auto& k : cas) {
+    const Reponse r = requete(k.chemin);
+    EXPECT_EQ(r.statut, 200) << k.chemin.toStdString();
+    EXPECT_EQ(r.entete("content-type"), k.type) << k.chemin.toStdString();
+    EXPECT_TRUE(r.corps.contains(k.contenu)) << k.chemin.toStdString() << "\n" << r.corps.toStdString();
+    EXPECT_EQ(r.entete("x-content-type-options"), "nosniff");
+    EXPECT_TRUE(r.entete("content-security-policy").contains("default-src 'none'"));
+  }
+  for (const QString chemin : {"/api/cage?n=7", "/api/cage?n=x", "/api/categorie?nom=Inconnue", "/api/autre"}) {
+    EXPECT_EQ(requete(chemin).statut, 404) << chemin.toStdString();
+  }
+}
+
+TEST_F(ServeurDirectTest, RienDePriveNiDeHtmlDansLesReponses) {
+  c.gagner(1, 1, true, "<i>Soumission</i>");
+  demarrer();
+  for (const QString chemin : {"/api/accueil", "/api/cage?n=1", "/api/cage?n=2",
+                               "/api/categorie?nom=Senior%20H%20-57%20kg", "/api/recherche?q=le",
+                               "/api/recherche?q=%3Cscript%3E"}) {
+    const Reponse r = requete(chemin);
+    EXPECT_EQ(r.statut, 200) << chemin.toStdString();
+    EXPECT_FALSE(r.corps.contains('<')) << r.corps.toStdString();
+    for (const auto& prive : test::TEXTES_PRIVES) EXPECT_FALSE(r.corps.contains(prive.c_str())) << prive;
+  }
+}
+
+TEST_F(ServeurDirectTest, CheminsHorsDesPagesRefuses) {
+  demarrer();
+  for (const QString chemin : {"/../CMakeLists.txt", "/%2e%2e/%2e%2e/etc/passwd", "/web/index.html",
+                               "/config_globale.db", "//etc/passwd", "/direct.js%00.html",
+                               "/Open test.db", "/api"}) {
+    const Reponse r = requete(chemin);
+    EXPECT_EQ(r.statut, 404) << chemin.toStdString();
+    EXPECT_FALSE(r.corps.contains("SQLite")) << chemin.toStdString();
+  }
+  // Even sent as they are, without a client cleaning the path first.
+  const QByteArray r = brut("GET /../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_TRUE(r.startsWith("HTTP/1.1 404")) << r.toStdString();
+}
+
+TEST_F(ServeurDirectTest, SeulGetEstServi) {
+  demarrer();
+  for (const QByteArray methode : {"POST", "PUT", "DELETE", "PATCH"}) {
+    const Reponse r = requete("/api/accueil", methode);
+    EXPECT_EQ(r.statut, 405) << methode.toStdString();
+    EXPECT_EQ(r.entete("allow"), "GET");
+  }
+  const QByteArray corps = brut("GET /api/accueil HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde");
+  EXPECT_TRUE(corps.startsWith("HTTP/1.1 413")) << corps.toStdString();
+}
+
+TEST_F(ServeurDirectTest, RequeteTropLongueEtConnexionLenteFermees) {
+  OptionsServeurDirect o;
+  o.duree_connexion_http_ms = 500;
+  demarrer(o);
+  bool fermee = false;
+  const QByteArray r = brut("GET /" + QByteArray(40000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", &fermee);
+  EXPECT_FALSE(r.contains("200 OK"));
+  EXPECT_TRUE(fermee);
+  // A request that never ends holds its place no longer than the limit.
+  const QByteArray lent = brut("GET / HTTP/1.1\r\nHost: x\r\n", &fermee);
+  EXPECT_TRUE(lent.isEmpty());
+  EXPECT_TRUE(fermee);
+  EXPECT_EQ(requete("/").statut, 200);  // the server goes on serving
+}
+
+TEST_F(ServeurDirectTest, DebitLimiteParClient) {
+  OptionsServeurDirect o;
+  o.rafale = 5;
+  o.requetes_par_seconde = 0.5;
+  demarrer(o);
+  std::vector<int> statuts;
+  for (int k = 0; k < 7; ++k) statuts.push_back(requete("/api/accueil").statut);
+  EXPECT_EQ(statuts, (std::vector<int>{200, 200, 200, 200, 200, 429, 429}));
+}
+
+TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
+  demarrer();
+  QWebSocket ws;
+  QStringList messages;
+  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
+  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
+  EXPECT_EQ(serveur->clients_websocket(), 1);
+  EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":0)"));
+
+  // The server looks at the file four times a second; the wait is generous for a loaded machine.
+  c.gagner(1, 1, true, "Soumission");
+  ASSERT_TRUE(attendre_que([&] { return messages.size() >= 2; }));
+  EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":1)"));
+
+  // A socket on another path is refused; the pages' one stays.
+  QWebSocket autre;
+  bool fermee = false;
+  QObject::connect(&autre, &QWebSocket::disconnected, [&] { fermee = true; });
+  autre.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/autre"));
+  EXPECT_TRUE(attendre_que([&] { return fermee; }));
+  EXPECT_EQ(serveur->clients_websocket(), 1);
+  ws.close();
+  EXPECT_TRUE(attendre_que([&] { return serveur->clients_websocket() == 0; }));
+}
+
+TEST_F(ServeurDirectTest, UneWebSocketSurvitALaDureeDesConnexionsHttp) {
+  OptionsServeurDirect o;
+  o.duree_connexion_http_ms = 200;
+  demarrer(o);
+  QWebSocket ws;
+  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return ws.state() == QAbstractSocket::ConnectedState; }));
+  test::attendre(600);
+  EXPECT_EQ(ws.state(), QAbstractSocket::ConnectedState);
+  EXPECT_EQ(serveur->clients_websocket(), 1);
+}
+
+TEST_F(ServeurDirectTest, ChangementVisibleSeulementSurLeTableauAnnonceAussi) {
+  c.gagner(1, 1, true, "Soumission");
+  demarrer();
+  QWebSocket ws;
+  QStringList messages;
+  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
+  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
+  // Only the bracket page shows the method of a decided fight: the pages are told all the same.
+  c.executer("UPDATE combats SET methode = 'Abandon' WHERE rowid = " + std::to_string(c.combat(1, 1).id));
+  EXPECT_TRUE(attendre_que([&] { return messages.size() >= 2; }));
+  EXPECT_TRUE(requete("/api/categorie?nom=Senior%20H%20-57%20kg").corps.contains(R"("methode":"Abandon")"));
+}
+
+TEST_F(ServeurDirectTest, ArretLibereLePort) {
+  demarrer();
+  const quint16 port = serveur->port();
+  serveur->arreter();
+  EXPECT_FALSE(serveur->actif());
+  QTcpSocket s;
+  s.connectToHost(QHostAddress::LocalHost, port);
+  EXPECT_FALSE(s.waitForConnected(500));
+}
+
+TEST_F(ServeurDirectTest, PagesManquantes) {
+  OptionsServeurDirect o;
+  o.dossier_web = c.dossier() / "vide";
+  ServeurDirect s(c.db(), c.config(), o);
+  QString erreur;
+  EXPECT_FALSE(s.demarrer(&erreur));
+  EXPECT_TRUE(erreur.startsWith("Page introuvable"));
+  EXPECT_FALSE(s.actif());
+}
+
+}  // namespace
+}  // namespace korvalis
