@@ -38,8 +38,11 @@ bool champs_fiche_complets(const ChampsFiche& n, const CategoriesDiscipline& cat
 std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::string_view nom, std::string_view prenom,
                                                     std::string_view date_naissance, std::string_view licence,
                                                     std::optional<long long> exclure) {
-  // Licences are one key for the cards and the import alike: FR700773 and fr700773 are one licence.
+  // Licences and names are one key for the cards and the import alike: FR700773 and fr700773 are one
+  // licence, and the card's "Jean-pierre" is the import's "Jean-Pierre".
   const std::string lic = cle_sans_casse(licence);
+  const std::string cle_nom = cle_sans_casse(nom);
+  const std::string cle_prenom = cle_sans_casse(prenom);
   const std::string dn = trim(date_naissance);
   SQLite::Statement q(db, "SELECT rowid, nom, prenom, date_naissance, licence FROM combattants ORDER BY rowid");
   std::optional<FicheExistante> par_licence, par_identite, homonyme;
@@ -48,7 +51,7 @@ std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::s
                      texte_ou_vide(q.getColumn(3)), texte_ou_vide(q.getColumn(4))};
     if (exclure && f.rowid == *exclure) continue;
     if (!par_licence && !lic.empty() && cle_sans_casse(f.licence) == lic) par_licence = f;
-    const bool memes_noms = f.nom == nom && f.prenom == prenom;
+    const bool memes_noms = cle_sans_casse(f.nom) == cle_nom && cle_sans_casse(f.prenom) == cle_prenom;
     if (memes_noms) {
       if (!par_identite && !dn.empty() && trim(f.date_naissance) == dn) par_identite = f;
       if (!homonyme) homonyme = f;

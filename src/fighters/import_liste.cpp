@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* NOM_FEUILLE_INSCRIPTION = "Inscription";
+constexpr const char* TEXTE_AUCUNE_LIGNE_CSV = "Aucune ligne valide trouvée (nom/prénom vides).";
 
 // The header under which workbook rows are imported, in the order the rows are built.
 const std::vector<std::string> ENTETE_REGISTRE = {"nom", "prenom", "date_naissance", "categorie", "licence", "club"};
@@ -129,6 +130,13 @@ IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, cons
   if (extension == ".csv") {
     const CompteRenduImport compte_rendu = importer_fichier_sans_doublons(db_path, fichier, options);
     reprendre(issue, compte_rendu);
+    // A list of which not one row was read (no row under the header, or a header whose name
+    // columns are spelled otherwise, such as "Prénom") wrote nothing: the window must not call it
+    // a finished import. A list whose rows were all duplicates did read them, and says so.
+    if (issue.resultat == ResultatImport{true, 0, 0} && !issue.annule) {
+      issue.resultat.succes = false;
+      issue.raison = TEXTE_AUCUNE_LIGNE_CSV;
+    }
     return issue;
   }
   if (extension != ".xlsx" && extension != ".xls") {

@@ -398,6 +398,7 @@ void GestionCombattants::construire_interface() {
   table_->setMouseTracking(true);
   table_->viewport()->setMouseTracking(true);
   table_->viewport()->installEventFilter(this);
+  table_->installEventFilter(this);
   conteneur_table_->installEventFilter(this);
   conteneur->addWidget(table_);
   racine->addWidget(conteneur_table_, 1);
@@ -728,6 +729,15 @@ bool GestionCombattants::eventFilter(QObject* objet, QEvent* event) {
       survol_souris(static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (event->type() == QEvent::Leave) {
       masquer_infobulle();
+    }
+  } else if (table_ && objet == table_ && event->type() == QEvent::KeyPress) {
+    // The keyboard's double click: Return on the current cell (moved with the arrow keys) toggles
+    // or edits it as a double click does, so that a weigh-in can be run without the mouse.
+    const int cle = static_cast<QKeyEvent*>(event)->key();
+    const QModelIndex courant = table_->currentIndex();
+    if ((cle == Qt::Key_Return || cle == Qt::Key_Enter) && courant.isValid()) {
+      on_double_click(courant.row(), courant.column());
+      return true;
     }
   }
   return QWidget::eventFilter(objet, event);

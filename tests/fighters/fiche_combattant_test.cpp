@@ -71,7 +71,7 @@ class FicheDoublons : public testing::Test {
   long long dupont_ = 0, martin_ = 0;
 };
 
-TEST_F(FicheDoublons, ReasonsInOrderWithExactComparisons) {
+TEST_F(FicheDoublons, ReasonsInOrderWithTheImportsKeys) {
   struct Cas {
     const char* nom;
     const char* prenom;
@@ -88,7 +88,7 @@ TEST_F(FicheDoublons, ReasonsInOrderWithExactComparisons) {
            Cas{"DUPONT", "Jean", "2001-03-05", "NEW1", RaisonDoublonFiche::IdentiteDateNaissance},
            Cas{"DUPONT", "Jean", "1999-01-01", "", RaisonDoublonFiche::Homonyme},
            Cas{"DUPONT", "Jean", "", "", RaisonDoublonFiche::Homonyme},
-           Cas{"Dupont", "Jean", "2001-03-05", "", std::nullopt},         // names compared exactly
+           Cas{"Dupont", "jean", "2001-03-05", "", RaisonDoublonFiche::IdentiteDateNaissance},  // names folded
            Cas{"DUPONT", "Jean-pierre", "2001-03-05", "", std::nullopt},
            Cas{"MARTIN", "Léa", "2001-03-05", "AB12", RaisonDoublonFiche::Licence},  // licence first
        }) {
@@ -131,6 +131,17 @@ TEST_F(FicheDoublons, VerdictsAndMessagesOfANewFighter) {
   EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).texte,
             "Un combattant avec la licence ab12 existe déjà.\nAucun ajout effectué.");
   EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "AB13", "Senior H -70 kg"}).genre, G::Ecrire);
+}
+
+// The import title-cases a first name, the card capitalises only its first letter: the fighter
+// imported as "Jean-Pierre" and typed again on a card as jean-pierre is the same fighter.
+TEST_F(FicheDoublons, UnPrenomComposeImporteEstRetrouveParLaFiche) {
+  c_.ajouter({.nom = "TRAORE", .prenom = "Pierre-Louis", .club = "Team X", .date_naissance = "2002-09-24"});
+  const ChampsFiche tape = nettoyer_champs_fiche({"traore", "pierre-louis", "24/09/2002", "Team X", "", "Senior H -70 kg"});
+  ASSERT_EQ(tape.prenom, "Pierre-louis");
+  const auto v = verifier_fiche(c_.db(), tape, categories_mma(), std::nullopt);
+  EXPECT_EQ(v.genre, VerdictFiche::Genre::Refus);
+  EXPECT_EQ(v.texte, "Pierre-louis TRAORE avec la date de naissance 2002-09-24 existe déjà.\nAucun ajout effectué.");
 }
 
 TEST_F(FicheDoublons, VerdictsAndMessagesOfACard) {

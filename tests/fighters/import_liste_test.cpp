@@ -157,6 +157,33 @@ TEST_F(ImportListe, AucuneLigneValide) {
                 {M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."}}));
 }
 
+// A CSV of which no row is read writes nobody: both windows report a failure, not "Import terminé".
+TEST_F(ImportListe, CsvSansAucuneLigneLueEstUnEchec) {
+  const struct {
+    const char* nom;
+    const char* contenu;
+  } cas[] = {
+      {"en-tetes accentues", "Nom;Prénom;Catégorie;Licence;Club\nDupont;Jean;Senior;L1;X\n"},
+      {"en-tete seul", "nom;prenom;categorie;licence;club\n"},
+  };
+  for (const auto& c : cas) {
+    const fs::path csv = tmp_ / "liste.csv";
+    test::ecrire_fichier(csv, c.contenu);
+    const auto creation = importer_liste(RouteImport::Creation, base_, csv);
+    EXPECT_FALSE(creation.reussi()) << c.nom;
+    EXPECT_EQ(messages_import(RouteImport::Creation, creation),
+              (std::vector<MessageImport>{{M::Avertissement, "Import combattants",
+                                           "La compétition a été créée, mais l'import a échoué (ou a importé 0 "
+                                           "combattant).\nAucune ligne valide trouvée (nom/prénom vides)."}}))
+        << c.nom;
+    EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, csv)),
+              (std::vector<MessageImport>{
+                  {M::Erreur, "Erreur", "L'import a échoué.\nAucune ligne valide trouvée (nom/prénom vides)."}}))
+        << c.nom;
+  }
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
 TEST_F(ImportListe, FormatNonSupporteEtClasseurIllisible) {
   test::ecrire_fichier(tmp_ / "liste.ods", "x");
   test::ecrire_fichier(tmp_ / "liste.xlsx", "nom;prenom\nDupont;Jean\n");

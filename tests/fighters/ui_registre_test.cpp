@@ -209,6 +209,26 @@ TEST_F(RegistreUi, DoubleClickTogglesValidations) {
   EXPECT_TRUE(dialogues_.appels().empty());
 }
 
+// The weigh-in without the mouse: the arrow keys move to the cell, Return does its double click.
+TEST_F(RegistreUi, EntreeSurLaCelluleCouranteFaitLeDoubleClic) {
+  auto* f = ouvrir();
+  auto* t = f->table();
+  const int rangee = rangee_de(rien_);
+  test::clic_cellule(t, rangee, COL_NOM);
+  for (int k = COL_NOM; k < COL_DOSSIER; ++k) test::touche(t, Qt::Key_Right);
+  ASSERT_EQ(t->currentIndex().column(), COL_DOSSIER);
+  test::touche(t, Qt::Key_Return);
+  EXPECT_EQ(c_.valeur(rien_, "dossier_valide"), test::Valeur(1LL));
+  test::touche(t, Qt::Key_Right);
+  test::touche(t, Qt::Key_Enter);
+  EXPECT_EQ(c_.valeur(rien_, "poids_valide"), test::Valeur(1LL));
+  EXPECT_EQ(cellule(t->currentIndex().row(), COL_STATUT), "Validé");
+  test::touche(t, Qt::Key_Left);
+  test::touche(t, Qt::Key_Return);  // and back
+  EXPECT_EQ(c_.valeur(rien_, "dossier_valide"), test::Valeur(0LL));
+  EXPECT_TRUE(dialogues_.appels().empty());
+}
+
 TEST_F(RegistreUi, BasculeMetLaLigneAJourSurPlaceSansPerdreTriSelectionNiDefilement) {
   for (int i = 0; i < 80; ++i) c_.ajouter({.nom = "NOM" + std::to_string(100 + i), .prenom = "P", .club = "C"});
   auto* f = ouvrir();
