@@ -246,6 +246,8 @@ std::string normalize_club(std::string_view s) {
   return trim(reduire_espaces(guillemets));
 }
 
+std::string cle_club(std::string_view s) { return replier_casse(normalize_club(s)); }
+
 namespace {
 
 // Reads `min`..`max` ASCII digits at s[i]; false when there are fewer.

@@ -58,6 +58,10 @@ std::string cle_recherche(std::string_view s);
 // Club and category names: NFKC (no-break and other special spaces become plain spaces), typographic
 // single quotes become ', every white-space run a single blank, trimmed. Letter case is kept.
 std::string normalize_club(std::string_view s);
+// The key under which two club names are the same club: normalize_club, then case-folded. Lists
+// typed by hand hold "Dojo  des Lilas" beside "Dojo des lilas"; the draw, the control sheets and the
+// figures must take them for one club whatever road brought them in.
+std::string cle_club(std::string_view s);
 
 // A calendar date. Years run from 1 to 9999.
 struct DateCalendrier {

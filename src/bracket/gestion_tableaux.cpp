@@ -279,7 +279,7 @@ char rencontre_level(std::string_view slot_a, std::string_view slot_b) {
   return la;
 }
 
-std::string club_placement(std::string_view club) { return minuscules(trim(club)); }
+std::string club_placement(std::string_view club) { return cle_club(club); }
 
 long long score(const std::vector<InscritTirage>& ordre) {
   const int n = static_cast<int>(ordre.size());

@@ -122,8 +122,8 @@ inline constexpr int ESSAIS_PLACEMENT_MIN = 200;
 // 'Q', 'D', 'F', or 'V' when they never would). An empty slot or "VAINQUEUR" reads as V.
 char rencontre_level(std::string_view slot_a, std::string_view slot_b);
 
-// The club the placement compares: surrounding white space stripped and the case lowered. Empty
-// means no club: such a fighter never costs anything.
+// The club the placement compares: its club key (cle_club). Empty means no club: such a fighter
+// never costs anything.
 std::string club_placement(std::string_view club);
 
 // Placement score of an order for the template of its length: over every pair of positions whose

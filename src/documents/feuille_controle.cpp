@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iostream>
 #include <map>
-#include <set>
 
 #include "base/texte.h"
 #include "base/utils_paths.h"
@@ -96,10 +95,10 @@ std::vector<std::vector<const CombattantControle*>> groupes_par_club(const std::
   std::vector<std::string> noms;
   std::vector<std::vector<const CombattantControle*>> groupes;
   for (const auto& c : combattants) {
-    const auto [it, nouveau] = index.emplace(c.club, groupes.size());
+    const auto [it, nouveau] = index.emplace(cle_club(c.club), groupes.size());
     if (nouveau) {
       groupes.emplace_back();
-      noms.push_back(minuscules(c.club));
+      noms.push_back(it->first);
     }
     groupes[it->second].push_back(&c);
   }
@@ -120,7 +119,7 @@ void trier_poste(Poste& poste) {
     auto operator<=>(const Cle&) const = default;
   };
   std::vector<std::pair<Cle, CombattantControle>> lignes;
-  for (auto& c : poste) lignes.push_back({{minuscules(c.club), minuscules(c.nom), minuscules(c.prenom)}, std::move(c)});
+  for (auto& c : poste) lignes.push_back({{cle_club(c.club), minuscules(c.nom), minuscules(c.prenom)}, std::move(c)});
   std::stable_sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   poste.clear();
   for (auto& l : lignes) poste.push_back(std::move(l.second));
@@ -167,7 +166,7 @@ class DocumentFeuilles {
         y = H_ - 96;
         i = 0;
       }
-      ligne(poste[k], y, i, i > 0 && poste[k].club != poste[k - 1].club);
+      ligne(poste[k], y, i, i > 0 && cle_club(poste[k].club) != cle_club(poste[k - 1].club));
       y -= LIGNE;
       ++i;
     }
@@ -330,9 +329,12 @@ std::vector<Poste> repartircombattantsparposte(const std::vector<CombattantContr
 std::vector<std::pair<int, std::vector<std::string>>> get_clubs_per_post(const std::vector<Poste>& postes) {
   std::vector<std::pair<int, std::vector<std::string>>> clubs;
   for (std::size_t i = 0; i < postes.size(); ++i) {
-    std::set<std::string> distincts;
-    for (const auto& c : postes[i]) distincts.insert(c.club);
-    clubs.emplace_back(static_cast<int>(i + 1), std::vector<std::string>(distincts.begin(), distincts.end()));
+    // One line per club, under the first spelling met, in the order of the keys.
+    std::map<std::string, std::string> distincts;
+    for (const auto& c : postes[i]) distincts.emplace(cle_club(c.club), c.club);
+    std::vector<std::string> noms;
+    for (auto& [cle, nom] : distincts) noms.push_back(std::move(nom));
+    clubs.emplace_back(static_cast<int>(i + 1), std::move(noms));
   }
   return clubs;
 }

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cmath>
+#include <set>
 #include <iostream>
 
 #include "base/texte.h"
@@ -74,10 +75,22 @@ FROM combattants GROUP BY cat ORDER BY cat
 )SQL";
 
 constexpr const char* CLUBS = R"SQL(
-SELECT COUNT(DISTINCT NULLIF(club, '')),
-       COUNT(DISTINCT CASE WHEN dossier_valide = 1 AND poids_valide = 1 THEN NULLIF(club, '') END)
-FROM combattants
+SELECT club, dossier_valide = 1 AND poids_valide = 1 FROM combattants WHERE club IS NOT NULL
 )SQL";
+
+// Clubs counted by their key, so that a club typed twice with other blanks or case counts once.
+void compter_clubs(SQLite::Database& db, StatsPreCompetition& stats) {
+  std::set<std::string> inscrits, valides;
+  SQLite::Statement q(db, CLUBS);
+  while (q.executeStep()) {
+    std::string cle = cle_club(q.getColumn(0).getString());
+    if (cle.empty()) continue;
+    if (q.getColumn(1).getInt() == 1) valides.insert(cle);
+    inscrits.insert(std::move(cle));
+  }
+  stats.clubs_inscrits = static_cast<int>(inscrits.size());
+  stats.clubs_valides = static_cast<int>(valides.size());
+}
 
 }  // namespace
 
@@ -108,11 +121,7 @@ bool calculer_stats_pre_competition(const fs::path& db_path, ReglesStatistiques&
       ajouter(stats.total_reel, ligne.reel);
       stats.categories.push_back(std::move(ligne));
     }
-    SQLite::Statement clubs(db, CLUBS);
-    if (clubs.executeStep()) {
-      stats.clubs_inscrits = clubs.getColumn(0).getInt();
-      stats.clubs_valides = clubs.getColumn(1).getInt();
-    }
+    compter_clubs(db, stats);
     return true;
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur lecture des statistiques : " << e.what() << '\n';

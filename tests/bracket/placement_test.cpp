@@ -139,6 +139,7 @@ TEST(Placement, MemesDecisionsQueLeRecompteComplet) {
 TEST(Placement, ClubsSeparesEnDemiFinales) {
   for (const auto& clubs : {std::vector<std::string>{"A", "A", "B", "C"},
                             std::vector<std::string>{"Team A", " team a ", "B", "C"},
+                            std::vector<std::string>{"Dojo  des Lilas", "Dojo des Lilas", "B", "C"},
                             std::vector<std::string>{"B", "C", "A", "A"}}) {
     const auto inscrits = inscrits_de_clubs(clubs);
     GenerateurAleatoire gen(99);
@@ -233,7 +234,9 @@ TEST(Placement, ListesHorsGabarit) {
 TEST(Placement, ClubPlacement) {
   EXPECT_EQ(club_placement("  Team A "), "team a");
   EXPECT_EQ(club_placement("\u00a0ÉCLAIR\u3000"), "éclair");
-  EXPECT_EQ(club_placement("Team  A"), "team  a");  // inner spaces count
+  // Lists typed by hand double a blank or use a typographic quote: still the same club.
+  EXPECT_EQ(club_placement("Team  A"), "team a");
+  EXPECT_EQ(club_placement("Boxe d’Arras"), "boxe d'arras");
   EXPECT_EQ(club_placement("İzmir"), "i\u0307zmir");
   EXPECT_EQ(club_placement(" \t "), "");
 }

@@ -81,9 +81,8 @@ TEST(RepartitionPostes, ChaquePosteTrieParClubNomPrenomSansCasse) {
   // "A club" and "a club" are one key: their fighters mix, by surname.
   EXPECT_EQ(ordre, (std::vector<std::string>{"a club/Durand/P", "A club/Martin/anne", "A club/martin/Paul",
                                              "b club/alpha/P", "b club/Zed/P"}));
-  // The clubs of a post in plain character order: upper case first.
-  EXPECT_EQ(get_clubs_per_post(postes),
-            (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"A club", "a club", "b club"}}}));
+  // One line per club of a post, under the first spelling met.
+  EXPECT_EQ(get_clubs_per_post(postes), (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"a club", "b club"}}}));
 }
 
 TEST(RepartitionPostes, PagesDUnPoste) {

@@ -134,9 +134,9 @@ TEST_F(Competition, SansCategoriePremierEtClubsDistincts) {
   EXPECT_EQ(s.categories[0].nom, "-");
   EXPECT_EQ(s.categories[0].prevu.combattants, 2);
   EXPECT_EQ(s.categories[0].reel.secondes, 480);
-  // Clubs as stored ("alpha" is not "Alpha"); a missing or empty club is none.
-  EXPECT_EQ(s.clubs_inscrits, 3);
-  EXPECT_EQ(s.clubs_valides, 3);
+  // Clubs by their key ("alpha" is "Alpha"); a missing or empty club is none.
+  EXPECT_EQ(s.clubs_inscrits, 2);
+  EXPECT_EQ(s.clubs_valides, 2);
   EXPECT_EQ(s.total_prevu.combattants, 7);
   EXPECT_EQ(s.total_reel.combattants, 5);
 }
