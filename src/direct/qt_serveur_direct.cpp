@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QNetworkInterface>
@@ -10,6 +11,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <functional>
@@ -184,7 +186,8 @@ bool ServeurDirect::demarrer(QString* erreur) {
   port_ = ecoute->serverPort();
   veille_base_ = std::make_unique<VeilleBase>(db_path_);
   suivi_ = {};
-  verifier(true);
+  veille_base_->a_change();  // the reading below is of the file as it is now
+  publier(lire_et_preparer(db_path_, config_db_, {}));
   veille_.start();
   rafraichissement_.start();
   return true;
@@ -221,16 +224,46 @@ void ServeurDirect::verifier(bool forcer) {
   if (!veille_base_) return;
   const bool change = veille_base_->a_change();
   if (!change && !forcer) return;
-  InstantaneDirect i = lire_instantane_direct(db_path_, config_db_);
-  // An unreadable moment (a write in progress, a lock) keeps what the pages show.
-  if (!i.lisible && publication_) return;
-  publier(std::move(i));
+  if (lecture_en_cours_) {
+    relire_ = true;
+    return;
+  }
+  lancer_lecture();
 }
 
-void ServeurDirect::publier(InstantaneDirect instantane) {
+ServeurDirect::Lecture ServeurDirect::lire_et_preparer(const fs::path& db_path, const fs::path& config_db,
+                                                       SuiviResultats suivi) {
+  InstantaneDirect i = lire_instantane_direct(db_path, config_db);
+  Lecture l;
+  l.lisible = i.lisible;
   const long long t = maintenant();
-  suivi_.observer(instantane, t);
-  auto p = std::make_unique<PublicationDirect>(std::move(instantane), suivi_.heures(), t);
+  suivi.observer(i, t);
+  l.publication = std::make_shared<PublicationDirect>(std::move(i), suivi.heures(), t);
+  l.suivi = std::move(suivi);
+  return l;
+}
+
+// Reading a large event and writing its answers takes tens of milliseconds: done in the thread pool,
+// so that the board, on the interface thread, never waits for the pages after a result.
+void ServeurDirect::lancer_lecture() {
+  lecture_en_cours_ = true;
+  relire_ = false;
+  auto* veilleur = new QFutureWatcher<Lecture>(this);
+  connect(veilleur, &QFutureWatcherBase::finished, this, [this, veilleur] {
+    veilleur->deleteLater();
+    lecture_en_cours_ = false;
+    if (!veille_base_) return;  // stopped meanwhile
+    publier(veilleur->result());
+    if (relire_) lancer_lecture();
+  });
+  veilleur->setFuture(QtConcurrent::run(&ServeurDirect::lire_et_preparer, db_path_, config_db_, suivi_));
+}
+
+void ServeurDirect::publier(Lecture lecture) {
+  // An unreadable moment (a write in progress, a lock) keeps what the pages show.
+  if (!lecture.lisible && publication_) return;
+  suivi_ = std::move(lecture.suivi);
+  std::shared_ptr<PublicationDirect> p = std::move(lecture.publication);
   // Pages are told only when something they show changed: a fight, a fighter, or an answer
   // that moves with the clock (the estimates, the time of the update).
   bool pareil = publication_ && publication_->accueil() == p->accueil() &&

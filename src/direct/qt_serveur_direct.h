@@ -86,9 +86,19 @@ class ServeurDirect : public QObject {
     qint64 dernier_ms = 0;
   };
 
+  // A reading of the database and the answers it gives, prepared off the interface thread.
+  struct Lecture {
+    bool lisible = false;
+    SuiviResultats suivi;
+    std::shared_ptr<PublicationDirect> publication;
+  };
+  static Lecture lire_et_preparer(const std::filesystem::path& db_path, const std::filesystem::path& config_db,
+                                  SuiviResultats suivi);
+
   bool charger_pages(QString* erreur);
   void verifier(bool forcer);
-  void publier(InstantaneDirect instantane);
+  void lancer_lecture();
+  void publier(Lecture lecture);
   Reponse repondre(const QHttpServerRequest& requete);
   Reponse repondre_api(const QString& chemin, const QHttpServerRequest& requete);
   bool accepter_requete(const QHostAddress& client);
@@ -105,7 +115,9 @@ class ServeurDirect : public QObject {
   QTimer rafraichissement_;
   std::unique_ptr<VeilleBase> veille_base_;
   SuiviResultats suivi_;
-  std::unique_ptr<PublicationDirect> publication_;
+  std::shared_ptr<PublicationDirect> publication_;
+  bool lecture_en_cours_ = false;
+  bool relire_ = false;  // the file changed again while it was being read
   std::map<QString, QByteArray> categories_;  // answers written for this publication
   qint64 version_ = 0;
   QHash<QString, Reponse> pages_;
