@@ -279,7 +279,7 @@ const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
     {"methodes_victoire",
      [](Demonstration& d) { return montre(new GestionMethodesVictoireFusion(nullptr, d.config)); }},
     {"fiche_inscription", [](Demonstration& d) { return d.menu->ouvrir_popup_fiche_inscription(); }},
-    {"stats_pre", [](Demonstration& d) { return montre(new FenetreStats(nullptr, d.db, NOM)); }},
+    {"stats_pre", [](Demonstration& d) { return plein_ecran(new FenetreStats(nullptr, d.db, NOM)); }},
     {"feuilles_controle", [](Demonstration& d) { return montre(new PopupNombrePostes(nullptr, d.db, NOM)); }},
     {"dispatch", dispatch_automatique},
 };

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -106,8 +107,22 @@ void FenetreStats::construire_interface() {
   titre->setAlignment(Qt::AlignCenter);
   racine->addWidget(titre);
 
+  // Summary, header band and tables keep their columns' widths in a window narrower than they need
+  // (a screen smaller than the window's minimum): they scroll sideways as one, rather than losing
+  // their right-hand columns behind the window's edge.
+  defilement_ = new QScrollArea(this);
+  defilement_->setObjectName(QStringLiteral("defilement_horizontal"));
+  defilement_->setFrameShape(QFrame::NoFrame);
+  defilement_->setWidgetResizable(true);
+  defilement_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the tables have their own bar
+  defilement_->setFocusPolicy(Qt::NoFocus);
+  auto* contenu = new QWidget(defilement_);
+  auto* pile = new QVBoxLayout(contenu);
+  pile->setContentsMargins(0, 0, 0, 0);
+  pile->setSpacing(8);
+
   // Summary: the competition, then the forecast and actual totals.
-  auto* resume = new QGroupBox(qstr(" Résumé Global "), this);
+  auto* resume = new QGroupBox(qstr(" Résumé Global "), contenu);
   resume->setFont(police(11, true));
   auto* g = new QGridLayout(resume);
   // No side margin nor spacing: the columns take the tables' widths within the frame, and the
@@ -143,10 +158,10 @@ void FenetreStats::construire_interface() {
       g->addWidget(colonnes[c][r], r + 1, c);  // the whole column, so that wrapped lines use its width
     }
   }
-  racine->addWidget(resume);
+  pile->addWidget(resume);
 
   // Header band over the three tables; its last column stands over the scrollbar.
-  auto* bande = new QWidget(this);
+  auto* bande = new QWidget(contenu);
   auto* gb = new QGridLayout(bande);
   gb->setContentsMargins(0, 0, 0, 0);
   gb->setSpacing(0);
@@ -163,10 +178,10 @@ void FenetreStats::construire_interface() {
     l->setStyleSheet(QStringLiteral("background: %1; padding: 4px 6px;").arg(QLatin1String(entetes[c].fond)));
     gb->addWidget(l, 0, c);
   }
-  racine->addWidget(bande);
+  pile->addWidget(bande);
 
   // The three tables and their one scrollbar.
-  cadre_tables_ = new QWidget(this);
+  cadre_tables_ = new QWidget(contenu);
   cadre_tables_->setObjectName(QStringLiteral("cadre_tables"));
   auto* gt = new QGridLayout(cadre_tables_);
   gt->setContentsMargins(0, 0, 0, 0);
@@ -185,8 +200,13 @@ void FenetreStats::construire_interface() {
   barre_->setObjectName(QStringLiteral("barre_defilement"));
   barre_->setFocusPolicy(Qt::StrongFocus);  // arrows and page keys scroll the tables
   gt->addWidget(barre_, 0, 3);
-  racine->addWidget(cadre_tables_, 1);
-  cadre_tables_->installEventFilter(this);
+  pile->addWidget(cadre_tables_, 1);
+  defilement_->setWidget(contenu);
+  // The window keeps the height of everything inside, and of the sideways bar when it shows.
+  defilement_->setMinimumHeight(contenu->minimumSizeHint().height() +
+                                defilement_->horizontalScrollBar()->sizeHint().height());
+  racine->addWidget(defilement_, 1);
+  defilement_->viewport()->installEventFilter(this);
   grilles_ = {g, gb, gt};
   for (QGridLayout* grille : grilles_) {
     grille->setColumnStretch(1, 1);
@@ -361,7 +381,7 @@ void FenetreStats::survoler(int ligne) {
 void FenetreStats::defiler(int unites) { barre_->setValue(barre_->value() + unites); }
 
 bool FenetreStats::eventFilter(QObject* objet, QEvent* event) {
-  if (objet == cadre_tables_) {
+  if (defilement_ && objet == defilement_->viewport()) {
     if (event->type() == QEvent::Resize) disposition_en_attente_.start();
     return QWidget::eventFilter(objet, event);
   }
@@ -398,7 +418,8 @@ bool FenetreStats::eventFilter(QObject* objet, QEvent* event) {
 
 void FenetreStats::_autosize_tables() {
   if (!stats_chargees_) return;
-  const int w = cadre_tables_->width();
+  // The width in view, not the tables' own: they never get narrower than the last layout made them.
+  const int w = defilement_->viewport()->width();
   if (w <= 1 || w == derniere_largeur_) return;
   derniere_largeur_ = w;
   const std::optional<int> s = barre_->width() > 1 ? std::optional<int>(barre_->width()) : std::nullopt;

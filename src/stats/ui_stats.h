@@ -14,6 +14,7 @@
 
 class QGridLayout;
 class QLabel;
+class QScrollArea;
 class QScrollBar;
 class QTreeWidget;
 
@@ -31,7 +32,7 @@ class FenetreStats : public QWidget {
   // Reads the figures and fills the tables and the summary; does nothing after its first run. A
   // competition database that cannot be read is reported, and the totals show 0.
   void afficher_stats();
-  // Column widths from the tables' frame width (see disposition_stats.h).
+  // Column widths from the width in view of the tables' frame (see disposition_stats.h).
   void _autosize_tables();
 
   // The row under the pointer, highlighted in the three tables; -1 for none.
@@ -90,6 +91,7 @@ class FenetreStats : public QWidget {
   std::array<QTreeWidget*, 3> tables_{};
   QScrollBar* barre_ = nullptr;
   QWidget* cadre_tables_ = nullptr;
+  QScrollArea* defilement_ = nullptr;  // summary, header band and tables, sideways when too narrow
   std::array<QGridLayout*, 3> grilles_{};  // summary, header band, tables: their columns line up
   GradientCanvasButton* quitter_ = nullptr;
 };

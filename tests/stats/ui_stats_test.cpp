@@ -10,13 +10,17 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "app/ui_menu.h"
+#include "fighters/import_combattants.h"
 #include "stats/ui_stats.h"
 #include "support/competition_registre.h"
 #include "support/fausse_plateforme.h"
@@ -83,6 +87,37 @@ struct Fenetre : ::testing::Test {
 };
 
 constexpr const char* TABLES[3] = {"table_categories", "table_prevu", "table_reel"};
+
+// Whether all of w can be brought into view: it lies within its window, or within the content of a
+// scrolling area whose bars reach all of that content, the area itself lying within the window.
+::testing::AssertionResult atteignable(QWidget* w) {
+  QWidget* fenetre = w->window();
+  QScrollArea* zone = nullptr;
+  for (QWidget* p = w->parentWidget(); p && p != fenetre && !zone; p = p->parentWidget()) {
+    if (auto* z = qobject_cast<QScrollArea*>(p); z && z->widget() && z->widget()->isAncestorOf(w)) zone = z;
+  }
+  QWidget* cadre = zone ? zone->widget() : fenetre;
+  const QRect r(w->mapTo(cadre, QPoint(0, 0)), w->size());
+  if (!cadre->rect().contains(r)) {
+    return ::testing::AssertionFailure() << "x " << r.x() << " to " << r.right() << " beyond " << cadre->width();
+  }
+  if (!zone) return ::testing::AssertionSuccess();
+  const QScrollBar* h = zone->horizontalScrollBar();
+  const int portee = zone->viewport()->width() + (h->isVisible() ? h->maximum() : 0);
+  if (cadre->width() > portee || cadre->height() > zone->viewport()->height()) {
+    return ::testing::AssertionFailure() << "content " << cadre->width() << "x" << cadre->height()
+                                         << " beyond its reach " << portee << "x" << zone->viewport()->height();
+  }
+  return atteignable(zone);
+}
+
+// A label shows its whole text: on one line within its width, or wrapped within its height.
+::testing::AssertionResult texte_entier(const QLabel* l) {
+  const bool tient = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height() : l->sizeHint().width() <= l->width();
+  if (tient) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << l->width() << "x" << l->height() << " for " << l->sizeHint().width() << "x"
+                                       << l->sizeHint().height();
+}
 
 TEST_F(Fenetre, ChiffresEtMarquesDesLignes) {
   inscrire("Solo", 1, 1);
@@ -221,19 +256,65 @@ TEST_F(Fenetre, FermetureRelacheLaSaisie) {
   }
 }
 
+// On a 1366 x 720 work area, with many short categories or with the example list (17 categories,
+// some of 20 fighters and more, nine fighters in ten validated): every summary line, heading and
+// column can be seen whole. Also as the window is first shown, maximised on Qt's offscreen screen,
+// which is narrower than the window's minimum (as a screen smaller than the window would be): there
+// the columns keep their widths and the content scrolls sideways.
 TEST_F(Fenetre, TientDansUnPetitEcran) {
-  for (int i = 0; i < 40; ++i) inscrire("Senior H -" + std::to_string(50 + i) + " kg", 3 + i % 3, 2);
+  const std::function<void(Fenetre&)> donnees[] = {
+      [](Fenetre& t) {
+        for (int i = 0; i < 40; ++i) t.inscrire("Senior H -" + std::to_string(50 + i) + " kg", 3 + i % 3, 2);
+      },
+      [](Fenetre& t) {
+        ASSERT_TRUE(importer_combattants_csv_sans_doublons(
+                        t.c.db(), test::ressources_de_test() / depuis_utf8(NOM_DOSSIER_IMPORT) / NOM_LISTE_EXEMPLE)
+                        .succes);
+        SQLite::Database d(vers_utf8(t.c.db()), SQLite::OPEN_READWRITE);
+        d.exec("UPDATE combattants SET dossier_valide = 1, poids_valide = 1 WHERE rowid % 10 <> 0");
+      },
+  };
+  const std::optional<QSize> tailles[] = {std::nullopt, QSize(1366, 720), QSize(960, 550)};
   plateforme.zone = {0, 0, 1366, 720};
-  ouvrir(c.db());
-  f->showNormal();
-  f->setGeometry(0, 0, 1366, 720);
-  test::attendre(150);
-  EXPECT_LE(f->layout()->minimumSize().height(), 720);
-  EXPECT_LE(f->layout()->minimumSize().width(), 1366);
-  auto* quitter = f->findChild<GradientCanvasButton*>(QStringLiteral("bouton_quitter"));
-  const QRect r(quitter->mapTo(f.data(), QPoint(0, 0)), quitter->size());
-  EXPECT_TRUE(f->rect().contains(r)) << r.x() << "," << r.y();
-  for (const char* t : TABLES) EXPECT_GE(table(t)->viewport()->height(), 6 * 26) << t;
+  for (std::size_t k = 0; k < std::size(donnees); ++k) {
+    SCOPED_TRACE("données " + std::to_string(k));
+    {
+      SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+      d.exec("DELETE FROM combattants");
+    }
+    donnees[k](*this);
+    for (const auto& taille : tailles) {
+      ouvrir(c.db());
+      if (taille) {
+        f->showNormal();
+        f->setGeometry(QRect(QPoint(0, 0), *taille));
+        test::attendre(150);
+      }
+      SCOPED_TRACE(std::to_string(f->width()) + "x" + std::to_string(f->height()));
+      EXPECT_LE(f->layout()->minimumSize().height(), 720);
+      EXPECT_LE(f->layout()->minimumSize().width(), 1366);
+      auto* quitter = f->findChild<GradientCanvasButton*>(QStringLiteral("bouton_quitter"));
+      const QRect r(quitter->mapTo(f.data(), QPoint(0, 0)), quitter->size());
+      EXPECT_TRUE(f->rect().contains(r)) << r.x() << "," << r.y();
+      for (QLabel* l : f->findChildren<QLabel*>()) {
+        const std::string quoi = utf8(l->text());
+        EXPECT_TRUE(atteignable(l)) << quoi;
+        EXPECT_TRUE(texte_entier(l)) << quoi;
+      }
+      for (const char* t : TABLES) {
+        QTreeWidget* arbre = table(t);
+        EXPECT_GE(arbre->viewport()->height(), 6 * 26) << t;
+        EXPECT_TRUE(atteignable(arbre)) << t;
+        // Every column within the table's frame, none below its minimum.
+        EXPECT_LE(arbre->header()->length(), arbre->viewport()->width()) << t;
+        for (int col = 0; col < arbre->columnCount(); ++col)
+          EXPECT_GE(arbre->header()->sectionSize(col), arbre->header()->minimumSectionSize()) << t << " " << col;
+      }
+      EXPECT_TRUE(atteignable(f->findChild<QScrollBar*>(QStringLiteral("barre_defilement"))));
+      f->close();
+      test::detruire_fermees();
+    }
+  }
 }
 
 TEST_F(Fenetre, SeParcourtAuClavier) {
