@@ -3,18 +3,23 @@
 // cages, a few results entered) is built in a temporary data folder, then each window of the table
 // below is opened on it, given its size and saved as a PNG (QWidget::grab).
 // Usage: photographier_fenetres RESSOURCES DOSSIER_IMAGES
-// Deterministic: fixed screen, fixed sizes, a seeded draw, fixed dates and texts.
+// Deterministic: fixed screen, fixed sizes, a seeded draw, fixed dates and texts; the snapshots are
+// renamed to fixed times, the temporary data folder is shown under a fixed path, and the live
+// broadcast is pictured stopped (no listener is ever opened).
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -29,8 +34,10 @@
 #include "app/qt_demarrage.h"
 #include "app/ui_calendrier.h"
 #include "app/ui_menu.h"
+#include "app/ui_sauvegardes.h"
 #include "board/qualification.h"
 #include "board/tableau_bdd.h"
+#include "board/ui_corrections.h"
 #include "board/ui_dialog_methode_victoire.h"
 #include "board/ui_tableaux.h"
 #include "dispatch/ui_dispatch.h"
@@ -42,8 +49,10 @@
 #include "reference/ui_methode_victoire.h"
 #include "reference/ui_referentiel.h"
 #include "stats/ui_stats.h"
+#include "stats/ui_stats_post_competition.h"
 #include "store/config_globale.h"
 #include "store/gestion_bdd.h"
+#include "store/instantanes.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -135,10 +144,12 @@ QWidget* fenetre_nommee(const char* nom) {
 
 // The demonstration competition, as an organiser has it on the evening before the event.
 struct Demonstration {
+  fs::path donnees;  // the temporary data folder
   fs::path db;
   fs::path config;
   MenuPrincipal* menu = nullptr;
-  std::string categorie_tableau;  // the category the board shows, with results entered
+  std::string categorie_tableau;      // the category the board shows, with results entered
+  std::string categorie_interversion;  // a category left without results, where a swap is allowed
 
   CombattantsParCategorie valides() const { return get_combattants_valides_par_categorie(db); }
 };
@@ -188,23 +199,71 @@ std::string categorie_pour_tableau(const Demonstration& demo) {
   return choisie;
 }
 
-// The first fights of the shown bracket won by their red corner, each with a method.
-void entrer_resultats(const Demonstration& demo) {
-  const ContexteTableau ctx{demo.db, demo.categorie_tableau, CibleBracket::de_pool(1)};
+// The category of the swap picture: another one that fits one bracket, the smallest of at least
+// four fighters, so that its boxes read large.
+std::string categorie_pour_interversion(const Demonstration& demo) {
+  std::string choisie;
+  std::size_t taille = 17;
+  for (const auto& cat : demo.valides()) {
+    const std::size_t n = cat.combattants.size();
+    if (cat.categorie != demo.categorie_tableau && n >= 4 && n < taille) {
+      choisie = cat.categorie;
+      taille = n;
+    }
+  }
+  if (choisie.empty()) throw std::runtime_error("aucune catégorie pour l'interversion");
+  return choisie;
+}
+
+LectureBracket lire_premier_bracket(const Demonstration& demo, const std::string& categorie) {
   const auto colonnes = lire_colonnes_combats(demo.db);
   if (!colonnes) throw std::runtime_error("colonnes des combats illisibles");
-  const LectureBracket lecture = lire_bracket(demo.db, *colonnes, ctx.categorie, ctx.cible);
-  const char* methodes[] = {"KO", "Soumission", "Décision unanime"};
+  return lire_bracket(demo.db, *colonnes, categorie, CibleBracket::de_pool(1));
+}
+
+// The first-round fights of a bracket won by their red corner, each with a method in turn; at most
+// `combien` of them.
+void entrer_premier_tour(const Demonstration& demo, const std::string& categorie, int combien) {
+  const ContexteTableau ctx{demo.db, categorie, CibleBracket::de_pool(1)};
+  const LectureBracket lecture = lire_premier_bracket(demo, categorie);
+  const char* methodes[] = {"Knock Down (KO)", "Soumission", "Décision unanime"};
   int entres = 0;
   for (const auto& [slot, combattant] : lecture.tirage) {
-    if (entres == 3) break;
+    if (entres == combien) break;
     const auto adversaire = _slot_adversaire(slot);
     if (slot.size() < 2 || slot[1] != 'R' || !adversaire || !lecture.fighter_id_slot(*adversaire)) continue;
     const auto id = lecture.fighter_id_slot(slot);
     if (!id) continue;
-    const auto r = qualifier(ctx, {*id, slot, std::string(methodes[entres]), {}});
+    const auto r = qualifier(ctx, {*id, slot, std::string(methodes[entres % 3]), {}});
     if (!r.succes) throw std::runtime_error("résultat : " + r.erreur);
     ++entres;
+  }
+}
+
+// Three fights of the shown bracket, and the first round of every other bracket but the one kept
+// for the swap: the statistics have results to count.
+void entrer_resultats(const Demonstration& demo) {
+  entrer_premier_tour(demo, demo.categorie_tableau, 3);
+  for (const auto& cat : demo.valides()) {
+    const std::size_t n = cat.combattants.size();
+    if (cat.categorie == demo.categorie_tableau || cat.categorie == demo.categorie_interversion) continue;
+    if (n >= 2 && n <= 16) entrer_premier_tour(demo, cat.categorie, 16);
+  }
+}
+
+// A snapshot's name holds the moment it was taken: each is renamed to a fixed time on the day of the
+// event, a few minutes after the one before, in the order they were taken.
+void dater_instantanes(const fs::path& db) {
+  const std::vector<Instantane> recents_d_abord = lister_instantanes(db);
+  Horodatage h{2026, 3, 14, 9, 0, 0, 0};
+  for (auto it = recents_d_abord.rbegin(); it != recents_d_abord.rend(); ++it) {
+    const fs::path nouveau = it->chemin.parent_path() / depuis_utf8(nom_instantane(vers_utf8(db.stem()), h, it->action));
+    fs::rename(it->chemin, nouveau);
+    h.seconde += 47;
+    h.minute += 2 + h.seconde / 60;
+    h.seconde %= 60;
+    h.heure += h.minute / 60;
+    h.minute %= 60;
   }
 }
 
@@ -263,6 +322,57 @@ QWidget* tableau_avec_resultats(Demonstration& demo) {
   return board;
 }
 
+// The board on the category kept without results, its first fighter picked for a swap (outlined in
+// purple): a click on a second box would ask for the confirmation.
+QWidget* tableau_interversion(Demonstration& demo) {
+  const std::string& categorie = demo.categorie_interversion;
+  auto* board = new VisualisationTableau(nullptr, demo.valides(), categorie, NOM, demo.db, demo.config);
+  plein_ecran(board);
+  laisser_dessiner(50);
+  board->charger_categorie(categorie);
+  for (const BoiteDessinee& b : board->plan().boites) {
+    if (!b.combattant || !b.combattant->id || *b.combattant->id == 0) continue;
+    board->on_box_swap_click(b.tag());
+    break;
+  }
+  if (!board->corrections()->slot_selectionne()) {
+    throw std::runtime_error("aucune case choisie pour l'interversion dans " + categorie);
+  }
+  return board;
+}
+
+QWidget* onglet(QWidget* fenetre, const char* nom_onglets, const char* titre) {
+  auto* onglets = enfant<QTabWidget>(fenetre, nom_onglets);
+  for (int i = 0; i < onglets->count(); ++i) {
+    if (onglets->tabText(i) == QString::fromUtf8(titre)) {
+      onglets->setCurrentIndex(i);
+      return fenetre;
+    }
+  }
+  throw std::runtime_error(std::string("onglet introuvable : ") + titre);
+}
+
+QWidget* stats_post(Demonstration& demo) {
+  return plein_ecran(new FenetreStatsPostCompetition(nullptr, demo.db, NOM));
+}
+
+// The fighters of the clubs of one town, the first of them chosen: the details show their fights.
+QWidget* stats_post_combattants(Demonstration& demo) {
+  auto* f = static_cast<FenetreStatsPostCompetition*>(onglet(stats_post(demo), "onglets", "Combattants"));
+  enfant<QLineEdit>(f, "filtre")->setText(QStringLiteral("Lyon"));
+  f->_apply_fighter_filter();
+  auto* table = enfant<QTreeWidget>(f, "table_combattants");
+  if (table->topLevelItemCount() == 0) throw std::runtime_error("aucun combattant de Lyon");
+  table->setCurrentItem(table->topLevelItem(0));
+  return f;
+}
+
+// The live broadcast's window as the menu opens it, stopped: the build never listens on a port.
+QWidget* diffusion(Demonstration& demo) {
+  demo.menu->lancer_diffusion();
+  return fenetre_nommee("diffusion");
+}
+
 // Before the dispatch: creation, the register and its popups, the reference editors, the documents,
 // the pre-competition figures and the dispatch under way.
 const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
@@ -288,14 +398,34 @@ const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
 const std::vector<Photo> PHOTOS_APRES_DISPATCH = {
     {"menu", [](Demonstration& d) { return d.menu; }},
     {"tableau", tableau_avec_resultats},
+    {"tableau_interversion", tableau_interversion},
     {"methode_victoire", [](Demonstration& d) { return montre(new DialogMethodeVictoire(nullptr, d.config, d.db)); }},
+    {"stats_post", stats_post_combattants},
+    {"stats_post_graphiques", [](Demonstration& d) { return onglet(stats_post(d), "onglets", "Graphiques"); }},
+    {"sauvegardes", [](Demonstration& d) { return static_cast<QWidget*>(new FenetreSauvegardes(*d.menu)); }},
+    {"diffusion", diffusion},
 };
+
+// Where the data folder of an organiser's computer is; a path a window shows is written under it
+// instead of the build's temporary folder, so that the pictures do not change from one build to the next.
+constexpr const char* DOSSIER_MONTRE = "C:\\Users\\Organisateur\\AppData\\Local";
+
+void montrer_dossier_habituel(QWidget* w, const fs::path& temporaire) {
+  const QString dossier = qstr(vers_utf8(temporaire));
+  for (QLabel* l : w->findChildren<QLabel*>()) {
+    if (!l->text().contains(dossier)) continue;
+    QString texte = l->text().replace(dossier, QString::fromUtf8(DOSSIER_MONTRE));
+    l->setText(texte.replace(QLatin1Char('/'), QLatin1Char('\\')));
+  }
+}
 
 void photographier(const std::vector<Photo>& photos, Demonstration& demo, const fs::path& sortie) {
   for (const Photo& photo : photos) {
     const QPointer<QWidget> w = photo.ouvrir(demo);
     if (!w) throw std::runtime_error(std::string("fenêtre non ouverte : ") + photo.nom);
     laisser_dessiner(120);
+    montrer_dossier_habituel(w, demo.donnees);
+    laisser_dessiner(20);
     const fs::path fichier = sortie / (std::string(photo.nom) + ".png");
     // Opaque pixels: the manual's PDF then holds each picture as one image, without a mask.
     if (!w->grab().toImage().convertToFormat(QImage::Format_RGB32).save(qstr(vers_utf8(fichier)))) {
@@ -314,13 +444,14 @@ void photographier(const std::vector<Photo>& photos, Demonstration& demo, const 
   }
 }
 
-void executer(const fs::path& ressources, const fs::path& sortie, DialoguesConsole& dialogues) {
+void executer(const fs::path& ressources, const fs::path& sortie, const fs::path& donnees, DialoguesConsole& dialogues) {
   definir_repertoire_ressources(ressources);
   fs::create_directories(sortie);
   const fs::path config = get_config_db_path();
   MenuPrincipal menu;
   menu.show();
   Demonstration demo;
+  demo.donnees = donnees;
   demo.menu = &menu;
   demo.config = config;
   const fs::path liste = ressources / depuis_utf8(NOM_DOSSIER_IMPORT) / NOM_LISTE_EXEMPLE;
@@ -334,7 +465,9 @@ void executer(const fs::path& ressources, const fs::path& sortie, DialoguesConso
 
   dispatcher(demo);
   demo.categorie_tableau = categorie_pour_tableau(demo);
+  demo.categorie_interversion = categorie_pour_interversion(demo);
   entrer_resultats(demo);
+  dater_instantanes(demo.db);
   menu.rafraichir_acces_arbres();
   photographier(PHOTOS_APRES_DISPATCH, demo, sortie);
   if (dialogues.erreur_vue) throw std::runtime_error("une fenêtre a signalé une erreur");
@@ -364,7 +497,7 @@ int main(int argc, char** argv) {
   installer_dialogues(&dialogues);
   int statut = 0;
   try {
-    executer(depuis_utf8(argv[1]), depuis_utf8(argv[2]), dialogues);
+    executer(depuis_utf8(argv[1]), depuis_utf8(argv[2]), depuis_utf8(donnees.path().toStdString()), dialogues);
   } catch (const std::exception& e) {
     std::cerr << "photographier_fenetres: " << e.what() << "\n";
     statut = 1;
