@@ -10,7 +10,7 @@
 #include "board/navigation_tableau.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
-#include "direct/estimation_horaires.h"
+#include "store/estimation_horaires.h"
 #include "direct/json_direct.h"
 #include "store/duree_categorie.h"
 #include "store/ordre_categories.h"
@@ -175,19 +175,6 @@ void SuiviResultats::observer(const InstantaneDirect& instantane, long long main
   vainqueurs_ = std::move(vainqueurs);
   heures_ = std::move(heures);
   premier_ = false;
-}
-
-std::string heure_locale(long long epoch) {
-  const std::time_t t = static_cast<std::time_t>(epoch);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  char tampon[8];
-  std::snprintf(tampon, sizeof tampon, "%02d:%02d", tm.tm_hour, tm.tm_min);
-  return tampon;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "board/tableau_bdd.h"
 #include "bracket/cible_bracket.h"
+#include "store/estimation_horaires.h"
 
 namespace korvalis {
 
@@ -78,9 +79,6 @@ class SuiviResultats {
   std::map<long long, long long> vainqueurs_;
   std::map<long long, long long> heures_;
 };
-
-// "14:35" in local time.
-std::string heure_locale(long long epoch);
 
 // The JSON answers of one snapshot at one moment. The home and cage answers are written once, the
 // others on demand.

@@ -1,7 +1,9 @@
-#include "direct/estimation_horaires.h"
+#include "store/estimation_horaires.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace korvalis {
@@ -55,6 +57,19 @@ std::map<long long, long long> estimer_debuts(const std::vector<CombatAPlanifier
     premier = false;
   }
   return debuts;
+}
+
+std::string heure_locale(long long epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  char tampon[8];
+  std::snprintf(tampon, sizeof tampon, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return tampon;
 }
 
 }  // namespace korvalis

@@ -3,6 +3,7 @@
 // (rounds, rests and the change-over), scaled by the pace the cage has really kept so far, measured
 // from the moments its results came in. Times are seconds since the epoch.
 #include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -38,5 +39,8 @@ Allure mesurer_allure(const std::vector<CombatAPlanifier>& combats, const std::m
 std::map<long long, long long> estimer_debuts(const std::vector<CombatAPlanifier>& combats,
                                               const std::map<long long, long long>& heures_resultats,
                                               long long maintenant);
+
+// "14:35" in local time.
+std::string heure_locale(long long epoch);
 
 }  // namespace korvalis
