@@ -157,24 +157,13 @@ InstantaneDirect lire_instantane_direct(const fs::path& db_path, const fs::path&
   return i;
 }
 
-void SuiviResultats::observer(const InstantaneDirect& instantane, long long maintenant) {
+void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long long maintenant) {
   if (!instantane.lisible) return;
   std::map<long long, long long> vainqueurs;
-  std::map<long long, long long> heures;
   for (const auto& c : instantane.combats) {
-    if (!c.vainqueur) continue;
-    vainqueurs[c.id] = *c.vainqueur;
-    const auto avant = vainqueurs_.find(c.id);
-    const bool deja_vu = avant != vainqueurs_.end() && avant->second == *c.vainqueur;
-    if (deja_vu) {
-      if (const auto h = heures_.find(c.id); h != heures_.end()) heures[c.id] = h->second;
-    } else if (!premier_) {
-      heures[c.id] = maintenant;
-    }
+    if (c.vainqueur) vainqueurs[c.id] = *c.vainqueur;
   }
-  vainqueurs_ = std::move(vainqueurs);
-  heures_ = std::move(heures);
-  premier_ = false;
+  suivi.observer(vainqueurs, maintenant);
 }
 
 namespace {

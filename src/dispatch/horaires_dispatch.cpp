@@ -53,9 +53,9 @@ PlanCages plan_prevu(const std::vector<std::vector<ItemCategorie>>& cages,
       }
       if (rangees.empty()) lignes.erase(item.nom);  // over 48: the validation writes nothing
     }
-    auto& fights = plan[static_cast<int>(c) + 1];
+    auto& combats = plan[static_cast<int>(c) + 1];
     for (const auto& [nom, l] : ordre_de_numerotation(liste, lignes)) {
-      fights.push_back({nom, {l->rowid, secondes_de(secondes, nom), false}});
+      combats.push_back({nom, {l->rowid, secondes_de(secondes, nom), false}, std::nullopt});
     }
   }
   return plan;
@@ -66,13 +66,14 @@ std::optional<PlanCages> plan_enregistre(const fs::path& db_path, const std::map
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
     const std::string num = lire_colonnes_combats(db).num_combat;  // from the fixed candidates, never from data
-    SQLite::Statement q(db, "SELECT rowid, cage, categorie, vainqueur IS NOT NULL FROM combats WHERE cage > 0 AND " +
+    SQLite::Statement q(db, "SELECT rowid, cage, categorie, vainqueur FROM combats WHERE cage > 0 AND " +
                                 num + " > 0 ORDER BY cage, " + num + ", rowid");
     PlanCages plan;
     while (q.executeStep()) {
       const std::string categorie = texte_ou_vide(q.getColumn(2));
+      const auto vainqueur = q.getColumn(3).isNull() ? std::nullopt : std::optional<long long>(q.getColumn(3).getInt64());
       plan[q.getColumn(1).getInt()].push_back(
-          {categorie, {q.getColumn(0).getInt64(), secondes_de(secondes, categorie), q.getColumn(3).getInt() != 0}});
+          {categorie, {q.getColumn(0).getInt64(), secondes_de(secondes, categorie), vainqueur.has_value()}, vainqueur});
     }
     return plan;
   } catch (const std::exception& e) {
@@ -80,6 +81,16 @@ std::optional<PlanCages> plan_enregistre(const fs::path& db_path, const std::map
     if (erreur) *erreur = raison_erreur(e);
     return std::nullopt;
   }
+}
+
+std::map<long long, long long> vainqueurs_du_plan(const PlanCages& plan) {
+  std::map<long long, long long> vainqueurs;
+  for (const auto& [cage, combats] : plan) {
+    for (const auto& c : combats) {
+      if (c.vainqueur) vainqueurs[c.combat.id] = *c.vainqueur;
+    }
+  }
+  return vainqueurs;
 }
 
 std::map<std::string, long long> debuts_categories(const PlanCages& plan, const std::map<long long, long long>& heures,

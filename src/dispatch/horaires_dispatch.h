@@ -18,6 +18,7 @@ namespace korvalis {
 struct CombatDeCategorie {
   std::string categorie;
   CombatAPlanifier combat;
+  std::optional<long long> vainqueur;
 };
 
 // Cage number → its fights in the order they are fought.
@@ -38,6 +39,9 @@ PlanCages plan_prevu(const std::vector<std::vector<ItemCategorie>>& cages,
 std::optional<PlanCages> plan_enregistre(const std::filesystem::path& db_path,
                                          const std::map<std::string, long long>& secondes,
                                          std::string* erreur = nullptr);
+
+// Fight id → winner, for every fight decided: what SuiviResultats follows.
+std::map<long long, long long> vainqueurs_du_plan(const PlanCages& plan);
 
 // Category label → estimated start of its first fight still to be fought; a category whose fights
 // are all fought is left out. `heures_resultats` and `maintenant` as estimer_debuts takes them.

@@ -36,8 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The estimated start column follows the clock and the results entered on the board meanwhile.
-constexpr int INTERVALLE_HORAIRES_MS = 30000;
+// The estimated start column follows the clock and the results entered on the board meanwhile;
+// a result counts as entered at the first reading that shows it, so the pace is measured to
+// within this interval.
+constexpr int INTERVALLE_HORAIRES_MS = 10000;
 
 constexpr const char* TEXTE_QUITTER_FIN =
     "Si vous quittez maintenant, elles ne seront pas enregistrées.\n\nQuitter quand même ?";
@@ -322,16 +324,24 @@ void FenetreDispatch::rafraichir_affichage() {
   rafraichir_horaires();
 }
 
-// The lists as validated are read back with their results; lists not validated yet are planned
-// from now, as if their first fights started at once.
+// The lists as validated are read back with their results and the pace measured since the window
+// watches them; lists not validated yet are planned from now at the rules' pace, as if their first
+// fights started at once.
 void FenetreDispatch::rafraichir_horaires() {
+  const long long maintenant = static_cast<long long>(std::time(nullptr));
   std::optional<PlanCages> plan;
   if (!modifications_non_validees()) {
     plan = plan_enregistre(db_path_, secondes_par_combat_);
     if (plan && plan->empty()) plan.reset();  // nothing validated: the lists are only planned
   }
-  if (!plan) plan = plan_prevu(etat_.cages(), secondes_par_combat_);
-  const auto debuts = debuts_categories(*plan, {}, static_cast<long long>(std::time(nullptr)));
+  if (plan) {
+    suivi_resultats_.observer(vainqueurs_du_plan(*plan), maintenant);
+  } else {
+    // Not watching: results entered meanwhile must not be timed at the next reading.
+    suivi_resultats_ = {};
+    plan = plan_prevu(etat_.cages(), secondes_par_combat_);
+  }
+  const auto debuts = debuts_categories(*plan, suivi_resultats_.heures(), maintenant);
   for (std::size_t c = 0; c < panneaux_.size(); ++c) {
     const auto& items = etat_.cage(static_cast<int>(c) + 1);
     QTreeWidget* table = panneaux_[c].table;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dispatch/etat_dispatch.h"
+#include "store/estimation_horaires.h"
 #include "store/gestion_bdd.h"
 
 class QLabel;
@@ -74,6 +75,7 @@ class FenetreDispatch : public QWidget {
 
   EtatDispatch etat_;
   std::map<std::string, long long> secondes_par_combat_;  // by category label
+  SuiviResultats suivi_resultats_;
   SignatureDispatch signature_sauvee_;
   std::filesystem::path db_path_;
   std::function<void()> on_close_;
