@@ -10,7 +10,7 @@
 #include "board/navigation_tableau.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
-#include "direct/estimation_horaires.h"
+#include "store/estimation_horaires.h"
 #include "direct/json_direct.h"
 #include "store/duree_categorie.h"
 #include "store/ordre_categories.h"
@@ -157,37 +157,13 @@ InstantaneDirect lire_instantane_direct(const fs::path& db_path, const fs::path&
   return i;
 }
 
-void SuiviResultats::observer(const InstantaneDirect& instantane, long long maintenant) {
+void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long long maintenant) {
   if (!instantane.lisible) return;
   std::map<long long, long long> vainqueurs;
-  std::map<long long, long long> heures;
   for (const auto& c : instantane.combats) {
-    if (!c.vainqueur) continue;
-    vainqueurs[c.id] = *c.vainqueur;
-    const auto avant = vainqueurs_.find(c.id);
-    const bool deja_vu = avant != vainqueurs_.end() && avant->second == *c.vainqueur;
-    if (deja_vu) {
-      if (const auto h = heures_.find(c.id); h != heures_.end()) heures[c.id] = h->second;
-    } else if (!premier_) {
-      heures[c.id] = maintenant;
-    }
+    if (c.vainqueur) vainqueurs[c.id] = *c.vainqueur;
   }
-  vainqueurs_ = std::move(vainqueurs);
-  heures_ = std::move(heures);
-  premier_ = false;
-}
-
-std::string heure_locale(long long epoch) {
-  const std::time_t t = static_cast<std::time_t>(epoch);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
-  char tampon[8];
-  std::snprintf(tampon, sizeof tampon, "%02d:%02d", tm.tm_hour, tm.tm_min);
-  return tampon;
+  suivi.observer(vainqueurs, maintenant);
 }
 
 namespace {

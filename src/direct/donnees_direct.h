@@ -13,6 +13,7 @@
 
 #include "board/tableau_bdd.h"
 #include "bracket/cible_bracket.h"
+#include "store/estimation_horaires.h"
 
 namespace korvalis {
 
@@ -65,22 +66,8 @@ struct InstantaneDirect {
 // seen half-done. Not readable (with the reason) when the file cannot be opened or read.
 InstantaneDirect lire_instantane_direct(const std::filesystem::path& db_path, const std::filesystem::path& config_db);
 
-// When each result came in, as seen from successive snapshots: a winner that appears (or changes)
-// gets the moment of the snapshot that first shows it; an undone result loses its time. Results
-// already there at the first snapshot came in before anyone watched and have no time.
-class SuiviResultats {
- public:
-  void observer(const InstantaneDirect& instantane, long long maintenant);
-  const std::map<long long, long long>& heures() const { return heures_; }
-
- private:
-  bool premier_ = true;
-  std::map<long long, long long> vainqueurs_;
-  std::map<long long, long long> heures_;
-};
-
-// "14:35" in local time.
-std::string heure_locale(long long epoch);
+// The snapshot's decided fights given to the follower of results; an unreadable one is skipped.
+void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long long maintenant);
 
 // The JSON answers of one snapshot at one moment. The home and cage answers are written once, the
 // others on demand.

@@ -237,7 +237,7 @@ ServeurDirect::Lecture ServeurDirect::lire_et_preparer(const fs::path& db_path, 
   Lecture l;
   l.lisible = i.lisible;
   const long long t = maintenant();
-  suivi.observer(i, t);
+  observer(suivi, i, t);
   l.publication = std::make_shared<PublicationDirect>(std::move(i), suivi.heures(), t);
   l.suivi = std::move(suivi);
   return l;

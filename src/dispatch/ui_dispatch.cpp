@@ -13,14 +13,17 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 
 #include "bracket/aleatoire.h"
 #include "dispatch/dispatch_bdd.h"
+#include "dispatch/horaires_dispatch.h"
 #include "dispatch/validation_dispatch.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -32,6 +35,11 @@ namespace korvalis {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The estimated start column follows the clock and the results entered on the board meanwhile;
+// a result counts as entered at the first reading that shows it, so the pace is measured to
+// within this interval.
+constexpr int INTERVALLE_HORAIRES_MS = 10000;
 
 constexpr const char* TEXTE_QUITTER_FIN =
     "Si vous quittez maintenant, elles ne seront pas enregistrées.\n\nQuitter quand même ?";
@@ -65,10 +73,16 @@ void remplir(QTreeWidget* table, const std::vector<ItemCategorie>& items) {
   QList<QTreeWidgetItem*> lignes;
   for (const auto& item : items) {
     auto* ligne = new QTreeWidgetItem({qstr(item.nom), qstr(format_duree_hm(static_cast<double>(item.duree)))});
-    ligne->setTextAlignment(1, Qt::AlignCenter);
+    for (int col = 1; col < table->columnCount(); ++col) ligne->setTextAlignment(col, Qt::AlignCenter);
     lignes.append(ligne);
   }
   table->addTopLevelItems(lignes);
+}
+
+// A category whose fights are all fought has no start left.
+QString texte_debut(const std::map<std::string, long long>& debuts, const std::string& categorie) {
+  const auto it = debuts.find(categorie);
+  return it == debuts.end() ? qstr("Terminé") : qstr(heure_locale(it->second));
 }
 
 // Cages side by side: one column up to 3 cages, two up to 8, three beyond.
@@ -80,6 +94,7 @@ FenetreDispatch::FenetreDispatch(QWidget* parent, const CombattantsParCategorie&
                                  fs::path config_db, std::function<void()> on_close)
     : QWidget(parent, Qt::Window),
       etat_(preparer_donnees(valides, config_db)),
+      secondes_par_combat_(secondes_par_combat_des(config_db, etat_.toutes_les_cats())),
       db_path_(std::move(db_path)),
       on_close_(std::move(on_close)) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -95,6 +110,9 @@ FenetreDispatch::FenetreDispatch(QWidget* parent, const CombattantsParCategorie&
   construire_interface();
   prendre_signature();
   rafraichir_affichage();
+  auto* minuteur = new QTimer(this);
+  connect(minuteur, &QTimer::timeout, this, [this] { rafraichir_horaires(); });
+  minuteur->start(INTERVALLE_HORAIRES_MS);
   afficher_maximisee(this);
 }
 
@@ -147,7 +165,7 @@ void FenetreDispatch::construire_interface() {
   col->setContentsMargins(0, 0, 0, 0);
   auto* groupe = new QGroupBox(qstr("Pool d'attente"), gauche);
   auto* lg = new QVBoxLayout(groupe);
-  table_attente_ = nouvelle_table(groupe, "Temps Estimé", std::clamp(largeur_ecran_ * 6 / 100, 70, 110), 140);
+  table_attente_ = nouvelle_table(groupe, {{"Temps Estimé", std::clamp(largeur_ecran_ * 6 / 100, 70, 110)}}, 140);
   table_attente_->setObjectName(QStringLiteral("table_attente"));
   lg->addWidget(table_attente_);
   col->addWidget(groupe, 1);
@@ -179,11 +197,13 @@ void FenetreDispatch::construire_interface() {
   construire_cages();
 }
 
-QTreeWidget* FenetreDispatch::nouvelle_table(QWidget* parent, const char* entete_temps, int largeur_temps,
+QTreeWidget* FenetreDispatch::nouvelle_table(QWidget* parent, const std::vector<ColonneFixe>& colonnes,
                                              int largeur_min_categorie) {
   auto* table = new QTreeWidget(parent);
-  table->setColumnCount(2);
-  table->setHeaderLabels({qstr("Catégorie"), qstr(entete_temps)});
+  QStringList entetes{qstr("Catégorie")};
+  for (const auto& c : colonnes) entetes << qstr(c.entete);
+  table->setColumnCount(static_cast<int>(entetes.size()));
+  table->setHeaderLabels(entetes);
   table->setRootIsDecorated(false);
   table->setUniformRowHeights(true);
   table->setAllColumnsShowFocus(true);
@@ -199,13 +219,18 @@ QTreeWidget* FenetreDispatch::nouvelle_table(QWidget* parent, const char* entete
   table->header()->setStretchLastSection(false);
   table->header()->setSectionsMovable(false);
   table->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  table->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-  // Never narrower than its heading, which the bold font would otherwise cut on a small screen.
-  largeur_temps = std::max(largeur_temps, table->header()->fontMetrics().horizontalAdvance(qstr(entete_temps)) + 14);
-  table->header()->resizeSection(1, largeur_temps);
   table->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
-  table->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-  table->setMinimumWidth(largeur_min_categorie + largeur_temps + table->verticalScrollBar()->sizeHint().width() + 4);
+  int largeur_min = largeur_min_categorie + table->verticalScrollBar()->sizeHint().width() + 4;
+  for (int k = 0; k < static_cast<int>(colonnes.size()); ++k) {
+    const auto& c = colonnes[static_cast<std::size_t>(k)];
+    // Never narrower than its heading, which the bold font would otherwise cut on a small screen.
+    const int largeur = std::max(c.largeur, table->header()->fontMetrics().horizontalAdvance(qstr(c.entete)) + 14);
+    table->header()->setSectionResizeMode(k + 1, QHeaderView::Fixed);
+    table->header()->resizeSection(k + 1, largeur);
+    table->headerItem()->setTextAlignment(k + 1, Qt::AlignCenter);
+    largeur_min += largeur;
+  }
+  table->setMinimumWidth(largeur_min);
   return table;
 }
 
@@ -241,7 +266,7 @@ void FenetreDispatch::construire_cages() {
     entete->addWidget(bouton(cadre, qPrintable(QStringLiteral("retirer_%1").arg(i)), "↩ Retirer", "reset",
                              [this, i] { retirer(i); }, 120));
     col->addLayout(entete);
-    auto* table = nouvelle_table(cadre, "Temps", largeur_temps, 120);
+    auto* table = nouvelle_table(cadre, {{"Temps", largeur_temps}, {"Début", largeur_temps}}, 120);
     table->setObjectName(QStringLiteral("table_cage_%1").arg(i));
     col->addWidget(table, 1);
     grille_cages_->addWidget(cadre, (i - 1) / colonnes, (i - 1) % colonnes);
@@ -296,6 +321,34 @@ void FenetreDispatch::rafraichir_affichage() {
     panneaux_[c].total->setText(qstr("Total: " + format_duree_hm(static_cast<double>(etat_.total_cage(cage)))));
   }
   bouton_valider_->configure(OptionsBouton{.state = etat_._dispatch_est_complet() ? "normal" : "disabled"});
+  rafraichir_horaires();
+}
+
+// The lists as validated are read back with their results and the pace measured since the window
+// watches them; lists not validated yet are planned from now at the rules' pace, as if their first
+// fights started at once.
+void FenetreDispatch::rafraichir_horaires() {
+  const long long maintenant = static_cast<long long>(std::time(nullptr));
+  std::optional<PlanCages> plan;
+  if (!modifications_non_validees()) {
+    plan = plan_enregistre(db_path_, secondes_par_combat_);
+    if (plan && plan->empty()) plan.reset();  // nothing validated: the lists are only planned
+  }
+  if (plan) {
+    suivi_resultats_.observer(vainqueurs_du_plan(*plan), maintenant);
+  } else {
+    // Not watching: results entered meanwhile must not be timed at the next reading.
+    suivi_resultats_ = {};
+    plan = plan_prevu(etat_.cages(), secondes_par_combat_);
+  }
+  const auto debuts = debuts_categories(*plan, suivi_resultats_.heures(), maintenant);
+  for (std::size_t c = 0; c < panneaux_.size(); ++c) {
+    const auto& items = etat_.cage(static_cast<int>(c) + 1);
+    QTreeWidget* table = panneaux_[c].table;
+    for (int k = 0; k < table->topLevelItemCount() && k < static_cast<int>(items.size()); ++k) {
+      table->topLevelItem(k)->setText(COLONNE_DEBUT, texte_debut(debuts, items[static_cast<std::size_t>(k)].nom));
+    }
+  }
 }
 
 bool FenetreDispatch::modifications_non_validees() const {
@@ -327,6 +380,7 @@ void FenetreDispatch::valider_et_sauvegarder() {
     return;
   }
   prendre_signature();
+  rafraichir_horaires();
   dialogues().information(this, "Succès", "Dispatch généré avec succès.");
 }
 

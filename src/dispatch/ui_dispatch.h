@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "dispatch/etat_dispatch.h"
+#include "store/estimation_horaires.h"
 #include "store/gestion_bdd.h"
 
 class QLabel;
@@ -38,6 +41,11 @@ class FenetreDispatch : public QWidget {
   void valider_et_sauvegarder();
   void annulerdispatchbdd();
   void rafraichir_affichage();
+  // Only the estimated start column of the cage tables.
+  void rafraichir_horaires();
+
+  // The cage tables' columns: label, duration, estimated start.
+  static constexpr int COLONNE_DEBUT = 2;
 
   const EtatDispatch& etat() const { return etat_; }
   bool modifications_non_validees() const;
@@ -56,11 +64,18 @@ class FenetreDispatch : public QWidget {
   void construire_interface();
   // The cage panels and the "→ AIRE" buttons, made again for the current number of cages.
   void construire_cages();
-  QTreeWidget* nouvelle_table(QWidget* parent, const char* entete_temps, int largeur_temps, int largeur_min_categorie);
+  // A fixed-width column after the stretching "Catégorie" one.
+  struct ColonneFixe {
+    const char* entete;
+    int largeur;
+  };
+  QTreeWidget* nouvelle_table(QWidget* parent, const std::vector<ColonneFixe>& colonnes, int largeur_min_categorie);
   void appeler_on_close();
   void prendre_signature();
 
   EtatDispatch etat_;
+  std::map<std::string, long long> secondes_par_combat_;  // by category label
+  SuiviResultats suivi_resultats_;
   SignatureDispatch signature_sauvee_;
   std::filesystem::path db_path_;
   std::function<void()> on_close_;

@@ -62,13 +62,6 @@ MessageDispatch message_non_geree(const CategorieADessiner& c) {
           "Catégorie '" + c.nom + "': " + std::to_string(taille(c)) + " combattants.\nNon géré (max 48 avec 3 pools)."};
 }
 
-struct LigneNumerotee {
-  std::int64_t rowid = 0;
-  std::string niveau;
-  bool pool = true;  // a "POOL" row, or a file without pools
-  int numero_pool = 1;
-};
-
 // The cage's categories in its list order, then those found only in the rows, alphabetically.
 std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
                                           const std::map<std::string, std::vector<LigneNumerotee>>& lignes) {
@@ -84,6 +77,27 @@ std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation(
+    const std::vector<std::string>& liste, const std::map<std::string, std::vector<LigneNumerotee>>& lignes) {
+  std::vector<std::pair<std::string, const LigneNumerotee*>> ordre;
+  const auto categories = ordre_categories(liste, lignes);
+  for (const char phase : PHASES) {
+    for (const auto& nom : categories) {
+      std::vector<const LigneNumerotee*> a_numeroter;
+      for (const auto& l : lignes.at(nom)) {
+        if (lettre_slot(l.niveau) == phase) a_numeroter.push_back(&l);
+      }
+      const auto cle = [](const LigneNumerotee* l) {
+        return std::tuple(l->pool ? 0 : 1, l->pool ? l->numero_pool : POOL_HORS_POOLS, numero_slot(l->niveau));
+      };
+      std::stable_sort(a_numeroter.begin(), a_numeroter.end(),
+                       [&](const LigneNumerotee* a, const LigneNumerotee* b) { return cle(a) < cle(b); });
+      for (const LigneNumerotee* l : a_numeroter) ordre.emplace_back(nom, l);
+    }
+  }
+  return ordre;
+}
 
 long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
                           const std::vector<CategorieADessiner>& categories) {
@@ -141,26 +155,12 @@ void numeroter_combats_final(SQLite::Database& db, const ColonnesCombats& colonn
     const auto& liste = cage >= 1 && static_cast<std::size_t>(cage) <= categories_par_cage.size()
                             ? categories_par_cage[static_cast<std::size_t>(cage - 1)]
                             : aucune;
-    const auto ordre = ordre_categories(liste, lignes);
     long long compteur = 1;
-    for (const char phase : PHASES) {
-      for (const auto& nom : ordre) {
-        std::vector<const LigneNumerotee*> a_numeroter;
-        for (const auto& l : lignes.at(nom)) {
-          if (lettre_slot(l.niveau) == phase) a_numeroter.push_back(&l);
-        }
-        const auto cle = [](const LigneNumerotee* l) {
-          return std::tuple(l->pool ? 0 : 1, l->pool ? l->numero_pool : POOL_HORS_POOLS, numero_slot(l->niveau));
-        };
-        std::stable_sort(a_numeroter.begin(), a_numeroter.end(),
-                         [&](const LigneNumerotee* a, const LigneNumerotee* b) { return cle(a) < cle(b); });
-        for (const LigneNumerotee* l : a_numeroter) {
-          maj.reset();
-          maj.bind(1, static_cast<int64_t>(compteur++));
-          maj.bind(2, static_cast<int64_t>(l->rowid));
-          exiger_une_ligne(maj, "Numérotation de '" + nom + "' " + l->niveau);
-        }
-      }
+    for (const auto& [nom, l] : ordre_de_numerotation(liste, lignes)) {
+      maj.reset();
+      maj.bind(1, static_cast<int64_t>(compteur++));
+      maj.bind(2, static_cast<int64_t>(l->rowid));
+      exiger_une_ligne(maj, "Numérotation de '" + nom + "' " + l->niveau);
     }
   }
 }

@@ -6,8 +6,11 @@
 // together, or nothing changes at all.
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bracket/aleatoire.h"
@@ -60,6 +63,20 @@ long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
 // placement, and each fight's corners written; every update must change exactly one row.
 void effectuer_tirage_complet(SQLite::Database& db, const ColonnesCombats& colonnes,
                               const std::vector<CategorieADessiner>& categories, GenerateurAleatoire& gen);
+
+// A fight as the numbering sees it.
+struct LigneNumerotee {
+  std::int64_t rowid = 0;
+  std::string niveau;
+  bool pool = true;  // a "POOL" row, or a file without pools
+  int numero_pool = 1;
+};
+
+// One cage's rows, by category, in the order they are numbered (each with its category): the
+// phases H, Q, D, F in turn, within a phase the categories of `liste` in order (others after,
+// alphabetically), a category's pools before its final bracket, then the level's number.
+std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation(
+    const std::vector<std::string>& liste, const std::map<std::string, std::vector<LigneNumerotee>>& lignes);
 
 // Numbers every fight that has a cage, cage by cage from 1: the phases H, Q, D, F in turn, within
 // a phase the categories in the cage's list order (others after, alphabetically), a category's

@@ -27,7 +27,7 @@ class DonneesDirect : public ::testing::Test {
   PublicationDirect publier(long long maintenant) {
     auto i = lire_instantane_direct(c.db(), c.config());
     EXPECT_TRUE(i.lisible) << i.erreur;
-    suivi.observer(i, maintenant);
+    observer(suivi, i, maintenant);
     return PublicationDirect(std::move(i), suivi.heures(), maintenant);
   }
 
@@ -134,20 +134,20 @@ TEST_F(DonneesDirect, HeuresDesResultatsVusArriver) {
   auto i = lire_instantane_direct(c.db(), c.config());
   c.gagner(1, 1, true, "Soumission");
   SuiviResultats s;
-  s.observer(lire_instantane_direct(c.db(), c.config()), 100);  // already there: no time
+  observer(s, lire_instantane_direct(c.db(), c.config()), 100);  // already there: no time
   EXPECT_TRUE(s.heures().empty());
   const long long id2 = c.combat(1, 2).id;
   c.gagner(1, 2, true, "Soumission");
-  s.observer(lire_instantane_direct(c.db(), c.config()), 200);
+  observer(s, lire_instantane_direct(c.db(), c.config()), 200);
   EXPECT_EQ(s.heures(), (std::map<long long, long long>{{id2, 200}}));
-  s.observer(lire_instantane_direct(c.db(), c.config()), 300);  // unchanged: keeps its time
+  observer(s, lire_instantane_direct(c.db(), c.config()), 300);  // unchanged: keeps its time
   EXPECT_EQ(s.heures(), (std::map<long long, long long>{{id2, 200}}));
   c.executer("UPDATE combats SET vainqueur = " + std::to_string(*c.combat(1, 2).bleu) +
              " WHERE rowid = " + std::to_string(id2));
-  s.observer(lire_instantane_direct(c.db(), c.config()), 400);  // another winner: a new result
+  observer(s, lire_instantane_direct(c.db(), c.config()), 400);  // another winner: a new result
   EXPECT_EQ(s.heures(), (std::map<long long, long long>{{id2, 400}}));
   c.executer("UPDATE combats SET vainqueur = NULL WHERE rowid = " + std::to_string(id2));
-  s.observer(lire_instantane_direct(c.db(), c.config()), 500);  // undone
+  observer(s, lire_instantane_direct(c.db(), c.config()), 500);  // undone
   EXPECT_TRUE(s.heures().empty());
   (void)i;
 }

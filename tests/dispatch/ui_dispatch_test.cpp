@@ -2,7 +2,11 @@
 // questions answered, on a real competition file in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <set>
+
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -13,6 +17,7 @@
 #include "app/ui_menu.h"
 #include "competition_dispatch.h"
 #include "dispatch/ui_dispatch.h"
+#include "store/estimation_horaires.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
@@ -119,6 +124,59 @@ TEST_F(Dispatch, AssignerRetirerAutoPuisValider) {
   EXPECT_EQ(fermetures, 1);
   test::detruire_fermees();
   EXPECT_TRUE(f.isNull());
+}
+
+// The cage tables' estimated start: planned from now before validation, the fights fought skipped
+// after it, and never narrower than its heading.
+TEST_F(Dispatch, DebutEstimeDesCategoriesDansLesAires) {
+  const long long avant = static_cast<long long>(std::time(nullptr));
+  auto f = ouvrir();
+  choisir(attente(f), {0, 2});  // Seniors (7 fights of 600 s), whose final comes before the Cadets' one
+  cliquer(f, "assigner_1");
+  choisir(attente(f), {0});
+  cliquer(f, "assigner_2");
+  const long long apres = static_cast<long long>(std::time(nullptr));
+  const auto debut = [&](int aire, int rangee) { return utf8(cage(f, aire)->topLevelItem(rangee)->text(2)); };
+  // The clock may turn a minute between the two readings.
+  const auto vers = [&](long long decalage) {
+    return std::set<std::string>{heure_locale(avant + decalage), heure_locale(apres + decalage)};
+  };
+  EXPECT_EQ(utf8(cage(f, 1)->headerItem()->text(2)), "Début");
+  EXPECT_TRUE(vers(0).contains(debut(1, 0)));
+  EXPECT_TRUE(vers(7 * 600).contains(debut(1, 1)));
+  EXPECT_TRUE(vers(0).contains(debut(2, 0)));
+  for (int aire = 1; aire <= 3; ++aire) {
+    QHeaderView* entete = cage(f, aire)->header();
+    EXPECT_GE(entete->sectionSize(2), entete->fontMetrics().horizontalAdvance(qstr("Début"))) << aire;
+  }
+
+  cliquer(f, "bouton_valider");
+  c.executer("UPDATE combats SET vainqueur = 1 WHERE categorie = 'Seniors -70kg'");
+  f->rafraichir_horaires();
+  EXPECT_EQ(debut(1, 0), "Terminé");
+  EXPECT_TRUE(vers(0).contains(debut(1, 1)));
+  delete f;
+}
+
+// Results seen coming in while the window watches give the pace: two results a second apart are
+// the fastest pace allowed, half the rules' durations, for the fights still to come.
+TEST_F(Dispatch, LAllureMesureeRapprocheLesDebuts) {
+  auto f = ouvrir();
+  choisir(attente(f), {0, 2});
+  cliquer(f, "assigner_1");
+  choisir(attente(f), {0});
+  cliquer(f, "assigner_2");
+  cliquer(f, "bouton_valider");
+  const long long avant = static_cast<long long>(std::time(nullptr));
+  for (int numero : {1, 2}) {
+    c.executer("UPDATE combats SET vainqueur = 1 WHERE cage = 1 AND num_combat = " + std::to_string(numero));
+    f->rafraichir_horaires();
+  }
+  const long long apres = static_cast<long long>(std::time(nullptr));
+  // Five Seniors fights left before the Cadets' final, at 300 s each instead of 600.
+  const std::set<std::string> attendu{heure_locale(avant + 5 * 300), heure_locale(apres + 5 * 300)};
+  EXPECT_TRUE(attendu.contains(utf8(cage(f, 1)->topLevelItem(1)->text(2))));
+  delete f;
 }
 
 TEST_F(Dispatch, QuestionsEnQuittant) {

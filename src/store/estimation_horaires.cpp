@@ -1,7 +1,9 @@
-#include "direct/estimation_horaires.h"
+#include "store/estimation_horaires.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace korvalis {
@@ -55,6 +57,35 @@ std::map<long long, long long> estimer_debuts(const std::vector<CombatAPlanifier
     premier = false;
   }
   return debuts;
+}
+
+void SuiviResultats::observer(const std::map<long long, long long>& vainqueurs, long long maintenant) {
+  std::map<long long, long long> heures;
+  for (const auto& [id, vainqueur] : vainqueurs) {
+    const auto avant = vainqueurs_.find(id);
+    const bool deja_vu = avant != vainqueurs_.end() && avant->second == vainqueur;
+    if (deja_vu) {
+      if (const auto h = heures_.find(id); h != heures_.end()) heures[id] = h->second;
+    } else if (!premier_) {
+      heures[id] = maintenant;
+    }
+  }
+  vainqueurs_ = vainqueurs;
+  heures_ = std::move(heures);
+  premier_ = false;
+}
+
+std::string heure_locale(long long epoch) {
+  const std::time_t t = static_cast<std::time_t>(epoch);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  char tampon[8];
+  std::snprintf(tampon, sizeof tampon, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return tampon;
 }
 
 }  // namespace korvalis

@@ -3,6 +3,7 @@
 // (rounds, rests and the change-over), scaled by the pace the cage has really kept so far, measured
 // from the moments its results came in. Times are seconds since the epoch.
 #include <map>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -38,5 +39,23 @@ Allure mesurer_allure(const std::vector<CombatAPlanifier>& combats, const std::m
 std::map<long long, long long> estimer_debuts(const std::vector<CombatAPlanifier>& combats,
                                               const std::map<long long, long long>& heures_resultats,
                                               long long maintenant);
+
+// When each result came in, as seen from successive readings: a winner that appears (or changes)
+// gets the moment of the reading that first shows it; an undone result loses its time. Results
+// already there at the first reading came in before anyone watched and have no time.
+class SuiviResultats {
+ public:
+  // `vainqueurs`: fight id → its winner, for every fight decided at this reading.
+  void observer(const std::map<long long, long long>& vainqueurs, long long maintenant);
+  const std::map<long long, long long>& heures() const { return heures_; }
+
+ private:
+  bool premier_ = true;
+  std::map<long long, long long> vainqueurs_;
+  std::map<long long, long long> heures_;
+};
+
+// "14:35" in local time.
+std::string heure_locale(long long epoch);
 
 }  // namespace korvalis

@@ -1,4 +1,4 @@
-#include "direct/estimation_horaires.h"
+#include "store/estimation_horaires.h"
 
 #include <gtest/gtest.h>
 
