@@ -110,10 +110,8 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     t.commit();
     r.succes = true;
     instantane_apres_action(db_path, ActionInstantane::AnnulationQualification);
-  } catch (const SQLite::Exception& e) {
-    r.erreur = raison_erreur_sqlite(e);
   } catch (const std::exception& e) {
-    r.erreur = e.what();
+    r.erreur = raison_erreur(e);
   }
   if (!r.succes) {
     r.lignes = 0;

@@ -296,10 +296,8 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     r.instantane = std::move(instantane);
     r.succes = true;
     instantane_apres_action(ctx.db_path, ActionInstantane::Qualification);
-  } catch (const SQLite::Exception& e) {
-    r.erreur = raison_erreur_sqlite(e);
   } catch (const std::exception& e) {
-    r.erreur = e.what();
+    r.erreur = raison_erreur(e);
   }
   if (!r.succes) {
     r.lignes = 0;

@@ -148,10 +148,8 @@ std::optional<fs::path> ecrire_instantane(const fs::path& db_path, ActionInstant
         &raison);
     if (!ecrit) return echec(raison);
     return cible;
-  } catch (const SQLite::Exception& e) {
-    return echec(raison_erreur_sqlite(e));
   } catch (const std::exception& e) {
-    return echec(e.what());
+    return echec(raison_erreur(e));
   }
 }
 
@@ -270,10 +268,8 @@ void instantane_apres_action(const fs::path& db_path, ActionInstantane action) n
 void instantane_avant_remplacement_resultats(const fs::path& db_path) noexcept {
   try {
     if (a_des_resultats(db_path)) instantane_apres_action(db_path, ActionInstantane::AvantValidationDispatch);
-  } catch (const SQLite::Exception& e) {
-    signaler_echec(ActionInstantane::AvantValidationDispatch, raison_erreur_sqlite(e));
   } catch (const std::exception& e) {
-    signaler_echec(ActionInstantane::AvantValidationDispatch, e.what());
+    signaler_echec(ActionInstantane::AvantValidationDispatch, raison_erreur(e));
   } catch (...) {
     signaler_echec(ActionInstantane::AvantValidationDispatch, "erreur inconnue");
   }
@@ -369,10 +365,8 @@ ResultatRestauration restaurer_instantane(const fs::path& db_path, const fs::pat
   try {
     remplacer_contenu(db_path, instantane);
     r.succes = true;
-  } catch (const SQLite::Exception& e) {
-    r.erreur = raison_erreur_sqlite(e);
   } catch (const std::exception& e) {
-    r.erreur = e.what();
+    r.erreur = raison_erreur(e);
   }
   appliquer_retention(db_path);
   return r;
