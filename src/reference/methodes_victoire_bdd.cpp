@@ -30,11 +30,6 @@ SQLite::Database ouvrir(const std::filesystem::path& chemin, Acces acces) {
   return ouvrir_base_existante(chemin, acces, /*cles_etrangeres=*/true);
 }
 
-std::string texte_erreur(const std::exception& e) {
-  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
-  return e.what();
-}
-
 // Runs `travail` (which returns the rows it changed) in one transaction. A result of zero rows is
 // a failure: nothing the user asked for happened. Any exception rolls everything back and becomes
 // the message for a duplicate (when given) or `prefixe_echec` followed by the error.
@@ -56,10 +51,10 @@ Ecriture ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r = {false, 0, e.message};
   } catch (const SQLite::Exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r = {false, 0, est_doublon(e) && si_doublon ? *si_doublon : message_erreur(prefixe_echec + texte_erreur(e))};
+    r = {false, 0, est_doublon(e) && si_doublon ? *si_doublon : message_erreur(prefixe_echec + raison_erreur(e))};
   } catch (const std::exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r = {false, 0, message_erreur(prefixe_echec + texte_erreur(e))};
+    r = {false, 0, message_erreur(prefixe_echec + raison_erreur(e))};
   }
   return r;
 }
@@ -201,7 +196,7 @@ ListesMethodes MethodesVictoireBdd::charger_listes(std::optional<long long> disc
     std::cerr << "❌ Chargement des méthodes de victoire : " << e.what() << '\n';
     r.disponibles.clear();
     r.autorisees.clear();
-    r.erreur = message_erreur("Chargement impossible : " + texte_erreur(e));
+    r.erreur = message_erreur("Chargement impossible : " + raison_erreur(e));
   }
   return r;
 }
@@ -231,7 +226,7 @@ EtatMethode MethodesVictoireBdd::etat_methode(long long id) const {
   } catch (const std::exception& e) {
     std::cerr << "❌ Lecture d'une méthode de victoire : " << e.what() << '\n';
     r = {};
-    r.erreur = message_erreur("Suppression impossible : " + texte_erreur(e));
+    r.erreur = message_erreur("Suppression impossible : " + raison_erreur(e));
   }
   return r;
 }

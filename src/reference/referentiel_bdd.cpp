@@ -60,10 +60,10 @@ Resultat ecrire(const std::filesystem::path& chemin, const char* operation, cons
     r.message = message_erreur(e.what());
   } catch (const SQLite::Exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = message_erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + e.what());
+    r.message = message_erreur(est_doublon(e) && !si_doublon.empty() ? si_doublon : prefixe_echec + raison_erreur(e));
   } catch (const std::exception& e) {
     std::cerr << "❌ " << operation << " : " << e.what() << '\n';
-    r.message = message_erreur(prefixe_echec + e.what());
+    r.message = message_erreur(prefixe_echec + raison_erreur(e));
   }
   return r;
 }

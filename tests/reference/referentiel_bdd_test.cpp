@@ -252,7 +252,7 @@ TEST(AjoutCategorie, RienSansLibelleAvertissementSansDiscipline) {
   const Resultat orpheline = ref.ajouter(987654, "Senior -70");
   ASSERT_TRUE(orpheline.message);
   EXPECT_EQ(orpheline.message->titre, "Erreur");
-  EXPECT_EQ(orpheline.message->texte, "Ajout impossible : FOREIGN KEY constraint failed");
+  EXPECT_EQ(orpheline.message->texte, "Ajout impossible : Erreur de la base de données. (FOREIGN KEY constraint failed)");
   EXPECT_EQ(base.compter("SELECT COUNT(*) FROM categories_maitres"), avant);
 }
 
@@ -321,7 +321,7 @@ TEST(ModificationGroupee, SousLeMinimumOuEchecRienNestEcrit) {
                 "BEGIN SELECT RAISE(ABORT, 'refus de test'); END");
   const Resultat r = ref.modif_groupee(Champ::repos, ids, 30);
   EXPECT_FALSE(r.reussi);
-  EXPECT_EQ(r.message, erreur("Modification groupée impossible : refus de test"));
+  EXPECT_EQ(r.message, erreur("Modification groupée impossible : Erreur de la base de données. (refus de test)"));
   EXPECT_EQ(base.compter("SELECT COUNT(*) FROM categories_maitres WHERE repos = 30"), 0);
   EXPECT_EQ(base.compter("SELECT COUNT(*) FROM categories_maitres WHERE repos IS NULL OR repos < 0"), 0);
 }
@@ -361,7 +361,7 @@ TEST(SuppressionCategories, PlusieursLignesToutOuRien) {
                 "BEGIN SELECT RAISE(ABORT, 'refus de test'); END");
   const Resultat echec = ref.supprimer({base.id_categorie("K1 Senior H -60 kg"), base.id_categorie("K1 Senior H -65 kg")});
   EXPECT_FALSE(echec.reussi);
-  EXPECT_EQ(echec.message, erreur("Suppression impossible : refus de test"));
+  EXPECT_EQ(echec.message, erreur("Suppression impossible : Erreur de la base de données. (refus de test)"));
   EXPECT_EQ(base.compter("SELECT COUNT(*) FROM categories_maitres"), avant);
 
   base.executer("DROP TRIGGER refus");

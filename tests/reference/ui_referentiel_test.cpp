@@ -419,7 +419,7 @@ TEST_F(Editeur, EchecDEcritureSignaleFenetreUtilisable) {
   dialogues.repondre(true);
   cliquer(bouton("bouton_supprimer"));
   EXPECT_EQ(*dialogues.dernier(),
-            (Appel{Genre::Erreur, "Erreur", "Suppression impossible : base verrouillée pour le test"}));
+            (Appel{Genre::Erreur, "Erreur", "Suppression impossible : Erreur de la base de données. (base verrouillée pour le test)"}));
   EXPECT_EQ(table->topLevelItemCount(), 16);
 
   taper(libelle, "Senior -70");
