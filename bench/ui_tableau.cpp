@@ -6,7 +6,6 @@
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,12 +82,3 @@ void BM_suivant(benchmark::State& state) {
 BENCHMARK(BM_suivant)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

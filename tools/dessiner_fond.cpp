@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <iostream>
 
+#include "octogone.h"
+
 namespace {
 
 // A small fixed-seed generator so the picture does not change between builds.
@@ -22,17 +24,6 @@ struct Bruit {
     return static_cast<int>(etat % (2 * amplitude + 1)) - amplitude;
   }
 };
-
-QPainterPath octogone(QPointF centre, double rayon) {
-  QPainterPath p;
-  for (int i = 0; i < 8; ++i) {
-    const double a = (22.5 + 45.0 * i) * M_PI / 180.0;
-    const QPointF pt(centre.x() + rayon * std::cos(a), centre.y() + rayon * std::sin(a));
-    if (i == 0) p.moveTo(pt); else p.lineTo(pt);
-  }
-  p.closeSubpath();
-  return p;
-}
 
 }  // namespace
 

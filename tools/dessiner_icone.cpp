@@ -17,20 +17,11 @@
 #include "base/fichier_sur.h"
 #include "base/utils_paths.h"
 
+#include "octogone.h"
+
 namespace {
 
 constexpr int TAILLES[] = {16, 24, 32, 48, 64, 128, 256};
-
-QPainterPath octogone(QPointF centre, double rayon) {
-  QPainterPath p;
-  for (int i = 0; i < 8; ++i) {
-    const double a = (22.5 + 45.0 * i) * M_PI / 180.0;
-    const QPointF pt(centre.x() + rayon * std::cos(a), centre.y() + rayon * std::sin(a));
-    if (i == 0) p.moveTo(pt); else p.lineTo(pt);
-  }
-  p.closeSubpath();
-  return p;
-}
 
 // Drawn at each size rather than scaled down, so that the small sizes stay sharp.
 QImage dessiner(int taille) {
