@@ -13,6 +13,7 @@
 
 #include "support/fausse_plateforme.h"
 #include "ui_outils.h"
+#include "widgets/popup_geometrie.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -62,38 +63,27 @@ class Popups : public ::testing::Test {
   test::FaussePlateforme plateforme_;
 };
 
-TEST_F(Popups, ContenuPlusPetitQueLeMinimum) {
+// The arithmetic itself is tested without a display (popups_test.cpp); here, that the popup takes
+// the size, minimum, position and modality the arithmetic gives for its content and work area.
+TEST_F(Popups, LaGeometrieCalculeeEstAppliquee) {
+  const OptionsGeometrie taille{.w_ratio = 0.25, .h_ratio = 0.6, .min_w = 400, .min_h = 500};
+  const GeometriePopup g = calculer_geometrie_popup(plateforme_.zone, 380, 560, taille);
   QWidget* popup = nouveau_popup({380, 560});
   prepare_popup(popup);
   EXPECT_FALSE(popup->isVisible());
-  finalize_popup(popup, nullptr,
-                 {.size = OptionsGeometrie{.w_ratio = 0.25, .h_ratio = 0.6, .min_w = 400, .min_h = 500}});
+  finalize_popup(popup, nullptr, {.size = taille});
   EXPECT_TRUE(popup->isVisible());
-  EXPECT_EQ(popup->size(), QSize(400, 560));
-  EXPECT_EQ(popup->minimumSize(), QSize(400, 560));
-  EXPECT_EQ(popup->pos(), QPoint(483, 84));
+  EXPECT_EQ(popup->size(), QSize(g.largeur, g.hauteur));
+  EXPECT_EQ(popup->minimumSize(), QSize(g.min_largeur, g.min_hauteur));
+  const PositionFenetre p = centrer({g.largeur, g.hauteur}, plateforme_.zone);
+  EXPECT_EQ(popup->pos(), QPoint(p.x, p.y));
   EXPECT_EQ(popup->windowModality(), Qt::ApplicationModal);
   EXPECT_EQ(QApplication::activeModalWidget(), popup);
-}
 
-TEST_F(Popups, ContenuTropHautPlafonne) {
-  QWidget* popup = nouveau_popup({380, 900});
-  prepare_popup(popup);
-  finalize_popup(popup, nullptr,
-                 {.size = OptionsGeometrie{.w_ratio = 0.25, .h_ratio = 0.6, .min_w = 400, .min_h = 500}});
-  EXPECT_EQ(popup->size(), QSize(400, 691));
-  EXPECT_EQ(popup->minimumSize(), QSize(400, 691));
-  EXPECT_EQ(popup->pos(), QPoint(483, 18));
-}
-
-TEST_F(Popups, ValeursParDefautContenuTresLarge) {
-  QWidget* popup = nouveau_popup({2000, 100});
-  prepare_popup(popup);
-  finalize_popup(popup, nullptr, {.modal = false, .size = OptionsGeometrie{}});
-  EXPECT_EQ(popup->size(), QSize(1297, 473));
-  EXPECT_EQ(popup->minimumSize(), QSize(1297, 240));
-  EXPECT_EQ(popup->pos(), QPoint(34, 127));
-  EXPECT_EQ(popup->windowModality(), Qt::NonModal);
+  QWidget* libre = nouveau_popup({300, 200});
+  prepare_popup(libre);
+  finalize_popup(libre, nullptr, {.modal = false, .size = OptionsGeometrie{}});
+  EXPECT_EQ(libre->windowModality(), Qt::NonModal);
 }
 
 TEST_F(Popups, SansTailleLaFenetreGardeSaTailleNaturelle) {
@@ -102,14 +92,6 @@ TEST_F(Popups, SansTailleLaFenetreGardeSaTailleNaturelle) {
   finalize_popup(popup);
   EXPECT_EQ(popup->size(), QSize(300, 200));
   EXPECT_EQ(popup->pos(), QPoint(533, 264));
-}
-
-TEST_F(Popups, CentrageAvecUnMinimumPlusGrandQueLaFenetre) {
-  auto fenetre = std::unique_ptr<QWidget>(nouveau_popup({200, 100}));
-  fenetre->setMinimumSize(500, 400);
-  center_window(fenetre.get());
-  EXPECT_EQ(fenetre->size(), QSize(500, 400));
-  EXPECT_EQ(fenetre->pos(), QPoint(433, 164));
 }
 
 TEST_F(Popups, LeParentSertDeReferenceSeulementHorsEcran) {

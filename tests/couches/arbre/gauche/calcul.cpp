@@ -1,0 +1,3 @@
+#include <string>
+#include <QString>
+#include "gauche/ui_vue.h"

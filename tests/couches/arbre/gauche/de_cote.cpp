@@ -1,0 +1,2 @@
+#include "bas/bas.h"
+#include "droite/droite.h"
