@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "board/annulation.h"
-#include "base/environnement.h"
+#include "platform/environnement.h"
 #include "board/qualification.h"
 #include "direct/qt_serveur_direct.h"
 #include "evenement_dispatch.h"

@@ -9,6 +9,7 @@
 
 #include "base/utils_paths.h"
 #include "fighters/ui_combattants.h"
+#include "platform/dossiers_application.h"
 #include "registre_synthetique.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "base/fichier_sur.h"
 #include "base/utils_paths.h"
+#include "platform/fichier_sur.h"
 
 namespace {
 

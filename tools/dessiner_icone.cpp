@@ -14,8 +14,8 @@
 #include <iostream>
 #include <vector>
 
-#include "base/fichier_sur.h"
 #include "base/utils_paths.h"
+#include "platform/fichier_sur.h"
 
 #include "octogone.h"
 

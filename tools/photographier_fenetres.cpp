@@ -45,6 +45,7 @@
 #include "documents/ui_feuille_controle.h"
 #include "fighters/ui_combattants.h"
 #include "fighters/ui_fiche_combattant.h"
+#include "platform/dossiers_application.h"
 #include "platform/plateforme.h"
 #include "reference/ui_methode_victoire.h"
 #include "reference/ui_referentiel.h"

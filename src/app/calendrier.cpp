@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "base/environnement.h"
 #include "base/texte.h"
+#include "platform/environnement.h"
 
 namespace korvalis {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "store/config_globale.h"
 #include "store/reparation_config.h"
 

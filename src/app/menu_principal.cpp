@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "base/texte.h"
 #include "store/gestion_bdd.h"
 

@@ -10,7 +10,7 @@
 #include <QScreen>
 
 #include "app/demarrage.h"
-#include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "platform/plateforme.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"

@@ -20,6 +20,7 @@
 #include "app/ui_sauvegardes.h"
 #include "app/ui_calendrier.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "fighters/import_liste.h"
 #include "base/texte.h"
 #include "board/ui_tableaux.h"

@@ -14,8 +14,8 @@
 #include <algorithm>
 
 #include "base/texte.h"
-#include "base/utils_paths.h"
 #include "board/methodes_victoire.h"
+#include "platform/dossiers_application.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_popups.h"
 

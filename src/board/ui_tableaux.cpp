@@ -28,6 +28,7 @@
 #include "base/utils_paths.h"
 #include "board/ui_corrections.h"
 #include "board/ui_qualification.h"
+#include "platform/dossiers_application.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_popups.h"

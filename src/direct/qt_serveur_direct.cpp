@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 
 namespace korvalis {
 

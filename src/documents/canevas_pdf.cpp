@@ -7,8 +7,9 @@
 #include <cstdlib>
 
 #include "base/texte.h"
-#include "base/fichier_sur.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
+#include "platform/fichier_sur.h"
 
 namespace korvalis {
 

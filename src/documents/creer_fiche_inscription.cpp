@@ -5,9 +5,10 @@
 #include <iostream>
 #include <memory>
 
-#include "base/fichier_sur.h"
 #include "base/texte.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
+#include "platform/fichier_sur.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

@@ -10,6 +10,7 @@
 #include "bracket/slots.h"
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
+#include "platform/dossiers_application.h"
 
 namespace korvalis {
 

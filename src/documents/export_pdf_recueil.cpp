@@ -9,6 +9,7 @@
 #include "documents/export_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/plateforme.h"
+#include "platform/zone_travail.h"
 #include "store/ordre_categories.h"
 #include "store/sqlite_outils.h"
 
@@ -297,13 +298,9 @@ bool imprimer_pdf(const fs::path& pdfpath, const OptionsImpression& impression) 
     std::cerr << "Impression: PDF introuvable: " << vers_utf8(pdfpath) << '\n';
     return false;
   }
-#if defined(_WIN32)
-  const char* lancee = "Impression lancée (Windows): ";
-  const char* echec = "Erreur impression Windows: ";
-#else
-  const char* lancee = "Impression lancée: ";
-  const char* echec = "Erreur impression: ";
-#endif
+  const bool windows = systeme_courant() == Systeme::Windows;
+  const char* lancee = windows ? "Impression lancée (Windows): " : "Impression lancée: ";
+  const char* echec = windows ? "Erreur impression Windows: " : "Erreur impression: ";
   std::string erreur;
   switch (plateforme().imprimer_fichier(absolu, impression.imprimante, std::max(1, impression.copies), &erreur)) {
     case IssueImpression::Lancee:

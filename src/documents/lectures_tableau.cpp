@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "base/texte.h"
-#include "base/utils_paths.h"
 #include "bracket/slots.h"
+#include "platform/dossiers_application.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

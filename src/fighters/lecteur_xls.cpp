@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "base/environnement.h"
 #include "base/texte.h"
 #include "base/utils_paths.h"
+#include "platform/environnement.h"
 
 namespace korvalis {
 
@@ -122,11 +122,7 @@ Feuille decoder_sortie_xls(std::string_view sortie) {
 
 fs::path programme_lecteur_xls() {
   if (!g_programme_choisi.empty()) return g_programme_choisi;
-#if defined(_WIN32)
-  return dossier_executable() / "korvalis_lecteur_xls.exe";
-#else
-  return dossier_executable() / "korvalis_lecteur_xls";
-#endif
+  return dossier_executable() / (std::string("korvalis_lecteur_xls") + SUFFIXE_EXECUTABLE);
 }
 
 void definir_programme_lecteur_xls(fs::path programme) { g_programme_choisi = std::move(programme); }

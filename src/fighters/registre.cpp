@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "base/texte.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"

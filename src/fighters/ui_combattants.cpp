@@ -22,6 +22,7 @@
 #include <iostream>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "fighters/fiche_combattant.h"
 #include "fighters/import_liste.h"
 #include "base/texte.h"

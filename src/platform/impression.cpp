@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "base/environnement.h"
 #include "base/utils_paths.h"
+#include "platform/environnement.h"
 
 namespace korvalis {
 
@@ -31,14 +31,9 @@ std::optional<CommandeImpression> commande_impression(bool lp_trouve, bool lpr_t
 std::optional<fs::path> chercher_programme(std::string_view nom) {
   const auto chemins = variable_environnement("PATH");
   if (!chemins) return std::nullopt;
-#if defined(_WIN32)
-  constexpr char SEPARATEUR = ';';
-#else
-  constexpr char SEPARATEUR = ':';
-#endif
   std::string_view reste = *chemins;
   while (true) {
-    const std::size_t fin = reste.find(SEPARATEUR);
+    const std::size_t fin = reste.find(SEPARATEUR_CHEMINS);
     const std::string_view dossier = reste.substr(0, fin);
     if (!dossier.empty()) {
       const fs::path candidat = depuis_utf8(dossier) / depuis_utf8(nom);

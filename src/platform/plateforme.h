@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "base/environnement.h"
+#include "platform/environnement.h"
 #include "platform/impression.h"
 #include "platform/zone_travail.h"
 

@@ -5,16 +5,6 @@
 
 namespace korvalis {
 
-Systeme systeme_courant() {
-#if defined(_WIN32)
-  return Systeme::Windows;
-#elif defined(__APPLE__)
-  return Systeme::MacOS;
-#else
-  return Systeme::Autre;
-#endif
-}
-
 ZoneTravail calculer_zone_travail(Systeme systeme, int largeur_ecran, int hauteur_ecran,
                                   std::optional<ZoneTravail> zone_windows) {
   const ZoneTravail ecran{0, 0, largeur_ecran, hauteur_ecran};

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "reference/ui_messages.h"
 #include "widgets/dialogues.h"
 #include "widgets/ui_buttons.h"

@@ -7,11 +7,12 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "base/fichier_sur.h"
 #include "base/texte.h"
 #include "base/utils_paths.h"
 #include "documents/canevas_pdf.h"
 #include "fighters/lecture_csv.h"
+#include "platform/dossiers_application.h"
+#include "platform/fichier_sur.h"
 
 namespace korvalis {
 

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "stats/disposition_stats.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"

@@ -16,9 +16,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "base/environnement.h"
 #include "base/texte.h"
 #include "base/utils_paths.h"
+#include "platform/environnement.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/date_heure_locale.h"
+
 namespace korvalis {
 
 namespace {
@@ -76,13 +78,7 @@ void SuiviResultats::observer(const std::map<long long, long long>& vainqueurs, 
 }
 
 std::string heure_locale(long long epoch) {
-  const std::time_t t = static_cast<std::time_t>(epoch);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &t);
-#else
-  localtime_r(&t, &tm);
-#endif
+  const std::tm tm = date_heure_locale(static_cast<std::time_t>(epoch));
   char tampon[8];
   std::snprintf(tampon, sizeof tampon, "%02d:%02d", tm.tm_hour, tm.tm_min);
   return tampon;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

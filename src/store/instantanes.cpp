@@ -13,9 +13,10 @@
 #include <system_error>
 #include <tuple>
 
-#include "base/environnement.h"
-#include "base/fichier_sur.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
+#include "platform/environnement.h"
+#include "platform/fichier_sur.h"
 #include "store/gestion_bdd.h"
 #include "store/reparation_config.h"
 #include "store/sqlite_outils.h"

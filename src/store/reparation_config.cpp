@@ -7,9 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "base/environnement.h"
-#include "base/fichier_sur.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
+#include "platform/environnement.h"
+#include "platform/fichier_sur.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

@@ -5,6 +5,7 @@
 #include "app/demarrage.h"
 #include "app/menu_geometrie.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 

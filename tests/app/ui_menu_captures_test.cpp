@@ -22,6 +22,7 @@
 #include "store/instantanes.h"
 #include "app/ui_menu.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"

@@ -15,6 +15,7 @@
 #include "app/ui_menu.h"
 #include "documents/ui_feuille_controle.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/classeurs_test.h"

@@ -15,6 +15,7 @@
 #include "app/ui_menu.h"
 #include "app/ui_sauvegardes.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"
 #include "support/dossier_temp.h"

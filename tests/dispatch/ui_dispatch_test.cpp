@@ -17,6 +17,7 @@
 #include "app/ui_menu.h"
 #include "competition_dispatch.h"
 #include "dispatch/ui_dispatch.h"
+#include "platform/dossiers_application.h"
 #include "store/estimation_horaires.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"

@@ -2,9 +2,9 @@
 // look at them (pdftoppm -png). Skipped otherwise.
 #include <map>
 
-#include "base/environnement.h"
 #include "base/utils_paths.h"
 #include "export_pdf_fixture.h"
+#include "platform/environnement.h"
 
 namespace korvalis {
 namespace {

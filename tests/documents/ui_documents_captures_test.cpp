@@ -12,6 +12,7 @@
 #include "documents/feuille_controle.h"
 #include "documents/ui_feuille_controle.h"
 #include "documents/ui_fiche_inscription.h"
+#include "platform/dossiers_application.h"
 #include "store/gestion_bdd.h"
 #include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "store/config_globale.h"
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"

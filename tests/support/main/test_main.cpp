@@ -1,8 +1,8 @@
 // Test entry point of the Qt-free tests: the resources are those the build staged.
 #include <gtest/gtest.h>
 
-#include "base/utils_paths.h"
 #include "fighters/lecteur_xls.h"
+#include "platform/dossiers_application.h"
 #include "support/dossier_temp.h"
 
 int main(int argc, char** argv) {

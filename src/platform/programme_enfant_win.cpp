@@ -5,14 +5,12 @@
 
 #include "base/utils_paths.h"
 
-#if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 #include <atomic>
 #include <cstdio>
-#endif
 
 namespace korvalis {
 
@@ -20,25 +18,17 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> arguments_utf8(int argc, char** argv) {
   std::vector<std::string> r;
-#if defined(_WIN32)
   int n = 0;
   if (wchar_t** larges = CommandLineToArgvW(GetCommandLineW(), &n)) {
     for (int i = 0; i < n; ++i) r.push_back(vers_utf8(fs::path(larges[i])));
     LocalFree(larges);
     return r;
   }
-#endif
   for (int i = 0; i < argc; ++i) r.emplace_back(argv[i]);
   return r;
 }
 
-void sortie_standard_binaire() {
-#if defined(_WIN32)
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-}
-
-#if defined(_WIN32)
+void sortie_standard_binaire() { _setmode(_fileno(stdout), _O_BINARY); }
 
 namespace {
 
@@ -95,13 +85,5 @@ CheminEtroit::~CheminEtroit() {
   std::error_code ec;
   fs::remove(copie_, ec);
 }
-
-#else
-
-CheminEtroit::CheminEtroit(const fs::path& source) : texte_(source.string()) {}
-
-CheminEtroit::~CheminEtroit() = default;
-
-#endif
 
 }  // namespace korvalis

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "base/fichier_sur.h"
 #include "base/utils_paths.h"
+#include "platform/fichier_sur.h"
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+// The facts about the running process and its system that the portable code is built on. Each
+// system answers them in its own file (environnement_posix.cpp, environnement_win.cpp).
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace korvalis {
+
+// An environment variable as UTF-8 text; none when unset.
+std::optional<std::string> variable_environnement(const char* nom);
+
+// The user's home folder from the variable the system keeps it in (USERPROFILE on Windows, HOME
+// elsewhere), as UTF-8 text; none when unset.
+std::optional<std::string> dossier_personnel();
+
+// The folder holding the running executable (empty when it cannot be found).
+std::filesystem::path dossier_executable();
+
+// How the file name of a program ends: ".exe" on Windows, nothing elsewhere.
+extern const char* const SUFFIXE_EXECUTABLE;
+
+// What separates the folders listed in PATH: ';' on Windows, ':' elsewhere.
+extern const char SEPARATEUR_CHEMINS;
+
+// The local date and time now, or of a given instant, in the system's time zone.
+std::tm heure_locale();
+std::tm heure_locale(std::time_t instant);
+
+}  // namespace korvalis
