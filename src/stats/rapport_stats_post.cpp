@@ -10,8 +10,8 @@
 #include "base/fichier_sur.h"
 #include "base/texte.h"
 #include "base/utils_paths.h"
-#include "documents/canevas_pdf.h"
-#include "fighters/lecture_csv.h"
+#include "formats/canevas_pdf.h"
+#include "formats/lecture_csv.h"
 
 namespace korvalis {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/utils_paths.h"
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
 #include "support/dossier_temp.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "base/utils_paths.h"
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
 #include "support/dossier_temp.h"
 
 int main(int argc, char** argv) {
