@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fighters/lecture_tableur.h"
+#include "formats/lecture_tableur.h"
 #include "support/classeurs_test.h"
 
 using namespace korvalis;

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "fighters/import_combattants.h"
-#include "fighters/lecture_csv.h"
 #include "base/texte.h"
+#include "fighters/import_combattants.h"
+#include "formats/lecture_csv.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

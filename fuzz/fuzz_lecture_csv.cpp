@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "fighters/lecture_csv.h"
 #include "base/texte.h"
+#include "formats/lecture_csv.h"
 
 using namespace korvalis;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/texte.h"
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
 
 using namespace korvalis;
 

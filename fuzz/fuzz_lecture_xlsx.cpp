@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fighters/lecture_tableur.h"
 #include "base/texte.h"
+#include "formats/lecture_tableur.h"
 
 using namespace korvalis;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "documents/canevas_pdf.h"
+#include "formats/canevas_pdf.h"
 
 namespace korvalis {
 

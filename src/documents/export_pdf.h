@@ -14,7 +14,7 @@
 
 #include "bracket/cible_bracket.h"
 #include "bracket/gestion_tableaux.h"
-#include "documents/canevas_pdf.h"
+#include "formats/canevas_pdf.h"
 #include "store/gestion_bdd.h"
 
 namespace korvalis {

@@ -7,7 +7,7 @@
 
 #include "base/texte.h"
 #include "base/utils_paths.h"
-#include "documents/canevas_pdf.h"
+#include "formats/canevas_pdf.h"
 #include "platform/dossiers_application.h"
 #include "store/sqlite_outils.h"
 

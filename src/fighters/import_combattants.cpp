@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/utils_paths.h"
-#include "fighters/lecture_csv.h"
+#include "formats/lecture_csv.h"
 #include "base/texte.h"
-#include "fighters/limites_import.h"
+#include "formats/limites_import.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "fighters/lecture_csv.h"
+#include "formats/lecture_csv.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "base/utils_paths.h"
-#include "fighters/lecture_csv.h"
-#include "fighters/lecture_tableur.h"
+#include "formats/lecture_csv.h"
+#include "formats/lecture_tableur.h"
 #include "base/texte.h"
 
 namespace korvalis {

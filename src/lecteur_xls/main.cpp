@@ -1,5 +1,5 @@
 // korvalis_lecteur_xls FICHIER FEUILLE: reads the sheet FEUILLE (else the first one) of an .xls file
-// with FreeXL and writes its rows on standard output in the format of fighters/lecteur_xls.h. The
+// with FreeXL and writes its rows on standard output in the format of formats/lecteur_xls.h. The
 // program runs it in a child process, so that FreeXL's faults on damaged files end this process only.
 #include <cstdio>
 #include <exception>
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/utils_paths.h"
-#include "fighters/lecteur_xls.h"
-#include "fighters/lecture_tableur.h"
+#include "formats/lecteur_xls.h"
+#include "formats/lecture_tableur.h"
 #include "platform/programme_enfant.h"
 
 int main(int argc, char** argv) {

@@ -9,8 +9,8 @@
 
 #include "base/texte.h"
 #include "base/utils_paths.h"
-#include "documents/canevas_pdf.h"
-#include "fighters/lecture_csv.h"
+#include "formats/canevas_pdf.h"
+#include "formats/lecture_csv.h"
 #include "platform/dossiers_application.h"
 #include "platform/fichier_sur.h"
 

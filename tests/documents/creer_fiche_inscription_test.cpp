@@ -7,7 +7,7 @@
 #include "base/utils_paths.h"
 #include "documents/classeur_lu.h"
 #include "fighters/import_liste.h"
-#include "fighters/lecture_tableur.h"
+#include "formats/lecture_tableur.h"
 #include "platform/dossiers_application.h"
 #include "store/config_globale.h"
 #include "store/gestion_bdd.h"

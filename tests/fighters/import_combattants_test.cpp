@@ -6,7 +6,7 @@
 #include <random>
 
 #include "fighters/import_combattants.h"
-#include "fighters/limites_import.h"
+#include "formats/limites_import.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"

@@ -3,7 +3,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "fighters/import_liste.h"
-#include "fighters/limites_import.h"
+#include "formats/lecteur_xls.h"
+#include "formats/limites_import.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "support/classeurs_test.h"
@@ -102,13 +103,35 @@ TEST_F(ImportListe, RegistreGardeLesDatesEtNormaliseClubsEtCategories) {
 }
 
 TEST_F(ImportListe, ClasseurXlsDuFichierDeTest) {
-  const fs::path xls = test::fixtures("fighters") / "inscription.xls";
+  const fs::path xls = test::fixtures("formats") / "inscription.xls";
   EXPECT_EQ(importer_liste(RouteImport::Registre, base_, xls).resultat, (ResultatImport{true, 2, 0}));
   EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{
                                     {"DUPONT", "Jean-Pierre", "2001-03-15", "Senior -70 kg", "123456", "Étoile d'Or Lyon"},
                                     {"MARTIN", "Léa", "2001-03-05", "Junior -60 kg", "AB12", "Club A"},
                                 }));
   EXPECT_EQ(importer_liste(RouteImport::Creation, base_, xls).resultat, (ResultatImport{true, 0, 2}));
+}
+
+// The reader program dies on this workbook; the import reports it and goes on living.
+TEST_F(ImportListe, ClasseurXlsEndommageSurLesDeuxRoutes) {
+  const fs::path xls = tmp_ / "endommage.xls";
+  test::ecrire_fichier(xls, test::classeur_xls_endommage());
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    const auto issue = importer_liste(route, base_, xls);
+    EXPECT_EQ(issue.genre, G::ClasseurIllisible);
+    EXPECT_EQ(issue.detail, MESSAGE_XLS_ILLISIBLE);
+  }
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
+TEST_F(ImportListe, LecteurXlsAbsentCommeUneDependanceManquante) {
+  struct RetourAuLecteur {
+    ~RetourAuLecteur() { definir_programme_lecteur_xls(test::lecteur_xls_de_test()); }
+  } retour;
+  definir_programme_lecteur_xls(tmp_ / "korvalis_lecteur_xls");
+  const fs::path xls = tmp_ / "liste.xls";
+  fs::copy_file(test::fixtures("formats") / "inscription.xls", xls);
+  EXPECT_EQ(importer_liste(RouteImport::Registre, base_, xls).genre, G::DependanceManquante);
 }
 
 TEST_F(ImportListe, CsvDirectSansNormalisation) {

@@ -11,7 +11,7 @@
 
 #include "base/utils_paths.h"
 #include "competition_resultats.h"
-#include "fighters/lecture_csv.h"
+#include "formats/lecture_csv.h"
 #include "stats/rapport_stats_post.h"
 #include "store/gestion_bdd.h"
 #include "support/disque_plein.h"

@@ -182,4 +182,13 @@ PartiesZip lire_zip(const fs::path& chemin) {
 
 fs::path fixtures(const std::string& dossier) { return fs::path(KORVALIS_SOURCE_DIR) / "tests" / dossier / "fixtures"; }
 
+std::string classeur_xls_endommage() {
+  std::string octets = lire_fichier(fixtures("formats") / "inscription.xls");
+  const std::string marge_basse("\x28\x00\x08\x00", 4);
+  const auto p = octets.find(marge_basse);
+  if (p == std::string::npos) throw std::runtime_error("marge basse introuvable dans le classeur");
+  octets[p + 2] = '\x4D';
+  return octets;
+}
+
 }  // namespace korvalis::test

@@ -61,4 +61,9 @@ PartiesZip lire_zip(const std::filesystem::path& chemin);
 // The folder of the committed test fixtures of a test folder (tests/<dossier>/fixtures).
 std::filesystem::path fixtures(const std::string& dossier);
 
+// The committed .xls workbook (tests/formats/fixtures/inscription.xls) with the length of one record
+// (the bottom margin, 8 bytes) made far too long: FreeXL then reads past its buffers and the process
+// dies of a segmentation fault. Throws when the workbook no longer holds that record.
+std::string classeur_xls_endommage();
+
 }  // namespace korvalis::test

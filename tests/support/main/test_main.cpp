@@ -1,7 +1,7 @@
 // Test entry point of the Qt-free tests: the resources are those the build staged.
 #include <gtest/gtest.h>
 
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
 #include "platform/dossiers_application.h"
 #include "support/dossier_temp.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
 #include "platform/dossiers_application.h"
 #include "support/dossier_temp.h"
 

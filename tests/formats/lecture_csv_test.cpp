@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fighters/lecture_csv.h"
+#include "formats/lecture_csv.h"
 #include "support/dossier_temp.h"
 
 namespace korvalis {

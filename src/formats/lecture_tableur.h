@@ -4,34 +4,13 @@
 // The kind of file is told by its first bytes, not by its name, so a workbook saved under the other
 // extension still reads and a file that is neither gives a clear error.
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fighters/limites_import.h"
+#include "formats/feuille.h"
 
 namespace korvalis {
-
-class ErreurTableur : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A workbook beyond the bounds of limites_import.h. Reading stops at once: no other sheet is tried.
-class ClasseurTropVolumineux : public ErreurTableur {
- public:
-  ClasseurTropVolumineux() : ErreurTableur(TEXTE_CLASSEUR_TROP_VOLUMINEUX) {}
-};
-
-// Rows from the sheet's first row (row 1), each as long as its last non-empty cell; empty cells are
-// empty text. Numbers: whole numbers without ".0", others in their shortest form; cells formatted
-// as dates as YYYY-MM-DD (with " HH:MM:SS" when they hold a time); booleans TRUE/FALSE; formula
-// cells give their cached result.
-using Feuille = std::vector<std::vector<std::string>>;
-
-// Sheets larger than this many cells (rows × their width) are refused rather than exhausting memory.
-inline constexpr std::size_t CELLULES_MAX_FEUILLE = CELLULES_MAX_IMPORT;
 
 // The sheet named `nom_feuille` or, when that is missing or cannot be read, the first sheet.
 // Throws ErreurTableur when the file is not a readable workbook, ClasseurTropVolumineux when it
@@ -45,7 +24,7 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
 std::vector<std::string> noms_feuilles_xlsx(std::string_view octets);
 
 // An .xls file read by FreeXL in this very process. Only the .xls reader program calls it: damaged
-// files can crash FreeXL, so lire_feuille reads .xls through that program (fighters/lecteur_xls.h).
+// files can crash FreeXL, so lire_feuille reads .xls through that program (formats/lecteur_xls.h).
 Feuille lire_feuille_xls_freexl(const std::filesystem::path& chemin, const std::string& nom_feuille);
 
 // Whether this build can read each kind (.xls: whether the reader program is in its place).

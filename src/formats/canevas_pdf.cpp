@@ -1,4 +1,4 @@
-#include "documents/canevas_pdf.h"
+#include "formats/canevas_pdf.h"
 
 #include <hpdf.h>
 #include <utf8proc.h>

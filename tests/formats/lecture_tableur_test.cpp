@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fighters/lecture_tableur.h"
+#include "formats/lecture_tableur.h"
 #include "support/classeurs_test.h"
 #include "support/dossier_temp.h"
 
@@ -307,7 +307,7 @@ TEST(LectureXls, FeuilleInscriptionDuFichierDeTest) {
       {"Martin", "léa", "5/3/2001", "Junior -60 kg", "AB12", "Club A"},
       {"", "Sans Nom", "", "", "ZZ99"},
   };
-  const fs::path xls = test::fixtures("fighters") / "inscription.xls";
+  const fs::path xls = test::fixtures("formats") / "inscription.xls";
   EXPECT_EQ(lire_feuille(xls, "Inscription"), attendu);
   EXPECT_EQ(lire_feuille(xls, "Autre"), (Feuille{{"Remplissez la feuille Inscription"}}));
 }

@@ -1,4 +1,4 @@
-#include "fighters/lecture_csv.h"
+#include "formats/lecture_csv.h"
 
 #include <array>
 #include <cerrno>
@@ -10,7 +10,7 @@
 
 #include "base/utils_paths.h"
 #include "base/texte.h"
-#include "fighters/limites_import.h"
+#include "formats/limites_import.h"
 
 namespace korvalis {
 

@@ -1,4 +1,4 @@
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
 
 #include <iostream>
 

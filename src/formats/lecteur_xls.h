@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "fighters/lecture_tableur.h"
+#include "formats/feuille.h"
 #include "platform/processus.h"
 
 namespace korvalis {

@@ -1,4 +1,4 @@
-#include "fighters/lecture_tableur.h"
+#include "formats/lecture_tableur.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,7 +21,8 @@
 
 #include "base/utils_paths.h"
 #include "base/texte.h"
-#include "fighters/lecteur_xls.h"
+#include "formats/lecteur_xls.h"
+#include "formats/limites_import.h"
 #include "platform/programme_enfant.h"
 
 namespace korvalis {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/utils_paths.h"
-#include "documents/canevas_pdf.h"
+#include "formats/canevas_pdf.h"
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 #include "support/lecture_pdf.h"

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <functional>
 
-#include "fighters/import_liste.h"
-#include "fighters/lecteur_xls.h"
-#include "store/gestion_bdd.h"
-#include "store/sqlite_outils.h"
+#include "formats/lecteur_xls.h"
+#include "formats/lecture_tableur.h"
 #include "support/classeurs_test.h"
 #include "support/dossier_temp.h"
 
@@ -25,17 +21,6 @@ std::string message_de(const std::function<void()>& lecture) {
     return e.what();
   }
   return "(aucune erreur)";
-}
-
-// The committed workbook with the length of one record (the bottom margin, 8 bytes) made far too
-// long: FreeXL then reads past its buffers and the process dies of a segmentation fault.
-std::string classeur_xls_endommage() {
-  std::string octets = test::lire_fichier(test::fixtures("fighters") / "inscription.xls");
-  const std::string marge_basse("\x28\x00\x08\x00", 4);
-  const auto p = octets.find(marge_basse);
-  if (p == std::string::npos) ADD_FAILURE() << "marge basse introuvable dans le classeur";
-  else octets[p + 2] = '\x4D';
-  return octets;
 }
 
 TEST(SortieLecteurXls, AllerRetourDeCellulesQuelconques) {
@@ -73,10 +58,10 @@ TEST(SortieLecteurXls, SortieTronqueeOuMalFormeeEstIllisible) {
 
 TEST(LectureXlsIsolee, ClasseurEndommageDonneLeMessageEtLeProgrammeVit) {
   DossierTemp tmp;
-  const std::string valide = test::lire_fichier(test::fixtures("fighters") / "inscription.xls");
+  const std::string valide = test::lire_fichier(test::fixtures("formats") / "inscription.xls");
   // FreeXL crashes on the first, refuses the others.
   const std::vector<std::pair<std::string, std::string>> cas = {
-      {"endommage.xls", classeur_xls_endommage()},
+      {"endommage.xls", test::classeur_xls_endommage()},
       {"tronque.xls", valide.substr(0, 1500)},
       {"entete_seule.xls", valide.substr(0, 8) + std::string(600, '\x07')},
   };
@@ -84,24 +69,13 @@ TEST(LectureXlsIsolee, ClasseurEndommageDonneLeMessageEtLeProgrammeVit) {
     test::ecrire_fichier(tmp / nom, octets);
     EXPECT_EQ(message_de([&] { lire_feuille(tmp / nom, "Inscription"); }), MESSAGE_XLS_ILLISIBLE) << nom;
   }
-  const fs::path xls = tmp / "endommage.xls";
-
-  const fs::path base = tmp / "gala.db";
-  ASSERT_TRUE(initialiser_structure_competition(base, "Gala"));
-  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
-    const auto issue = importer_liste(route, base, xls);
-    EXPECT_EQ(issue.genre, IssueImportListe::Genre::ClasseurIllisible);
-    EXPECT_EQ(issue.detail, MESSAGE_XLS_ILLISIBLE);
-  }
-  auto db = ouvrir_base(base);
-  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), 0);
 }
 
 TEST(LectureXlsIsolee, ClasseurValideDansUnDossierAccentue) {
   DossierTemp tmp;
   const fs::path xls = tmp / "Import des athlètes CSV-Excel" / "liste été.xls";
   fs::create_directories(xls.parent_path());
-  fs::copy_file(test::fixtures("fighters") / "inscription.xls", xls);
+  fs::copy_file(test::fixtures("formats") / "inscription.xls", xls);
   const Feuille lue = lire_feuille(xls, "Inscription");
   ASSERT_EQ(lue.size(), 4u);
   EXPECT_EQ(lue[1][5], "Étoile d’Or  Lyon");
@@ -145,11 +119,8 @@ TEST_F(FauxLecteur, ProgrammeAbsentCommeUneDependanceManquante) {
   DossierTemp tmp;
   definir_programme_lecteur_xls(tmp / "korvalis_lecteur_xls");
   EXPECT_FALSE(lecteur_xls_disponible());
-  const fs::path base = tmp / "gala.db";
-  ASSERT_TRUE(initialiser_structure_competition(base, "Gala"));
   const fs::path xls = tmp / "liste.xls";
-  fs::copy_file(test::fixtures("fighters") / "inscription.xls", xls);
-  EXPECT_EQ(importer_liste(RouteImport::Registre, base, xls).genre, IssueImportListe::Genre::DependanceManquante);
+  fs::copy_file(test::fixtures("formats") / "inscription.xls", xls);
   EXPECT_THROW(lire_feuille(xls, "Inscription"), ErreurTableur);
 }
 
