@@ -57,8 +57,8 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
 
 int taille(const CategorieADessiner& c) { return static_cast<int>(c.combattants.size()); }
 
-MessageDispatch message_non_geree(const CategorieADessiner& c) {
-  return {"Catégorie non gérée",
+Message message_non_geree(const CategorieADessiner& c) {
+  return {Message::Genre::Avertissement, "Catégorie non gérée",
           "Catégorie '" + c.nom + "': " + std::to_string(taille(c)) + " combattants.\nNon géré (max 48 avec 3 pools)."};
 }
 

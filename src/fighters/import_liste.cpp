@@ -215,10 +215,10 @@ std::string liste_entre_crochets(const std::vector<std::string>& noms) {
   return out + "]";
 }
 
-std::vector<MessageImport> messages_import(RouteImport route, const IssueImportListe& issue) {
+std::vector<Message> messages_import(RouteImport route, const IssueImportListe& issue) {
   using G = IssueImportListe::Genre;
-  using M = MessageImport::Genre;
-  std::vector<MessageImport> m;
+  using M = Message::Genre;
+  std::vector<Message> m;
   if (route == RouteImport::Creation) {
     switch (issue.genre) {
       case G::FormatNonSupporte:

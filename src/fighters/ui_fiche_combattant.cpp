@@ -15,6 +15,7 @@
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -105,13 +106,10 @@ bool verifier(QWidget* popup, const fs::path& db_path, const ChampsFiche& n, con
     dialogues().erreur(popup, "Erreur SQL", prefixe_erreur + std::string(e.what()));
     return false;
   }
-  switch (v.genre) {
-    case VerdictFiche::Genre::Ecrire: return true;
-    case VerdictFiche::Genre::Incomplet:
-    case VerdictFiche::Genre::Refus: dialogues().avertissement(popup, v.titre, v.texte); return false;
-    case VerdictFiche::Genre::Question: return dialogues().question_oui_non(popup, v.titre, v.texte);
-  }
-  return false;
+  if (v.genre == VerdictFiche::Genre::Ecrire) return true;
+  // A warning stops the save; a question lets it go on when the answer is yes.
+  const bool oui = afficher_message(popup, v.message);
+  return v.genre == VerdictFiche::Genre::Question && oui;
 }
 
 // The card's fighter was removed while the card was open: the write changed nothing. The card has

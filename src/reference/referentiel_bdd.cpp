@@ -138,8 +138,6 @@ const char* requete_mise_a_jour(Champ champ) {
 
 }  // namespace
 
-Message message_erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
-
 std::string_view nom_colonne(Champ champ) {
   switch (champ) {
     case Champ::libelle: return "libelle";
