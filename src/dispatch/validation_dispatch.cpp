@@ -224,7 +224,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     std::cerr << "❌ Erreur de génération du dispatch : " << e.what() << '\n';
     r.succes = false;
     r.titre_erreur = "Erreur";
-    r.erreur = std::string("Erreur de génération: ") + e.what();
+    r.erreur = "Erreur de génération: " + raison_erreur(e);
     r.combats_ecrits = 0;
     r.avertissements.clear();  // nothing was written: the error alone is shown
   }

@@ -12,6 +12,7 @@
 
 #include "fighters/fiche_combattant.h"
 #include "fighters/registre.h"
+#include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -103,7 +104,7 @@ bool verifier(QWidget* popup, const fs::path& db_path, const ChampsFiche& n, con
     v = verifier_fiche(db_path, n, categories, exclure);
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur vérification du combattant : " << e.what() << '\n';
-    dialogues().erreur(popup, "Erreur SQL", prefixe_erreur + std::string(e.what()));
+    dialogues().erreur(popup, "Erreur SQL", prefixe_erreur + raison_erreur(e));
     return false;
   }
   if (v.genre == VerdictFiche::Genre::Ecrire) return true;
@@ -151,7 +152,7 @@ QWidget* popup_ajouter_combattant(QWidget* parent, const fs::path& db_path, Rapp
                inserer_combattant(db_path, n);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur ajout du combattant : " << e.what() << '\n';
-               dialogues().erreur(garde, "Erreur SQL", std::string("Erreur d'écriture : ") + e.what());
+               dialogues().erreur(garde, "Erreur SQL", "Erreur d'écriture : " + raison_erreur(e));
                return;
              }
              garde->close();
@@ -222,7 +223,7 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
                ecrit = mettre_a_jour_combattant(db_path, rowid, n);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur enregistrement du combattant : " << e.what() << '\n';
-               dialogues().erreur(garde, "Erreur SQL", std::string("Impossible d'enregistrer : ") + e.what());
+               dialogues().erreur(garde, "Erreur SQL", "Impossible d'enregistrer : " + raison_erreur(e));
                return;
              }
              if (!ecrit) return combattant_disparu(garde, "Impossible d'enregistrer : ", rafraichir);
@@ -243,7 +244,7 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
                supprime = supprimer_combattant(db_path, rowid);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur suppression du combattant : " << e.what() << '\n';
-               dialogues().erreur(garde, "Erreur SQL", std::string("Impossible de supprimer : ") + e.what());
+               dialogues().erreur(garde, "Erreur SQL", "Impossible de supprimer : " + raison_erreur(e));
                return;
              }
              if (!supprime) return combattant_disparu(garde, "Impossible de supprimer : ", rafraichir);

@@ -12,6 +12,7 @@
 #include "base/utils_paths.h"
 #include "documents/canevas_pdf.h"
 #include "fighters/lecture_csv.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -192,7 +193,7 @@ std::vector<std::string> ecrire_exports_csv(const StatsPostCompetition& s, const
             ecrire_csv(temporaire, t.lignes, ';', false);
             return true;
           } catch (const std::exception& e) {
-            if (raison) *raison = e.what();
+            if (raison) *raison = raison_erreur(e);
             return false;
           }
         },
