@@ -41,6 +41,7 @@
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -441,13 +442,7 @@ bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const s
 
 void MenuPrincipal::importer_liste_creation(const fs::path& liste) {
   const IssueImportListe issue = importer_liste_avec_progression(this, RouteImport::Creation, db_path_, liste);
-  for (const MessageImport& m : messages_import(RouteImport::Creation, issue)) {
-    switch (m.genre) {
-      case MessageImport::Genre::Information: dialogues().information(this, m.titre, m.texte); break;
-      case MessageImport::Genre::Avertissement: dialogues().avertissement(this, m.titre, m.texte); break;
-      case MessageImport::Genre::Erreur: dialogues().erreur(this, m.titre, m.texte); break;
-    }
-  }
+  for (const Message& m : messages_import(RouteImport::Creation, issue)) afficher_message(this, m);
 }
 
 QWidget* MenuPrincipal::popup_creation() {

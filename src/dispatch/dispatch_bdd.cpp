@@ -57,7 +57,7 @@ std::optional<long long> compter_combats(const fs::path& db_path, std::string* e
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
     return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64();
   } catch (const std::exception& e) {
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison_erreur(e);
     return std::nullopt;
   }
 }
@@ -81,7 +81,7 @@ std::optional<long long> supprimer_combats(const fs::path& db_path, std::string*
     if (n > 0) instantane_apres_action(db_path, ActionInstantane::AnnulationDispatch);
     return n;
   } catch (const std::exception& e) {
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison_erreur(e);
     return std::nullopt;
   }
 }

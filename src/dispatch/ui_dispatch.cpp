@@ -28,6 +28,7 @@
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -374,7 +375,7 @@ void FenetreDispatch::valider_et_sauvegarder() {
   const ResultatValidation r = valider_dispatch(db_path_, etat_.categories_par_cage(), generateur_programme());
   QApplication::restoreOverrideCursor();
   // Every box comes once the write is over: none is shown while the database is held.
-  for (const auto& a : r.avertissements) dialogues().avertissement(this, a.titre, a.texte);
+  for (const Message& a : r.avertissements) afficher_message(this, a);
   if (!r.succes) {
     dialogues().erreur(this, r.titre_erreur, r.erreur);
     return;

@@ -57,8 +57,8 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
 
 int taille(const CategorieADessiner& c) { return static_cast<int>(c.combattants.size()); }
 
-MessageDispatch message_non_geree(const CategorieADessiner& c) {
-  return {"Catégorie non gérée",
+Message message_non_geree(const CategorieADessiner& c) {
+  return {Message::Genre::Avertissement, "Catégorie non gérée",
           "Catégorie '" + c.nom + "': " + std::to_string(taille(c)) + " combattants.\nNon géré (max 48 avec 3 pools)."};
 }
 
@@ -224,7 +224,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     std::cerr << "❌ Erreur de génération du dispatch : " << e.what() << '\n';
     r.succes = false;
     r.titre_erreur = "Erreur";
-    r.erreur = std::string("Erreur de génération: ") + e.what();
+    r.erreur = "Erreur de génération: " + raison_erreur(e);
     r.combats_ecrits = 0;
     r.avertissements.clear();  // nothing was written: the error alone is shown
   }

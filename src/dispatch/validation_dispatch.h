@@ -16,14 +16,9 @@
 #include "bracket/aleatoire.h"
 #include "bracket/inscrit_tirage.h"
 #include "store/gestion_bdd.h"
+#include "widgets/message.h"
 
 namespace korvalis {
-
-struct MessageDispatch {
-  std::string titre;
-  std::string texte;
-  bool operator==(const MessageDispatch&) const = default;
-};
 
 struct ResultatValidation {
   bool succes = false;
@@ -32,7 +27,7 @@ struct ResultatValidation {
   std::string titre_erreur;
   std::string erreur;
   // Boxes to show in every case, after the write ("Catégorie non gérée" for a category over 48).
-  std::vector<MessageDispatch> avertissements;
+  std::vector<Message> avertissements;
   long long combats_ecrits = 0;
 };
 

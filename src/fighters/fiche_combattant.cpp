@@ -91,33 +91,39 @@ std::vector<std::string> _charger_clubs_existants(const fs::path& db_path) {
 VerdictFiche verifier_fiche(const fs::path& db_path, const ChampsFiche& n, const CategoriesDiscipline& categories,
                             std::optional<long long> exclure) {
   using G = VerdictFiche::Genre;
-  if (!champs_fiche_complets(n, categories)) return {G::Incomplet, TITRE_INCOMPLET, TEXTE_INCOMPLET};
+  using M = Message::Genre;
+  if (!champs_fiche_complets(n, categories)) {
+    return {G::Incomplet, {M::Avertissement, TITRE_INCOMPLET, TEXTE_INCOMPLET}};
+  }
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
   const auto doublon = _detecter_doublon_combattant(db, n.nom, n.prenom, n.date_naissance, n.licence, exclure);
-  if (!doublon) return {G::Ecrire, "", ""};
+  if (!doublon) return {};
   const bool ajout = !exclure;
   switch (doublon->raison) {
     case RaisonDoublonFiche::Licence:
-      return {G::Refus, "Doublon",
-              ajout ? "Un combattant avec la licence " + n.licence + " existe déjà.\nAucun ajout effectué."
-                    : "Un autre combattant avec la licence " + n.licence + " existe déjà."};
+      return {G::Refus,
+              {M::Avertissement, "Doublon",
+               ajout ? "Un combattant avec la licence " + n.licence + " existe déjà.\nAucun ajout effectué."
+                     : "Un autre combattant avec la licence " + n.licence + " existe déjà."}};
     case RaisonDoublonFiche::IdentiteDateNaissance:
-      return {G::Refus, "Doublon",
-              ajout ? n.prenom + " " + n.nom + " avec la date de naissance " + n.date_naissance +
-                          " existe déjà.\nAucun ajout effectué."
-                    : "Un autre combattant " + n.prenom + " " + n.nom +
-                          " avec la même date de naissance existe déjà."};
+      return {G::Refus,
+              {M::Avertissement, "Doublon",
+               ajout ? n.prenom + " " + n.nom + " avec la date de naissance " + n.date_naissance +
+                           " existe déjà.\nAucun ajout effectué."
+                     : "Un autre combattant " + n.prenom + " " + n.nom +
+                           " avec la même date de naissance existe déjà."}};
     case RaisonDoublonFiche::Homonyme:
-      return {G::Question, "Homonyme détecté",
-              ajout ? "Un combattant " + n.prenom + " " + n.nom +
-                          " existe déjà, mais sans licence identique ni date de naissance identique.\n"
-                          "Il peut s'agir d'un homonyme.\n\n"
-                          "Voulez-vous quand même ajouter ce combattant ?"
-                    : "Un autre combattant " + n.prenom + " " + n.nom +
-                          " existe déjà, mais sans licence identique ni date de naissance identique.\n"
-                          "Voulez-vous conserver cette modification ?"};
+      return {G::Question,
+              {M::Question, "Homonyme détecté",
+               ajout ? "Un combattant " + n.prenom + " " + n.nom +
+                           " existe déjà, mais sans licence identique ni date de naissance identique.\n"
+                           "Il peut s'agir d'un homonyme.\n\n"
+                           "Voulez-vous quand même ajouter ce combattant ?"
+                     : "Un autre combattant " + n.prenom + " " + n.nom +
+                           " existe déjà, mais sans licence identique ni date de naissance identique.\n"
+                           "Voulez-vous conserver cette modification ?"}};
   }
-  return {G::Ecrire, "", ""};
+  return {};
 }
 
 std::optional<ChampsFiche> lire_fiche(const fs::path& db_path, long long rowid) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fighters/registre.h"
+#include "widgets/message.h"
 
 namespace korvalis {
 
@@ -63,12 +64,12 @@ std::optional<Doublon> _detecter_doublon_combattant(SQLite::Database& db, std::s
 // table order); sorted without regard to case. Empty on error.
 std::vector<std::string> _charger_clubs_existants(const std::filesystem::path& db_path);
 
-// What a save must do before writing: stop with a warning, ask about a homonym, or go ahead.
+// What a save must do before writing: stop with a warning, ask about a homonym, or go ahead. The
+// message is the warning or the question (empty for Ecrire).
 struct VerdictFiche {
   enum class Genre { Ecrire, Incomplet, Refus, Question };
   Genre genre = Genre::Ecrire;
-  std::string titre;
-  std::string texte;
+  Message message;
 };
 
 // Checks the cleaned fields of a new fighter (`exclure` none) or of the card of `exclure`.

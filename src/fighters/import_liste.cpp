@@ -9,6 +9,7 @@
 #include "formats/lecture_csv.h"
 #include "formats/lecture_tableur.h"
 #include "base/texte.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -68,7 +69,8 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
     std::cerr << "❌ Lecture du classeur impossible (" << vers_utf8(fichier.filename()) << ") : " << e.what() << '\n';
     issue.genre = IssueImportListe::Genre::ClasseurIllisible;
     issue.detail = e.what();
-    issue.raison = dynamic_cast<const ClasseurTropVolumineux*>(&e) ? e.what() : "Classeur illisible : " + issue.detail;
+    issue.raison =
+        dynamic_cast<const ClasseurTropVolumineux*>(&e) ? e.what() : "Classeur illisible : " + raison_erreur(e);
     return issue;
   }
   for (const auto& requise : COLONNES_EXCEL_REQUISES) {
@@ -152,7 +154,7 @@ IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, cons
   } catch (const std::exception& e) {
     std::cerr << "❌ Import du classeur impossible : " << e.what() << '\n';
     issue.resultat = {false, 0, 0};
-    issue.raison = e.what();
+    issue.raison = raison_erreur(e);
     return issue;
   }
 }
@@ -215,10 +217,10 @@ std::string liste_entre_crochets(const std::vector<std::string>& noms) {
   return out + "]";
 }
 
-std::vector<MessageImport> messages_import(RouteImport route, const IssueImportListe& issue) {
+std::vector<Message> messages_import(RouteImport route, const IssueImportListe& issue) {
   using G = IssueImportListe::Genre;
-  using M = MessageImport::Genre;
-  std::vector<MessageImport> m;
+  using M = Message::Genre;
+  std::vector<Message> m;
   if (route == RouteImport::Creation) {
     switch (issue.genre) {
       case G::FormatNonSupporte:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fighters/import_combattants.h"
+#include "widgets/message.h"
 
 namespace korvalis {
 
@@ -44,19 +45,11 @@ inline const std::vector<std::string> COLONNES_EXCEL_REQUISES = {"nom", "prenom"
 IssueImportListe importer_liste(RouteImport route, const std::filesystem::path& db_path,
                                 const std::filesystem::path& fichier, const OptionsImport& options = {});
 
-struct MessageImport {
-  enum class Genre { Information, Avertissement, Erreur };
-  Genre genre;
-  std::string titre;
-  std::string texte;
-  bool operator==(const MessageImport&) const = default;
-};
-
 // The message boxes the window shows for an outcome, in order. At creation a failed import is
 // followed by the closing warning that the competition exists anyway. After a successful import
 // from the register the window reloads its rows before showing the message, then checks the
 // categories (category correction).
-std::vector<MessageImport> messages_import(RouteImport route, const IssueImportListe& issue);
+std::vector<Message> messages_import(RouteImport route, const IssueImportListe& issue);
 
 // A list of names written the way the messages show it: ['licence', 'club'].
 std::string liste_entre_crochets(const std::vector<std::string>& noms);

@@ -73,7 +73,7 @@ CategoriesDiscipline lire_categories_discipline(const fs::path& db_path, const f
   } catch (const std::exception& e) {
     r.etat = CategoriesDiscipline::Etat::ErreurLecture;
     r.libelles.clear();
-    r.erreur = e.what();
+    r.erreur = raison_erreur(e);
     return r;
   }
   r.etat = r.libelles.empty() ? CategoriesDiscipline::Etat::AucuneCategorie : CategoriesDiscipline::Etat::Libelles;
@@ -347,7 +347,7 @@ std::optional<std::string> RegistreCombattants::charger(const fs::path& db_path,
     return std::nullopt;
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur chargement des combattants : " << e.what() << '\n';
-    return std::string(e.what());
+    return raison_erreur(e);
   }
 }
 
@@ -473,7 +473,7 @@ std::optional<std::string> _set_validation_tous(const fs::path& db_path, int val
     return std::nullopt;
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur validation globale : " << e.what() << '\n';
-    return std::string(e.what());
+    return raison_erreur(e);
   }
 }
 

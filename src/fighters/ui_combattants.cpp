@@ -34,6 +34,7 @@
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -612,13 +613,7 @@ void GestionCombattants::importer_liste_combattants() {
   const IssueImportListe issue =
       importer_liste_avec_progression(this, RouteImport::Registre, db_path_, depuis_utf8(*fichier));
   if (issue.reussi()) charger_donnees();
-  for (const auto& m : messages_import(RouteImport::Registre, issue)) {
-    switch (m.genre) {
-      case MessageImport::Genre::Information: dialogues().information(this, m.titre, m.texte); break;
-      case MessageImport::Genre::Avertissement: dialogues().avertissement(this, m.titre, m.texte); break;
-      case MessageImport::Genre::Erreur: dialogues().erreur(this, m.titre, m.texte); break;
-    }
-  }
+  for (const Message& m : messages_import(RouteImport::Registre, issue)) afficher_message(this, m);
   if (!issue.reussi()) return;
   const int n = _compter_categories_invalides();
   if (n > 0 && dialogues().question_oui_non(this, "Catégories invalides détectées",

@@ -12,9 +12,11 @@
 
 #include "fighters/fiche_combattant.h"
 #include "fighters/registre.h"
+#include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -102,16 +104,13 @@ bool verifier(QWidget* popup, const fs::path& db_path, const ChampsFiche& n, con
     v = verifier_fiche(db_path, n, categories, exclure);
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur vérification du combattant : " << e.what() << '\n';
-    dialogues().erreur(popup, "Erreur SQL", prefixe_erreur + std::string(e.what()));
+    dialogues().erreur(popup, "Erreur SQL", prefixe_erreur + raison_erreur(e));
     return false;
   }
-  switch (v.genre) {
-    case VerdictFiche::Genre::Ecrire: return true;
-    case VerdictFiche::Genre::Incomplet:
-    case VerdictFiche::Genre::Refus: dialogues().avertissement(popup, v.titre, v.texte); return false;
-    case VerdictFiche::Genre::Question: return dialogues().question_oui_non(popup, v.titre, v.texte);
-  }
-  return false;
+  if (v.genre == VerdictFiche::Genre::Ecrire) return true;
+  // A warning stops the save; a question lets it go on when the answer is yes.
+  const bool oui = afficher_message(popup, v.message);
+  return v.genre == VerdictFiche::Genre::Question && oui;
 }
 
 // The card's fighter was removed while the card was open: the write changed nothing. The card has
@@ -153,7 +152,7 @@ QWidget* popup_ajouter_combattant(QWidget* parent, const fs::path& db_path, Rapp
                inserer_combattant(db_path, n);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur ajout du combattant : " << e.what() << '\n';
-               dialogues().erreur(garde, "Erreur SQL", std::string("Erreur d'écriture : ") + e.what());
+               dialogues().erreur(garde, "Erreur SQL", "Erreur d'écriture : " + raison_erreur(e));
                return;
              }
              garde->close();
@@ -224,7 +223,7 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
                ecrit = mettre_a_jour_combattant(db_path, rowid, n);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur enregistrement du combattant : " << e.what() << '\n';
-               dialogues().erreur(garde, "Erreur SQL", std::string("Impossible d'enregistrer : ") + e.what());
+               dialogues().erreur(garde, "Erreur SQL", "Impossible d'enregistrer : " + raison_erreur(e));
                return;
              }
              if (!ecrit) return combattant_disparu(garde, "Impossible d'enregistrer : ", rafraichir);
@@ -245,7 +244,7 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
                supprime = supprimer_combattant(db_path, rowid);
              } catch (const std::exception& e) {
                std::cerr << "❌ Erreur suppression du combattant : " << e.what() << '\n';
-               dialogues().erreur(garde, "Erreur SQL", std::string("Impossible de supprimer : ") + e.what());
+               dialogues().erreur(garde, "Erreur SQL", "Impossible de supprimer : " + raison_erreur(e));
                return;
              }
              if (!supprime) return combattant_disparu(garde, "Impossible de supprimer : ", rafraichir);

@@ -138,8 +138,6 @@ const char* requete_mise_a_jour(Champ champ) {
 
 }  // namespace
 
-Message message_erreur(std::string texte) { return {Message::Genre::Erreur, "Erreur", std::move(texte)}; }
-
 std::string_view nom_colonne(Champ champ) {
   switch (champ) {
     case Champ::libelle: return "libelle";
@@ -232,7 +230,7 @@ Chargement<DisciplineListee> ReferentielBdd::charger_disciplines() const {
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des disciplines : " << e.what() << '\n';
-    r.erreur = message_erreur(std::string("Erreur chargement disciplines : ") + e.what());
+    r.erreur = message_erreur("Erreur chargement disciplines : " + raison_erreur(e));
   }
   return r;
 }
@@ -265,7 +263,7 @@ Chargement<CategorieType> ReferentielBdd::charger_categories(std::optional<long 
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des catégories : " << e.what() << '\n';
-    r.erreur = message_erreur(std::string("Erreur chargement catégories : ") + e.what());
+    r.erreur = message_erreur("Erreur chargement catégories : " + raison_erreur(e));
   }
   return r;
 }

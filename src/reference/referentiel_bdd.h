@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "widgets/message.h"
+
 namespace korvalis {
 
 struct DisciplineListee {
@@ -42,17 +44,6 @@ long long minimum_champ(Champ champ);
 inline constexpr long long ROUNDS_PAR_DEFAUT = 3;
 inline constexpr long long DUREE_ROUND_PAR_DEFAUT = 300;
 inline constexpr long long REPOS_PAR_DEFAUT = 60;
-
-struct Message {
-  enum class Genre { Information, Avertissement, Erreur, Question };
-  Genre genre = Genre::Information;
-  std::string titre;
-  std::string texte;
-  bool operator==(const Message&) const = default;
-};
-
-// An error box titled "Erreur" with this text.
-Message message_erreur(std::string texte);
 
 // Texts of the prompts and of the checks the window makes before touching the database.
 inline constexpr const char* TITRE_MODIF_GROUPEE = "Modification groupée";

@@ -18,9 +18,9 @@
 #include <functional>
 #include <vector>
 
-#include "reference/ui_messages.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {

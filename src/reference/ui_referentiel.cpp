@@ -20,9 +20,9 @@
 #include <functional>
 
 #include "platform/dossiers_application.h"
-#include "reference/ui_messages.h"
 #include "widgets/dialogues.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 #include "widgets/ui_popups.h"
 #include "widgets/qt_texte.h"
 

@@ -13,6 +13,7 @@
 #include "formats/lecture_csv.h"
 #include "platform/dossiers_application.h"
 #include "platform/fichier_sur.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -193,7 +194,7 @@ std::vector<std::string> ecrire_exports_csv(const StatsPostCompetition& s, const
             ecrire_csv(temporaire, t.lignes, ';', false);
             return true;
           } catch (const std::exception& e) {
-            if (raison) *raison = e.what();
+            if (raison) *raison = raison_erreur(e);
             return false;
           }
         },

@@ -19,6 +19,7 @@
 #include "base/texte.h"
 #include "base/utils_paths.h"
 #include "platform/environnement.h"
+#include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -263,7 +264,7 @@ FenetreStatsPostCompetition::FenetreStatsPostCompetition(QWidget* parent, fs::pa
   try {
     _load_all();
   } catch (const std::exception& e) {
-    dialogues().erreur(this, "Erreur", std::string("Calcul des statistiques impossible :\n") + e.what());
+    dialogues().erreur(this, "Erreur", "Calcul des statistiques impossible :\n" + raison_erreur(e));
   }
   onglets_->setFocus();
 }
@@ -472,7 +473,7 @@ void FenetreStatsPostCompetition::_export_csv() {
     for (const std::string& n : noms) texte += "\n- " + n;
     dialogues().information(this, "Export CSV", texte);
   } catch (const std::exception& e) {
-    dialogues().erreur(this, "Export CSV", std::string("Erreur export CSV:\n") + e.what());
+    dialogues().erreur(this, "Export CSV", "Erreur export CSV:\n" + raison_erreur(e));
   }
 }
 
@@ -489,7 +490,7 @@ void FenetreStatsPostCompetition::_export_pdf() {
       throw std::runtime_error(erreur);
     dialogues().information(this, "Export PDF", "Export PDF terminé.\nFichier: " + vers_utf8(chemin));
   } catch (const std::exception& e) {
-    dialogues().erreur(this, "Export PDF", std::string("Erreur export PDF:\n") + e.what());
+    dialogues().erreur(this, "Export PDF", "Erreur export PDF:\n" + raison_erreur(e));
   }
 }
 

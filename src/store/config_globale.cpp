@@ -67,7 +67,7 @@ bool initialiser_db_globale(const std::filesystem::path& chemin, std::string* er
     return true;
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur initialisation de la base de configuration : " << e.what() << '\n';
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison_erreur(e);
     return false;
   }
 }
@@ -85,7 +85,7 @@ bool lire_disciplines_actives(const std::filesystem::path& config_db, std::vecto
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur lecture des disciplines : " << e.what() << '\n';
     disciplines.clear();
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison_erreur(e);
     return false;
   }
 }

@@ -98,7 +98,7 @@ bool definir_discipline_competition(const fs::path& db_path, long long disciplin
     return true;
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur enregistrement de la discipline : " << e.what() << '\n';
-    if (erreur) *erreur = e.what();
+    if (erreur) *erreur = raison_erreur(e);
     return false;
   }
 }

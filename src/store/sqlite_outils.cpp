@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 
 #include <sqlite3.h>
 
@@ -55,6 +56,10 @@ bool est_doublon(const SQLite::Exception& e) {
 
 std::string raison_erreur(const std::exception& e) {
   if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) return raison_erreur_sqlite(*sql);
+  if (const auto* systeme = dynamic_cast<const std::filesystem::filesystem_error*>(&e)) {
+    return expliquer_erreur_systeme(systeme->code());
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return std::string("Mémoire insuffisante. (") + e.what() + ")";
   return e.what();
 }
 

@@ -32,7 +32,9 @@ bool table_existe(SQLite::Database& db, const std::string& table);
 // A database error as the user is told it: the cause in French (a lock held by another program, a
 // full disk, a read-only folder…) followed by the engine's own text in brackets.
 std::string raison_erreur_sqlite(const SQLite::Exception& e);
-// Any failure as the user is told it: a database error as above, any other by its own text.
+// Any failure as the user is told it: a database error as above, a file-system error by its French
+// cause and the system's text ("Disque plein (No space left on device)"), a memory shortage as
+// "Mémoire insuffisante." and the engine's text, any other (ours are French sentences) by its own text.
 std::string raison_erreur(const std::exception& e);
 
 // A write refused because the row would repeat a unique value (a label, a code, a key).

@@ -10,6 +10,7 @@
 #include <exception>
 #include <iostream>
 
+#include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 
@@ -107,7 +108,7 @@ void GradientCanvasButton::cliquer() {
   try {
     commande();
   } catch (const std::exception& e) {
-    signaler_erreur(fenetre.data(), e.what());
+    signaler_erreur(fenetre.data(), raison_erreur(e));
   } catch (...) {
     signaler_erreur(fenetre.data(), "erreur inconnue");
   }

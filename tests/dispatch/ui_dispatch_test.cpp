@@ -275,7 +275,7 @@ TEST_F(Dispatch, EchecDeGenerationSansSucces) {
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
   EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
-  EXPECT_EQ(dialogues.dernier()->texte, "Erreur de génération: disque plein");
+  EXPECT_EQ(dialogues.dernier()->texte, "Erreur de génération: Erreur de la base de données. (disque plein)");
   EXPECT_TRUE(c.combats().empty());
   EXPECT_TRUE(f->modifications_non_validees());
   delete f;

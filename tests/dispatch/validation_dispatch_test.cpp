@@ -178,8 +178,8 @@ TEST(ValidationDispatch, QuaranteNeufCombattantsAvertitEtLesAutresSontGeneres) {
   const auto r = valider_dispatch(c.db(), {{"Open", "Cadets"}, {"Minimes"}}, gen);
   ASSERT_TRUE(r.succes) << r.erreur;
   ASSERT_EQ(r.avertissements.size(), 1u);
-  EXPECT_EQ(r.avertissements[0], (MessageDispatch{"Catégorie non gérée",
-                                                  "Catégorie 'Open': 49 combattants.\nNon géré (max 48 avec 3 pools)."}));
+  EXPECT_EQ(r.avertissements[0], (Message{Message::Genre::Avertissement, "Catégorie non gérée",
+                                          "Catégorie 'Open': 49 combattants.\nNon géré (max 48 avec 3 pools)."}));
   const auto lignes = c.combats();
   ASSERT_EQ(lignes.size(), 3u + 2u);
   for (const auto& l : lignes) {

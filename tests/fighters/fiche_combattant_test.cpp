@@ -111,24 +111,24 @@ TEST_F(FicheDoublons, TheEditedFighterIsExcluded) {
 TEST_F(FicheDoublons, VerdictsAndMessagesOfANewFighter) {
   const auto verdict = [&](ChampsFiche f) { return verifier_fiche(c_.db(), f, categories_mma(), std::nullopt); };
   using G = VerdictFiche::Genre;
+  using M = Message::Genre;
   auto v = verdict({"NOUVEAU", "Paul", "", "Team X", "AB12", "Senior H -70 kg"});
   EXPECT_EQ(v.genre, G::Refus);
-  EXPECT_EQ(v.titre, "Doublon");
-  EXPECT_EQ(v.texte, "Un combattant avec la licence AB12 existe déjà.\nAucun ajout effectué.");
+  EXPECT_EQ(v.message, (Message{M::Avertissement, "Doublon",
+                                "Un combattant avec la licence AB12 existe déjà.\nAucun ajout effectué."}));
   v = verdict({"DUPONT", "Jean", "2001-03-05", "Team X", "", "Senior H -70 kg"});
   EXPECT_EQ(v.genre, G::Refus);
-  EXPECT_EQ(v.texte, "Jean DUPONT avec la date de naissance 2001-03-05 existe déjà.\nAucun ajout effectué.");
+  EXPECT_EQ(v.message.texte, "Jean DUPONT avec la date de naissance 2001-03-05 existe déjà.\nAucun ajout effectué.");
   v = verdict({"DUPONT", "Jean", "", "Team X", "", "Senior H -70 kg"});
   EXPECT_EQ(v.genre, G::Question);
-  EXPECT_EQ(v.titre, "Homonyme détecté");
-  EXPECT_EQ(v.texte,
-            "Un combattant Jean DUPONT existe déjà, mais sans licence identique ni date de naissance identique.\n"
-            "Il peut s'agir d'un homonyme.\n\nVoulez-vous quand même ajouter ce combattant ?");
+  EXPECT_EQ(v.message,
+            (Message{M::Question, "Homonyme détecté",
+                     "Un combattant Jean DUPONT existe déjà, mais sans licence identique ni date de naissance "
+                     "identique.\nIl peut s'agir d'un homonyme.\n\nVoulez-vous quand même ajouter ce combattant ?"}));
   v = verdict({"DUPONT", "Jean", "", "", "", "Senior H -70 kg"});
   EXPECT_EQ(v.genre, G::Incomplet);
-  EXPECT_EQ(v.titre, "Incomplet");
-  EXPECT_EQ(v.texte, "Nom, prénom, club et catégorie sont obligatoires.");
-  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).texte,
+  EXPECT_EQ(v.message, (Message{M::Avertissement, "Incomplet", "Nom, prénom, club et catégorie sont obligatoires."}));
+  EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "ab12", "Senior H -70 kg"}).message.texte,
             "Un combattant avec la licence ab12 existe déjà.\nAucun ajout effectué.");
   EXPECT_EQ(verdict({"NOUVEAU", "Paul", "", "Team X", "AB13", "Senior H -70 kg"}).genre, G::Ecrire);
 }
@@ -141,7 +141,8 @@ TEST_F(FicheDoublons, UnPrenomComposeImporteEstRetrouveParLaFiche) {
   ASSERT_EQ(tape.prenom, "Pierre-louis");
   const auto v = verifier_fiche(c_.db(), tape, categories_mma(), std::nullopt);
   EXPECT_EQ(v.genre, VerdictFiche::Genre::Refus);
-  EXPECT_EQ(v.texte, "Pierre-louis TRAORE avec la date de naissance 2002-09-24 existe déjà.\nAucun ajout effectué.");
+  EXPECT_EQ(v.message.texte,
+            "Pierre-louis TRAORE avec la date de naissance 2002-09-24 existe déjà.\nAucun ajout effectué.");
 }
 
 TEST_F(FicheDoublons, VerdictsAndMessagesOfACard) {
@@ -149,14 +150,14 @@ TEST_F(FicheDoublons, VerdictsAndMessagesOfACard) {
   const auto homonyme = c_.ajouter({.nom = "DUPONT", .prenom = "Jean", .licence = "H1", .date_naissance = "1990-01-01"});
   auto v = verifier_fiche(c_.db(), {"DUPONT", "Jean", "1990-01-01", "Team X", "ZZ9", "Senior H -70 kg"},
                           categories_mma(), homonyme);
-  EXPECT_EQ(v.texte, "Un autre combattant avec la licence ZZ9 existe déjà.");
+  EXPECT_EQ(v.message.texte, "Un autre combattant avec la licence ZZ9 existe déjà.");
   v = verifier_fiche(c_.db(), {"DUPONT", "Jean", "2001-03-05", "Team X", "H1", "Senior H -70 kg"}, categories_mma(),
                      homonyme);
-  EXPECT_EQ(v.texte, "Un autre combattant Jean DUPONT avec la même date de naissance existe déjà.");
+  EXPECT_EQ(v.message.texte, "Un autre combattant Jean DUPONT avec la même date de naissance existe déjà.");
   v = verifier_fiche(c_.db(), {"DUPONT", "Jean", "1990-01-01", "Team X", "H1", "Senior H -70 kg"}, categories_mma(),
                      homonyme);
   EXPECT_EQ(v.genre, G::Question);
-  EXPECT_EQ(v.texte,
+  EXPECT_EQ(v.message.texte,
             "Un autre combattant Jean DUPONT existe déjà, mais sans licence identique ni date de naissance "
             "identique.\nVoulez-vous conserver cette modification ?");
 }

@@ -18,12 +18,12 @@ using test::CelluleTest;
 using test::DateTest;
 using test::DossierTemp;
 using test::FeuilleTest;
-using M = MessageImport::Genre;
+using M = Message::Genre;
 using G = IssueImportListe::Genre;
 
 }  // namespace
 
-void PrintTo(const MessageImport& m, std::ostream* os) { *os << '{' << m.titre << " | " << m.texte << '}'; }
+void PrintTo(const Message& m, std::ostream* os) { *os << '{' << m.titre << " | " << m.texte << '}'; }
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST_F(ImportListe, CreationPerdLesDatesEtNeNormalisePas) {
                                     {"MARTIN", "Léa", "", "Junior -60 kg", "5555", "Club A"},
                                 }));
   EXPECT_EQ(messages_import(RouteImport::Creation, issue),
-            (std::vector<MessageImport>{{M::Information, "Import terminé", "Combattants ajoutés : 2\nDoublons ignorés : 0"}}));
+            (std::vector<Message>{{M::Information, "Import terminé", "Combattants ajoutés : 2\nDoublons ignorés : 0"}}));
 }
 
 TEST_F(ImportListe, RegistreGardeLesDatesEtNormaliseClubsEtCategories) {
@@ -99,7 +99,7 @@ TEST_F(ImportListe, RegistreGardeLesDatesEtNormaliseClubsEtCategories) {
   const auto encore = importer_liste(RouteImport::Registre, base_, classeur_inscription("encore.xlsx"));
   EXPECT_EQ(encore.resultat, (ResultatImport{true, 0, 2}));
   EXPECT_EQ(messages_import(RouteImport::Registre, encore),
-            (std::vector<MessageImport>{{M::Information, "Import terminé", "Combattants ajoutés : 0\nIgnorés : 2"}}));
+            (std::vector<Message>{{M::Information, "Import terminé", "Combattants ajoutés : 0\nIgnorés : 2"}}));
 }
 
 TEST_F(ImportListe, ClasseurXlsDuFichierDeTest) {
@@ -157,12 +157,12 @@ TEST_F(ImportListe, ColonneClubManquante) {
       "Colonnes manquantes dans l'Excel : ['categorie', 'club']\n"
       "Colonnes trouvées : ['nom', 'prenom', 'catégorie', 'licence', \"l'équipe\"]";
   EXPECT_EQ(messages_import(RouteImport::Creation, issue),
-            (std::vector<MessageImport>{
+            (std::vector<Message>{
                 {M::Erreur, "Erreur", texte},
                 {M::Avertissement, "Import combattants",
                  "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant)."}}));
   EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, f)),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", texte}}));
+            (std::vector<Message>{{M::Erreur, "Erreur", texte}}));
   EXPECT_TRUE(lignes_base(base_).empty());
 }
 
@@ -174,9 +174,9 @@ TEST_F(ImportListe, AucuneLigneValide) {
   const auto creation = importer_liste(RouteImport::Creation, base_, f);
   EXPECT_EQ(creation.genre, G::AucuneLigneValide);
   EXPECT_EQ(messages_import(RouteImport::Creation, creation).front(),
-            (MessageImport{M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom/prénom vides)."}));
+            (Message{M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom/prénom vides)."}));
   EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, f)),
-            (std::vector<MessageImport>{
+            (std::vector<Message>{
                 {M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."}}));
 }
 
@@ -195,12 +195,12 @@ TEST_F(ImportListe, CsvSansAucuneLigneLueEstUnEchec) {
     const auto creation = importer_liste(RouteImport::Creation, base_, csv);
     EXPECT_FALSE(creation.reussi()) << c.nom;
     EXPECT_EQ(messages_import(RouteImport::Creation, creation),
-              (std::vector<MessageImport>{{M::Avertissement, "Import combattants",
+              (std::vector<Message>{{M::Avertissement, "Import combattants",
                                            "La compétition a été créée, mais l'import a échoué (ou a importé 0 "
                                            "combattant).\nAucune ligne valide trouvée (nom/prénom vides)."}}))
         << c.nom;
     EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, csv)),
-              (std::vector<MessageImport>{
+              (std::vector<Message>{
                   {M::Erreur, "Erreur", "L'import a échoué.\nAucune ligne valide trouvée (nom/prénom vides)."}}))
         << c.nom;
   }
@@ -213,16 +213,16 @@ TEST_F(ImportListe, FormatNonSupporteEtClasseurIllisible) {
   const auto format = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.ods");
   EXPECT_EQ(format.genre, G::FormatNonSupporte);
   EXPECT_EQ(messages_import(RouteImport::Creation, format).front(),
-            (MessageImport{M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx ou .xls"}));
+            (Message{M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx ou .xls"}));
   EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.ods")),
-            (std::vector<MessageImport>{{M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"}}));
+            (std::vector<Message>{{M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"}}));
 
   const auto illisible = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.xlsx");
   EXPECT_EQ(illisible.genre, G::ClasseurIllisible);
   EXPECT_FALSE(illisible.detail.empty());
   EXPECT_EQ(messages_import(RouteImport::Creation, illisible).size(), 1u);  // only the closing warning
   EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.xlsx")),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\nClasseur illisible : " + illisible.detail}}));
+            (std::vector<Message>{{M::Erreur, "Erreur", "L'import a échoué.\nClasseur illisible : " + illisible.detail}}));
 }
 
 TEST_F(ImportListe, ErreurDeBaseAucunEssaiNEcrit) {
@@ -234,7 +234,7 @@ TEST_F(ImportListe, ErreurDeBaseAucunEssaiNEcrit) {
   const auto issue = importer_liste(RouteImport::Registre, base_, classeur_inscription());
   EXPECT_EQ(issue.resultat, (ResultatImport{false, 0, 0}));
   EXPECT_EQ(messages_import(RouteImport::Registre, issue),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\nErreur de la base de données. (refus)"}}));
+            (std::vector<Message>{{M::Erreur, "Erreur", "L'import a échoué.\nErreur de la base de données. (refus)"}}));
   EXPECT_TRUE(lignes_base(base_).empty());
   const auto creation = importer_liste(RouteImport::Creation, base_, classeur_inscription("c.xlsx"));
   EXPECT_EQ(messages_import(RouteImport::Creation, creation).back().titre, "Import combattants");
@@ -283,11 +283,11 @@ TEST_F(ImportListe, ClasseurTropVolumineuxRefuseSurLesDeuxRoutes) {
   test::ecrire_fichier(f, test::zip_en_memoire(paquet, {{"xl/f.xml", entete, "<c/>", CELLULES_MAX_IMPORT, "</row></sheetData></worksheet>"}}));
   const std::string raison = "Classeur trop volumineux pour être importé.";
   EXPECT_EQ(messages_import(RouteImport::Creation, importer_liste(RouteImport::Creation, base_, f)),
-            (std::vector<MessageImport>{{M::Avertissement, "Import combattants",
+            (std::vector<Message>{{M::Avertissement, "Import combattants",
                                          "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).\n" +
                                              raison}}));
   EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, f)),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\n" + raison}}));
+            (std::vector<Message>{{M::Erreur, "Erreur", "L'import a échoué.\n" + raison}}));
   EXPECT_TRUE(lignes_base(base_).empty());
 }
 
@@ -321,13 +321,13 @@ TEST(MessagesImport, RaisonEtAnnulation) {
   const std::string creation = "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).";
   const std::string texte_annule = "Import annulé : aucun combattant n'a été enregistré.";
   EXPECT_EQ(messages_import(RouteImport::Registre, echec),
-            (std::vector<MessageImport>{{M::Erreur, "Erreur", "L'import a échoué.\nDisque plein. (database or disk is full)"}}));
+            (std::vector<Message>{{M::Erreur, "Erreur", "L'import a échoué.\nDisque plein. (database or disk is full)"}}));
   EXPECT_EQ(messages_import(RouteImport::Creation, echec),
-            (std::vector<MessageImport>{{M::Avertissement, "Import combattants", creation + "\n" + echec.raison}}));
+            (std::vector<Message>{{M::Avertissement, "Import combattants", creation + "\n" + echec.raison}}));
   EXPECT_EQ(messages_import(RouteImport::Registre, annule),
-            (std::vector<MessageImport>{{M::Information, "Import combattants", texte_annule}}));
+            (std::vector<Message>{{M::Information, "Import combattants", texte_annule}}));
   EXPECT_EQ(messages_import(RouteImport::Creation, annule),
-            (std::vector<MessageImport>{{M::Avertissement, "Import combattants", creation + "\n" + texte_annule}}));
+            (std::vector<Message>{{M::Avertissement, "Import combattants", creation + "\n" + texte_annule}}));
 }
 
 TEST(ListeEntreCrochets, CommeUneListePython) {

@@ -288,7 +288,7 @@ TEST_F(FicheUi, DatabaseErrorOnSaveIsShownAndNothingChanges) {
   remplir(p, "champ_nom", "nouveau");
   test::cliquer_bouton(p, "bouton_enregistrer");
   EXPECT_EQ(dialogues_.dernier()->titre, "Erreur SQL");
-  EXPECT_EQ(dialogues_.dernier()->texte.rfind("Impossible d'enregistrer : ", 0), 0u);
+  EXPECT_EQ(dialogues_.dernier()->texte, "Impossible d'enregistrer : Erreur de la base de données. (refus)");
   EXPECT_EQ(c_.texte(id, "nom"), "A");
   EXPECT_EQ(test::fenetre("popup_fiche_combattant"), p);
   p->close();
@@ -298,7 +298,7 @@ TEST_F(FicheUi, DatabaseErrorOnSaveIsShownAndNothingChanges) {
   saisir(n, "x", "y", "", "C", "", "Senior H -70 kg");
   test::cliquer_bouton(n, "bouton_enregistrer");
   EXPECT_EQ(dialogues_.dernier()->titre, "Erreur SQL");
-  EXPECT_EQ(dialogues_.dernier()->texte.rfind("Erreur d'écriture : ", 0), 0u);
+  EXPECT_EQ(dialogues_.dernier()->texte, "Erreur d'écriture : Erreur de la base de données. (refus)");
   EXPECT_EQ(c_.nombre(), 1);
   EXPECT_EQ(rappels_, 0);
 }

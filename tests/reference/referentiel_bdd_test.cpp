@@ -89,16 +89,17 @@ TEST(ChargementReferentiel, RechercheCommeLike) {
 TEST(ChargementReferentiel, ErreursAvecLeurMessage) {
   BaseReferentiel base;
   const ReferentielBdd absente(base.tmp / "absente.db");
+  const std::string cause = "Base de données impossible à ouvrir";  // the French cause before the engine's text
   const auto d = absente.charger_disciplines();
   ASSERT_TRUE(d.erreur);
   EXPECT_EQ(d.erreur->genre, Genre::Erreur);
   EXPECT_EQ(d.erreur->titre, "Erreur");
-  EXPECT_TRUE(commence_par(d.erreur->texte, "Erreur chargement disciplines : ")) << d.erreur->texte;
+  EXPECT_TRUE(commence_par(d.erreur->texte, "Erreur chargement disciplines : " + cause)) << d.erreur->texte;
   EXPECT_FALSE(fs::exists(base.tmp / "absente.db"));  // never creates an empty file
 
   const auto c = absente.charger_categories(1, "");
   ASSERT_TRUE(c.erreur);
-  EXPECT_TRUE(commence_par(c.erreur->texte, "Erreur chargement catégories : ")) << c.erreur->texte;
+  EXPECT_TRUE(commence_par(c.erreur->texte, "Erreur chargement catégories : " + cause)) << c.erreur->texte;
 }
 
 TEST(CreationDiscipline, CodeNormaliseEtDoublon) {

@@ -276,7 +276,8 @@ TEST_F(FenetrePost, BaseIllisibleALOuvertureEtAuRafraichissement) {
   f = new FenetreStatsPostCompetition(nullptr, absente, "Open");
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.appels()[0].genre, Genre::Erreur);
-  EXPECT_EQ(dialogues.appels()[0].texte.rfind("Calcul des statistiques impossible :\n", 0), 0u);
+  const std::string ouverture = "Calcul des statistiques impossible :\nBase de données impossible à ouvrir";
+  EXPECT_EQ(dialogues.appels()[0].texte.rfind(ouverture, 0), 0u) << dialogues.appels()[0].texte;
   EXPECT_TRUE(f->isVisible());
   EXPECT_TRUE(colonne("table_clubs", 0).empty());
   delete f.data();
@@ -289,7 +290,8 @@ TEST_F(FenetrePost, BaseIllisibleALOuvertureEtAuRafraichissement) {
   bouton("bouton_rafraichir")->click();
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.appels()[0].titre, "Erreur");
-  EXPECT_EQ(dialogues.appels()[0].texte.rfind("Erreur lors de l'action du bouton :\n", 0), 0u);
+  const std::string endommagee = "Erreur lors de l'action du bouton :\nBase de données endommagée.";
+  EXPECT_EQ(dialogues.appels()[0].texte.rfind(endommagee, 0), 0u) << dialogues.appels()[0].texte;
   EXPECT_EQ(colonne("table_clubs", 0), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
 }
 

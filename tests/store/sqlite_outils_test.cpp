@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"
@@ -8,8 +12,9 @@
 namespace korvalis {
 namespace {
 
-// Real failures of the engine, each told with its cause in French and SQLite's own text after it.
-TEST(RaisonErreurSqlite, CausesDesVraiesErreurs) {
+// Failures of the database engine, of the file system and of memory, each told with its cause in
+// French and the engine's own text after it; our own French sentences stay as they are.
+TEST(RaisonErreur, CausesDesVraiesErreurs) {
   test::DossierTemp tmp;
   const auto base = tmp / "c.db";
   {
@@ -22,6 +27,8 @@ TEST(RaisonErreurSqlite, CausesDesVraiesErreurs) {
     std::string raison;
   };
   auto verrou = ouvrir_base(base);
+  std::error_code introuvable;
+  static_cast<void>(std::filesystem::file_size(tmp / "absent.csv", introuvable));
   const Cas cas[] = {
       {"verrou",
        [&] {
@@ -49,13 +56,20 @@ TEST(RaisonErreurSqlite, CausesDesVraiesErreurs) {
        [&] { ouvrir_base_existante(tmp / "absente.db"); },
        "Base de données impossible à ouvrir (fichier absent, dossier inaccessible ou en lecture seule). "
        "(unable to open database file)"},
+      {"fichier absent",
+       [&] { static_cast<void>(std::filesystem::file_size(tmp / "absent.csv")); },
+       "Dossier introuvable (" + introuvable.message() + ")"},
+      {"mémoire", [] { throw std::bad_alloc(); },
+       std::string("Mémoire insuffisante. (") + std::bad_alloc().what() + ")"},
+      {"phrase à nous", [] { throw std::runtime_error("Ce libellé existe déjà."); }, "Ce libellé existe déjà."},
   };
   for (const auto& c : cas) {
     try {
       c.echec();
       ADD_FAILURE() << c.nom << " : aucune erreur";
-    } catch (const SQLite::Exception& e) {
-      EXPECT_EQ(raison_erreur_sqlite(e), c.raison) << c.nom;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(raison_erreur(e), c.raison) << c.nom;
+      if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) EXPECT_EQ(raison_erreur_sqlite(*sql), c.raison);
     }
   }
 }

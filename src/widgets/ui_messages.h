@@ -1,7 +1,7 @@
 #pragma once
-// The reference-data editors compute their messages in the core (Message); this shows one through
-// the dialogue service, as its kind says.
-#include "reference/referentiel_bdd.h"
+// The one way a window shows a message computed in the core: through the dialogue service, as its
+// kind says.
+#include "widgets/message.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "reference/ui_messages.h"
+#include "widgets/ui_messages.h"
 
 #include "widgets/dialogues.h"
 
