@@ -50,6 +50,7 @@
 #include "reference/ui_referentiel.h"
 #include "stats/ui_stats.h"
 #include "stats/ui_stats_post_competition.h"
+#include "store/combats_bdd.h"
 #include "store/config_globale.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "board/combats_bracket.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "board/combats_bracket.h"
 #include "board/tirage_categorie.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 

@@ -5,9 +5,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "board/combats_bracket.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
+#include "store/gestion_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 

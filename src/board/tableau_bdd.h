@@ -11,7 +11,7 @@
 
 #include "bracket/cible_bracket.h"
 #include "store/duree_categorie.h"
-#include "store/gestion_bdd.h"
+#include "store/combats_bdd.h"
 #include "store/ordre_categories.h"
 
 namespace korvalis {

@@ -12,7 +12,7 @@
 
 #include "bracket/aleatoire.h"
 #include "bracket/inscrit_tirage.h"
-#include "store/gestion_bdd.h"
+#include "store/combats_bdd.h"
 
 namespace korvalis {
 

@@ -237,6 +237,11 @@ std::optional<std::string> slot_entree_interpool(int nb_pools, int pool) {
   return obtenir_mapping_logique(nb_pools)[static_cast<std::size_t>(pool - 1)];
 }
 
+std::optional<std::string> slot_entree_pool(int nb_tailles, int pool) {
+  if (nb_tailles != 2 && nb_tailles != 3) return std::nullopt;
+  return slot_entree_interpool(nb_tailles, pool >= 1 && pool <= nb_tailles ? pool : nb_tailles);
+}
+
 std::vector<BracketPrevu> brackets_de_categorie(int n) {
   if (n < TAILLE_MIN_TABLEAU) return {};
   const auto tailles = _tailles_pools(n);

@@ -100,6 +100,11 @@ std::vector<CombatLogique> obtenir_combats_interpool(int nb_pools);
 // of the final bracket's template (2 pools: FR1, FB1; 3 pools: DR1, DB1, FB1). None otherwise.
 std::optional<std::string> slot_entree_interpool(int nb_pools, int pool);
 
+// The interpool slot that the winner of pool `pool` takes when the category's validated count
+// gives `nb_tailles` pool sizes: 2 pools, pool 1 "FR1" and any other "FB1"; 3 pools, pool 1
+// "DR1", pool 2 "DB1", any other "FB1". None for any other number of sizes.
+std::optional<std::string> slot_entree_pool(int nb_tailles, int pool);
+
 // One bracket to write for a category: which bracket and pool, its size and its fights.
 struct BracketPrevu {
   CibleBracket cible;

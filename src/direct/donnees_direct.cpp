@@ -10,6 +10,7 @@
 #include "board/navigation_tableau.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
 #include "store/estimation_horaires.h"
 #include "direct/json_direct.h"
 #include "store/duree_categorie.h"

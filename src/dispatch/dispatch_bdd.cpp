@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "store/combats_bdd.h"
 #include "store/duree_categorie.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"

@@ -11,6 +11,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 

@@ -15,6 +15,7 @@
 
 #include "bracket/aleatoire.h"
 #include "bracket/inscrit_tirage.h"
+#include "store/combats_bdd.h"
 #include "store/gestion_bdd.h"
 
 namespace korvalis {

@@ -9,6 +9,7 @@
 #include "documents/export_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/plateforme.h"
+#include "store/combats_bdd.h"
 #include "store/ordre_categories.h"
 #include "store/sqlite_outils.h"
 

@@ -1,3 +1,4 @@
+#include "store/combats_bdd.h"
 #include "store/ordre_categories.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/gestion_bdd.h"
+#include "store/combats_bdd.h"
 
 namespace korvalis {
 

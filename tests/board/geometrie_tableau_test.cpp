@@ -7,6 +7,7 @@
 #include "base/texte.h"
 #include "bracket/slots.h"
 #include "competition_tableau.h"
+#include "store/combats_bdd.h"
 
 namespace korvalis {
 namespace {

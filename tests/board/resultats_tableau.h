@@ -14,6 +14,7 @@
 #include "board/qualification.h"
 #include "board/tableau_bdd.h"
 #include "competition_tableau.h"
+#include "store/combats_bdd.h"
 
 namespace korvalis::test {
 

@@ -1,10 +1,14 @@
-#include "board/combats_bracket.h"
+#include "store/combats_bdd.h"
+
+#include <iostream>
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,6 +31,48 @@ SQLite::Statement preparer(SQLite::Database& db, const std::string& sql, const C
 }
 
 }  // namespace
+
+ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms) {
+  const auto choisir = [&](const char* voulu, const char* ancien) {
+    if (noms.contains(voulu)) return std::string(voulu);
+    if (noms.contains(ancien)) return std::string(ancien);
+    return std::string(voulu);
+  };
+  ColonnesCombats c;
+  c.id_rouge = choisir("id_rouge", "idrouge");
+  c.id_bleu = choisir("id_bleu", "idbleu");
+  c.num_combat = choisir("num_combat", "numcombat");
+  c.pools = noms.contains("pool") && noms.contains("bracket");
+  return c;
+}
+
+ColonnesCombats lire_colonnes_combats(SQLite::Database& db) {
+  return colonnes_combats_depuis(colonnes_table(db, "combats"));
+}
+
+std::optional<ColonnesCombats> lire_colonnes_combats(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return lire_colonnes_combats(db);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Lecture des colonnes de combats impossible : " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+int FiltrePoolBracket::lier(SQLite::Statement& requete, int index) const {
+  if (!valeurs) return index;
+  requete.bind(index, valeurs->bracket);
+  requete.bind(index + 1, valeurs->pool);
+  return index + 2;
+}
+
+FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
+                                      std::string_view prefixe_table) {
+  if (!colonnes.pools) return {};
+  const std::string p(prefixe_table);
+  return {" AND " + p + "bracket = ? AND " + p + "pool = ?", cible};
+}
 
 ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
   ConditionSql c{"categorie = ?", {categorie}};
@@ -110,18 +156,6 @@ int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, co
   q.bind(4, b.cible.pool);
   q.bind(5, b.cible.bracket);
   return q.exec();
-}
-
-int compter_valides(SQLite::Database& db, const std::string& categorie) {
-  SQLite::Statement q(db, "SELECT COUNT(*) FROM combattants WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1");
-  q.bind(1, categorie);
-  q.executeStep();
-  return q.getColumn(0).getInt();
-}
-
-std::optional<std::string> slot_entree_pool(int nb_tailles, int pool) {
-  if (nb_tailles != 2 && nb_tailles != 3) return std::nullopt;
-  return slot_entree_interpool(nb_tailles, pool >= 1 && pool <= nb_tailles ? pool : nb_tailles);
 }
 
 }  // namespace korvalis
