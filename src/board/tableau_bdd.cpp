@@ -110,22 +110,6 @@ LectureCompetition lire_competition(const fs::path& db_path, const std::map<std:
   return l;
 }
 
-std::optional<long long> LectureBracket::numero_niveau(const std::string& niveau) const {
-  const auto it = numeros.find(niveau);
-  return it == numeros.end() ? std::nullopt : std::optional<long long>(it->second);
-}
-
-std::optional<long long> LectureBracket::fighter_id_slot(const std::string& slot) const {
-  const auto it = progression.find(slot);
-  return it == progression.end() ? std::nullopt : it->second.id;
-}
-
-std::optional<CombattantAffiche> LectureBracket::combattant_slot(const std::string& slot) const {
-  if (const auto it = progression.find(slot); it != progression.end()) return it->second;
-  if (const auto it = tirage.find(slot); it != tirage.end()) return it->second;
-  return std::nullopt;
-}
-
 namespace {
 
 LectureBracket lire_bracket_sur(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "base/texte.h"
-#include "board/geometrie_tableau.h"
+#include "bracket/geometrie_tableau.h"
 #include "board/navigation_tableau.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/tableau_bdd.h"
+#include "bracket/bracket_lu.h"
 #include "bracket/gestion_tableaux.h"
 
 namespace korvalis {
