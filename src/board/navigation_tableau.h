@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board/tableau_bdd.h"
+#include "store/tableau_bdd.h"
 #include "bracket/cible_bracket.h"
 
 namespace korvalis {

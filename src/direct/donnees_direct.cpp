@@ -94,7 +94,7 @@ std::vector<BracketDirect> brackets_categorie(SQLite::Database& db, const Lectur
     b.push_back({CibleBracket::interpool(), suffixe_pool(CibleBracket::interpool(), p),
                  static_cast<int>(tailles.size()), {}});
   }
-  for (auto& br : b) br.lecture = lire_bracket(db, lc.colonnes, nom, br.cible);
+  for (auto& br : b) br.lecture = lire_bracket(db, nom, br.cible);
   return b;
 }
 

@@ -74,6 +74,43 @@ FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const Cib
   return {" AND " + p + "bracket = ? AND " + p + "pool = ?", cible};
 }
 
+namespace {
+
+std::optional<CombattantJoint> combattant_joint(SQLite::Statement& q, int premiere_colonne) {
+  if (q.getColumn(premiere_colonne).isNull()) return std::nullopt;
+  return CombattantJoint{q.getColumn(premiere_colonne).getInt64(), texte_ou_vide(q.getColumn(premiere_colonne + 1)),
+                         texte_ou_vide(q.getColumn(premiere_colonne + 2)), texte_ou_vide(q.getColumn(premiere_colonne + 3))};
+}
+
+}  // namespace
+
+std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
+                                             const std::optional<CibleBracket>& cible) {
+  const ColonnesCombats col = lire_colonnes_combats(db);
+  const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
+  const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
+  // The fighters come with their fights, so that a bracket costs one query whatever the size of
+  // the register.
+  SQLite::Statement q(db, "SELECT cb.slot, cb.niveau, cb." + col.num_combat + ", cb.cage, " + personne("r") + ", " +
+                              personne("b") + ", " + personne("w") +
+                              " FROM combats cb"
+                              " LEFT JOIN combattants r ON r.rowid = cb." + col.id_rouge +
+                              " LEFT JOIN combattants b ON b.rowid = cb." + col.id_bleu +
+                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur"
+                              " WHERE cb.categorie = ?" + filtre.sql + " ORDER BY cb.rowid");
+  q.bind(1, categorie);
+  filtre.lier(q, 2);
+  std::vector<CombatJoint> combats;
+  while (q.executeStep()) {
+    const SQLite::Column numero = q.getColumn(2);
+    combats.push_back({texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), entier_ou_rien(numero),
+                       numero.isNull() ? std::nullopt : std::optional<long long>(numero.getInt64()),
+                       entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 8),
+                       combattant_joint(q, 12)});
+  }
+  return combats;
+}
+
 ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
   ConditionSql c{"categorie = ?", {categorie}};
   const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible);

@@ -48,6 +48,33 @@ struct FiltrePoolBracket {
 FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
                                       std::string_view prefixe_table = "");
 
+// A fighter that a fight names in a corner or as its winner.
+struct CombattantJoint {
+  long long id = 0;
+  std::string nom;
+  std::string prenom;
+  std::string club;
+};
+
+// One fight with the fighters its corners and winner name (none where the id is empty or names no
+// registered fighter).
+struct CombatJoint {
+  std::string slot;
+  std::string niveau;
+  std::optional<long long> numero;     // a whole number as old files may hold it (entier_ou_rien)
+  std::optional<long long> numero_lu;  // SQLite's own integer reading, none only for NULL: the board's
+  std::optional<long long> cage;       // as entier_ou_rien reads it
+  std::optional<CombattantJoint> rouge;
+  std::optional<CombattantJoint> bleu;
+  std::optional<CombattantJoint> vainqueur;
+};
+
+// The one join of fights with both fighters and the winner: the category's fights in storage order,
+// one bracket and pool of them when `cible` is given on a file that can hold pools. Reads the
+// column names on `db`; throws on a database error.
+std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
+                                             const std::optional<CibleBracket>& cible);
+
 // A value bound into a statement: NULL, a whole number or a text.
 using ValeurSql = std::variant<std::monostate, long long, std::string>;
 

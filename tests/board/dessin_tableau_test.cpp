@@ -9,7 +9,7 @@
 #include "bracket/geometrie_tableau.h"
 #include "bracket/slots.h"
 #include "competition_tableau.h"
-#include "store/combats_bdd.h"
+#include "store/tableau_bdd.h"
 
 namespace korvalis {
 namespace {
@@ -31,10 +31,9 @@ TEST(DessinTableau, ChaqueTailleDeDeuxASeize) {
     while (q.executeStep()) noms[q.getColumn(0).getInt64()] = majuscules(q.getColumn(1).getString()) + " " + q.getColumn(2).getString();
   }
   const auto lignes = c.combats();
-  const auto colonnes = lire_colonnes_combats(c.db()).value();
   for (int n = 2; n <= 16; ++n) {
     const std::string cat = "Cat " + std::to_string(n);
-    const auto lecture = lire_bracket(c.db(), colonnes, cat, CibleBracket::de_pool(1));
+    const auto lecture = lire_bracket(c.db(), cat, CibleBracket::de_pool(1));
     const auto plan = planifier_dessin(n, lecture, 1200, 700, 1.0);
     ASSERT_EQ(plan.boites.size(), static_cast<std::size_t>(2 * n - 1)) << n;
     EXPECT_EQ(plan.cercles.size(), static_cast<std::size_t>(n - 1)) << n;
@@ -73,9 +72,8 @@ TEST(DessinTableau, VainqueurEtNumeroManquant) {
   test::CompetitionTableau c;
   const auto ids = c.inscrire("Duo", 2);
   c.dispatcher({{"Duo"}});
-  const auto colonnes = lire_colonnes_combats(c.db()).value();
   c.executer("UPDATE combats SET vainqueur = " + std::to_string(ids[1]) + ", id_rouge = NULL, id_bleu = NULL, num_combat = NULL");
-  const auto lecture = lire_bracket(c.db(), colonnes, "Duo", CibleBracket::de_pool(1));
+  const auto lecture = lire_bracket(c.db(), "Duo", CibleBracket::de_pool(1));
   const auto plan = planifier_dessin(2, lecture, 1200, 700, 1.0);
   EXPECT_TRUE(plan.cercles.empty());
   ASSERT_TRUE(plan.boite("VAINQUEUR")->combattant);
@@ -83,7 +81,7 @@ TEST(DessinTableau, VainqueurEtNumeroManquant) {
   EXPECT_FALSE(plan.boite("FR1")->combattant);
   // Both corners and the final's number centred at their junction.
   c.executer("UPDATE combats SET num_combat = 0");
-  const auto p2 = planifier_dessin(2, lire_bracket(c.db(), colonnes, "Duo", CibleBracket::de_pool(1)), 1200, 700, 1.0);
+  const auto p2 = planifier_dessin(2, lire_bracket(c.db(), "Duo", CibleBracket::de_pool(1)), 1200, 700, 1.0);
   ASSERT_EQ(p2.cercles.size(), 1u);
   EXPECT_EQ(p2.cercles[0].texte, "0");
   const auto* fr = p2.boite("FR1");
@@ -98,9 +96,8 @@ TEST(DessinTableau, TirageSeulSansIdentifiant) {
   test::CompetitionTableau c;
   const auto ids = c.inscrire("Quatre", 4);
   c.dispatcher({{"Quatre"}});
-  const auto colonnes = lire_colonnes_combats(c.db()).value();
   c.executer("UPDATE combats SET niveau = NULL WHERE niveau = 'D1'");
-  const auto lecture = lire_bracket(c.db(), colonnes, "Quatre", CibleBracket::de_pool(1));
+  const auto lecture = lire_bracket(c.db(), "Quatre", CibleBracket::de_pool(1));
   const auto plan = planifier_dessin(4, lecture, 1200, 700, 1.0);
   for (const char* slot : {"DR1", "DB1"}) {
     const auto* b = plan.boite(slot);

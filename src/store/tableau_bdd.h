@@ -11,8 +11,8 @@
 
 #include "bracket/bracket_lu.h"
 #include "bracket/cible_bracket.h"
-#include "store/duree_categorie.h"
 #include "store/combats_bdd.h"
+#include "store/duree_categorie.h"
 #include "store/ordre_categories.h"
 
 namespace korvalis {
@@ -42,15 +42,15 @@ struct LectureCompetition {
 LectureCompetition lire_competition(const std::filesystem::path& db_path,
                                     const std::map<std::string, int>& tailles_repli);
 
-// The fights of one bracket of a category and their fighters, over one connection.
-LectureBracket lire_bracket(const std::filesystem::path& db_path, const ColonnesCombats& colonnes,
-                            const std::string& categorie, const CibleBracket& cible);
+// The fights of one bracket of a category and their fighters, over one connection (the fights
+// table's column names read on it).
+LectureBracket lire_bracket(const std::filesystem::path& db_path, const std::string& categorie,
+                            const CibleBracket& cible);
 
 // The same two readings over a connection the caller holds open (a reader that takes one snapshot
 // of many brackets reads them all inside one transaction).
 LectureCompetition lire_competition(SQLite::Database& db, const std::map<std::string, int>& tailles_repli);
-LectureBracket lire_bracket(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
-                            const CibleBracket& cible);
+LectureBracket lire_bracket(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible);
 
 // Both readings over one connection, as a drawing needs them: the figures, and the shown bracket
 // into `bracket` (empty when the fights table cannot be read).
