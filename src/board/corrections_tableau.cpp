@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "board/tirage_categorie.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "dispatch/tirage_categorie.h"
 #include "store/combats_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
@@ -208,7 +208,7 @@ ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& c
     ResultatCorrection r;
     r.lignes = vider_categorie(db, colonnes, categorie);
     if (r.lignes == 0) throw Refus("la catégorie n'a aucun combat ; relancez le dispatch.");
-    tirer_categorie(db, colonnes, categorie, inscrits, gen);
+    tirer_categorie(db, categorie, inscrits, gen);
     t.commit();
     r.succes = true;
     instantane_apres_action(db_path, ActionInstantane::NouveauTirage);

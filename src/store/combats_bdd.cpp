@@ -111,6 +111,88 @@ std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::st
   return combats;
 }
 
+long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE FROM combats"); }
+
+bool combats_avec_pools(SQLite::Database& db) { return lire_colonnes_combats(db).pools; }
+
+namespace {
+
+std::string sql_insertion(const ColonnesCombats& c) {
+  return c.pools ? "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat +
+                       ", pool, bracket) VALUES (?, ?, ?, ?, 0, ?, ?)"
+                 : "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat + ") VALUES (?, ?, ?, ?, 0)";
+}
+
+std::string sql_coins(const ColonnesCombats& c) {
+  return "UPDATE combats SET " + c.id_rouge + " = ?, " + c.id_bleu + " = ? WHERE categorie = ? AND niveau = ?" +
+         filtre_pool_bracket(c, CibleBracket{}).sql;
+}
+
+void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::int64_t>& v) {
+  if (v) q.bind(index, static_cast<int64_t>(*v));
+  else q.bind(index);
+}
+
+}  // namespace
+
+InsertionCombats::InsertionCombats(SQLite::Database& db)
+    : pools_(lire_colonnes_combats(db).pools), ins_(db, sql_insertion(lire_colonnes_combats(db))) {}
+
+int InsertionCombats::inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
+                              const CibleBracket& cible) {
+  ins_.reset();
+  ins_.bind(1, categorie);
+  ins_.bind(2, niveau);
+  ins_.bind(3, cage);
+  ins_.bind(4, slot);
+  if (pools_) {
+    ins_.bind(5, cible.pool);
+    ins_.bind(6, cible.bracket);
+  }
+  return ins_.exec();
+}
+
+EcritureCoins::EcritureCoins(SQLite::Database& db)
+    : pools_(lire_colonnes_combats(db).pools), maj_(db, sql_coins(lire_colonnes_combats(db))) {}
+
+int EcritureCoins::ecrire(const std::string& categorie, const std::string& niveau, const CibleBracket& cible,
+                          const std::optional<std::int64_t>& id_rouge, const std::optional<std::int64_t>& id_bleu) {
+  maj_.reset();
+  lier_optionnel(maj_, 1, id_rouge);
+  lier_optionnel(maj_, 2, id_bleu);
+  maj_.bind(3, categorie);
+  maj_.bind(4, niveau);
+  if (pools_) {
+    maj_.bind(5, cible.bracket);
+    maj_.bind(6, cible.pool);
+  }
+  return maj_.exec();
+}
+
+std::vector<CombatEnCage> lire_combats_en_cage(SQLite::Database& db) {
+  const bool pools = lire_colonnes_combats(db).pools;
+  SQLite::Statement q(db, pools ? "SELECT rowid, cage, categorie, niveau, bracket, pool FROM combats WHERE cage <> 0 ORDER BY rowid"
+                                : "SELECT rowid, cage, categorie, niveau FROM combats WHERE cage <> 0 ORDER BY rowid");
+  std::vector<CombatEnCage> combats;
+  while (q.executeStep()) {
+    CombatEnCage c{q.getColumn(0).getInt64(), q.getColumn(1).getInt(), texte_ou_vide(q.getColumn(2)),
+                   texte_ou_vide(q.getColumn(3)), std::nullopt};
+    if (pools) c.cible = CibleBracket{texte_ou_vide(q.getColumn(4)), q.getColumn(5).getInt()};
+    combats.push_back(std::move(c));
+  }
+  return combats;
+}
+
+NumerotationCombats::NumerotationCombats(SQLite::Database& db)
+    : maj_(db, "UPDATE combats SET " + lire_colonnes_combats(db).num_combat + " = ? WHERE rowid = ?") {}
+
+int NumerotationCombats::numeroter(std::int64_t rowid, long long numero) {
+  maj_.reset();
+  maj_.bind(1, static_cast<int64_t>(numero));
+  maj_.bind(2, static_cast<int64_t>(rowid));
+  return maj_.exec();
+}
+
 ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
   ConditionSql c{"categorie = ?", {categorie}};
   const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible);

@@ -10,6 +10,7 @@
 // both find exactly the same rows.
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -74,6 +75,61 @@ struct CombatJoint {
 // column names on `db`; throws on a database error.
 std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
                                              const std::optional<CibleBracket>& cible);
+
+// The dispatch's writes, each on one statement prepared once and run row by row; each run returns
+// the rows it changed, for the caller to check.
+// Deletes every fight; returns the rows deleted.
+long long supprimer_tous_combats(SQLite::Database& db);
+
+// Whether the file's fights table can hold pools.
+bool combats_avec_pools(SQLite::Database& db);
+
+// New fights with empty corners and number 0: "INSERT INTO combats" with the file's columns (pool
+// and bracket only on a file that has them).
+class InsertionCombats {
+ public:
+  explicit InsertionCombats(SQLite::Database& db);
+  int inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
+              const CibleBracket& cible);
+
+ private:
+  bool pools_;
+  SQLite::Statement ins_;
+};
+
+// The drawn corners of the fight of one level in one bracket of a category (the level alone on a
+// file without pool columns).
+class EcritureCoins {
+ public:
+  explicit EcritureCoins(SQLite::Database& db);
+  bool pools() const { return pools_; }
+  int ecrire(const std::string& categorie, const std::string& niveau, const CibleBracket& cible,
+             const std::optional<std::int64_t>& id_rouge, const std::optional<std::int64_t>& id_bleu);
+
+ private:
+  bool pools_;
+  SQLite::Statement maj_;
+};
+
+// A fight as the numbering reads it: every fight that has a cage, in storage order.
+struct CombatEnCage {
+  std::int64_t rowid = 0;
+  int cage = 0;
+  std::string categorie;
+  std::string niveau;
+  std::optional<CibleBracket> cible;  // none on a file without pool columns
+};
+std::vector<CombatEnCage> lire_combats_en_cage(SQLite::Database& db);
+
+// The fight number of one row.
+class NumerotationCombats {
+ public:
+  explicit NumerotationCombats(SQLite::Database& db);
+  int numeroter(std::int64_t rowid, long long numero);
+
+ private:
+  SQLite::Statement maj_;
+};
 
 // A value bound into a statement: NULL, a whole number or a text.
 using ValeurSql = std::variant<std::monostate, long long, std::string>;
