@@ -114,10 +114,6 @@ class NavigationTableau {
   int generation_ = 0;
 };
 
-// The pool suffix of a category split into pools: " (Pool 2/3)" for a pool, " (Finale Pool 1 et 2)"
-// for the final between pool winners.
-std::string suffixe_pool(const CibleBracket& cible, int nb_pools);
-
 // The lines of the information panel.
 struct LignesPanneau {
   std::string cage;

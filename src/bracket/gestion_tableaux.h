@@ -105,6 +105,10 @@ std::optional<std::string> slot_entree_interpool(int nb_pools, int pool);
 // "DR1", pool 2 "DB1", any other "FB1". None for any other number of sizes.
 std::optional<std::string> slot_entree_pool(int nb_tailles, int pool);
 
+// The pool suffix of a category split into pools: " (Pool 2/3)" for a pool, " (Finale Pool 1 et 2)"
+// for the final between pool winners.
+std::string suffixe_pool(const CibleBracket& cible, int nb_pools);
+
 // One bracket to write for a category: which bracket and pool, its size and its fights.
 struct BracketPrevu {
   CibleBracket cible;

@@ -111,6 +111,32 @@ std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::st
   return combats;
 }
 
+std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
+  const ColonnesCombats col = lire_colonnes_combats(db);
+  SQLite::Statement q(db, "SELECT rowid, categorie, niveau, " +
+                              std::string(col.pools ? "pool, bracket" : "1, 'POOL'") + ", " + col.num_combat + ", " +
+                              col.id_rouge + ", " + col.id_bleu + ", vainqueur, methode, cage FROM combats");
+  const auto id = [](const SQLite::Column& c) {
+    return c.isNull() ? std::nullopt : std::optional<long long>(c.getInt64());
+  };
+  std::vector<CombatLu> combats;
+  while (q.executeStep()) {
+    CombatLu c;
+    c.id = q.getColumn(0).getInt64();
+    c.categorie = texte_ou_vide(q.getColumn(1));
+    c.niveau = texte_ou_vide(q.getColumn(2));
+    c.cible = {texte_ou_vide(q.getColumn(4)), q.getColumn(3).getInt()};
+    c.numero = q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt64();
+    c.rouge = id(q.getColumn(6));
+    c.bleu = id(q.getColumn(7));
+    c.vainqueur = id(q.getColumn(8));
+    c.methode = texte_ou_vide(q.getColumn(9));
+    c.cage = q.getColumn(10).isNull() ? 0 : q.getColumn(10).getInt();
+    combats.push_back(std::move(c));
+  }
+  return combats;
+}
+
 long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE FROM combats"); }
 
 bool combats_avec_pools(SQLite::Database& db) { return lire_colonnes_combats(db).pools; }
@@ -193,6 +219,46 @@ int NumerotationCombats::numeroter(std::int64_t rowid, long long numero) {
   return maj_.exec();
 }
 
+bool categorie_a_un_vainqueur(SQLite::Database& db, const std::string& categorie) {
+  SQLite::Statement q(db,
+                      "SELECT EXISTS (SELECT 1 FROM combats WHERE categorie = ? AND vainqueur IS NOT NULL "
+                      "AND vainqueur <> '')");
+  q.bind(1, categorie);
+  q.executeStep();
+  return q.getColumn(0).getInt() != 0;
+}
+
+std::vector<CleCombat> lire_cles_combats(SQLite::Database& db, const std::string& categorie) {
+  const bool pools = lire_colonnes_combats(db).pools;
+  SQLite::Statement q(db, pools ? "SELECT niveau, bracket, pool FROM combats WHERE categorie = ?"
+                                : "SELECT niveau FROM combats WHERE categorie = ?");
+  q.bind(1, categorie);
+  std::vector<CleCombat> cles;
+  while (q.executeStep()) {
+    cles.push_back({pools ? texte_ou_vide(q.getColumn(1)) : "", pools && !q.getColumn(2).isNull() ? q.getColumn(2).getInt() : 0,
+                    normaliser_niveau(texte_ou_vide(q.getColumn(0)))});
+  }
+  return cles;
+}
+
+long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie) {
+  const ColonnesCombats colonnes = lire_colonnes_combats(db);
+  SQLite::Statement q(db, "UPDATE combats SET " + colonnes.id_rouge + " = NULL, " + colonnes.id_bleu +
+                              " = NULL, vainqueur = NULL, methode = NULL WHERE categorie = ?");
+  q.bind(1, categorie);
+  return q.exec();
+}
+
+std::optional<ValeurSql> lire_valeur_combat(SQLite::Database& db, long long rowid, const std::string& colonne) {
+  SQLite::Statement q(db, "SELECT " + colonne + " FROM combats WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(rowid));
+  if (!q.executeStep()) return std::nullopt;
+  const SQLite::Column c = q.getColumn(0);
+  if (c.isNull()) return ValeurSql(std::monostate{});
+  if (c.isInteger()) return ValeurSql(static_cast<long long>(c.getInt64()));
+  return ValeurSql(c.getString());
+}
+
 ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
   ConditionSql c{"categorie = ?", {categorie}};
   const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible);
@@ -233,24 +299,13 @@ std::optional<std::string> premier_texte(SQLite::Database& db, const std::string
 }
 
 CoinsBracket::CoinsBracket(SQLite::Database& db, const BracketCategorie& bracket) {
-  const ColonnesCombats& c = bracket.colonnes;
-  const FiltrePoolBracket filtre = filtre_pool_bracket(c, bracket.cible, "c.");
-  // Column names come from the fixed candidates of ColonnesCombats.
-  SQLite::Statement q(db, "SELECT c.niveau, r.rowid, b.rowid, v.rowid FROM combats c "
-                          "LEFT JOIN combattants r ON r.rowid = c." + c.id_rouge +
-                              " LEFT JOIN combattants b ON b.rowid = c." + c.id_bleu +
-                              " LEFT JOIN combattants v ON v.rowid = c.vainqueur "
-                              "WHERE c.categorie = ?" + filtre.sql + " ORDER BY c.rowid");
-  q.bind(1, bracket.categorie);
-  filtre.lier(q, 2);
-  while (q.executeStep()) {
-    const std::string niveau = texte_ou_vide(q.getColumn(0));
-    if (niveau.empty()) continue;
-    const char lettre = lettre_slot(niveau);
-    const int numero = numero_slot(niveau);
-    if (!q.getColumn(1).isNull()) slots_[code_slot(lettre, 'R', numero)] = q.getColumn(1).getInt64();
-    if (!q.getColumn(2).isNull()) slots_[code_slot(lettre, 'B', numero)] = q.getColumn(2).getInt64();
-    if (lettre == 'F' && !q.getColumn(3).isNull()) slots_[SLOT_VAINQUEUR] = q.getColumn(3).getInt64();
+  for (const auto& c : lire_combats_joints(db, bracket.categorie, bracket.cible)) {
+    if (c.niveau.empty()) continue;
+    const char lettre = lettre_slot(c.niveau);
+    const int numero = numero_slot(c.niveau);
+    if (c.rouge) slots_[code_slot(lettre, 'R', numero)] = c.rouge->id;
+    if (c.bleu) slots_[code_slot(lettre, 'B', numero)] = c.bleu->id;
+    if (lettre == 'F' && c.vainqueur) slots_[SLOT_VAINQUEUR] = c.vainqueur->id;
   }
 }
 

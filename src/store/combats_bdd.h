@@ -76,6 +76,22 @@ struct CombatJoint {
 std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
                                              const std::optional<CibleBracket>& cible);
 
+// Every fight as the live pages read it, in storage order: the level and method as written, a
+// missing number or cage as 0, a missing pool column as the one pool.
+struct CombatLu {
+  long long id = 0;
+  std::string categorie;
+  std::string niveau;
+  CibleBracket cible;
+  long long numero = 0;
+  std::optional<long long> rouge;
+  std::optional<long long> bleu;
+  std::optional<long long> vainqueur;
+  std::string methode;
+  int cage = 0;
+};
+std::vector<CombatLu> lire_tous_combats(SQLite::Database& db);
+
 // The dispatch's writes, each on one statement prepared once and run row by row; each run returns
 // the rows it changed, for the caller to check.
 // Deletes every fight; returns the rows deleted.
@@ -131,6 +147,23 @@ class NumerotationCombats {
   SQLite::Statement maj_;
 };
 
+// The board's corrections of a category.
+// Whether a fight of the category has a winner (a winner stored as empty text counts as none).
+bool categorie_a_un_vainqueur(SQLite::Database& db, const std::string& categorie);
+
+// What identifies each fight of a category as written: its bracket, pool and level (bracket "" and
+// pool 0 on a file without pool columns), the level as normaliser_niveau gives it.
+struct CleCombat {
+  std::string bracket;
+  int pool = 0;
+  std::string niveau;
+  auto operator<=>(const CleCombat&) const = default;
+};
+std::vector<CleCombat> lire_cles_combats(SQLite::Database& db, const std::string& categorie);
+
+// Empties the corners, winner and method of every fight of the category; returns the rows changed.
+long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie);
+
 // A value bound into a statement: NULL, a whole number or a text.
 using ValeurSql = std::variant<std::monostate, long long, std::string>;
 
@@ -153,6 +186,10 @@ struct BracketCategorie {
   // The same bracket of the same category on the interpool final.
   BracketCategorie interpool() const { return {colonnes, categorie, CibleBracket::interpool()}; }
 };
+
+// The value one column of a fight holds (NULL, a whole number or a text); none when no fight has
+// that rowid. `colonne` is one of the fixed candidates.
+std::optional<ValeurSql> lire_valeur_combat(SQLite::Database& db, long long rowid, const std::string& colonne);
 
 // Runs "UPDATE combats SET <affectation> WHERE <condition>" with the values of the assignment
 // first; returns the rows changed.

@@ -80,7 +80,7 @@ void lire_competition_sur(SQLite::Database& db, LectureCompetition& l) {
     if (!table_existe(db, "combats")) return;
     l.colonnes = lire_colonnes_combats(db);
     l.colonnes_lues = true;
-    for (const auto& [nom, ordre] : lire_ordres_categories(db, l.colonnes)) {
+    for (const auto& [nom, ordre] : lire_ordres_categories(db)) {
       const auto it = l.categories.find(nom);
       if (it == l.categories.end()) continue;
       it->second.ordre = ordre;
