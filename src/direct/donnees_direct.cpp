@@ -14,6 +14,7 @@
 #include "store/duree_categorie.h"
 #include "store/estimation_horaires.h"
 #include "store/ordre_categories.h"
+#include "store/tableau_bdd.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

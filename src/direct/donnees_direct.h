@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bracket/bracket_lu.h"
 #include "bracket/cible_bracket.h"
 #include "store/estimation_horaires.h"
-#include "store/tableau_bdd.h"
 
 namespace korvalis {
 

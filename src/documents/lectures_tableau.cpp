@@ -194,12 +194,7 @@ long long calculer_duree_estimee_min_bdd(const fs::path& dbpath, const std::stri
 int nb_pools_effectif_bdd(const fs::path& dbpath, const std::string& cat) {
   try {
     auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    if (!lire_colonnes_combats(db).pools) return 1;
-    SQLite::Statement q(db, "SELECT MAX(pool) FROM combats WHERE categorie = ? AND bracket = ?");
-    q.bind(1, cat);
-    q.bind(2, BRACKET_POOL);
-    if (!q.executeStep()) return 1;
-    const auto n = entier_ou_rien(q.getColumn(0));
+    const auto n = pool_max_ecrit(db, cat);
     return n && *n > 1 ? static_cast<int>(std::min<long long>(*n, 3)) : 1;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Nombre de pools de " << cat << " illisible : " << e.what() << '\n';

@@ -4,6 +4,7 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -135,6 +136,50 @@ std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
     combats.push_back(std::move(c));
   }
   return combats;
+}
+
+long long nombre_combats(SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64(); }
+
+bool combat_decide_existe(SQLite::Database& db) {
+  return db.execAndGet(std::string("SELECT EXISTS (SELECT 1 FROM combats WHERE ") + SQL_COMBAT_DECIDE + ")").getInt() != 0;
+}
+
+std::vector<PlacementCombats> lire_placements_combats(SQLite::Database& db) {
+  const std::string num = lire_colonnes_combats(db).num_combat;
+  SQLite::Statement q(db,
+                      "SELECT categorie, cage, "
+                      "MIN(CASE WHEN UPPER(SUBSTR(niveau, 1, 1)) = 'F' AND " + num + " > 0 THEN " + num + " END), "
+                      "MIN(CASE WHEN " + num + " > 0 THEN " + num + " END) "
+                      "FROM combats WHERE cage > 0 GROUP BY categorie, cage ORDER BY cage, categorie");
+  std::vector<PlacementCombats> placements;
+  while (q.executeStep()) {
+    PlacementCombats p{texte_ou_vide(q.getColumn(0)), q.getColumn(1).getInt(), std::nullopt, std::nullopt};
+    if (!q.getColumn(2).isNull()) p.premier_final = q.getColumn(2).getInt64();
+    if (!q.getColumn(3).isNull()) p.premier_combat = q.getColumn(3).getInt64();
+    placements.push_back(std::move(p));
+  }
+  return placements;
+}
+
+std::vector<CombatNumerote> lire_combats_numerotes(SQLite::Database& db) {
+  const std::string num = lire_colonnes_combats(db).num_combat;
+  SQLite::Statement q(db, "SELECT rowid, cage, categorie, vainqueur FROM combats WHERE cage > 0 AND " + num +
+                              " > 0 ORDER BY cage, " + num + ", rowid");
+  std::vector<CombatNumerote> combats;
+  while (q.executeStep()) {
+    combats.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt(), texte_ou_vide(q.getColumn(2)),
+                       q.getColumn(3).isNull() ? std::nullopt : std::optional<long long>(q.getColumn(3).getInt64())});
+  }
+  return combats;
+}
+
+std::optional<long long> pool_max_ecrit(SQLite::Database& db, const std::string& categorie) {
+  if (!lire_colonnes_combats(db).pools) return std::nullopt;
+  SQLite::Statement q(db, "SELECT MAX(pool) FROM combats WHERE categorie = ? AND bracket = ?");
+  q.bind(1, categorie);
+  q.bind(2, BRACKET_POOL);
+  if (!q.executeStep()) return std::nullopt;
+  return entier_ou_rien(q.getColumn(0));
 }
 
 long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE FROM combats"); }

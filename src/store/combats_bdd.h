@@ -92,6 +92,35 @@ struct CombatLu {
 };
 std::vector<CombatLu> lire_tous_combats(SQLite::Database& db);
 
+// The number of fights.
+long long nombre_combats(SQLite::Database& db);
+
+// Whether any fight is decided (a winner stored as empty text counts as none).
+bool combat_decide_existe(SQLite::Database& db);
+
+// Each (category, cage) pair of the fights with a cage above 0, by cage then category, with its
+// smallest fight number in the finals phase and overall (0 never counts as a number).
+struct PlacementCombats {
+  std::string categorie;
+  int cage = 0;
+  std::optional<long long> premier_final;
+  std::optional<long long> premier_combat;
+};
+std::vector<PlacementCombats> lire_placements_combats(SQLite::Database& db);
+
+// The numbered fights that have a cage, in fighting order: by cage, number, then rowid.
+struct CombatNumerote {
+  long long rowid = 0;
+  int cage = 0;
+  std::string categorie;
+  std::optional<long long> vainqueur;
+};
+std::vector<CombatNumerote> lire_combats_numerotes(SQLite::Database& db);
+
+// The highest pool written for the category's pool brackets; none on a file without pool columns,
+// or when nothing is written.
+std::optional<long long> pool_max_ecrit(SQLite::Database& db, const std::string& categorie);
+
 // The dispatch's writes, each on one statement prepared once and run row by row; each run returns
 // the rows it changed, for the caller to check.
 // Deletes every fight; returns the rows deleted.
