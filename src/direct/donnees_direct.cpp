@@ -10,7 +10,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
 #include "direct/json_direct.h"
-#include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
 #include "store/estimation_horaires.h"
 #include "store/ordre_categories.h"

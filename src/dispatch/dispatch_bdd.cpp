@@ -2,7 +2,8 @@
 
 #include <iostream>
 
-#include "store/combats_bdd.h"
+#include "store/combats_ecrits.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"

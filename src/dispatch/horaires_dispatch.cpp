@@ -6,7 +6,7 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "dispatch/validation_dispatch.h"
-#include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"

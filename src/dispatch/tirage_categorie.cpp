@@ -5,7 +5,7 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
-#include "store/combats_bdd.h"
+#include "store/combats_ecrits.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

@@ -12,6 +12,8 @@
 #include "bracket/slots.h"
 #include "dispatch/tirage_categorie.h"
 #include "store/combats_bdd.h"
+#include "store/combats_ecrits.h"
+#include "store/combats_lus.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 

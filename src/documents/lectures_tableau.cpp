@@ -7,7 +7,7 @@
 #include "base/texte.h"
 #include "base/utils_paths.h"
 #include "bracket/slots.h"
-#include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "base/texte.h"
-#include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {

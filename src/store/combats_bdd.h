@@ -1,8 +1,9 @@
 #pragma once
-// The one owner of the fights table (`combats`): the column names a file really has, and the
-// operations the features run on it, on a connection the caller has opened inside its transaction.
-// Column names in SQL text only ever come from the fixed candidates of ColonnesCombats, never from
-// data; values always go through bound parameters.
+// The one owner of the fights table (`combats`), with combats_lus.h (its reads) and
+// combats_ecrits.h (the dispatch's and the board's bulk writes): the column names a file really
+// has, and the operations the features run on it, on a connection the caller has opened inside its
+// transaction. Column names in SQL text only ever come from the fixed candidates of ColonnesCombats,
+// never from data; values always go through bound parameters.
 //
 // The board's writes see the rows of one bracket of a category through BracketCategorie: the
 // condition that keeps the rows of one level (any level beginning with F standing for the final),
@@ -10,7 +11,6 @@
 // both find exactly the same rows.
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,149 +49,8 @@ struct FiltrePoolBracket {
 FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
                                       std::string_view prefixe_table = "");
 
-// A fighter that a fight names in a corner or as its winner.
-struct CombattantJoint {
-  long long id = 0;
-  std::string nom;
-  std::string prenom;
-  std::string club;
-};
-
-// One fight with the fighters its corners and winner name (none where the id is empty or names no
-// registered fighter).
-struct CombatJoint {
-  std::string slot;
-  std::string niveau;
-  std::optional<long long> numero;     // a whole number as old files may hold it (entier_ou_rien)
-  std::optional<long long> numero_lu;  // SQLite's own integer reading, none only for NULL: the board's
-  std::optional<long long> cage;       // as entier_ou_rien reads it
-  std::optional<CombattantJoint> rouge;
-  std::optional<CombattantJoint> bleu;
-  std::optional<CombattantJoint> vainqueur;
-};
-
-// The one join of fights with both fighters and the winner: the category's fights in storage order,
-// one bracket and pool of them when `cible` is given on a file that can hold pools. Reads the
-// column names on `db`; throws on a database error.
-std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
-                                             const std::optional<CibleBracket>& cible);
-
-// Every fight as the live pages read it, in storage order: the level and method as written, a
-// missing number or cage as 0, a missing pool column as the one pool.
-struct CombatLu {
-  long long id = 0;
-  std::string categorie;
-  std::string niveau;
-  CibleBracket cible;
-  long long numero = 0;
-  std::optional<long long> rouge;
-  std::optional<long long> bleu;
-  std::optional<long long> vainqueur;
-  std::string methode;
-  int cage = 0;
-};
-std::vector<CombatLu> lire_tous_combats(SQLite::Database& db);
-
-// The number of fights.
-long long nombre_combats(SQLite::Database& db);
-
-// Whether any fight is decided (a winner stored as empty text counts as none).
-bool combat_decide_existe(SQLite::Database& db);
-
-// Each (category, cage) pair of the fights with a cage above 0, by cage then category, with its
-// smallest fight number in the finals phase and overall (0 never counts as a number).
-struct PlacementCombats {
-  std::string categorie;
-  int cage = 0;
-  std::optional<long long> premier_final;
-  std::optional<long long> premier_combat;
-};
-std::vector<PlacementCombats> lire_placements_combats(SQLite::Database& db);
-
-// The numbered fights that have a cage, in fighting order: by cage, number, then rowid.
-struct CombatNumerote {
-  long long rowid = 0;
-  int cage = 0;
-  std::string categorie;
-  std::optional<long long> vainqueur;
-};
-std::vector<CombatNumerote> lire_combats_numerotes(SQLite::Database& db);
-
-// The highest pool written for the category's pool brackets; none on a file without pool columns,
-// or when nothing is written.
-std::optional<long long> pool_max_ecrit(SQLite::Database& db, const std::string& categorie);
-
-// The dispatch's writes, each on one statement prepared once and run row by row; each run returns
-// the rows it changed, for the caller to check.
-// Deletes every fight; returns the rows deleted.
-long long supprimer_tous_combats(SQLite::Database& db);
-
 // Whether the file's fights table can hold pools.
 bool combats_avec_pools(SQLite::Database& db);
-
-// New fights with empty corners and number 0: "INSERT INTO combats" with the file's columns (pool
-// and bracket only on a file that has them).
-class InsertionCombats {
- public:
-  explicit InsertionCombats(SQLite::Database& db);
-  int inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
-              const CibleBracket& cible);
-
- private:
-  bool pools_;
-  SQLite::Statement ins_;
-};
-
-// The drawn corners of the fight of one level in one bracket of a category (the level alone on a
-// file without pool columns).
-class EcritureCoins {
- public:
-  explicit EcritureCoins(SQLite::Database& db);
-  bool pools() const { return pools_; }
-  int ecrire(const std::string& categorie, const std::string& niveau, const CibleBracket& cible,
-             const std::optional<std::int64_t>& id_rouge, const std::optional<std::int64_t>& id_bleu);
-
- private:
-  bool pools_;
-  SQLite::Statement maj_;
-};
-
-// A fight as the numbering reads it: every fight that has a cage, in storage order.
-struct CombatEnCage {
-  std::int64_t rowid = 0;
-  int cage = 0;
-  std::string categorie;
-  std::string niveau;
-  std::optional<CibleBracket> cible;  // none on a file without pool columns
-};
-std::vector<CombatEnCage> lire_combats_en_cage(SQLite::Database& db);
-
-// The fight number of one row.
-class NumerotationCombats {
- public:
-  explicit NumerotationCombats(SQLite::Database& db);
-  int numeroter(std::int64_t rowid, long long numero);
-
- private:
-  SQLite::Statement maj_;
-};
-
-// The board's corrections of a category.
-// Whether a fight of the category has a winner (a winner stored as empty text counts as none).
-bool categorie_a_un_vainqueur(SQLite::Database& db, const std::string& categorie);
-
-// What identifies each fight of a category as written: its bracket, pool and level (bracket "" and
-// pool 0 on a file without pool columns), the level as normaliser_niveau gives it.
-struct CleCombat {
-  std::string bracket;
-  int pool = 0;
-  std::string niveau;
-  auto operator<=>(const CleCombat&) const = default;
-};
-std::vector<CleCombat> lire_cles_combats(SQLite::Database& db, const std::string& categorie);
-
-// Empties the corners, winner and method of every fight of the category; returns the rows changed.
-long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie);
 
 // A value bound into a statement: NULL, a whole number or a text.
 using ValeurSql = std::variant<std::monostate, long long, std::string>;

@@ -6,6 +6,7 @@
 #include "base/texte.h"
 #include "bracket/slots.h"
 #include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
