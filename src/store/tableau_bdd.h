@@ -1,8 +1,9 @@
 #pragma once
-// What the bracket board reads from the competition and configuration databases. Each refresh of
-// the board reads everything it shows in one go, over one connection to each file, with grouped
-// queries: the figures of every category (validated count, cage, order, pools written) and the
-// fighters of the shown bracket. Every reading falls back to an empty or default result on error.
+// What the bracket board reads from the competition and configuration databases; the live pages
+// read their brackets the same way. Each refresh of the board reads everything it shows in one go,
+// over one connection to each file, with grouped queries: the figures of every category (validated
+// count, cage, order, pools written) and the fighters of the shown bracket (the one join of
+// combats_lus.h). Every reading falls back to an empty or default result on error.
 #include <filesystem>
 #include <map>
 #include <optional>
