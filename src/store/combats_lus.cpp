@@ -129,9 +129,7 @@ std::vector<CombatEnCage> lire_combats_en_cage(SQLite::Database& db) {
 }
 
 bool categorie_a_un_vainqueur(SQLite::Database& db, const std::string& categorie) {
-  SQLite::Statement q(db,
-                      "SELECT EXISTS (SELECT 1 FROM combats WHERE categorie = ? AND vainqueur IS NOT NULL "
-                      "AND vainqueur <> '')");
+  SQLite::Statement q(db, std::string("SELECT EXISTS (SELECT 1 FROM combats WHERE categorie = ? AND ") + SQL_COMBAT_DECIDE + ")");
   q.bind(1, categorie);
   q.executeStep();
   return q.getColumn(0).getInt() != 0;
