@@ -101,7 +101,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
   try {
     auto db = ouvrir_base_existante(db_path);
     SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    const BracketCategorie b{lire_colonnes_combats(db), s.categorie, s.cible};
+    const auto b = BracketCategorie::sur(db, s.categorie, s.cible);
     verifier_colonnes(b, s);
     verifier_instantane(db, b, s);
     r.lignes = restaurer(db, b, s);

@@ -138,7 +138,7 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
     if (slot_a == slot_b) throw Refus("une case ne s'échange pas avec elle-même");
     auto db = ouvrir_base_existante(ctx.db_path);
     SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    const BracketCategorie b{lire_colonnes_combats(db), ctx.categorie, ctx.cible};
+    const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     exiger_aucun_vainqueur(db, ctx.categorie);
     long long crees = 0;
     const Coin a = trouver_coin(db, b, slot_a, crees);

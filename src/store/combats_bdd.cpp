@@ -87,6 +87,10 @@ std::optional<ValeurSql> lire_valeur_combat(SQLite::Database& db, long long rowi
   return ValeurSql(c.getString());
 }
 
+BracketCategorie BracketCategorie::sur(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible) {
+  return {lire_colonnes_combats(db), categorie, cible};
+}
+
 ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
   ConditionSql c{"categorie = ?", {categorie}};
   const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible);

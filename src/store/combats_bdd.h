@@ -68,6 +68,9 @@ struct BracketCategorie {
   std::string categorie;
   CibleBracket cible;
 
+  // The bracket on the file `db` is open on, its column names read there.
+  static BracketCategorie sur(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible);
+
   // The rows of the bracket with that level; a final level ("F", "F1", "f"…) keeps every row of
   // the bracket whose level begins with F.
   ConditionSql niveau(std::string_view niveau) const;
