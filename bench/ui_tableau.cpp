@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "board/geometrie_tableau.h"
 #include "board/navigation_tableau.h"
+#include "bracket/geometrie_tableau.h"
 #include "board/ui_tableaux.h"
 #include "evenement_dispatch.h"
 #include "store/gestion_bdd.h"

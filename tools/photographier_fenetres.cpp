@@ -36,7 +36,7 @@
 #include "app/ui_menu.h"
 #include "app/ui_sauvegardes.h"
 #include "board/qualification.h"
-#include "board/tableau_bdd.h"
+#include "store/tableau_bdd.h"
 #include "board/ui_corrections.h"
 #include "board/ui_dialog_methode_victoire.h"
 #include "board/ui_tableaux.h"
@@ -217,9 +217,7 @@ std::string categorie_pour_interversion(const Demonstration& demo) {
 }
 
 LectureBracket lire_premier_bracket(const Demonstration& demo, const std::string& categorie) {
-  const auto colonnes = lire_colonnes_combats(demo.db);
-  if (!colonnes) throw std::runtime_error("colonnes des combats illisibles");
-  return lire_bracket(demo.db, *colonnes, categorie, CibleBracket::de_pool(1));
+  return lire_bracket(demo.db, categorie, CibleBracket::de_pool(1));
 }
 
 // The first-round fights of a bracket won by their red corner, each with a method in turn; at most

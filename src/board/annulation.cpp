@@ -3,8 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "board/combats_bracket.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
@@ -83,8 +83,8 @@ int rendre_cellules_videes(SQLite::Database& db, const InstantaneQualification& 
 
 // Column names of a snapshot come from the fixed candidates; one that is not among them (a
 // snapshot built by hand) is refused rather than put into SQL.
-void verifier_colonnes(const ColonnesCombats& c, const InstantaneQualification& s) {
-  const auto connue = [&](const std::string& nom) { return nom == c.id_rouge || nom == c.id_bleu; };
+void verifier_colonnes(const BracketCategorie& b, const InstantaneQualification& s) {
+  const auto connue = [&](const std::string& nom) { return nom == b.colonnes.id_rouge || nom == b.colonnes.id_bleu; };
   if (!s.dest.vainqueur() && !connue(s.dest_col_db)) throw Refus("colonne inconnue " + s.dest_col_db);
   if (s.interpool_injection && !connue(s.interpool_injection->colonne)) {
     throw Refus("colonne inconnue " + s.interpool_injection->colonne);
@@ -101,8 +101,8 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
   try {
     auto db = ouvrir_base_existante(db_path);
     SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    const BracketCategorie b{lire_colonnes_combats(db), s.categorie, s.cible};
-    verifier_colonnes(b.colonnes, s);
+    const auto b = BracketCategorie::sur(db, s.categorie, s.cible);
+    verifier_colonnes(b, s);
     verifier_instantane(db, b, s);
     r.lignes = restaurer(db, b, s);
     r.lignes += rendre_cellules_videes(db, s);

@@ -116,15 +116,6 @@ std::string NavigationTableau::label_pool_ui() const {
   return suffixe_pool(cible(), nb_pools_affiches(categorie_));
 }
 
-std::string suffixe_pool(const CibleBracket& cible, int nb_pools) {
-  if (cible.bracket != BRACKET_INTERPOOL) {
-    return " (Pool " + std::to_string(cible.pool) + "/" + std::to_string(nb_pools) + ")";
-  }
-  if (nb_pools == 2) return " (Finale Pool 1 et 2)";
-  if (nb_pools == 3) return " (Finale Pool 1, 2 et 3)";
-  return " (Finale INTERPOOL)";
-}
-
 std::string NavigationTableau::texte_compteur() const { return texte_compteur(_liste_categories_rencontres()); }
 
 std::string NavigationTableau::texte_compteur(const std::vector<std::string>& liste) const {

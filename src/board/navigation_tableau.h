@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "board/tableau_bdd.h"
+#include "store/tableau_bdd.h"
 #include "bracket/cible_bracket.h"
 
 namespace korvalis {
@@ -113,10 +113,6 @@ class NavigationTableau {
   EtatBoitesPool boites_;
   int generation_ = 0;
 };
-
-// The pool suffix of a category split into pools: " (Pool 2/3)" for a pool, " (Finale Pool 1 et 2)"
-// for the final between pool winners.
-std::string suffixe_pool(const CibleBracket& cible, int nb_pools);
 
 // The lines of the information panel.
 struct LignesPanneau {

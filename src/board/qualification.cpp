@@ -5,9 +5,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "board/combats_bracket.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
+#include "store/gestion_bdd.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
@@ -61,7 +62,7 @@ AnalyseClic analyser_clic(const ContexteTableau& ctx, const std::string& slot) {
   if (!destination) return a;
   try {
     auto db = ouvrir_base_existante(ctx.db_path, Acces::Lecture);
-    const CoinsBracket coins(db, {lire_colonnes_combats(db), ctx.categorie, ctx.cible});
+    const CoinsBracket coins(db, BracketCategorie::sur(db, ctx.categorie, ctx.cible));
     a.occupant = coins.occupant(destination->slot);
     a.destination = destination;
   } catch (const std::exception& e) {
@@ -281,7 +282,7 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
   try {
     auto db = ouvrir_base_existante(ctx.db_path);
     SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    const BracketCategorie b{lire_colonnes_combats(db), ctx.categorie, ctx.cible};
+    const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     const int nb_tailles = static_cast<int>(_tailles_pools(compter_valides(db, ctx.categorie)).size());
     const auto source_niveau = _niveau_depuis_slot(d.source_slot);
     verifier_demande(db, b, d, source_niveau, *dest);

@@ -2,7 +2,7 @@
 // The bracket board: the window the organiser runs the event in. It shows one bracket at a time
 // (a category, one of its pools, or the final between pool winners) drawn on a graphics scene,
 // with the filters and navigation above it and a floating information panel. What it shows and
-// reads lives in NavigationTableau and the drawing plan (geometrie_tableau.h); this window builds
+// reads lives in NavigationTableau and the drawing plan (bracket/geometrie_tableau.h); this window builds
 // the widgets, turns the plan into scene items and keeps the view placed.
 #include <QGraphicsView>
 #include <QTimer>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "board/geometrie_tableau.h"
 #include "board/navigation_tableau.h"
+#include "bracket/geometrie_tableau.h"
 #include "store/gestion_bdd.h"
 
 class QComboBox;

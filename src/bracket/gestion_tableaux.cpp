@@ -237,6 +237,20 @@ std::optional<std::string> slot_entree_interpool(int nb_pools, int pool) {
   return obtenir_mapping_logique(nb_pools)[static_cast<std::size_t>(pool - 1)];
 }
 
+std::optional<std::string> slot_entree_pool(int nb_tailles, int pool) {
+  if (nb_tailles != 2 && nb_tailles != 3) return std::nullopt;
+  return slot_entree_interpool(nb_tailles, pool >= 1 && pool <= nb_tailles ? pool : nb_tailles);
+}
+
+std::string suffixe_pool(const CibleBracket& cible, int nb_pools) {
+  if (cible.bracket != BRACKET_INTERPOOL) {
+    return " (Pool " + std::to_string(cible.pool) + "/" + std::to_string(nb_pools) + ")";
+  }
+  if (nb_pools == 2) return " (Finale Pool 1 et 2)";
+  if (nb_pools == 3) return " (Finale Pool 1, 2 et 3)";
+  return " (Finale INTERPOOL)";
+}
+
 std::vector<BracketPrevu> brackets_de_categorie(int n) {
   if (n < TAILLE_MIN_TABLEAU) return {};
   const auto tailles = _tailles_pools(n);

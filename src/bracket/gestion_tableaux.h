@@ -100,6 +100,15 @@ std::vector<CombatLogique> obtenir_combats_interpool(int nb_pools);
 // of the final bracket's template (2 pools: FR1, FB1; 3 pools: DR1, DB1, FB1). None otherwise.
 std::optional<std::string> slot_entree_interpool(int nb_pools, int pool);
 
+// The interpool slot that the winner of pool `pool` takes when the category's validated count
+// gives `nb_tailles` pool sizes: 2 pools, pool 1 "FR1" and any other "FB1"; 3 pools, pool 1
+// "DR1", pool 2 "DB1", any other "FB1". None for any other number of sizes.
+std::optional<std::string> slot_entree_pool(int nb_tailles, int pool);
+
+// The pool suffix of a category split into pools: " (Pool 2/3)" for a pool, " (Finale Pool 1 et 2)"
+// for the final between pool winners.
+std::string suffixe_pool(const CibleBracket& cible, int nb_pools);
+
 // One bracket to write for a category: which bracket and pool, its size and its fights.
 struct BracketPrevu {
   CibleBracket cible;

@@ -46,8 +46,8 @@ bool est_slot_vainqueur(std::string_view code);
 std::optional<std::string> niveau_slot(std::string_view code);
 
 // The corner column of a slot: "id_rouge" for a red slot, "id_bleu" otherwise; and the same in the
-// spelling of the table at hand (`idrouge` / `idbleu` on old files), given as the store's
-// ColonnesCombats or any record with `id_rouge` and `id_bleu`, so that slots need no database header.
+// spelling of the table at hand (`idrouge` / `idbleu` on old files), given as any record with
+// `id_rouge` and `id_bleu` (the store's column names), so that slots need no database header.
 std::string colonne_slot(std::string_view code);
 template <class Colonnes>
 std::string colonne_slot(std::string_view code, const Colonnes& colonnes) {

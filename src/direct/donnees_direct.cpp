@@ -6,14 +6,15 @@
 #include <set>
 
 #include "base/texte.h"
-#include "board/geometrie_tableau.h"
-#include "board/navigation_tableau.h"
+#include "bracket/geometrie_tableau.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
-#include "store/estimation_horaires.h"
 #include "direct/json_direct.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
+#include "store/estimation_horaires.h"
 #include "store/ordre_categories.h"
+#include "store/tableau_bdd.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -21,10 +22,6 @@ namespace korvalis {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<long long> entier_ou_rien(const SQLite::Column& c) {
-  return c.isNull() ? std::nullopt : std::optional<long long>(c.getInt64());
-}
 
 void lire_identite(SQLite::Database& db, InstantaneDirect& i) {
   if (!table_existe(db, "info_competition")) return;
@@ -35,23 +32,19 @@ void lire_identite(SQLite::Database& db, InstantaneDirect& i) {
   i.lieu = texte_ou_vide(q.getColumn(2));
 }
 
-void lire_combats(SQLite::Database& db, const ColonnesCombats& col, InstantaneDirect& i) {
-  // Column names come from the fixed candidates of ColonnesCombats, never from data.
-  SQLite::Statement q(db, "SELECT rowid, categorie, niveau, " +
-                              std::string(col.pools ? "pool, bracket" : "1, 'POOL'") + ", " + col.num_combat + ", " +
-                              col.id_rouge + ", " + col.id_bleu + ", vainqueur, methode, cage FROM combats");
-  while (q.executeStep()) {
+void lire_combats(SQLite::Database& db, InstantaneDirect& i) {
+  for (auto& l : lire_tous_combats(db)) {
     CombatDirect c;
-    c.id = q.getColumn(0).getInt64();
-    c.categorie = texte_ou_vide(q.getColumn(1));
-    c.niveau = normaliser_niveau(texte_ou_vide(q.getColumn(2)));
-    c.cible = {texte_ou_vide(q.getColumn(4)), q.getColumn(3).getInt()};
-    c.numero = q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt64();
-    c.rouge = entier_ou_rien(q.getColumn(6));
-    c.bleu = entier_ou_rien(q.getColumn(7));
-    c.vainqueur = entier_ou_rien(q.getColumn(8));
-    c.methode = trim(texte_ou_vide(q.getColumn(9)));
-    c.cage = q.getColumn(10).isNull() ? 0 : q.getColumn(10).getInt();
+    c.id = l.id;
+    c.categorie = std::move(l.categorie);
+    c.niveau = normaliser_niveau(l.niveau);
+    c.cible = std::move(l.cible);
+    c.numero = l.numero;
+    c.rouge = l.rouge;
+    c.bleu = l.bleu;
+    c.vainqueur = l.vainqueur;
+    c.methode = trim(l.methode);
+    c.cage = l.cage;
     i.combats.push_back(std::move(c));
   }
   std::stable_sort(i.combats.begin(), i.combats.end(), [](const CombatDirect& a, const CombatDirect& b) {
@@ -93,7 +86,7 @@ std::vector<BracketDirect> brackets_categorie(SQLite::Database& db, const Lectur
     b.push_back({CibleBracket::interpool(), suffixe_pool(CibleBracket::interpool(), p),
                  static_cast<int>(tailles.size()), {}});
   }
-  for (auto& br : b) br.lecture = lire_bracket(db, lc.colonnes, nom, br.cible);
+  for (auto& br : b) br.lecture = lire_bracket(db, nom, br.cible);
   return b;
 }
 
@@ -141,7 +134,7 @@ InstantaneDirect lire_instantane_direct(const fs::path& db_path, const fs::path&
     SQLite::Transaction lecture(db);  // one snapshot for every query below
     lire_identite(db, i);
     if (table_existe(db, "combats")) {
-      lire_combats(db, lire_colonnes_combats(db), i);
+      lire_combats(db, i);
       lire_combattants_places(db, i);
       lire_categories(db, i);
     }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/tableau_bdd.h"
+#include "bracket/bracket_lu.h"
 #include "bracket/cible_bracket.h"
 #include "store/estimation_horaires.h"
 

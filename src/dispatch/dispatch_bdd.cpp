@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "store/combats_ecrits.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
@@ -31,19 +33,9 @@ std::vector<ItemCategorie> preparer_donnees(const CombattantsParCategorie& valid
 std::optional<std::vector<PlacementExistant>> lire_dispatch_existant(const fs::path& db_path, std::string* erreur) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    const auto colonnes = lire_colonnes_combats(db);
-    const std::string& num = colonnes.num_combat;  // a name from the fixed candidates, never from data
-    SQLite::Statement q(db,
-                        "SELECT categorie, cage, "
-                        "MIN(CASE WHEN UPPER(SUBSTR(niveau, 1, 1)) = 'F' AND " + num + " > 0 THEN " + num + " END), "
-                        "MIN(CASE WHEN " + num + " > 0 THEN " + num + " END) "
-                        "FROM combats WHERE cage > 0 GROUP BY categorie, cage ORDER BY cage, categorie");
     std::vector<PlacementExistant> placements;
-    while (q.executeStep()) {
-      PlacementExistant p{texte_ou_vide(q.getColumn(0)), q.getColumn(1).getInt(), std::nullopt, std::nullopt};
-      if (!q.getColumn(2).isNull()) p.premier_final = q.getColumn(2).getInt64();
-      if (!q.getColumn(3).isNull()) p.premier_combat = q.getColumn(3).getInt64();
-      placements.push_back(std::move(p));
+    for (auto& p : lire_placements_combats(db)) {
+      placements.push_back({std::move(p.categorie), p.cage, p.premier_final, p.premier_combat});
     }
     return placements;
   } catch (const std::exception& e) {
@@ -55,7 +47,7 @@ std::optional<std::vector<PlacementExistant>> lire_dispatch_existant(const fs::p
 std::optional<long long> compter_combats(const fs::path& db_path, std::string* erreur) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64();
+    return nombre_combats(db);
   } catch (const std::exception& e) {
     if (erreur) *erreur = raison_erreur(e);
     return std::nullopt;
@@ -65,7 +57,7 @@ std::optional<long long> compter_combats(const fs::path& db_path, std::string* e
 bool resultats_saisis(const fs::path& db_path) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return db.execAndGet(std::string("SELECT EXISTS (SELECT 1 FROM combats WHERE ") + SQL_COMBAT_DECIDE + ")").getInt() != 0;
+    return combat_decide_existe(db);
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Lecture des résultats impossible : " << e.what() << '\n';
     return false;
@@ -76,7 +68,7 @@ std::optional<long long> supprimer_combats(const fs::path& db_path, std::string*
   try {
     auto db = ouvrir_base_existante(db_path);
     SQLite::Transaction t(db);
-    const long long n = db.exec("DELETE FROM combats");
+    const long long n = supprimer_tous_combats(db);
     t.commit();
     if (n > 0) instantane_apres_action(db_path, ActionInstantane::AnnulationDispatch);
     return n;

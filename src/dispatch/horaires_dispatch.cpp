@@ -6,6 +6,7 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "dispatch/validation_dispatch.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
@@ -65,15 +66,9 @@ std::optional<PlanCages> plan_enregistre(const fs::path& db_path, const std::map
                                          std::string* erreur) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    const std::string num = lire_colonnes_combats(db).num_combat;  // from the fixed candidates, never from data
-    SQLite::Statement q(db, "SELECT rowid, cage, categorie, vainqueur FROM combats WHERE cage > 0 AND " +
-                                num + " > 0 ORDER BY cage, " + num + ", rowid");
     PlanCages plan;
-    while (q.executeStep()) {
-      const std::string categorie = texte_ou_vide(q.getColumn(2));
-      const auto vainqueur = q.getColumn(3).isNull() ? std::nullopt : std::optional<long long>(q.getColumn(3).getInt64());
-      plan[q.getColumn(1).getInt()].push_back(
-          {categorie, {q.getColumn(0).getInt64(), secondes_de(secondes, categorie), vainqueur.has_value()}, vainqueur});
+    for (const auto& c : lire_combats_numerotes(db)) {
+      plan[c.cage].push_back({c.categorie, {c.rowid, secondes_de(secondes, c.categorie), c.vainqueur.has_value()}, c.vainqueur});
     }
     return plan;
   } catch (const std::exception& e) {

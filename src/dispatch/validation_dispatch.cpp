@@ -7,10 +7,13 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "board/tirage_categorie.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
 #include "bracket/slots.h"
+#include "dispatch/tirage_categorie.h"
+#include "store/combats_bdd.h"
+#include "store/combats_ecrits.h"
+#include "store/combats_lus.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 
@@ -24,8 +27,7 @@ constexpr std::string_view PHASES = "HQDF";
 constexpr int POOL_HORS_POOLS = 999;  // sorts the final bracket after every pool
 
 // A write that should touch one row and did not is a fault: the caller rolls everything back.
-void exiger_une_ligne(SQLite::Statement& q, const std::string& quoi) {
-  const int n = q.exec();
+void exiger_une_ligne(int n, const std::string& quoi) {
   if (n != 1) throw std::runtime_error(quoi + " : " + std::to_string(n) + " ligne(s) modifiée(s) au lieu d'une");
 }
 
@@ -99,28 +101,14 @@ std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation
   return ordre;
 }
 
-long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
-                          const std::vector<CategorieADessiner>& categories) {
-  const std::string sql =
-      colonnes.pools ? "INSERT INTO combats (categorie, niveau, cage, slot, " + colonnes.num_combat +
-                           ", pool, bracket) VALUES (?, ?, ?, ?, 0, ?, ?)"
-                     : "INSERT INTO combats (categorie, niveau, cage, slot, " + colonnes.num_combat +
-                           ") VALUES (?, ?, ?, ?, 0)";
-  SQLite::Statement ins(db, sql);
+long long inserer_combats(SQLite::Database& db, const std::vector<CategorieADessiner>& categories) {
+  InsertionCombats ins(db);
   long long ecrits = 0;
   for (const auto& c : categories) {
     for (const auto& bracket : brackets_de_categorie(taille(c))) {
       for (const auto& combat : bracket.combats) {
-        ins.reset();
-        ins.bind(1, c.nom);
-        ins.bind(2, combat.niveau);
-        ins.bind(3, c.cage);
-        ins.bind(4, combat.slot_rouge);
-        if (colonnes.pools) {
-          ins.bind(5, bracket.cible.pool);
-          ins.bind(6, bracket.cible.bracket);
-        }
-        exiger_une_ligne(ins, "Insertion de '" + c.nom + "' " + combat.niveau);
+        exiger_une_ligne(ins.inserer(c.nom, combat.niveau, c.cage, combat.slot_rouge, bracket.cible),
+                         "Insertion de '" + c.nom + "' " + combat.niveau);
         ++ecrits;
       }
     }
@@ -128,28 +116,24 @@ long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
   return ecrits;
 }
 
-void effectuer_tirage_complet(SQLite::Database& db, const ColonnesCombats& colonnes,
-                              const std::vector<CategorieADessiner>& categories, GenerateurAleatoire& gen) {
-  for (const auto& c : categories) tirer_categorie(db, colonnes, c.nom, c.combattants, gen);
+void effectuer_tirage_complet(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
+                              GenerateurAleatoire& gen) {
+  for (const auto& c : categories) tirer_categorie(db, c.nom, c.combattants, gen);
 }
 
-void numeroter_combats_final(SQLite::Database& db, const ColonnesCombats& colonnes,
-                             const std::vector<std::vector<std::string>>& categories_par_cage) {
+void numeroter_combats_final(SQLite::Database& db, const std::vector<std::vector<std::string>>& categories_par_cage) {
   // Cage → category → its rows in read order.
   std::map<int, std::map<std::string, std::vector<LigneNumerotee>>> par_cage;
-  SQLite::Statement q(db, colonnes.pools
-                              ? "SELECT rowid, cage, categorie, niveau, bracket, pool FROM combats WHERE cage <> 0 ORDER BY rowid"
-                              : "SELECT rowid, cage, categorie, niveau FROM combats WHERE cage <> 0 ORDER BY rowid");
-  while (q.executeStep()) {
-    LigneNumerotee l{q.getColumn(0).getInt64(), texte_ou_vide(q.getColumn(3))};
-    if (colonnes.pools) {
-      l.pool = texte_ou_vide(q.getColumn(4)) == BRACKET_POOL;
-      l.numero_pool = q.getColumn(5).getInt();
+  for (auto& c : lire_combats_en_cage(db)) {
+    LigneNumerotee l{c.rowid, std::move(c.niveau)};
+    if (c.cible) {
+      l.pool = c.cible->bracket == BRACKET_POOL;
+      l.numero_pool = c.cible->pool;
     }
-    par_cage[q.getColumn(1).getInt()][texte_ou_vide(q.getColumn(2))].push_back(std::move(l));
+    par_cage[c.cage][c.categorie].push_back(std::move(l));
   }
 
-  SQLite::Statement maj(db, "UPDATE combats SET " + colonnes.num_combat + " = ? WHERE rowid = ?");
+  NumerotationCombats maj(db);
   static const std::vector<std::string> aucune;
   for (auto& [cage, lignes] : par_cage) {
     const auto& liste = cage >= 1 && static_cast<std::size_t>(cage) <= categories_par_cage.size()
@@ -157,10 +141,7 @@ void numeroter_combats_final(SQLite::Database& db, const ColonnesCombats& colonn
                             : aucune;
     long long compteur = 1;
     for (const auto& [nom, l] : ordre_de_numerotation(liste, lignes)) {
-      maj.reset();
-      maj.bind(1, static_cast<int64_t>(compteur++));
-      maj.bind(2, static_cast<int64_t>(l->rowid));
-      exiger_une_ligne(maj, "Numérotation de '" + nom + "' " + l->niveau);
+      exiger_une_ligne(maj.numeroter(l->rowid, compteur++), "Numérotation de '" + nom + "' " + l->niveau);
     }
   }
 }
@@ -173,9 +154,8 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     auto db = ouvrir_base_existante(base);
     // Taking the write lock first: nothing can change the fighters between their reading and the draw.
     SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    const auto colonnes = lire_colonnes_combats(db);
     const auto categories = lire_categories(db, categories_par_cage);
-    if (!colonnes.pools) {
+    if (!combats_avec_pools(db)) {
       const bool pools_demandees = std::any_of(categories.begin(), categories.end(),
                                                [](const auto& c) { return taille(c) > TAILLE_MAX_TABLEAU; });
       if (pools_demandees) {
@@ -202,17 +182,17 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     }
     // Under the write lock taken above: the snapshot keeps exactly the state deleted below.
     instantane_avant_remplacement_resultats(base);
-    db.exec("DELETE FROM combats");
-    r.combats_ecrits = inserer_combats(db, colonnes, categories);
+    supprimer_tous_combats(db);
+    r.combats_ecrits = inserer_combats(db, categories);
     // Each step says on the console where it failed; the failure itself undoes everything below.
     try {
-      effectuer_tirage_complet(db, colonnes, categories, gen);
+      effectuer_tirage_complet(db, categories, gen);
     } catch (const std::exception& e) {
       std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
       throw;
     }
     try {
-      numeroter_combats_final(db, colonnes, categories_par_cage);
+      numeroter_combats_final(db, categories_par_cage);
     } catch (const std::exception& e) {
       std::cerr << "Erreur numrotation " << e.what() << '\n';
       throw;

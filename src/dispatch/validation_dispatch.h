@@ -51,13 +51,12 @@ struct CategorieADessiner {
 
 // Inserts the rows of each category (template fights in stored order, pools in ascending order,
 // the final bracket last) with empty corners and number 0. Returns the rows written.
-long long inserer_combats(SQLite::Database& db, const ColonnesCombats& colonnes,
-                          const std::vector<CategorieADessiner>& categories);
+long long inserer_combats(SQLite::Database& db, const std::vector<CategorieADessiner>& categories);
 
 // Draws every category into its rows: balanced order, pools by round robin, club-separating
 // placement, and each fight's corners written; every update must change exactly one row.
-void effectuer_tirage_complet(SQLite::Database& db, const ColonnesCombats& colonnes,
-                              const std::vector<CategorieADessiner>& categories, GenerateurAleatoire& gen);
+void effectuer_tirage_complet(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
+                              GenerateurAleatoire& gen);
 
 // A fight as the numbering sees it.
 struct LigneNumerotee {
@@ -76,7 +75,6 @@ std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation
 // Numbers every fight that has a cage, cage by cage from 1: the phases H, Q, D, F in turn, within
 // a phase the categories in the cage's list order (others after, alphabetically), a category's
 // pools before its final bracket, then the level's number.
-void numeroter_combats_final(SQLite::Database& db, const ColonnesCombats& colonnes,
-                             const std::vector<std::vector<std::string>>& categories_par_cage);
+void numeroter_combats_final(SQLite::Database& db, const std::vector<std::vector<std::string>>& categories_par_cage);
 
 }  // namespace korvalis

@@ -68,7 +68,7 @@ std::vector<std::string> slots_visibles(const std::vector<std::string>& mapl) {
 }
 
 // The starting slots from the draw, then every other slot from the results.
-CarteSlots combattants_des_slots(const std::vector<std::string>& mapl, const LectureBracket& l) {
+CarteSlots combattants_des_slots(const std::vector<std::string>& mapl, const LectureBracketPdf& l) {
   CarteSlots carte;
   for (const auto& code : mapl) {
     if (const auto t = l.tirage.find(code); t != l.tirage.end()) carte[code] = t->second;
@@ -227,7 +227,7 @@ void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const
 void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const std::string& nom_comp,
                             const std::string& cat, const fs::path& dbpath, const std::vector<std::string>& mapl,
                             const Coordonnees& coords, const OptionsPdf& options) {
-  const LectureBracket lecture = lire_bracket_pdf(dbpath, cat, options.cible);
+  const LectureBracketPdf lecture = lire_bracket_pdf(dbpath, cat, options.cible);
   const InfoCompetition info = lire_info_competition(dbpath, nom_comp);
   c.saveState();
   c.setFillColor("#000000");

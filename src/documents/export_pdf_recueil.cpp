@@ -161,7 +161,7 @@ std::vector<const CategorieValidee*> categories_ordonnees(const fs::path& dbpath
   std::map<std::string, OrdreLu> ordres;
   try {
     auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    ordres = lire_ordres_categories(db, lire_colonnes_combats(db));
+    ordres = lire_ordres_categories(db);
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Ordre des pages illisible : " << e.what() << '\n';
   }

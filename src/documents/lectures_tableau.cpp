@@ -7,6 +7,7 @@
 #include "base/texte.h"
 #include "bracket/slots.h"
 #include "platform/dossiers_application.h"
+#include "store/combats_lus.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 
@@ -28,33 +29,19 @@ struct LigneCombatPdf {
   std::optional<CombattantPdf> vainqueur;
 };
 
-std::optional<CombattantPdf> combattant_joint(SQLite::Statement& q, int premiere_colonne) {
-  if (q.getColumn(premiere_colonne).isNull()) return std::nullopt;
-  return CombattantPdf{texte_ou_vide(q.getColumn(premiere_colonne + 1)), texte_ou_vide(q.getColumn(premiere_colonne + 2)),
-                       texte_ou_vide(q.getColumn(premiere_colonne + 3)), q.getColumn(premiere_colonne).getInt64()};
+std::optional<CombattantPdf> combattant_pdf(const std::optional<CombattantJoint>& c) {
+  if (!c) return std::nullopt;
+  return CombattantPdf{c->nom, c->prenom, c->club, c->id};
 }
 
 // The bracket's fights in storage order. Throws on a database error.
 std::vector<LigneCombatPdf> lire_lignes(const fs::path& dbpath, const std::string& cat,
                                         const std::optional<CibleBracket>& cible) {
   auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-  const ColonnesCombats col = lire_colonnes_combats(db);
-  const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
-  const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
-  SQLite::Statement q(db, "SELECT cb.slot, cb.niveau, cb." + col.num_combat + ", cb.cage, " + personne("r") + ", " +
-                              personne("b") + ", " + personne("w") +
-                              " FROM combats cb"
-                              " LEFT JOIN combattants r ON r.rowid = cb." + col.id_rouge +
-                              " LEFT JOIN combattants b ON b.rowid = cb." + col.id_bleu +
-                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur"
-                              " WHERE cb.categorie = ?" + filtre.sql + " ORDER BY cb.rowid");
-  q.bind(1, cat);
-  filtre.lier(q, 2);
   std::vector<LigneCombatPdf> lignes;
-  while (q.executeStep()) {
-    lignes.push_back({texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), entier_ou_rien(q.getColumn(2)),
-                      entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 8),
-                      combattant_joint(q, 12)});
+  for (const auto& c : lire_combats_joints(db, cat, cible)) {
+    lignes.push_back({c.slot, c.niveau, c.numero, c.cage, combattant_pdf(c.rouge), combattant_pdf(c.bleu),
+                      combattant_pdf(c.vainqueur)});
   }
   return lignes;
 }
@@ -136,7 +123,7 @@ constexpr const char* ERREUR_NUMEROS = "Erreur lecture num_combat: ";
 
 }  // namespace
 
-LectureBracket lire_bracket_pdf(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
+LectureBracketPdf lire_bracket_pdf(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
   const auto lignes = lignes_ou_rien(dbpath, cat, cible, {ERREUR_TIRAGE, ERREUR_PROGRESSION, ERREUR_NUMEROS});
   if (!lignes) return {};
   return {carte_tirage(*lignes), carte_progression(*lignes), numeros_par_slot(*lignes)};
@@ -207,12 +194,7 @@ long long calculer_duree_estimee_min_bdd(const fs::path& dbpath, const std::stri
 int nb_pools_effectif_bdd(const fs::path& dbpath, const std::string& cat) {
   try {
     auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    if (!lire_colonnes_combats(db).pools) return 1;
-    SQLite::Statement q(db, "SELECT MAX(pool) FROM combats WHERE categorie = ? AND bracket = ?");
-    q.bind(1, cat);
-    q.bind(2, BRACKET_POOL);
-    if (!q.executeStep()) return 1;
-    const auto n = entier_ou_rien(q.getColumn(0));
+    const auto n = pool_max_ecrit(db, cat);
     return n && *n > 1 ? static_cast<int>(std::min<long long>(*n, 3)) : 1;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Nombre de pools de " << cat << " illisible : " << e.what() << '\n';

@@ -34,12 +34,12 @@ struct NumerosCombats {
 
 // The three maps of one bracket, from one reading of its fights. `cible` restricts every reading to
 // one bracket and pool (on a file that can hold pools); none reads all the category's fights.
-struct LectureBracket {
+struct LectureBracketPdf {
   CarteSlots tirage;       // each fight's stored slot → the fighters placed there
   CarteSlots progression;  // each fight's level → its corners, plus the final's winner under "VAINQUEUR"
   NumerosCombats numeros;
 };
-LectureBracket lire_bracket_pdf(const std::filesystem::path& dbpath, const std::string& cat,
+LectureBracketPdf lire_bracket_pdf(const std::filesystem::path& dbpath, const std::string& cat,
                                 const std::optional<CibleBracket>& cible = std::nullopt);
 
 CarteSlots lire_tirage_avec_slots(const std::filesystem::path& dbpath, const std::string& cat,

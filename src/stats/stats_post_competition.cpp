@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/texte.h"
+#include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -268,7 +269,7 @@ Combats lire_combats(SQLite::Database& db, StatsPostCompetition& s) {
   r.table = table_existe(db, "combats");
   if (!r.table) return r;
   try {
-    s.nb_combats_total = db.execAndGet("SELECT COUNT(*) FROM combats").getInt();
+    s.nb_combats_total = static_cast<int>(nombre_combats(db));
   } catch (const std::exception&) {
     s.note_limites.push_back(REMARQUE_COMPTE_COMBATS);
   }

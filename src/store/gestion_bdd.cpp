@@ -5,6 +5,7 @@
 
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
+#include "store/combats_bdd.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -146,48 +147,6 @@ std::optional<IdentiteCompetition> lire_identite_competition(const fs::path& db_
   }
 }
 
-ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms) {
-  const auto choisir = [&](const char* voulu, const char* ancien) {
-    if (noms.contains(voulu)) return std::string(voulu);
-    if (noms.contains(ancien)) return std::string(ancien);
-    return std::string(voulu);
-  };
-  ColonnesCombats c;
-  c.id_rouge = choisir("id_rouge", "idrouge");
-  c.id_bleu = choisir("id_bleu", "idbleu");
-  c.num_combat = choisir("num_combat", "numcombat");
-  c.pools = noms.contains("pool") && noms.contains("bracket");
-  return c;
-}
-
-ColonnesCombats lire_colonnes_combats(SQLite::Database& db) {
-  return colonnes_combats_depuis(colonnes_table(db, "combats"));
-}
-
-std::optional<ColonnesCombats> lire_colonnes_combats(const fs::path& db_path) {
-  try {
-    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return lire_colonnes_combats(db);
-  } catch (const std::exception& e) {
-    std::cerr << "⚠️ Lecture des colonnes de combats impossible : " << e.what() << '\n';
-    return std::nullopt;
-  }
-}
-
-int FiltrePoolBracket::lier(SQLite::Statement& requete, int index) const {
-  if (!valeurs) return index;
-  requete.bind(index, valeurs->bracket);
-  requete.bind(index + 1, valeurs->pool);
-  return index + 2;
-}
-
-FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
-                                      std::string_view prefixe_table) {
-  if (!colonnes.pools) return {};
-  const std::string p(prefixe_table);
-  return {" AND " + p + "bracket = ? AND " + p + "pool = ?", cible};
-}
-
 CombattantsParCategorie get_combattants_valides_par_categorie(const fs::path& db_path) {
   CombattantsParCategorie resultat;
   try {
@@ -212,6 +171,13 @@ CombattantsParCategorie get_combattants_valides_par_categorie(const fs::path& db
     resultat.clear();
   }
   return resultat;
+}
+
+int compter_valides(SQLite::Database& db, const std::string& categorie) {
+  SQLite::Statement q(db, "SELECT COUNT(*) FROM combattants WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1");
+  q.bind(1, categorie);
+  q.executeStep();
+  return q.getColumn(0).getInt();
 }
 
 DispatchRealise dispatch_realise(const fs::path& db_path, std::string* erreur) {

@@ -4,12 +4,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "bracket/cible_bracket.h"
 
 namespace korvalis {
 
@@ -36,31 +32,6 @@ struct IdentiteCompetition {
 // The first identity row; none when the table is missing or empty, or the file unreadable.
 std::optional<IdentiteCompetition> lire_identite_competition(const std::filesystem::path& db_path);
 
-// The column names the fights table really has: old files spell some of them without underscore,
-// and only files with both `pool` and `bracket` can hold pools.
-struct ColonnesCombats {
-  std::string id_rouge = "id_rouge";
-  std::string id_bleu = "id_bleu";
-  std::string num_combat = "num_combat";
-  bool pools = true;
-};
-
-ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms);
-ColonnesCombats lire_colonnes_combats(SQLite::Database& db);
-std::optional<ColonnesCombats> lire_colonnes_combats(const std::filesystem::path& db_path);
-
-// The row condition that keeps one bracket, to append to a WHERE clause, and its bound values.
-// Empty (nothing to bind) on a file that cannot hold pools.
-struct FiltrePoolBracket {
-  std::string sql;  // "" or " AND <p>bracket = ? AND <p>pool = ?"
-  std::optional<CibleBracket> valeurs;
-  // Binds the values from parameter `index` on; returns the next free index.
-  int lier(SQLite::Statement& requete, int index) const;
-};
-
-FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
-                                      std::string_view prefixe_table = "");
-
 struct CombattantValide {
   std::string nom;
   std::string prenom;
@@ -77,6 +48,9 @@ struct CategorieValidee {
 // appearance in the register, fighters in register order. Empty on error.
 using CombattantsParCategorie = std::vector<CategorieValidee>;
 CombattantsParCategorie get_combattants_valides_par_categorie(const std::filesystem::path& db_path);
+
+// Validated fighters of the category, counted now.
+int compter_valides(SQLite::Database& db, const std::string& categorie);
 
 // A decided fight, as every count of results tests it (a winner stored as empty text counts as none).
 inline constexpr const char* SQL_COMBAT_DECIDE = "vainqueur IS NOT NULL AND vainqueur <> ''";

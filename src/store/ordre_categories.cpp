@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/texte.h"
+#include "store/combats_bdd.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -13,9 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A cage is stored as a number or as text; blanks and values of 0 or less do not count. The fight
-// number column's name comes from the fixed candidates of ColonnesCombats.
-std::string sql_ordres(const ColonnesCombats& colonnes, bool une_categorie) {
-  const std::string num = "CAST(" + colonnes.num_combat + " AS INTEGER)";
+// number column's name is the file's own, read on the connection (combats_bdd.h).
+std::string sql_ordres(SQLite::Database& db, bool une_categorie) {
+  const std::string num = "CAST(" + lire_colonnes_combats(db).num_combat + " AS INTEGER)";
   return "SELECT categorie, MIN(CASE WHEN CAST(cage AS INTEGER) > 0 THEN CAST(cage AS INTEGER) END), "
          "MIN(CASE WHEN " + num + " > 0 THEN " + num + " END) FROM combats" +
          (une_categorie ? " WHERE categorie = ?" : "") + " GROUP BY categorie";
@@ -37,7 +38,7 @@ CleOrdreCategorie cle_tri_par_defaut(const std::string& categorie) {
 CleOrdreCategorie cle_tri_pages_par_cage_et_combat(const fs::path& dbpath, const std::string& categorie) {
   try {
     auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    SQLite::Statement q(db, sql_ordres(lire_colonnes_combats(db), true));
+    SQLite::Statement q(db, sql_ordres(db, true));
     q.bind(1, categorie);
     if (!q.executeStep()) return cle_tri_par_defaut(categorie);
     const OrdreLu o = ordre_de_ligne(q);
@@ -48,9 +49,9 @@ CleOrdreCategorie cle_tri_pages_par_cage_et_combat(const fs::path& dbpath, const
   }
 }
 
-std::map<std::string, OrdreLu> lire_ordres_categories(SQLite::Database& db, const ColonnesCombats& colonnes) {
+std::map<std::string, OrdreLu> lire_ordres_categories(SQLite::Database& db) {
   std::map<std::string, OrdreLu> ordres;
-  SQLite::Statement q(db, sql_ordres(colonnes, false));
+  SQLite::Statement q(db, sql_ordres(db, false));
   while (q.executeStep()) ordres[texte_ou_vide(q.getColumn(0))] = ordre_de_ligne(q);
   return ordres;
 }

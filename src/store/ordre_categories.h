@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "store/gestion_bdd.h"
 
 namespace korvalis {
 
@@ -32,12 +31,13 @@ CleOrdreCategorie cle_tri_par_defaut(const std::string& categorie);
 CleOrdreCategorie cle_tri_pages_par_cage_et_combat(const std::filesystem::path& dbpath, const std::string& categorie);
 
 // The cage and first fight of every category that has fights, in one grouped reading over an open
-// connection (the key's name part is left empty). Throws on a database error.
+// connection (the key's name part is left empty), the column names read on it. Throws on a
+// database error.
 struct OrdreLu {
   int cage = CAGE_INCONNUE_TRI;
   long long premier_combat = NUMERO_INCONNU_TRI;
 };
-std::map<std::string, OrdreLu> lire_ordres_categories(SQLite::Database& db, const ColonnesCombats& colonnes);
+std::map<std::string, OrdreLu> lire_ordres_categories(SQLite::Database& db);
 
 CleOrdreCategorie cle_depuis(const std::string& categorie, const std::map<std::string, OrdreLu>& ordres);
 

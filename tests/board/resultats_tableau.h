@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "board/qualification.h"
-#include "board/tableau_bdd.h"
+#include "store/tableau_bdd.h"
 #include "competition_tableau.h"
 
 namespace korvalis::test {
@@ -54,7 +54,7 @@ class CompetitionResultats : public CompetitionTableau {
   }
 
   LectureBracket lire(const ContexteTableau& c) const {
-    return lire_bracket(db(), *lire_colonnes_combats(db()), c.categorie, c.cible);
+    return lire_bracket(db(), c.categorie, c.cible);
   }
 
   std::optional<long long> occupant(const ContexteTableau& c, const std::string& slot) const {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bracket/slots.h"
-#include "store/gestion_bdd.h"
 
 namespace korvalis {
 namespace {
@@ -78,13 +77,17 @@ TEST(Slots, NumeroTropGrandSansDebordement) {
 }
 
 TEST(Slots, ColonneDansLaVarianteDeLaTable) {
-  ColonnesCombats anciennes;
+  struct Colonnes {
+    std::string id_rouge = "id_rouge";
+    std::string id_bleu = "id_bleu";
+  };
+  Colonnes anciennes;
   anciennes.id_rouge = "idrouge";
   anciennes.id_bleu = "idbleu";
   EXPECT_EQ(colonne_slot("QR1", anciennes), "idrouge");
   EXPECT_EQ(colonne_slot("qr1", anciennes), "idrouge");
   EXPECT_EQ(colonne_slot("QB1", anciennes), "idbleu");
-  EXPECT_EQ(colonne_slot("QR1", ColonnesCombats{}), "id_rouge");
+  EXPECT_EQ(colonne_slot("QR1", Colonnes{}), "id_rouge");
 }
 
 TEST(Slots, NiveauxDeFinaleEtCoinsDUnCombat) {

@@ -287,7 +287,7 @@ TEST_F(ExportPdf, AncienneTableDesCombats) {
   comp.executer("INSERT INTO combats (categorie, niveau, numcombat, idrouge, idbleu, vainqueur, cage, slot) VALUES "
                 "('Cat', 'F', 4, " + std::to_string(ids[0]) + ", " + std::to_string(ids[1]) + ", " +
                 std::to_string(ids[1]) + ", '3', 'FR1')");
-  const LectureBracket l = lire_bracket_pdf(comp.db(), "Cat", CibleBracket::de_pool(2));
+  const LectureBracketPdf l = lire_bracket_pdf(comp.db(), "Cat", CibleBracket::de_pool(2));
   EXPECT_EQ(l.tirage.at("FR1").id, ids[0]);
   EXPECT_EQ(l.tirage.at("FB1").id, ids[1]);
   EXPECT_EQ(l.progression.at(SLOT_VAINQUEUR).id, ids[1]);

@@ -1,35 +1,24 @@
-#include "board/tirage_categorie.h"
+#include "dispatch/tirage_categorie.h"
 
 #include <optional>
 #include <stdexcept>
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
+#include "store/combats_ecrits.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
 
 namespace {
 
-void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::int64_t>& v) {
-  if (v) q.bind(index, static_cast<int64_t>(*v));
-  else q.bind(index);
-}
-
 // Writes a drawn order into the rows of one bracket of the category; returns the rows written.
-long long ecrire_ordre(SQLite::Statement& maj, const ColonnesCombats& colonnes, const std::string& categorie,
-                       const CibleBracket& cible, const std::vector<InscritTirage>& ordre) {
-  const auto filtre = filtre_pool_bracket(colonnes, cible);
+long long ecrire_ordre(EcritureCoins& coins, const std::string& categorie, const CibleBracket& cible,
+                       const std::vector<InscritTirage>& ordre) {
   long long ecrits = 0;
   for (const auto& combat : appliquer_ordre_tire(ordre)) {
-    maj.reset();
-    lier_optionnel(maj, 1, combat.id_rouge);
-    lier_optionnel(maj, 2, combat.id_bleu);
-    maj.bind(3, categorie);
-    maj.bind(4, combat.combat.niveau);
-    filtre.lier(maj, 5);
     // A write that should touch one row and did not is a fault: the caller rolls everything back.
-    const int n = maj.exec();
+    const int n = coins.ecrire(categorie, combat.combat.niveau, cible, combat.id_rouge, combat.id_bleu);
     if (n != 1) {
       throw std::runtime_error("Tirage de '" + categorie + "' " + combat.combat.niveau + " : " + std::to_string(n) +
                                " ligne(s) modifiée(s) au lieu d'une");
@@ -58,24 +47,22 @@ std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const s
   return inscrits;
 }
 
-long long tirer_categorie(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
-                          const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen) {
+long long tirer_categorie(SQLite::Database& db, const std::string& categorie, const std::vector<InscritTirage>& combattants,
+                          GenerateurAleatoire& gen) {
   const int n = static_cast<int>(combattants.size());
   if (n < TAILLE_MIN_TABLEAU) return 0;
   const auto tailles = _tailles_pools(n);
   if (tailles.empty()) return 0;
-  SQLite::Statement maj(db, "UPDATE combats SET " + colonnes.id_rouge + " = ?, " + colonnes.id_bleu +
-                                " = ? WHERE categorie = ? AND niveau = ?" +
-                                filtre_pool_bracket(colonnes, CibleBracket{}).sql);
+  EcritureCoins coins(db);
   const auto equilibree = preparer_liste_equilibree(combattants, gen);
-  if (tailles.size() == 1) return ecrire_ordre(maj, colonnes, categorie, CibleBracket::de_pool(1), placer(equilibree, gen));
-  if (!colonnes.pools) throw std::runtime_error("'" + categorie + "' demande des pools que la base ne peut pas tenir");
+  if (tailles.size() == 1) return ecrire_ordre(coins, categorie, CibleBracket::de_pool(1), placer(equilibree, gen));
+  if (!coins.pools()) throw std::runtime_error("'" + categorie + "' demande des pools que la base ne peut pas tenir");
   long long ecrits = 0;
   const auto pools = _distribuer_en_pools(equilibree, tailles);
   for (std::size_t p = 0; p < pools.size(); ++p) {
     if (pools[p].size() < TAILLE_MIN_TABLEAU) continue;
     const auto ordre = placer(preparer_liste_equilibree(pools[p], gen), gen);
-    ecrits += ecrire_ordre(maj, colonnes, categorie, CibleBracket::de_pool(static_cast<int>(p) + 1), ordre);
+    ecrits += ecrire_ordre(coins, categorie, CibleBracket::de_pool(static_cast<int>(p) + 1), ordre);
   }
   return ecrits;
 }

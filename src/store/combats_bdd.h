@@ -1,21 +1,56 @@
 #pragma once
-// The rows of one bracket of a category as the board's writes see them, on a connection the caller
-// has opened inside its transaction: the condition that keeps the rows of one level (any level
-// beginning with F standing for the final), the corners each slot holds, and counted updates.
-// Qualification and undo share these, so that both find exactly the same rows.
+// The one owner of the fights table (`combats`), with combats_lus.h (its reads) and
+// combats_ecrits.h (the dispatch's and the board's bulk writes): the column names a file really
+// has, and the operations the features run on it, on a connection the caller has opened inside its
+// transaction. Column names in SQL text only ever come from the fixed candidates of ColonnesCombats,
+// never from data; values always go through bound parameters.
+//
+// The board's writes see the rows of one bracket of a category through BracketCategorie: the
+// condition that keeps the rows of one level (any level beginning with F standing for the final),
+// the corners each slot holds, and counted updates. Qualification and undo share these, so that
+// both find exactly the same rows.
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "bracket/cible_bracket.h"
-#include "store/gestion_bdd.h"
 
 namespace korvalis {
+
+// The column names the fights table really has: old files spell some of them without underscore,
+// and only files with both `pool` and `bracket` can hold pools.
+struct ColonnesCombats {
+  std::string id_rouge = "id_rouge";
+  std::string id_bleu = "id_bleu";
+  std::string num_combat = "num_combat";
+  bool pools = true;
+};
+
+ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms);
+ColonnesCombats lire_colonnes_combats(SQLite::Database& db);
+std::optional<ColonnesCombats> lire_colonnes_combats(const std::filesystem::path& db_path);
+
+// The row condition that keeps one bracket, to append to a WHERE clause, and its bound values.
+// Empty (nothing to bind) on a file that cannot hold pools.
+struct FiltrePoolBracket {
+  std::string sql;  // "" or " AND <p>bracket = ? AND <p>pool = ?"
+  std::optional<CibleBracket> valeurs;
+  // Binds the values from parameter `index` on; returns the next free index.
+  int lier(SQLite::Statement& requete, int index) const;
+};
+
+FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
+                                      std::string_view prefixe_table = "");
+
+// Whether the file's fights table can hold pools.
+bool combats_avec_pools(SQLite::Database& db);
 
 // A value bound into a statement: NULL, a whole number or a text.
 using ValeurSql = std::variant<std::monostate, long long, std::string>;
@@ -33,12 +68,19 @@ struct BracketCategorie {
   std::string categorie;
   CibleBracket cible;
 
+  // The bracket on the file `db` is open on, its column names read there.
+  static BracketCategorie sur(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible);
+
   // The rows of the bracket with that level; a final level ("F", "F1", "f"…) keeps every row of
   // the bracket whose level begins with F.
   ConditionSql niveau(std::string_view niveau) const;
   // The same bracket of the same category on the interpool final.
   BracketCategorie interpool() const { return {colonnes, categorie, CibleBracket::interpool()}; }
 };
+
+// The value one column of a fight holds (NULL, a whole number or a text); none when no fight has
+// that rowid. `colonne` is one of the fixed candidates.
+std::optional<ValeurSql> lire_valeur_combat(SQLite::Database& db, long long rowid, const std::string& colonne);
 
 // Runs "UPDATE combats SET <affectation> WHERE <condition>" with the values of the assignment
 // first; returns the rows changed.
@@ -69,13 +111,5 @@ bool niveau_existe(SQLite::Database& db, const BracketCategorie& b, const std::s
 // Creates the fight of that level (upper case, a final written "F"), empty, in the bracket when the file lacks it (only on a file with
 // pool columns): cage 0, fight number 0, its red slot code. Returns the rows inserted.
 int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, const std::string& niveau);
-
-// Validated fighters of the category, counted now.
-int compter_valides(SQLite::Database& db, const std::string& categorie);
-
-// The interpool slot that the winner of pool `pool` takes when the category's validated count
-// gives `nb_tailles` pool sizes: 2 pools, pool 1 "FR1" and any other "FB1"; 3 pools, pool 1
-// "DR1", pool 2 "DB1", any other "FB1". None for any other number of sizes.
-std::optional<std::string> slot_entree_pool(int nb_tailles, int pool);
 
 }  // namespace korvalis

@@ -12,7 +12,6 @@
 
 #include "bracket/aleatoire.h"
 #include "bracket/inscrit_tirage.h"
-#include "store/gestion_bdd.h"
 
 namespace korvalis {
 
@@ -24,7 +23,7 @@ std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const s
 // or more than 48, write nothing. The interpool final keeps its corners: pool winners fill them.
 // Every update must change exactly one row; a split category on a file without pool columns, or a
 // fight of the template that the file lacks, is a failure.
-long long tirer_categorie(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
-                          const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen);
+long long tirer_categorie(SQLite::Database& db, const std::string& categorie, const std::vector<InscritTirage>& combattants,
+                          GenerateurAleatoire& gen);
 
 }  // namespace korvalis

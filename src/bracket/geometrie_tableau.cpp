@@ -1,4 +1,4 @@
-#include "board/geometrie_tableau.h"
+#include "bracket/geometrie_tableau.h"
 
 #include <algorithm>
 #include <cmath>

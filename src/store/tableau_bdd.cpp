@@ -1,10 +1,12 @@
-#include "board/tableau_bdd.h"
+#include "store/tableau_bdd.h"
 
 #include <algorithm>
 #include <iostream>
 
 #include "base/texte.h"
 #include "bracket/slots.h"
+#include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -54,9 +56,9 @@ void essayer(const char* quoi, Etape&& etape) {
   }
 }
 
-CombattantAffiche combattant_de(SQLite::Statement& q, int colonne) {
-  return {texte_ou_vide(q.getColumn(colonne + 1)), texte_ou_vide(q.getColumn(colonne + 2)),
-          texte_ou_vide(q.getColumn(colonne + 3)), q.getColumn(colonne).getInt64()};
+std::optional<CombattantAffiche> affiche(const std::optional<CombattantJoint>& c) {
+  if (!c) return std::nullopt;
+  return CombattantAffiche{c->nom, c->prenom, c->club, c->id};
 }
 
 std::string slot_bleu_du_slot(std::string slot) {
@@ -79,7 +81,7 @@ void lire_competition_sur(SQLite::Database& db, LectureCompetition& l) {
     if (!table_existe(db, "combats")) return;
     l.colonnes = lire_colonnes_combats(db);
     l.colonnes_lues = true;
-    for (const auto& [nom, ordre] : lire_ordres_categories(db, l.colonnes)) {
+    for (const auto& [nom, ordre] : lire_ordres_categories(db)) {
       const auto it = l.categories.find(nom);
       if (it == l.categories.end()) continue;
       it->second.ordre = ordre;
@@ -109,63 +111,29 @@ LectureCompetition lire_competition(const fs::path& db_path, const std::map<std:
   return l;
 }
 
-std::optional<long long> LectureBracket::numero_niveau(const std::string& niveau) const {
-  const auto it = numeros.find(niveau);
-  return it == numeros.end() ? std::nullopt : std::optional<long long>(it->second);
-}
-
-std::optional<long long> LectureBracket::fighter_id_slot(const std::string& slot) const {
-  const auto it = progression.find(slot);
-  return it == progression.end() ? std::nullopt : it->second.id;
-}
-
-std::optional<CombattantAffiche> LectureBracket::combattant_slot(const std::string& slot) const {
-  if (const auto it = progression.find(slot); it != progression.end()) return it->second;
-  if (const auto it = tirage.find(slot); it != tirage.end()) return it->second;
-  return std::nullopt;
-}
-
 namespace {
 
-LectureBracket lire_bracket_sur(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
-                                const CibleBracket& cible) {
+LectureBracket lire_bracket_sur(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible) {
   LectureBracket l;
   try {
-    const FiltrePoolBracket filtre = filtre_pool_bracket(colonnes, cible, "c.");
-    // Column names come from the fixed candidates of ColonnesCombats. The fighters come with their
-    // fights, so that a bracket costs one query whatever the size of the register.
-    SQLite::Statement q(db,
-                        "SELECT c.niveau, c.slot, c." + colonnes.num_combat +
-                            ", r.rowid, r.nom, r.prenom, r.club, b.rowid, b.nom, b.prenom, b.club, "
-                            "v.rowid, v.nom, v.prenom, v.club FROM combats c "
-                            "LEFT JOIN combattants r ON r.rowid = c." + colonnes.id_rouge +
-                            " LEFT JOIN combattants b ON b.rowid = c." + colonnes.id_bleu +
-                            " LEFT JOIN combattants v ON v.rowid = c.vainqueur "
-                            "WHERE c.categorie = ?" + filtre.sql + " ORDER BY c.rowid");
-    q.bind(1, categorie);
-    filtre.lier(q, 2);
     struct Tire {
       long long numero;
       std::string slot;
       std::optional<CombattantAffiche> rouge, bleu;
     };
     std::vector<Tire> tires;
-    while (q.executeStep()) {
-      const std::string niveau = texte_ou_vide(q.getColumn(0));
-      const std::string slot = texte_ou_vide(q.getColumn(1));
-      const bool num_connu = !q.getColumn(2).isNull();
-      const long long numero = num_connu ? q.getColumn(2).getInt64() : 0;
-      std::optional<CombattantAffiche> rouge, bleu;
-      if (!q.getColumn(3).isNull()) rouge = combattant_de(q, 3);
-      if (!q.getColumn(7).isNull()) bleu = combattant_de(q, 7);
-      if (!slot.empty()) tires.push_back({numero, slot, rouge, bleu});
-      if (niveau.empty()) continue;
-      if (num_connu && !l.numeros.contains(niveau)) l.numeros[niveau] = numero;
-      const char lettre = lettre_slot(niveau);
-      const int n = numero_slot(niveau);
+    for (const auto& c : lire_combats_joints(db, categorie, cible)) {
+      const long long numero = c.numero_lu.value_or(0);
+      const auto rouge = affiche(c.rouge);
+      const auto bleu = affiche(c.bleu);
+      if (!c.slot.empty()) tires.push_back({numero, c.slot, rouge, bleu});
+      if (c.niveau.empty()) continue;
+      if (c.numero_lu && !l.numeros.contains(c.niveau)) l.numeros[c.niveau] = numero;
+      const char lettre = lettre_slot(c.niveau);
+      const int n = numero_slot(c.niveau);
       if (rouge) l.progression[code_slot(lettre, 'R', n)] = *rouge;
       if (bleu) l.progression[code_slot(lettre, 'B', n)] = *bleu;
-      if (lettre == 'F' && !q.getColumn(11).isNull()) l.progression[SLOT_VAINQUEUR] = combattant_de(q, 11);
+      if (lettre == 'F' && c.vainqueur) l.progression[SLOT_VAINQUEUR] = *affiche(c.vainqueur);
     }
     // The draw by slot follows the fight numbers; the ids stay with the progression.
     std::stable_sort(tires.begin(), tires.end(), [](const Tire& a, const Tire& b) { return a.numero < b.numero; });
@@ -182,11 +150,10 @@ LectureBracket lire_bracket_sur(SQLite::Database& db, const ColonnesCombats& col
 
 }  // namespace
 
-LectureBracket lire_bracket(const fs::path& db_path, const ColonnesCombats& colonnes, const std::string& categorie,
-                            const CibleBracket& cible) {
+LectureBracket lire_bracket(const fs::path& db_path, const std::string& categorie, const CibleBracket& cible) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    return lire_bracket_sur(db, colonnes, categorie, cible);
+    return lire_bracket_sur(db, categorie, cible);
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Tableaux : base de la compétition illisible : " << e.what() << '\n';
     return {};
@@ -199,9 +166,8 @@ LectureCompetition lire_competition(SQLite::Database& db, const std::map<std::st
   return l;
 }
 
-LectureBracket lire_bracket(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
-                            const CibleBracket& cible) {
-  return lire_bracket_sur(db, colonnes, categorie, cible);
+LectureBracket lire_bracket(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible) {
+  return lire_bracket_sur(db, categorie, cible);
 }
 
 LectureCompetition lire_affichage(const fs::path& db_path, const std::map<std::string, int>& tailles_repli,
@@ -211,7 +177,7 @@ LectureCompetition lire_affichage(const fs::path& db_path, const std::map<std::s
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
     lire_competition_sur(db, l);
-    if (l.colonnes_lues) bracket = lire_bracket_sur(db, l.colonnes, categorie, cible);
+    if (l.colonnes_lues) bracket = lire_bracket_sur(db, categorie, cible);
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Tableaux : base de la compétition illisible : " << e.what() << '\n';
   }

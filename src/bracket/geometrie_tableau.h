@@ -2,12 +2,13 @@
 // The drawing of one bracket as plain geometry: which boxes are shown, the scale that fits them to
 // the canvas, every box, connector, fight-number circle and text with its place and colour, the box
 // under a point, and the view arithmetic (zoom in tenths, wheel, re-centring, vertical stops). The
-// board window turns a plan into scene items; nothing here knows of a widget.
+// board window turns a plan into scene items and the live pages draw the same plan; nothing here
+// knows of a widget or a file.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "board/tableau_bdd.h"
+#include "bracket/bracket_lu.h"
 #include "bracket/gestion_tableaux.h"
 
 namespace korvalis {

@@ -1,10 +1,15 @@
-#include "board/combats_bracket.h"
+#include "store/combats_bdd.h"
+
+#include <iostream>
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
+#include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,6 +32,64 @@ SQLite::Statement preparer(SQLite::Database& db, const std::string& sql, const C
 }
 
 }  // namespace
+
+ColonnesCombats colonnes_combats_depuis(const std::set<std::string>& noms) {
+  const auto choisir = [&](const char* voulu, const char* ancien) {
+    if (noms.contains(voulu)) return std::string(voulu);
+    if (noms.contains(ancien)) return std::string(ancien);
+    return std::string(voulu);
+  };
+  ColonnesCombats c;
+  c.id_rouge = choisir("id_rouge", "idrouge");
+  c.id_bleu = choisir("id_bleu", "idbleu");
+  c.num_combat = choisir("num_combat", "numcombat");
+  c.pools = noms.contains("pool") && noms.contains("bracket");
+  return c;
+}
+
+ColonnesCombats lire_colonnes_combats(SQLite::Database& db) {
+  return colonnes_combats_depuis(colonnes_table(db, "combats"));
+}
+
+std::optional<ColonnesCombats> lire_colonnes_combats(const fs::path& db_path) {
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    return lire_colonnes_combats(db);
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Lecture des colonnes de combats impossible : " << e.what() << '\n';
+    return std::nullopt;
+  }
+}
+
+int FiltrePoolBracket::lier(SQLite::Statement& requete, int index) const {
+  if (!valeurs) return index;
+  requete.bind(index, valeurs->bracket);
+  requete.bind(index + 1, valeurs->pool);
+  return index + 2;
+}
+
+FiltrePoolBracket filtre_pool_bracket(const ColonnesCombats& colonnes, const CibleBracket& cible,
+                                      std::string_view prefixe_table) {
+  if (!colonnes.pools) return {};
+  const std::string p(prefixe_table);
+  return {" AND " + p + "bracket = ? AND " + p + "pool = ?", cible};
+}
+
+bool combats_avec_pools(SQLite::Database& db) { return lire_colonnes_combats(db).pools; }
+
+std::optional<ValeurSql> lire_valeur_combat(SQLite::Database& db, long long rowid, const std::string& colonne) {
+  SQLite::Statement q(db, "SELECT " + colonne + " FROM combats WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(rowid));
+  if (!q.executeStep()) return std::nullopt;
+  const SQLite::Column c = q.getColumn(0);
+  if (c.isNull()) return ValeurSql(std::monostate{});
+  if (c.isInteger()) return ValeurSql(static_cast<long long>(c.getInt64()));
+  return ValeurSql(c.getString());
+}
+
+BracketCategorie BracketCategorie::sur(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible) {
+  return {lire_colonnes_combats(db), categorie, cible};
+}
 
 ConditionSql BracketCategorie::niveau(std::string_view niveau) const {
   ConditionSql c{"categorie = ?", {categorie}};
@@ -68,24 +131,13 @@ std::optional<std::string> premier_texte(SQLite::Database& db, const std::string
 }
 
 CoinsBracket::CoinsBracket(SQLite::Database& db, const BracketCategorie& bracket) {
-  const ColonnesCombats& c = bracket.colonnes;
-  const FiltrePoolBracket filtre = filtre_pool_bracket(c, bracket.cible, "c.");
-  // Column names come from the fixed candidates of ColonnesCombats.
-  SQLite::Statement q(db, "SELECT c.niveau, r.rowid, b.rowid, v.rowid FROM combats c "
-                          "LEFT JOIN combattants r ON r.rowid = c." + c.id_rouge +
-                              " LEFT JOIN combattants b ON b.rowid = c." + c.id_bleu +
-                              " LEFT JOIN combattants v ON v.rowid = c.vainqueur "
-                              "WHERE c.categorie = ?" + filtre.sql + " ORDER BY c.rowid");
-  q.bind(1, bracket.categorie);
-  filtre.lier(q, 2);
-  while (q.executeStep()) {
-    const std::string niveau = texte_ou_vide(q.getColumn(0));
-    if (niveau.empty()) continue;
-    const char lettre = lettre_slot(niveau);
-    const int numero = numero_slot(niveau);
-    if (!q.getColumn(1).isNull()) slots_[code_slot(lettre, 'R', numero)] = q.getColumn(1).getInt64();
-    if (!q.getColumn(2).isNull()) slots_[code_slot(lettre, 'B', numero)] = q.getColumn(2).getInt64();
-    if (lettre == 'F' && !q.getColumn(3).isNull()) slots_[SLOT_VAINQUEUR] = q.getColumn(3).getInt64();
+  for (const auto& c : lire_combats_joints(db, bracket.categorie, bracket.cible)) {
+    if (c.niveau.empty()) continue;
+    const char lettre = lettre_slot(c.niveau);
+    const int numero = numero_slot(c.niveau);
+    if (c.rouge) slots_[code_slot(lettre, 'R', numero)] = c.rouge->id;
+    if (c.bleu) slots_[code_slot(lettre, 'B', numero)] = c.bleu->id;
+    if (lettre == 'F' && c.vainqueur) slots_[SLOT_VAINQUEUR] = c.vainqueur->id;
   }
 }
 
@@ -110,18 +162,6 @@ int _upsert_combat_si_absent(SQLite::Database& db, const BracketCategorie& b, co
   q.bind(4, b.cible.pool);
   q.bind(5, b.cible.bracket);
   return q.exec();
-}
-
-int compter_valides(SQLite::Database& db, const std::string& categorie) {
-  SQLite::Statement q(db, "SELECT COUNT(*) FROM combattants WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1");
-  q.bind(1, categorie);
-  q.executeStep();
-  return q.getColumn(0).getInt();
-}
-
-std::optional<std::string> slot_entree_pool(int nb_tailles, int pool) {
-  if (nb_tailles != 2 && nb_tailles != 3) return std::nullopt;
-  return slot_entree_interpool(nb_tailles, pool >= 1 && pool <= nb_tailles ? pool : nb_tailles);
 }
 
 }  // namespace korvalis

@@ -1,17 +1,19 @@
 #pragma once
-// What the bracket board reads from the competition and configuration databases. Each refresh of
-// the board reads everything it shows in one go, over one connection to each file, with grouped
-// queries: the figures of every category (validated count, cage, order, pools written) and the
-// fighters of the shown bracket. Every reading falls back to an empty or default result on error.
+// What the bracket board reads from the competition and configuration databases; the live pages
+// read their brackets the same way. Each refresh of the board reads everything it shows in one go,
+// over one connection to each file, with grouped queries: the figures of every category (validated
+// count, cage, order, pools written) and the fighters of the shown bracket (the one join of
+// combats_lus.h). Every reading falls back to an empty or default result on error.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bracket/bracket_lu.h"
 #include "bracket/cible_bracket.h"
+#include "store/combats_bdd.h"
 #include "store/duree_categorie.h"
-#include "store/gestion_bdd.h"
 #include "store/ordre_categories.h"
 
 namespace korvalis {
@@ -36,42 +38,20 @@ struct LectureCompetition {
   const InfosCategorie& infos(const std::string& categorie) const;
 };
 
-// (nom, prenom, club) of a fighter shown in a box, with their rowid when it is known.
-struct CombattantAffiche {
-  std::string nom;
-  std::string prenom;
-  std::string club;
-  std::optional<long long> id;
-  bool operator==(const CombattantAffiche&) const = default;
-};
-
-// The shown bracket: the draw by slot (from the `slot` column, without ids), the progression (from
-// each fight's level and corners, with ids, "VAINQUEUR" for the final's winner) and the fight
-// number of each level.
-struct LectureBracket {
-  std::map<std::string, CombattantAffiche> tirage;
-  std::map<std::string, CombattantAffiche> progression;
-  std::map<std::string, long long> numeros;  // level → number of its first fight
-  std::optional<long long> numero_niveau(const std::string& niveau) const;
-  std::optional<long long> fighter_id_slot(const std::string& slot) const;
-  // The fighter a box shows: the progression's, else the draw's, else none.
-  std::optional<CombattantAffiche> combattant_slot(const std::string& slot) const;
-};
-
 // The figures of the given categories over one connection. `tailles_repli` gives, for each
 // category, the length of its list of fighters supplied at opening.
 LectureCompetition lire_competition(const std::filesystem::path& db_path,
                                     const std::map<std::string, int>& tailles_repli);
 
-// The fights of one bracket of a category and their fighters, over one connection.
-LectureBracket lire_bracket(const std::filesystem::path& db_path, const ColonnesCombats& colonnes,
-                            const std::string& categorie, const CibleBracket& cible);
+// The fights of one bracket of a category and their fighters, over one connection (the fights
+// table's column names read on it).
+LectureBracket lire_bracket(const std::filesystem::path& db_path, const std::string& categorie,
+                            const CibleBracket& cible);
 
 // The same two readings over a connection the caller holds open (a reader that takes one snapshot
 // of many brackets reads them all inside one transaction).
 LectureCompetition lire_competition(SQLite::Database& db, const std::map<std::string, int>& tailles_repli);
-LectureBracket lire_bracket(SQLite::Database& db, const ColonnesCombats& colonnes, const std::string& categorie,
-                            const CibleBracket& cible);
+LectureBracket lire_bracket(SQLite::Database& db, const std::string& categorie, const CibleBracket& cible);
 
 // Both readings over one connection, as a drawing needs them: the figures, and the shown bracket
 // into `bracket` (empty when the fights table cannot be read).

@@ -1,0 +1,83 @@
+#include "store/combats_ecrits.h"
+
+#include "store/combats_bdd.h"
+
+namespace korvalis {
+
+long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE FROM combats"); }
+
+namespace {
+
+std::string sql_insertion(SQLite::Database& db) {
+  const auto c = lire_colonnes_combats(db);
+  return c.pools ? "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat +
+                       ", pool, bracket) VALUES (?, ?, ?, ?, 0, ?, ?)"
+                 : "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat + ") VALUES (?, ?, ?, ?, 0)";
+}
+
+std::string sql_coins(SQLite::Database& db) {
+  const auto c = lire_colonnes_combats(db);
+  return "UPDATE combats SET " + c.id_rouge + " = ?, " + c.id_bleu + " = ? WHERE categorie = ? AND niveau = ?" +
+         filtre_pool_bracket(c, CibleBracket{}).sql;
+}
+
+void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::int64_t>& v) {
+  if (v) q.bind(index, static_cast<int64_t>(*v));
+  else q.bind(index);
+}
+
+}  // namespace
+
+InsertionCombats::InsertionCombats(SQLite::Database& db)
+    : pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
+
+int InsertionCombats::inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
+                              const CibleBracket& cible) {
+  ins_.reset();
+  ins_.bind(1, categorie);
+  ins_.bind(2, niveau);
+  ins_.bind(3, cage);
+  ins_.bind(4, slot);
+  if (pools_) {
+    ins_.bind(5, cible.pool);
+    ins_.bind(6, cible.bracket);
+  }
+  return ins_.exec();
+}
+
+EcritureCoins::EcritureCoins(SQLite::Database& db)
+    : pools_(combats_avec_pools(db)), maj_(db, sql_coins(db)) {}
+
+int EcritureCoins::ecrire(const std::string& categorie, const std::string& niveau, const CibleBracket& cible,
+                          const std::optional<std::int64_t>& id_rouge, const std::optional<std::int64_t>& id_bleu) {
+  maj_.reset();
+  lier_optionnel(maj_, 1, id_rouge);
+  lier_optionnel(maj_, 2, id_bleu);
+  maj_.bind(3, categorie);
+  maj_.bind(4, niveau);
+  if (pools_) {
+    maj_.bind(5, cible.bracket);
+    maj_.bind(6, cible.pool);
+  }
+  return maj_.exec();
+}
+
+NumerotationCombats::NumerotationCombats(SQLite::Database& db)
+    : maj_(db, "UPDATE combats SET " + lire_colonnes_combats(db).num_combat + " = ? WHERE rowid = ?") {}
+
+int NumerotationCombats::numeroter(std::int64_t rowid, long long numero) {
+  maj_.reset();
+  maj_.bind(1, static_cast<int64_t>(numero));
+  maj_.bind(2, static_cast<int64_t>(rowid));
+  return maj_.exec();
+}
+
+long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie) {
+  const auto colonnes = lire_colonnes_combats(db);
+  SQLite::Statement q(db, "UPDATE combats SET " + colonnes.id_rouge + " = NULL, " + colonnes.id_bleu +
+                              " = NULL, vainqueur = NULL, methode = NULL WHERE categorie = ?");
+  q.bind(1, categorie);
+  return q.exec();
+}
+
+}  // namespace korvalis

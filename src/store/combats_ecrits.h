@@ -1,0 +1,59 @@
+#pragma once
+// The writes of whole rows of the fights table: the dispatch's (deleting the fights, inserting the
+// new ones, the draw's corners, the numbering) and the board's emptying of a category before a new
+// draw. The row-by-row ones prepare their statement once and return the rows each run changed, for
+// the caller to check; all work inside the caller's transaction.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bracket/cible_bracket.h"
+
+namespace korvalis {
+
+// Deletes every fight; returns the rows deleted.
+long long supprimer_tous_combats(SQLite::Database& db);
+
+// New fights with empty corners and number 0: "INSERT INTO combats" with the file's columns (pool
+// and bracket only on a file that has them).
+class InsertionCombats {
+ public:
+  explicit InsertionCombats(SQLite::Database& db);
+  int inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
+              const CibleBracket& cible);
+
+ private:
+  bool pools_;
+  SQLite::Statement ins_;
+};
+
+// The drawn corners of the fight of one level in one bracket of a category (the level alone on a
+// file without pool columns).
+class EcritureCoins {
+ public:
+  explicit EcritureCoins(SQLite::Database& db);
+  bool pools() const { return pools_; }
+  int ecrire(const std::string& categorie, const std::string& niveau, const CibleBracket& cible,
+             const std::optional<std::int64_t>& id_rouge, const std::optional<std::int64_t>& id_bleu);
+
+ private:
+  bool pools_;
+  SQLite::Statement maj_;
+};
+
+// The fight number of one row.
+class NumerotationCombats {
+ public:
+  explicit NumerotationCombats(SQLite::Database& db);
+  int numeroter(std::int64_t rowid, long long numero);
+
+ private:
+  SQLite::Statement maj_;
+};
+
+// Empties the corners, winner and method of every fight of the category; returns the rows changed.
+long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie);
+
+}  // namespace korvalis

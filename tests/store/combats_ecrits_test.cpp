@@ -1,0 +1,63 @@
+#include "store/combats_ecrits.h"
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "store/gestion_bdd.h"
+#include "store/sqlite_outils.h"
+#include "support/dossier_temp.h"
+
+namespace korvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DossierTemp;
+
+// Each write returns the rows it really changed, in the file's own spelling, with or without pools.
+TEST(CombatsEcrits, LignesChangeesSurLesDeuxFormes) {
+  struct Cas {
+    const char* nom;
+    bool pools;
+    const char* rouge;
+    const char* num;
+  };
+  for (const Cas& c : {Cas{"moderne", true, "id_rouge", "num_combat"}, Cas{"ancienne", false, "idrouge", "numcombat"}}) {
+    DossierTemp tmp;
+    auto db = ouvrir_base(tmp / "c.db");
+    if (c.pools) {
+      db.exec("CREATE TABLE combats (categorie TEXT, niveau TEXT, pool INTEGER NOT NULL DEFAULT 1, bracket TEXT NOT NULL "
+              "DEFAULT 'POOL', num_combat INTEGER DEFAULT 0, id_rouge INTEGER, id_bleu INTEGER, vainqueur INTEGER, "
+              "methode TEXT, cage INTEGER DEFAULT 0, slot TEXT)");
+    } else {
+      db.exec("CREATE TABLE combats (categorie TEXT, niveau TEXT, numcombat INTEGER DEFAULT 0, idrouge INTEGER, "
+              "idbleu INTEGER, vainqueur INTEGER, methode TEXT, cage INTEGER DEFAULT 0, slot TEXT)");
+    }
+    InsertionCombats ins(db);
+    EXPECT_EQ(ins.inserer("C", "D1", 2, "DR1", CibleBracket::de_pool(2)), 1) << c.nom;
+    EXPECT_EQ(ins.inserer("C", "F", 2, "FR1", CibleBracket::de_pool(2)), 1) << c.nom;
+
+    EcritureCoins coins(db);
+    EXPECT_EQ(coins.pools(), c.pools) << c.nom;
+    EXPECT_EQ(coins.ecrire("C", "D1", CibleBracket::de_pool(2), 7, std::nullopt), 1) << c.nom;
+    EXPECT_EQ(coins.ecrire("C", "Q1", CibleBracket::de_pool(2), 7, 8), 0) << c.nom;
+    // Another pool is another bracket only where the file can hold pools.
+    EXPECT_EQ(coins.ecrire("C", "F", CibleBracket::de_pool(1), 5, 6), c.pools ? 0 : 1) << c.nom;
+
+    NumerotationCombats numeros(db);
+    EXPECT_EQ(numeros.numeroter(1, 9), 1) << c.nom;
+    EXPECT_EQ(numeros.numeroter(42, 9), 0) << c.nom;
+    EXPECT_EQ(db.execAndGet(std::string("SELECT ") + c.rouge + " || '/' || " + c.num + " FROM combats WHERE rowid = 1")
+                  .getString(),
+              "7/9")
+        << c.nom;
+
+    EXPECT_EQ(vider_combats_categorie(db, "C"), 2) << c.nom;
+    EXPECT_EQ(vider_combats_categorie(db, "Autre"), 0) << c.nom;
+    EXPECT_TRUE(db.execAndGet(std::string("SELECT ") + c.rouge + " FROM combats WHERE rowid = 1").isNull()) << c.nom;
+    EXPECT_EQ(supprimer_tous_combats(db), 2) << c.nom;
+  }
+}
+
+}  // namespace
+}  // namespace korvalis
