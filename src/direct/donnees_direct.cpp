@@ -258,7 +258,7 @@ std::string cote_vainqueur(const CombatDirect& c) {
 
 void ecrire_entete(EcrivainJson& j, const InstantaneDirect& i, long long maintenant) {
   j.cle("competition").objet().champ("nom", i.nom).champ("date", i.date).champ("lieu", i.lieu).fin_objet();
-  j.champ("lisible", i.lisible).champ("maj", heure_locale(maintenant));
+  j.champ("lisible", i.lisible).champ("maj", heure_minutes_locale(maintenant));
 }
 
 }  // namespace
@@ -282,7 +282,7 @@ void PublicationDirect::ecrire_combat(EcrivainJson& j, const CombatDirect& c) co
   if (vainqueur.empty()) j.nul();
   else j.texte(vainqueur);
   j.champ("methode", c.methode);
-  if (const auto d = debut_estime(c.id)) j.champ("debut", *d).champ("heure", heure_locale(*d));
+  if (const auto d = debut_estime(c.id)) j.champ("debut", *d).champ("heure", heure_minutes_locale(*d));
   j.fin_objet();
 }
 
@@ -317,7 +317,7 @@ std::string PublicationDirect::ecrire_accueil() const {
     j.cle("en_cours");
     if (en_cours) ecrire_combat(j, *en_cours);
     else j.nul();
-    if (restants > 0) j.champ("fin_estimee", heure_locale(fin));
+    if (restants > 0) j.champ("fin_estimee", heure_minutes_locale(fin));
     j.fin_objet();
   }
   j.fin_tableau();

@@ -83,7 +83,7 @@ void remplir(QTreeWidget* table, const std::vector<ItemCategorie>& items) {
 // A category whose fights are all fought has no start left.
 QString texte_debut(const std::map<std::string, long long>& debuts, const std::string& categorie) {
   const auto it = debuts.find(categorie);
-  return it == debuts.end() ? qstr("Terminé") : qstr(heure_locale(it->second));
+  return it == debuts.end() ? qstr("Terminé") : qstr(heure_minutes_locale(it->second));
 }
 
 // Cages side by side: one column up to 3 cages, two up to 8, three beyond.

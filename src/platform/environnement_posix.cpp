@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/date_heure_locale.h"
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -37,7 +36,7 @@ std::filesystem::path dossier_executable() {
 #endif
 }
 
-std::tm date_heure_locale(std::time_t instant) {
+std::tm heure_locale(std::time_t instant) {
   std::tm local{};
   localtime_r(&instant, &local);
   return local;

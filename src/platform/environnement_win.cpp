@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "base/utils_paths.h"
-#include "platform/date_heure_locale.h"
 
 #include <windows.h>
 
@@ -31,7 +30,7 @@ std::filesystem::path dossier_executable() {
   return std::filesystem::path(tampon).parent_path();
 }
 
-std::tm date_heure_locale(std::time_t instant) {
+std::tm heure_locale(std::time_t instant) {
   std::tm local{};
   localtime_s(&local, &instant);
   return local;

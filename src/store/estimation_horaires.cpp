@@ -6,7 +6,7 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/date_heure_locale.h"
+#include "platform/environnement.h"
 
 namespace korvalis {
 
@@ -77,8 +77,8 @@ void SuiviResultats::observer(const std::map<long long, long long>& vainqueurs, 
   premier_ = false;
 }
 
-std::string heure_locale(long long epoch) {
-  const std::tm tm = date_heure_locale(static_cast<std::time_t>(epoch));
+std::string heure_minutes_locale(long long epoch) {
+  const std::tm tm = heure_locale(static_cast<std::time_t>(epoch));
   char tampon[8];
   std::snprintf(tampon, sizeof tampon, "%02d:%02d", tm.tm_hour, tm.tm_min);
   return tampon;

@@ -55,7 +55,8 @@ class SuiviResultats {
   std::map<long long, long long> heures_;
 };
 
-// "14:35" in local time.
-std::string heure_locale(long long epoch);
+// "14:35" in local time. (Not heure_locale: that name, in platform/environnement.h, gives the whole
+// local date and time, and on Windows std::time_t is long long too.)
+std::string heure_minutes_locale(long long epoch);
 
 }  // namespace korvalis

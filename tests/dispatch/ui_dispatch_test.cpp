@@ -140,7 +140,7 @@ TEST_F(Dispatch, DebutEstimeDesCategoriesDansLesAires) {
   const auto debut = [&](int aire, int rangee) { return utf8(cage(f, aire)->topLevelItem(rangee)->text(2)); };
   // The clock may turn a minute between the two readings.
   const auto vers = [&](long long decalage) {
-    return std::set<std::string>{heure_locale(avant + decalage), heure_locale(apres + decalage)};
+    return std::set<std::string>{heure_minutes_locale(avant + decalage), heure_minutes_locale(apres + decalage)};
   };
   EXPECT_EQ(utf8(cage(f, 1)->headerItem()->text(2)), "Début");
   EXPECT_TRUE(vers(0).contains(debut(1, 0)));
@@ -175,7 +175,7 @@ TEST_F(Dispatch, LAllureMesureeRapprocheLesDebuts) {
   }
   const long long apres = static_cast<long long>(std::time(nullptr));
   // Five Seniors fights left before the Cadets' final, at 300 s each instead of 600.
-  const std::set<std::string> attendu{heure_locale(avant + 5 * 300), heure_locale(apres + 5 * 300)};
+  const std::set<std::string> attendu{heure_minutes_locale(avant + 5 * 300), heure_minutes_locale(apres + 5 * 300)};
   EXPECT_TRUE(attendu.contains(utf8(cage(f, 1)->topLevelItem(1)->text(2))));
   delete f;
 }
