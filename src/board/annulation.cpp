@@ -100,7 +100,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
   ResultatAnnulation r;
   try {
     auto db = ouvrir_base_existante(db_path);
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionEcriture t(db);
     const auto b = BracketCategorie::sur(db, s.categorie, s.cible);
     verifier_colonnes(b, s);
     verifier_instantane(db, b, s);

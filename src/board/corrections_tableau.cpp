@@ -137,7 +137,7 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
   try {
     if (slot_a == slot_b) throw Refus("une case ne s'échange pas avec elle-même");
     auto db = ouvrir_base_existante(ctx.db_path);
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionEcriture t(db);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     exiger_aucun_vainqueur(db, ctx.categorie);
     long long crees = 0;
@@ -166,7 +166,7 @@ ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& c
   try {
     auto db = ouvrir_base_existante(db_path);
     // The write lock first: no result and no fighter can change between the checks and the draw.
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionEcriture t(db);
     const bool pools = combats_avec_pools(db);
     exiger_aucun_vainqueur(db, categorie);
     const auto inscrits = lire_inscrits_categorie(db, categorie);

@@ -281,7 +281,7 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
   }
   try {
     auto db = ouvrir_base_existante(ctx.db_path);
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionEcriture t(db);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     const int nb_tailles = static_cast<int>(_tailles_pools(compter_valides(db, ctx.categorie)).size());
     const auto source_niveau = _niveau_depuis_slot(d.source_slot);

@@ -67,7 +67,7 @@ bool resultats_saisis(const fs::path& db_path) {
 std::optional<long long> supprimer_combats(const fs::path& db_path, std::string* erreur) {
   try {
     auto db = ouvrir_base_existante(db_path);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     const long long n = supprimer_tous_combats(db);
     t.commit();
     if (n > 0) instantane_apres_action(db_path, ActionInstantane::AnnulationDispatch);

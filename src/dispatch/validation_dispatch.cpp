@@ -153,7 +153,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
   try {
     auto db = ouvrir_base_existante(base);
     // Taking the write lock first: nothing can change the fighters between their reading and the draw.
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    TransactionEcriture t(db);
     const auto categories = lire_categories(db, categories_par_cage);
     if (!combats_avec_pools(db)) {
       const bool pools_demandees = std::any_of(categories.begin(), categories.end(),

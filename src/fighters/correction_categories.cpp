@@ -142,7 +142,7 @@ void _appliquer_correction_categorie(const std::filesystem::path& db_path, const
   const std::string libelle = normalize_club(nouveau_libelle);
   if (rowids.empty() || libelle.empty()) return;
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET categorie = ? WHERE rowid = ?");
   for (const long long id : rowids) {
     maj.bind(1, libelle);

@@ -144,7 +144,7 @@ std::optional<ChampsFiche> lire_fiche(const fs::path& db_path, long long rowid) 
 
 long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement ins(db,
                         "INSERT INTO combattants (nom, prenom, date_naissance, club, licence, categorie, "
                         "dossier_valide, poids_valide, observations) VALUES (?, ?, ?, ?, ?, ?, 0, 0, '')");
@@ -162,7 +162,7 @@ long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
 
 bool mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement maj(db,
                         "UPDATE combattants SET nom = ?, prenom = ?, date_naissance = ?, club = ?, licence = ?, "
                         "categorie = ? WHERE rowid = ?");
@@ -180,7 +180,7 @@ bool mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const Ch
 
 bool supprimer_combattant(const fs::path& db_path, long long rowid) {
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement del(db, "DELETE FROM combattants WHERE rowid = ?");
   del.bind(1, static_cast<int64_t>(rowid));
   if (del.exec() == 0) return false;

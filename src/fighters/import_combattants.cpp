@@ -123,7 +123,7 @@ void verifier_champs(const std::vector<std::string>& ligne) {
 ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteur, const SuiviImport& suivi) {
   // IMMEDIATE: the write lock is taken before the keys are read, so nobody can add a fighter
   // between the check and the inserts.
-  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+  TransactionEcriture transaction(db);
   IndexDoublons index(db);
   SQLite::Statement insertion(db,
                               "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, club) "

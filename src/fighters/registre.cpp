@@ -464,7 +464,7 @@ std::string question_validation_globale(const ActionGlobale& action) {
 std::optional<std::string> _set_validation_tous(const fs::path& db_path, int valeur) {
   try {
     auto db = ouvrir_base_existante(db_path);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     SQLite::Statement maj(db, "UPDATE combattants SET dossier_valide = ?, poids_valide = ?");
     maj.bind(1, valeur);
     maj.bind(2, valeur);
@@ -482,7 +482,7 @@ std::optional<std::string> _set_validation_tous(const fs::path& db_path, int val
 
 bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation champ) {
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement lire(db, "SELECT dossier_valide, poids_valide FROM combattants WHERE rowid = ?");
   lire.bind(1, static_cast<int64_t>(rowid));
   if (!lire.executeStep()) return false;
@@ -502,7 +502,7 @@ bool basculer_statut(const fs::path& db_path, long long rowid, ChampValidation c
 
 bool enregistrer_poids(const fs::path& db_path, long long rowid, std::optional<double> poids) {
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET poids_reel = ? WHERE rowid = ?");
   if (poids) {
     maj.bind(1, *poids);
@@ -517,7 +517,7 @@ bool enregistrer_poids(const fs::path& db_path, long long rowid, std::optional<d
 
 bool enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {
   auto db = ouvrir_base_existante(db_path);
-  SQLite::Transaction t(db);
+  TransactionEcriture t(db);
   SQLite::Statement maj(db, "UPDATE combattants SET observations = ? WHERE rowid = ?");
   maj.bind(1, texte);
   maj.bind(2, static_cast<int64_t>(rowid));

@@ -39,7 +39,7 @@ Ecriture ecrire(const std::filesystem::path& chemin, const char* operation, cons
   Ecriture r;
   try {
     auto db = ouvrir(chemin, Acces::LectureEcriture);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     r.lignes = travail(db);
     if (r.lignes <= 0) throw std::runtime_error(si_aucune_ligne);
     t.commit();

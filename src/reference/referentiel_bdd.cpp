@@ -51,7 +51,7 @@ Resultat ecrire(const std::filesystem::path& chemin, const char* operation, cons
   Resultat r;
   try {
     auto db = ouvrir(chemin, Acces::LectureEcriture);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     r.id = travail(db);
     t.commit();
     r.reussi = true;

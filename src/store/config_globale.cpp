@@ -48,7 +48,7 @@ CREATE TABLE IF NOT EXISTS disciplines_methodes (
 bool initialiser_db_globale(const std::filesystem::path& chemin, std::string* erreur) {
   try {
     auto db = ouvrir_base(chemin);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     db.exec(SCHEMA_CONFIG);
     // Older configuration files may predate the discipline of a category.
     if (!colonnes_table(db, "categories_maitres").contains("discipline_id")) {

@@ -66,7 +66,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
       throw std::runtime_error(vers_utf8(db_path.parent_path()) + " : " + raison);
     }
     auto db = ouvrir_base(db_path);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     db.exec("CREATE TABLE IF NOT EXISTS info_competition (nom TEXT, date TEXT, lieu TEXT)");
     db.exec("DELETE FROM info_competition");
     SQLite::Statement ins(db, "INSERT INTO info_competition (nom, date, lieu) VALUES (?, ?, ?)");
@@ -88,7 +88,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
 bool definir_discipline_competition(const fs::path& db_path, long long discipline_id, std::string* erreur) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::LectureEcriture, true);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     if (!colonnes_table(db, "info_competition").contains("discipline_id")) {
       db.exec("ALTER TABLE info_competition ADD COLUMN discipline_id INTEGER");
     }
@@ -107,7 +107,7 @@ bool definir_discipline_competition(const fs::path& db_path, long long disciplin
 bool migrer_structure_pools_si_necessaire(const fs::path& db_path) {
   try {
     auto db = ouvrir_base_existante(db_path);
-    SQLite::Transaction t(db);
+    TransactionEcriture t(db);
     const auto colonnes = colonnes_table(db, "combats");
     bool change = false;
     if (!colonnes.contains("pool")) {

@@ -14,6 +14,15 @@ inline constexpr int ATTENTE_VERROU_MS = 10000;
 
 enum class Acces { LectureEcriture, Lecture };
 
+// The transaction of every write: it takes the write lock when it begins, so that a lock held by
+// another program is waited for (ATTENTE_VERROU_MS). A deferred transaction that has read first is
+// refused at once when it must take that lock while the other program commits, since waiting could
+// then deadlock the two: the organiser would see "verrouillée" for a lock held a moment.
+class TransactionEcriture : public SQLite::Transaction {
+ public:
+  explicit TransactionEcriture(SQLite::Database& db) : SQLite::Transaction(db, SQLite::TransactionBehavior::IMMEDIATE) {}
+};
+
 // Opens (and with LectureEcriture creates) a database file with the 10-second lock wait.
 // Throws SQLite::Exception like SQLiteCpp does; callers catch it as part of their own handling.
 SQLite::Database ouvrir_base(const std::filesystem::path& chemin, Acces acces = Acces::LectureEcriture,

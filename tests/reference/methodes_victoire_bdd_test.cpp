@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,22 @@ TEST_F(Methodes, SansLienToutEstAGaucheEtLeRattachementNumeroteALaSuite) {
 
   // Other disciplines keep their links.
   EXPECT_EQ(liens(base.id_discipline("GRAP")).front(), (std::pair<std::string, long long>{"Soumission", 1}));
+}
+
+// Another program (a second window, a backup tool) holds the file for a moment: the editor waits for
+// it instead of saying at once that the base is locked.
+TEST_F(Methodes, RattachementAttendQuUnAutreProgrammeRelacheLaBase) {
+  auto autre = base.ouvrir();
+  autre.exec("BEGIN IMMEDIATE");
+  autre.exec("UPDATE disciplines SET nom = nom WHERE code = 'BOX'");
+  std::thread relache([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    autre.exec("COMMIT");
+  });
+  const Ecriture r = bdd.ajouter_a_discipline(box, {id("Forfait")});
+  relache.join();
+  EXPECT_TRUE(r.reussi) << (r.message ? r.message->texte : "");
+  EXPECT_EQ(liens(box), (Liens{{"Forfait", 1}}));
 }
 
 TEST_F(Methodes, DeplacementsRenumerotentOuNeFontRien) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "store/sqlite_outils.h"
 #include "support/dossier_temp.h"
@@ -72,6 +73,56 @@ TEST(RaisonErreur, CausesDesVraiesErreurs) {
       if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) EXPECT_EQ(raison_erreur_sqlite(*sql), c.raison);
     }
   }
+}
+
+// Another program holds the write lock for a moment, then commits. A write that read first in a
+// deferred transaction is refused at once: the engine never waits for the lock while it holds a
+// read, since the other's commit would then wait for that read. The write transaction takes the
+// lock before reading, so it waits for the commit and lands.
+TEST(TransactionEcriture, AttendQuUnAutreProgrammeRelacheLaBase) {
+  test::DossierTemp tmp;
+  const auto base = tmp / "c.db";
+  {
+    auto db = ouvrir_base(base);
+    db.exec("CREATE TABLE t (x TEXT)");
+  }
+  // Runs `ecrire` while another connection holds the write lock for 300 ms; true when it landed.
+  const auto pendant_un_verrou = [&](auto&& ecrire) {
+    auto autre = ouvrir_base(base);
+    autre.exec("BEGIN IMMEDIATE");
+    autre.exec("INSERT INTO t VALUES ('autre')");
+    std::thread relache([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      autre.exec("COMMIT");
+    });
+    bool ecrit = false;
+    try {
+      auto db = ouvrir_base(base);
+      ecrire(db);
+      ecrit = true;
+    } catch (const SQLite::Exception& e) {
+      EXPECT_EQ(raison_erreur(e), "Base de données verrouillée par un autre programme. (database is locked)");
+    }
+    relache.join();
+    return ecrit;
+  };
+  const auto lire_puis_ecrire = [](SQLite::Database& db, auto& transaction) {
+    SQLite::Statement q(db, "SELECT count(*) FROM t");
+    q.executeStep();
+    db.exec("INSERT INTO t VALUES ('nous')");
+    transaction.commit();
+  };
+
+  EXPECT_FALSE(pendant_un_verrou([&](SQLite::Database& db) {
+    SQLite::Transaction differee(db);
+    lire_puis_ecrire(db, differee);
+  }));
+  EXPECT_TRUE(pendant_un_verrou([&](SQLite::Database& db) {
+    TransactionEcriture t(db);
+    lire_puis_ecrire(db, t);
+  }));
+  auto db = ouvrir_base(base);
+  EXPECT_EQ(db.execAndGet("SELECT group_concat(x, ',') FROM t").getString(), "autre,autre,nous");
 }
 
 }  // namespace
