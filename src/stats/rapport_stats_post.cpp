@@ -147,6 +147,9 @@ namespace {
 
 std::string texte_de(const std::optional<int>& n) { return n ? std::to_string(*n) : std::string(); }
 
+// Names, clubs, categories and methods come from the organiser's lists: never a formula in a sheet.
+std::string saisi(const std::string& texte) { return champ_sans_formule(texte); }
+
 }  // namespace
 
 std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
@@ -157,23 +160,25 @@ std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
            {"nb_clubs", std::to_string(s.nb_clubs)},
            {"nb_combats_total", std::to_string(s.nb_combats_total)},
            {"nb_combats_termines", std::to_string(s.nb_combats_termines)},
-           {"top_categorie", s.top_categorie},
-           {"top_methode", s.top_methode},
+           {"top_categorie", saisi(s.top_categorie)},
+           {"top_methode", saisi(s.top_methode)},
            {"taux_fin_prece_txt", s.taux_fin_prece_txt},
            {"nb_upsets_txt", s.nb_upsets_txt}}};
   t[1] = {"clubs", {{"club", "combattants", "combats", "victoires", "taux"}}};
   for (const auto& c : s.clubs_rows)
     t[1].lignes.push_back(
-        {c.club, std::to_string(c.combattants), texte_de(c.combats), std::to_string(c.victoires), c.taux});
+        {saisi(c.club), std::to_string(c.combattants), texte_de(c.combats), std::to_string(c.victoires), c.taux});
   t[2] = {"categories", {{"categorie", "combattants", "combats", "methode_dom"}}};
   for (const auto& c : s.categories_rows)
-    t[2].lignes.push_back({c.categorie, std::to_string(c.combattants), texte_de(c.combats), c.methode_dominante});
+    t[2].lignes.push_back(
+        {saisi(c.categorie), std::to_string(c.combattants), texte_de(c.combats), saisi(c.methode_dominante)});
   t[3] = {"methodes", {{"methode", "nb", "pct"}}};
-  for (const auto& m : s.methodes_rows) t[3].lignes.push_back({m.methode, std::to_string(m.nombre), m.pourcentage});
+  for (const auto& m : s.methodes_rows)
+    t[3].lignes.push_back({saisi(m.methode), std::to_string(m.nombre), m.pourcentage});
   t[4] = {"combattants", {{"rowid", "combattant", "club", "categorie", "w", "l", "win_pct", "details"}}};
   for (const auto& f : s.fighters_rows)
-    t[4].lignes.push_back({std::to_string(f.id), f.nom, f.club, f.categorie, std::to_string(f.victoires),
-                           std::to_string(f.defaites), f.pourcentage, f.details});
+    t[4].lignes.push_back({std::to_string(f.id), saisi(f.nom), saisi(f.club), saisi(f.categorie),
+                           std::to_string(f.victoires), std::to_string(f.defaites), f.pourcentage, saisi(f.details)});
   return t;
 }
 
@@ -191,7 +196,7 @@ std::vector<std::string> ecrire_exports_csv(const StatsPostCompetition& s, const
         chemin,
         [&t](const fs::path& temporaire, std::string* raison) {
           try {
-            ecrire_csv(temporaire, t.lignes, ';', false);
+            ecrire_csv(temporaire, t.lignes, ';', true);  // without the mark Excel reads UTF-8 as Latin-1
             return true;
           } catch (const std::exception& e) {
             if (raison) *raison = raison_erreur(e);
