@@ -1,8 +1,8 @@
 #include "stats/rapport_stats_post.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <stdexcept>
@@ -352,8 +352,8 @@ DonneesGraphiques donnees_graphiques(const StatsPostCompetition& s) {
 std::string valeur_graphique(double v) {
   if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   char tampon[32];
-  std::snprintf(tampon, sizeof tampon, "%g", v);
-  return tampon;
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::general, 6);  // as %g
+  return std::string(tampon, r.ptr);
 }
 
 std::vector<Barre> plan_barres(const std::vector<ItemGraphique>& items, int w, int h) {
@@ -415,9 +415,11 @@ PlanCamembert plan_camembert(const std::vector<ItemGraphique>& items, int w, int
 double valeur_de_tri(std::string_view cellule) {
   const std::string t = trim(cellule);
   if (t.empty()) return -HUGE_VAL;
-  char* fin = nullptr;
-  const double v = std::strtod(t.c_str(), &fin);
-  return fin == t.c_str() ? -HUGE_VAL : v;
+  // from_chars reads "12.5" as 12.5 whatever the locale, where strtod would stop at the point.
+  const char* debut = t.data() + (t[0] == '+' ? 1 : 0);
+  double v = 0;
+  const auto [fin, ec] = std::from_chars(debut, t.data() + t.size(), v);
+  return fin == debut || ec == std::errc::invalid_argument ? -HUGE_VAL : v;
 }
 
 std::vector<int> largeurs_colonnes_stats(const std::vector<ColonneTable>& colonnes, int disponible) {

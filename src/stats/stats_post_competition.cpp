@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "base/clubs_distincts.h"
@@ -65,9 +64,11 @@ std::optional<std::pair<std::string, std::string>> _detect_pair(const std::set<s
 
 std::string _format_pct(long long num, long long den) {
   if (den == 0) return {};
+  // to_chars, not printf: a point whatever the locale, since the figures go into files and sorts.
   char tampon[48];
-  std::snprintf(tampon, sizeof tampon, "%.1f%%", 100.0 * static_cast<double>(num) / static_cast<double>(den));
-  return tampon;
+  const double pct = 100.0 * static_cast<double>(num) / static_cast<double>(den);
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, pct, std::chars_format::fixed, 1);
+  return std::string(tampon, r.ptr) + "%";
 }
 
 std::string _normalize_method(std::string_view methode) {

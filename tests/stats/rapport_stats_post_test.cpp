@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <numeric>
 #include <regex>
@@ -17,6 +19,7 @@
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 #include "support/lecture_pdf.h"
+#include "support/locale_francaise.h"
 
 namespace korvalis {
 namespace {
@@ -250,6 +253,34 @@ TEST_F(Rapport, CsvSansFormuleExecutable) {
   EXPECT_EQ(lu.valeur(1, "combattant"), "Marc X");
   const std::string resume = test::lire_fichier(dossier / noms[0]);
   EXPECT_NE(resume.find("\r\ntop_categorie;'-60 kg (2)\r\n"), std::string::npos) << resume;
+}
+
+// A French desktop writes numbers with a decimal comma; the figures, their sorting and the files
+// keep a point all the same.
+TEST_F(Rapport, ChiffresAvecUnPointSousUneLocaleFrancaise) {
+  KORVALIS_SOUS_LOCALE_FRANCAISE(locale);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");  // what the C library would write
+  EXPECT_EQ(_format_pct(1, 8), "12.5%");
+  EXPECT_EQ(_format_pct(2, 3), "66.7%");
+  EXPECT_EQ(valeur_de_tri("12.5%"), 12.5);
+  EXPECT_EQ(valeur_de_tri("50.0% (3/6)"), 50.0);
+  EXPECT_EQ(valeur_de_tri("+7"), 7.0);
+  EXPECT_EQ(valeur_de_tri("abc"), -HUGE_VAL);
+  EXPECT_EQ(valeur_graphique(2.5), "2.5");
+  EXPECT_EQ(valeur_graphique(4), "4");
+
+  evenement();
+  const StatsPostCompetition s = _compute_stats(db);
+  EXPECT_EQ(s.taux_fin_prece_txt, "50.0% (3/6)");
+  const fs::path dossier = tmp / "Stats";
+  fs::create_directories(dossier);
+  const auto noms = ecrire_exports_csv(s, dossier, "Open", "20260412_090507");
+  EXPECT_NE(test::lire_fichier(dossier / noms[1]).find("\r\nBeta;5;5;3;60.0%\r\n"), std::string::npos);
+  const fs::path pdf = dossier / "Open_stats.pdf";
+  ASSERT_TRUE(ecrire_rapport_pdf(s, {"Open", "Open.db", "12/04/2026 09:05:07"}, pdf));
+  const auto doc = test::lire_pdf(pdf);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->pages.at(0).contient("Finition précoce (approx.): 50.0% (3/6)")) << doc->pages[0].texte;
 }
 
 #if !defined(_WIN32)
