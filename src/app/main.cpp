@@ -5,6 +5,7 @@
 #include "app/demarrage.h"
 #include "app/qt_demarrage.h"
 #include "app/ui_menu.h"
+#include "base/locale_numerique.h"
 #include "platform/plateforme.h"
 #include "widgets/dialogues.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   // Before the first window: Windows ties DPI awareness to the process at its first window.
   plateforme().activer_dpi();
   QApplication app(argc, argv);
+  // Qt has just taken LC_NUMERIC from the environment: numbers written through printf (the
+  // workbook's column widths) must keep their decimal point on a French desktop.
+  fixer_locale_numerique();
   QApplication::setApplicationName(QStringLiteral("KORVALIS"));
   QApplication::setApplicationVersion(QStringLiteral(KORVALIS_VERSION));
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);

@@ -235,6 +235,12 @@ std::string ligne_csv(const std::vector<std::string>& champs, char delimiteur) {
   return out;
 }
 
+std::string champ_sans_formule(std::string_view champ) {
+  if (!champ.empty() && std::string_view("=+-@").find(champ.front()) != std::string_view::npos)
+    return "'" + std::string(champ);
+  return std::string(champ);
+}
+
 void ecrire_csv(const fs::path& chemin, const std::vector<std::vector<std::string>>& lignes, char delimiteur,
                 bool bom) {
   std::ofstream f(chemin, std::ios::binary | std::ios::trunc);

@@ -92,6 +92,10 @@ LecteurDictCsv _creer_dict_reader_auto(const std::filesystem::path& chemin, cons
 // read back as an empty line.
 std::string ligne_csv(const std::vector<std::string>& champs, char delimiteur);
 
+// A text field as a spreadsheet must show it: one beginning with "=", "+", "-" or "@" gets a leading
+// apostrophe, so that a name typed "=SOMME(...)" is never run as a formula when the file is opened.
+std::string champ_sans_formule(std::string_view champ);
+
 // Writes records to a file, UTF-8, optionally with a byte-order mark, one "\r\n" after each record.
 // Throws std::runtime_error when the file cannot be written.
 void ecrire_csv(const std::filesystem::path& chemin, const std::vector<std::vector<std::string>>& lignes,

@@ -1,8 +1,8 @@
 #include "stats/rapport_stats_post.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <stdexcept>
@@ -147,6 +147,9 @@ namespace {
 
 std::string texte_de(const std::optional<int>& n) { return n ? std::to_string(*n) : std::string(); }
 
+// Names, clubs, categories and methods come from the organiser's lists: never a formula in a sheet.
+std::string saisi(const std::string& texte) { return champ_sans_formule(texte); }
+
 }  // namespace
 
 std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
@@ -157,23 +160,25 @@ std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
            {"nb_clubs", std::to_string(s.nb_clubs)},
            {"nb_combats_total", std::to_string(s.nb_combats_total)},
            {"nb_combats_termines", std::to_string(s.nb_combats_termines)},
-           {"top_categorie", s.top_categorie},
-           {"top_methode", s.top_methode},
+           {"top_categorie", saisi(s.top_categorie)},
+           {"top_methode", saisi(s.top_methode)},
            {"taux_fin_prece_txt", s.taux_fin_prece_txt},
            {"nb_upsets_txt", s.nb_upsets_txt}}};
   t[1] = {"clubs", {{"club", "combattants", "combats", "victoires", "taux"}}};
   for (const auto& c : s.clubs_rows)
     t[1].lignes.push_back(
-        {c.club, std::to_string(c.combattants), texte_de(c.combats), std::to_string(c.victoires), c.taux});
+        {saisi(c.club), std::to_string(c.combattants), texte_de(c.combats), std::to_string(c.victoires), c.taux});
   t[2] = {"categories", {{"categorie", "combattants", "combats", "methode_dom"}}};
   for (const auto& c : s.categories_rows)
-    t[2].lignes.push_back({c.categorie, std::to_string(c.combattants), texte_de(c.combats), c.methode_dominante});
+    t[2].lignes.push_back(
+        {saisi(c.categorie), std::to_string(c.combattants), texte_de(c.combats), saisi(c.methode_dominante)});
   t[3] = {"methodes", {{"methode", "nb", "pct"}}};
-  for (const auto& m : s.methodes_rows) t[3].lignes.push_back({m.methode, std::to_string(m.nombre), m.pourcentage});
+  for (const auto& m : s.methodes_rows)
+    t[3].lignes.push_back({saisi(m.methode), std::to_string(m.nombre), m.pourcentage});
   t[4] = {"combattants", {{"rowid", "combattant", "club", "categorie", "w", "l", "win_pct", "details"}}};
   for (const auto& f : s.fighters_rows)
-    t[4].lignes.push_back({std::to_string(f.id), f.nom, f.club, f.categorie, std::to_string(f.victoires),
-                           std::to_string(f.defaites), f.pourcentage, f.details});
+    t[4].lignes.push_back({std::to_string(f.id), saisi(f.nom), saisi(f.club), saisi(f.categorie),
+                           std::to_string(f.victoires), std::to_string(f.defaites), f.pourcentage, saisi(f.details)});
   return t;
 }
 
@@ -191,7 +196,7 @@ std::vector<std::string> ecrire_exports_csv(const StatsPostCompetition& s, const
         chemin,
         [&t](const fs::path& temporaire, std::string* raison) {
           try {
-            ecrire_csv(temporaire, t.lignes, ';', false);
+            ecrire_csv(temporaire, t.lignes, ';', true);  // without the mark Excel reads UTF-8 as Latin-1
             return true;
           } catch (const std::exception& e) {
             if (raison) *raison = raison_erreur(e);
@@ -347,8 +352,8 @@ DonneesGraphiques donnees_graphiques(const StatsPostCompetition& s) {
 std::string valeur_graphique(double v) {
   if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   char tampon[32];
-  std::snprintf(tampon, sizeof tampon, "%g", v);
-  return tampon;
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::general, 6);  // as %g
+  return std::string(tampon, r.ptr);
 }
 
 std::vector<Barre> plan_barres(const std::vector<ItemGraphique>& items, int w, int h) {
@@ -410,9 +415,11 @@ PlanCamembert plan_camembert(const std::vector<ItemGraphique>& items, int w, int
 double valeur_de_tri(std::string_view cellule) {
   const std::string t = trim(cellule);
   if (t.empty()) return -HUGE_VAL;
-  char* fin = nullptr;
-  const double v = std::strtod(t.c_str(), &fin);
-  return fin == t.c_str() ? -HUGE_VAL : v;
+  // from_chars reads "12.5" as 12.5 whatever the locale, where strtod would stop at the point.
+  const char* debut = t.data() + (t[0] == '+' ? 1 : 0);
+  double v = 0;
+  const auto [fin, ec] = std::from_chars(debut, t.data() + t.size(), v);
+  return fin == debut || ec == std::errc::invalid_argument ? -HUGE_VAL : v;
 }
 
 std::vector<int> largeurs_colonnes_stats(const std::vector<ColonneTable>& colonnes, int disponible) {

@@ -49,10 +49,11 @@ struct TableCsv {
   std::vector<std::vector<std::string>> lignes;  // the header first
 };
 
-// The five tables in the order they are written and listed.
+// The five tables in the order they are written and listed; a typed text that a spreadsheet would
+// take for a formula carries a leading apostrophe (champ_sans_formule).
 std::vector<TableCsv> tables_csv(const StatsPostCompetition& s);
 
-// Writes "{base}_{table}_{horodatage}.csv" for the five tables in `dossier` (";", UTF-8 without
+// Writes "{base}_{table}_{horodatage}.csv" for the five tables in `dossier` (";", UTF-8 with a
 // byte-order mark, CRLF), each through a temporary file renamed into place. Returns the file names
 // in order. On a failure the files this export already wrote are removed (the earlier ones of the
 // same names, if any, are left as they were) and std::runtime_error is thrown with the reason.

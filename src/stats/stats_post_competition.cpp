@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
+#include "base/clubs_distincts.h"
 #include "base/texte.h"
 #include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
@@ -64,9 +64,11 @@ std::optional<std::pair<std::string, std::string>> _detect_pair(const std::set<s
 
 std::string _format_pct(long long num, long long den) {
   if (den == 0) return {};
+  // to_chars, not printf: a point whatever the locale, since the figures go into files and sorts.
   char tampon[48];
-  std::snprintf(tampon, sizeof tampon, "%.1f%%", 100.0 * static_cast<double>(num) / static_cast<double>(den));
-  return tampon;
+  const double pct = 100.0 * static_cast<double>(num) / static_cast<double>(den);
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, pct, std::chars_format::fixed, 1);
+  return std::string(tampon, r.ptr) + "%";
 }
 
 std::string _normalize_method(std::string_view methode) {
@@ -228,20 +230,25 @@ Inscrits lire_inscrits(SQLite::Database& db) {
                           colonne_sql(present("categorie")) + ", " + colonne_sql(present("poids_valide")) + ", " +
                           colonne_sql(present("dossier_valide")) + " FROM combattants";
   SQLite::Statement q(db, sql);
-  std::set<std::string> clubs;
+  ClubsDistincts clubs;
   while (q.executeStep()) {
     Inscrit i;
     i.id = _safe_int(valeur(q.getColumn(0)));
     i.nom = nom_affiche(i.id, valeur(q.getColumn(1)), valeur(q.getColumn(2)), valeur(q.getColumn(3)));
-    const std::string club = _clean_str(valeur(q.getColumn(4)));
-    if (!club.empty()) clubs.insert(club);
-    i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
+    i.club = _clean_str(valeur(q.getColumn(4)));
+    clubs.ajouter(i.club);
     i.categorie = _clean_str(valeur(q.getColumn(5)));
     i.valide = _safe_int(valeur(q.getColumn(6))) == 1 && _safe_int(valeur(q.getColumn(7))) == 1;
-    if (i.id != 0) r.connus.emplace(i.id, i);
     r.lignes.push_back(std::move(i));
   }
-  r.nb_clubs = static_cast<int>(clubs.size());
+  // Every figure groups fighters by their club's shown spelling, so that one club typed two ways
+  // is one row, one count and one record against it.
+  for (Inscrit& i : r.lignes) {
+    const std::string club = clubs.affichage(i.club);
+    i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
+    if (i.id != 0) r.connus.emplace(i.id, i);
+  }
+  r.nb_clubs = static_cast<int>(clubs.nombre());
   return r;
 }
 

@@ -98,14 +98,14 @@ struct LigneAthlete {
 // The statistics record; the fields bear the names the exports use.
 struct StatsPostCompetition {
   int nb_combattants = 0;
-  int nb_clubs = 0;
+  int nb_clubs = 0;  // distinct clubs, names differing only by blanks or case counted once
   int nb_combats_total = 0;
   int nb_combats_termines = 0;
   std::string top_categorie;       // "{category} ({fighters})"
   std::string top_methode;         // "{method} ({count})"
   std::string taux_fin_prece_txt;  // "{pct} ({early}/{decided})", early = KO/TKO or submission
   std::string nb_upsets_txt;       // only when seeds are known
-  std::vector<LigneClubResultats> clubs_rows;
+  std::vector<LigneClubResultats> clubs_rows;  // one per club, under its most stored spelling
   std::vector<LigneCategorieResultats> categories_rows;
   std::vector<LigneMethode> methodes_rows;
   std::vector<LigneCombattantResultats> fighters_rows;

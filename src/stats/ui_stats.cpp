@@ -84,6 +84,8 @@ FenetreStats::FenetreStats(QWidget* parent, std::filesystem::path db_path, std::
   // Other windows of the program get no input until this one closes.
   setWindowModality(Qt::ApplicationModal);
   construire_interface();
+  // Modal and maximised: Escape is the keyboard's way out, whatever control has the focus.
+  fermer_sur_echap(this);
 
   disposition_en_attente_.setSingleShot(true);
   disposition_en_attente_.setInterval(80);

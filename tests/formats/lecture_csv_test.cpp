@@ -139,5 +139,14 @@ TEST(EcritureCsv, BomEtFinsDeLigne) {
   EXPECT_THROW(ecrire_csv(tmp.chemin(), {{"x"}}, ';', false), std::runtime_error);
 }
 
+TEST(EcritureCsv, ChampQuiSeraitUneFormule) {
+  const std::pair<const char*, const char*> cas[] = {
+      {"=SOMME(A1:A9)", "'=SOMME(A1:A9)"}, {"+33 6 12", "'+33 6 12"}, {"-60 kg", "'-60 kg"},
+      {"@Team", "'@Team"},                 {"Dojo = Lilas", "Dojo = Lilas"}, {" =x", " =x"},
+      {"", ""},                            {"'déjà", "'déjà"},
+  };
+  for (const auto& [champ, ecrit] : cas) EXPECT_EQ(champ_sans_formule(champ), ecrit) << champ;
+}
+
 }  // namespace
 }  // namespace korvalis

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <numeric>
 #include <regex>
@@ -17,6 +19,7 @@
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 #include "support/lecture_pdf.h"
+#include "support/locale_francaise.h"
 
 namespace korvalis {
 namespace {
@@ -198,28 +201,86 @@ TEST_F(Rapport, CinqFichiersCsvRelus) {
                                             "Open_combattants_20260412_090507.csv"}));
   const std::string resume = test::lire_fichier(dossier / noms[0]);
   EXPECT_EQ(resume,
+            "\xEF\xBB\xBF"  // the byte-order mark by which a spreadsheet knows UTF-8
             "cle;valeur\r\nnb_combattants;15\r\nnb_clubs;3\r\nnb_combats_total;7\r\nnb_combats_termines;6\r\n"
             "top_categorie;Senior -70 (4)\r\ntop_methode;KO/TKO (2)\r\ntaux_fin_prece_txt;50.0% (3/6)\r\n"
             "nb_upsets_txt;\r\n");
   const std::string clubs = test::lire_fichier(dossier / noms[1]);
-  EXPECT_EQ(clubs, "club;combattants;combats;victoires;taux\r\nBeta;5;5;3;60.0%\r\nAlpha;5;4;2;50.0%\r\n"
+  EXPECT_EQ(clubs, "\xEF\xBB\xBF" "club;combattants;combats;victoires;taux\r\nBeta;5;5;3;60.0%\r\nAlpha;5;4;2;50.0%\r\n"
                    "Gamma;5;4;1;25.0%\r\n");
   const std::string categories = test::lire_fichier(dossier / noms[2]);
   EXPECT_EQ(categories.substr(0, categories.find("\r\n", categories.find("\r\n") + 2) + 2),
-            "categorie;combattants;combats;methode_dom\r\nSenior -70;4;3;Décision (1)\r\n");
+            "\xEF\xBB\xBF" "categorie;combattants;combats;methode_dom\r\nSenior -70;4;3;Décision (1)\r\n");
   EXPECT_NE(categories.find("\r\nFemmes -57;3;;\r\n"), std::string::npos);  // empty values are nothing
-  EXPECT_EQ(test::lire_fichier(dossier / noms[3]).substr(0, 32), "methode;nb;pct\r\nKO/TKO;2;33.3%\r\n");
+  EXPECT_EQ(test::lire_fichier(dossier / noms[3]).substr(0, 35), "\xEF\xBB\xBFmethode;nb;pct\r\nKO/TKO;2;33.3%\r\n");
 
   // The details span several lines: one quoted field, read back whole by the program's CSV reader.
   const std::string combattants = test::lire_fichier(dossier / noms[4]);
-  EXPECT_EQ(combattants.substr(0, 3), "row");  // no byte-order mark
-  EXPECT_EQ(combattants.substr(0, combattants.find("\r\n")), "rowid;combattant;club;categorie;w;l;win_pct;details");
+  EXPECT_EQ(combattants.substr(0, combattants.find("\r\n")), "\xEF\xBB\xBFrowid;combattant;club;categorie;w;l;win_pct;details");
   const LecteurDictCsv lu = _creer_dict_reader_auto(dossier / noms[4]);
   ASSERT_EQ(lu.nombre_lignes(), s.fighters_rows.size());
   EXPECT_EQ(lu.valeur(0, "rowid"), std::to_string(s.fighters_rows[0].id));
   EXPECT_EQ(lu.valeur(0, "details"), s.fighters_rows[0].details);
   EXPECT_NE(s.fighters_rows[0].details.find('\n'), std::string::npos);
   EXPECT_NE(combattants.find(";\"Jean A1\nClub : Alpha\n"), std::string::npos);
+}
+
+// Typed texts that a spreadsheet would run are written with a leading apostrophe.
+TEST_F(Rapport, CsvSansFormuleExecutable) {
+  const auto inscrire_tel_quel = [&](const char* prenom, const char* club, const char* categorie) {
+    return inserer("INSERT INTO combattants (nom, prenom, club, categorie, dossier_valide, poids_valide) "
+                   "VALUES ('X', ?, ?, ?, 1, 1)",
+                   {std::string(prenom), std::string(club), std::string(categorie)});
+  };
+  const long long a = inscrire_tel_quel("=HYPERLINK(\"http://x\")", "@Club", "-60 kg");
+  const long long b = inscrire_tel_quel("Marc", "+Team", "-60 kg");
+  inserer("INSERT INTO combats (categorie, niveau, num_combat, id_rouge, id_bleu, vainqueur, methode) "
+          "VALUES ('-60 kg', 'F', 1, ?, ?, ?, '=1+1')",
+          {a, b, a});
+  const fs::path dossier = tmp / "Stats";
+  fs::create_directories(dossier);
+  const auto noms = ecrire_exports_csv(_compute_stats(db), dossier, "Open", "20260412_090507");
+  const std::string clubs = test::lire_fichier(dossier / noms[1]);
+  EXPECT_NE(clubs.find("\r\n'@Club;1;1;1;100.0%\r\n"), std::string::npos) << clubs;
+  EXPECT_NE(clubs.find("\r\n'+Team;1;1;0;0.0%\r\n"), std::string::npos) << clubs;
+  EXPECT_NE(test::lire_fichier(dossier / noms[3]).find("\r\n'=1+1;1;100.0%\r\n"), std::string::npos);
+  const LecteurDictCsv lu = _creer_dict_reader_auto(dossier / noms[4]);
+  ASSERT_EQ(lu.nombre_lignes(), 2u);
+  EXPECT_EQ(lu.valeur(0, "combattant"), "'=HYPERLINK(\"http://x\") X");
+  EXPECT_EQ(lu.valeur(0, "club"), "'@Club");
+  EXPECT_EQ(lu.valeur(0, "categorie"), "'-60 kg");
+  EXPECT_EQ(lu.valeur(0, "details").substr(0, 2), "'=");
+  EXPECT_EQ(lu.valeur(1, "combattant"), "Marc X");
+  const std::string resume = test::lire_fichier(dossier / noms[0]);
+  EXPECT_NE(resume.find("\r\ntop_categorie;'-60 kg (2)\r\n"), std::string::npos) << resume;
+}
+
+// A French desktop writes numbers with a decimal comma; the figures, their sorting and the files
+// keep a point all the same.
+TEST_F(Rapport, ChiffresAvecUnPointSousUneLocaleFrancaise) {
+  KORVALIS_SOUS_LOCALE_FRANCAISE(locale);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");  // what the C library would write
+  EXPECT_EQ(_format_pct(1, 8), "12.5%");
+  EXPECT_EQ(_format_pct(2, 3), "66.7%");
+  EXPECT_EQ(valeur_de_tri("12.5%"), 12.5);
+  EXPECT_EQ(valeur_de_tri("50.0% (3/6)"), 50.0);
+  EXPECT_EQ(valeur_de_tri("+7"), 7.0);
+  EXPECT_EQ(valeur_de_tri("abc"), -HUGE_VAL);
+  EXPECT_EQ(valeur_graphique(2.5), "2.5");
+  EXPECT_EQ(valeur_graphique(4), "4");
+
+  evenement();
+  const StatsPostCompetition s = _compute_stats(db);
+  EXPECT_EQ(s.taux_fin_prece_txt, "50.0% (3/6)");
+  const fs::path dossier = tmp / "Stats";
+  fs::create_directories(dossier);
+  const auto noms = ecrire_exports_csv(s, dossier, "Open", "20260412_090507");
+  EXPECT_NE(test::lire_fichier(dossier / noms[1]).find("\r\nBeta;5;5;3;60.0%\r\n"), std::string::npos);
+  const fs::path pdf = dossier / "Open_stats.pdf";
+  ASSERT_TRUE(ecrire_rapport_pdf(s, {"Open", "Open.db", "12/04/2026 09:05:07"}, pdf));
+  const auto doc = test::lire_pdf(pdf);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->pages.at(0).contient("Finition précoce (approx.): 50.0% (3/6)")) << doc->pages[0].texte;
 }
 
 #if !defined(_WIN32)

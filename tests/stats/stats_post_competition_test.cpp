@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -224,6 +225,29 @@ TEST_F(Resultats, CategoriesEtClubsLusSansLesBlancs) {
                                                            {"Non renseigné", 1, 0, 0, ""}}));
   EXPECT_EQ(s.fighters_rows.back().categorie, "Non renseignée");
   EXPECT_EQ(s.vainqueurs_finales_rows, (std::vector<LigneAthlete>{{"Jean S2", "Alpha", "Senior"}}));
+}
+
+// One club typed three ways is one club everywhere, shown as it is stored most often.
+TEST_F(Resultats, ClubEcritDeDeuxFaconsUnSeulClub) {
+  inscrire("L1", "Dojo  des Lilas", "Senior");
+  inscrire("L2", "Dojo des Lilas", "Senior");
+  inscrire("L3", "dojo des lilas ", "Junior");
+  inscrire("L4", "Dojo des Lilas", "Junior");
+  inscrire("R1", "Ring Nord", "Senior");
+  inscrire("R2", "RING NORD", "Junior");  // a tie: the first spelling met is shown
+  combat("Senior", "F", 1, "L1", "R1", "L1", "KO");
+  combat("Junior", "F", 2, "L3", "R2", "R2", "Décision");
+  const StatsPostCompetition s = _compute_stats(db);
+  EXPECT_EQ(s.nb_clubs, 2);
+  EXPECT_EQ(s.clubs_rows, (std::vector<LigneClubResultats>{{"Dojo des Lilas", 4, 2, 1, "50.0%"},
+                                                           {"Ring Nord", 2, 2, 1, "50.0%"}}));
+  for (const auto& f : s.fighters_rows)
+    EXPECT_TRUE(f.club == "Dojo des Lilas" || f.club == "Ring Nord") << f.nom << " : " << f.club;
+  EXPECT_EQ(s.vainqueurs_finales_rows, (std::vector<LigneAthlete>{{"Jean R2", "Ring Nord", "Junior"},
+                                                                  {"Jean L1", "Dojo des Lilas", "Senior"}}));
+  const auto l1 = std::find_if(s.fighters_rows.begin(), s.fighters_rows.end(), [](const auto& f) { return f.nom == "Jean L1"; });
+  ASSERT_NE(l1, s.fighters_rows.end());
+  EXPECT_NE(l1->details.find("\n- vs Ring Nord : 1/1 (100.0%)"), std::string::npos) << l1->details;
 }
 
 // Databases of other layouts: what each lacks is said in its remarks, in their order.

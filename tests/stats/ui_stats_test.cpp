@@ -26,6 +26,7 @@
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
+#include "support/ui_gestes.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 
@@ -335,6 +336,17 @@ TEST_F(Fenetre, SeParcourtAuClavier) {
   // Space on the quit button closes the window and lets go of the input.
   QKeyEvent espace(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
   QApplication::sendEvent(quitter, &espace);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  test::detruire_fermees();
+  EXPECT_TRUE(f.isNull());
+}
+
+TEST_F(Fenetre, EchapFerme) {
+  inscrire("Senior", 4, 2);
+  ouvrir(c.db());
+  ASSERT_TRUE(test::attendre_active(f));
+  // From the category table as from the shared scrollbar: the window's own key.
+  test::touche(table("table_categories"), Qt::Key_Escape);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   test::detruire_fermees();
   EXPECT_TRUE(f.isNull());

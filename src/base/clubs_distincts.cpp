@@ -1,0 +1,29 @@
+#include "base/clubs_distincts.h"
+
+#include "base/texte.h"
+
+namespace korvalis {
+
+void ClubsDistincts::ajouter(std::string_view club) {
+  std::string texte = trim(club);
+  std::string cle = cle_club(texte);
+  if (cle.empty()) return;
+  std::vector<Orthographe>& orthographes = groupes_[std::move(cle)];
+  for (Orthographe& o : orthographes)
+    if (o.texte == texte) {
+      ++o.fois;
+      return;
+    }
+  orthographes.push_back({std::move(texte), 1});
+}
+
+std::string ClubsDistincts::affichage(std::string_view club) const {
+  const auto it = groupes_.find(cle_club(club));
+  if (it == groupes_.end()) return {};
+  const Orthographe* choisie = nullptr;
+  for (const Orthographe& o : it->second)
+    if (!choisie || o.fois > choisie->fois) choisie = &o;  // strictly more: the first met keeps a tie
+  return choisie->texte;
+}
+
+}  // namespace korvalis

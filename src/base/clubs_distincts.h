@@ -1,0 +1,33 @@
+#pragma once
+// The clubs of a list as the organiser means them: names typed with other blanks or case are one
+// club (their cle_club), and each club is shown under one of its stored spellings, the one stored
+// most often (the first met on a tie), so that a count, a table and an export agree with the draw.
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalis {
+
+class ClubsDistincts {
+ public:
+  // A stored club name; surrounding blanks are not part of its spelling, a blank name is no club.
+  void ajouter(std::string_view club);
+
+  // The spelling under which the club of this name is shown; empty for a blank name or one never
+  // added.
+  std::string affichage(std::string_view club) const;
+
+  // The distinct clubs added.
+  std::size_t nombre() const { return groupes_.size(); }
+
+ private:
+  struct Orthographe {
+    std::string texte;
+    int fois = 0;
+  };
+  std::map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
+};
+
+}  // namespace korvalis
