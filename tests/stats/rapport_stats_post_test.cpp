@@ -79,7 +79,7 @@ TEST_F(Rapport, TextesResumeEtTournoi) {
   EXPECT_EQ(texte_tournoi(s),
             "Statistiques globales du tournoi\n\nCombats total : 7\nCombats terminés : 6\n"
             "Finition précoce (approx.) : 50.0% (3/6)\n\nRépartition des méthodes (sur combats terminés)\n"
-            "- KO/TKO : 2 (33.3%)\n- Abandon/Forfait : 1 (16.7%)\n- Décision : 1 (16.7%)\n"
+            "- KO/TKO : 2 (33.3%)\n- Décision : 1 (16.7%)\n- Forfait : 1 (16.7%)\n"
             "- Non renseignée : 1 (16.7%)\n- Soumission : 1 (16.7%)");
 }
 
