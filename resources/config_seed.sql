@@ -1,5 +1,6 @@
 -- Reference data of the shipped configuration database. The schema and the ten default victory
--- methods come from the program itself; this file adds disciplines, categories and links.
+-- methods come from the program itself; this file adds disciplines, categories and links, and sets
+-- the family of each method (what the post-competition figures count).
 -- Category labels are unique over the whole table, so non-MMA labels start with the discipline.
 
 INSERT INTO disciplines (code, nom) VALUES
@@ -69,6 +70,23 @@ INSERT INTO categories_maitres (discipline_id, libelle, rounds, duree_round, rep
   SELECT d.id, s.libelle, s.rounds, s.duree_round, s.repos
   FROM seed_categories s JOIN disciplines d ON d.code = s.code ORDER BY s.rowid;
 
+-- family of each victory method
+CREATE TEMP TABLE seed_familles (libelle TEXT, famille TEXT);
+INSERT INTO seed_familles VALUES
+  ('Décision unanime', 'Décision'),
+  ('Décision à la majorité', 'Décision'),
+  ('Décision partagée', 'Décision'),
+  ('Soumission', 'Soumission'),
+  ('Soumission technique', 'Soumission'),
+  ('Knock Down (KO)', 'KO/TKO'),
+  ('TKO / Arrêt arbitre', 'KO/TKO'),
+  ('Disqualification', 'Disqualification'),
+  ('Abandon', 'Forfait'),
+  ('Forfait', 'Forfait');
+UPDATE methode_victoire
+  SET famille = (SELECT f.famille FROM seed_familles f WHERE f.libelle = methode_victoire.libelle)
+  WHERE libelle IN (SELECT libelle FROM seed_familles);
+
 -- victory methods offered by each discipline, in the order of the picker
 CREATE TEMP TABLE seed_liens (code TEXT, libelle TEXT, ordre INTEGER);
 INSERT INTO seed_liens VALUES
@@ -116,3 +134,4 @@ INSERT INTO disciplines_methodes (discipline_id, methode_id, actif, ordre)
 
 DROP TABLE seed_categories;
 DROP TABLE seed_liens;
+DROP TABLE seed_familles;

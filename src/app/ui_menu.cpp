@@ -626,7 +626,11 @@ void MenuPrincipal::lancer_stats_post() {
 void MenuPrincipal::ouvrir_referentiel() { new GestionReferentiel(this); }  // shows itself, deleted when closed
 
 void MenuPrincipal::ouvrir_methodes_victoire() {
-  new GestionMethodesVictoireFusion(this, get_config_db_path());  // shows itself, deleted when closed
+  // With a competition loaded, the editor opens on its discipline: the one the organiser is setting up.
+  std::optional<long long> discipline;
+  if (!db_path_.empty())
+    if (const auto id = lire_identite_competition(db_path_)) discipline = id->discipline_id;
+  new GestionMethodesVictoireFusion(this, get_config_db_path(), discipline);  // shows itself, deleted when closed
 }
 
 QWidget* MenuPrincipal::ouvrir_popup_fiche_inscription() {

@@ -10,6 +10,7 @@
 
 #include "base/texte.h"
 #include "store/config_globale.h"
+#include "store/familles_methodes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -59,6 +60,16 @@ Ecriture ecrire(const std::filesystem::path& chemin, const char* operation, cons
   return r;
 }
 
+// The family to store: the one chosen, else (none, or a text that is no family) the rule's.
+std::string famille_retenue(std::string_view choisie, const std::string& libelle) {
+  return est_famille_methode(choisie) ? std::string(choisie) : famille_par_defaut(libelle);
+}
+
+// A stored family, or the rule's for a row without a valid one.
+std::string famille_lue(const SQLite::Column& c, const std::string& libelle) {
+  return famille_retenue(texte_ou_vide(c), libelle);
+}
+
 Message doublon() { return {Message::Genre::Avertissement, "Doublon", "Ce libellé existe déjà."}; }
 
 long long _compter_usages_disciplines(SQLite::Database& db, long long methode_id) {
@@ -72,7 +83,7 @@ long long _compter_usages_disciplines(SQLite::Database& db, long long methode_id
 // method is gone is kept: renumbering covers all the discipline's links.
 std::vector<LienMethode> liens_discipline(SQLite::Database& db, long long discipline_id) {
   SQLite::Statement q(db,
-                      "SELECT l.id, l.methode_id, l.ordre, IFNULL(m.libelle, '') "
+                      "SELECT l.id, l.methode_id, l.ordre, IFNULL(m.libelle, ''), m.famille "
                       "FROM disciplines_methodes l LEFT JOIN methode_victoire m ON m.id = l.methode_id "
                       "WHERE l.discipline_id = ?");
   q.bind(1, static_cast<int64_t>(discipline_id));
@@ -83,6 +94,7 @@ std::vector<LienMethode> liens_discipline(SQLite::Database& db, long long discip
     l.methode_id = q.getColumn(1).getInt64();
     if (!q.getColumn(2).isNull()) l.ordre = q.getColumn(2).getInt64();
     l.libelle = q.getColumn(3).getString();
+    l.famille = famille_lue(q.getColumn(4), l.libelle);
     liens.push_back(std::move(l));
   }
   trier_ordre_courant(liens);
@@ -176,12 +188,13 @@ ListesMethodes MethodesVictoireBdd::charger_listes(std::optional<long long> disc
   try {
     auto db = ouvrir(chemin_, Acces::Lecture);
     SQLite::Statement q(db,
-                        "SELECT id, libelle FROM methode_victoire m WHERE NOT EXISTS "
+                        "SELECT id, libelle, famille FROM methode_victoire m WHERE NOT EXISTS "
                         "(SELECT 1 FROM disciplines_methodes l WHERE l.methode_id = m.id AND l.discipline_id = ?)");
     q.bind(1, static_cast<int64_t>(*discipline_id));
     std::vector<std::pair<std::string, MethodeListee>> disponibles;
     while (q.executeStep()) {
-      MethodeListee m{q.getColumn(0).getInt64(), texte_ou_vide(q.getColumn(1))};
+      MethodeListee m{q.getColumn(0).getInt64(), texte_ou_vide(q.getColumn(1)), {}};
+      m.famille = famille_lue(q.getColumn(2), m.libelle);
       disponibles.emplace_back(replier_casse(m.libelle), std::move(m));
     }
     std::stable_sort(disponibles.begin(), disponibles.end(), [](const auto& a, const auto& b) {
@@ -190,7 +203,7 @@ ListesMethodes MethodesVictoireBdd::charger_listes(std::optional<long long> disc
     for (auto& [cle, m] : disponibles) r.disponibles.push_back(std::move(m));
 
     for (const LienMethode& l : liens_discipline(db, *discipline_id)) {
-      r.autorisees.push_back({l.methode_id, l.libelle});
+      r.autorisees.push_back({l.methode_id, l.libelle, l.famille});
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Chargement des méthodes de victoire : " << e.what() << '\n';
@@ -201,12 +214,15 @@ ListesMethodes MethodesVictoireBdd::charger_listes(std::optional<long long> disc
   return r;
 }
 
-std::optional<std::string> MethodesVictoireBdd::libelle_methode(long long id) const {
+std::optional<MethodeListee> MethodesVictoireBdd::methode(long long id) const {
   try {
     auto db = ouvrir(chemin_, Acces::Lecture);
-    SQLite::Statement q(db, "SELECT libelle FROM methode_victoire WHERE id = ?");
+    SQLite::Statement q(db, "SELECT libelle, famille FROM methode_victoire WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
-    if (q.executeStep()) return texte_ou_vide(q.getColumn(0));
+    if (!q.executeStep()) return std::nullopt;
+    MethodeListee m{id, texte_ou_vide(q.getColumn(0)), {}};
+    m.famille = famille_lue(q.getColumn(1), m.libelle);
+    return m;
   } catch (const std::exception& e) {
     std::cerr << "❌ Lecture d'une méthode de victoire : " << e.what() << '\n';
   }
@@ -231,25 +247,34 @@ EtatMethode MethodesVictoireBdd::etat_methode(long long id) const {
   return r;
 }
 
-Ecriture MethodesVictoireBdd::ajouter(std::string_view saisie) const {
+Ecriture MethodesVictoireBdd::ajouter(std::string_view saisie, std::string_view famille) const {
   const std::string libelle = trim(saisie);
   if (libelle.empty()) return {false, 0, avertissement_libelle_obligatoire()};
+  const std::string retenue = famille_retenue(famille, libelle);
   return ecrire(chemin_, "Ajout méthode de victoire", doublon(), "Impossible d'ajouter : ", "aucune ligne ajoutée.",
                 [&](SQLite::Database& db) {
-                  SQLite::Statement q(db, "INSERT INTO methode_victoire (libelle, actif, ordre) VALUES (?, 1, 0)");
+                  SQLite::Statement q(db,
+                                      "INSERT INTO methode_victoire (libelle, actif, ordre, famille) VALUES (?, 1, 0, ?)");
                   q.bind(1, libelle);
+                  q.bind(2, retenue);
                   return static_cast<long long>(q.exec());
                 });
 }
 
-Ecriture MethodesVictoireBdd::modifier(long long id, std::string_view saisie) const {
+Ecriture MethodesVictoireBdd::modifier(long long id, std::string_view saisie, std::string_view famille) const {
   const std::string libelle = trim(saisie);
   if (libelle.empty()) return {false, 0, avertissement_libelle_obligatoire()};
+  const std::optional<std::string> retenue =
+      famille.empty() ? std::nullopt : std::optional<std::string>(famille_retenue(famille, libelle));
   return ecrire(chemin_, "Modification méthode de victoire", doublon(), "Impossible de modifier : ",
                 "la méthode n'existe plus.", [&](SQLite::Database& db) {
-                  SQLite::Statement q(db, "UPDATE methode_victoire SET libelle = ? WHERE id = ?");
+                  // Label and family in one statement: the change lands whole or not at all.
+                  SQLite::Statement q(db, "UPDATE methode_victoire SET libelle = ?1, famille = IFNULL(?2, famille) "
+                                          "WHERE id = ?3");
                   q.bind(1, libelle);
-                  q.bind(2, static_cast<int64_t>(id));
+                  if (retenue) q.bind(2, *retenue);
+                  else q.bind(2);
+                  q.bind(3, static_cast<int64_t>(id));
                   return static_cast<long long>(q.exec());
                 });
 }

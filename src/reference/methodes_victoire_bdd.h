@@ -17,6 +17,7 @@ namespace korvalis {
 struct MethodeListee {
   long long id = 0;
   std::string libelle;
+  std::string famille;  // one of FAMILLES_METHODE; the default rule's for a row that has none
   bool operator==(const MethodeListee&) const = default;
 };
 
@@ -26,6 +27,7 @@ struct LienMethode {
   long long methode_id = 0;
   std::optional<long long> ordre;  // an empty order ranks first, as in SQL
   std::string libelle;             // empty for a link whose method is gone
+  std::string famille;
 };
 
 // The current order of a discipline's links: by `ordre`, then label without regard to case, then id.
@@ -86,16 +88,18 @@ class MethodesVictoireBdd {
   // Both lists of one discipline (none: both empty).
   ListesMethodes charger_listes(std::optional<long long> discipline_id) const;
 
-  // The label of one method; none when it is gone or cannot be read.
-  std::optional<std::string> libelle_methode(long long id) const;
+  // The label and family of one method; none when it is gone or cannot be read.
+  std::optional<MethodeListee> methode(long long id) const;
 
   // Whether the method exists, its label and how many disciplines use it.
   EtatMethode etat_methode(long long id) const;
 
-  // A new method (trimmed label, `actif` 1, `ordre` 0).
-  Ecriture ajouter(std::string_view libelle) const;
-  // The method's label (trimmed). A method that is gone is a failure.
-  Ecriture modifier(long long id, std::string_view libelle) const;
+  // A new method (trimmed label, `actif` 1, `ordre` 0) of the family given; without one, or with
+  // a text that is not a family, the default rule's (famille_par_defaut).
+  Ecriture ajouter(std::string_view libelle, std::string_view famille = {}) const;
+  // The method's label (trimmed) and, when one is given, its family (the rule's for a text that is
+  // not a family). A method that is gone is a failure.
+  Ecriture modifier(long long id, std::string_view libelle, std::string_view famille = {}) const;
   // Deletes a method no discipline uses; one still linked is refused with the same warning as the
   // check before the question (it may have been linked meanwhile).
   Ecriture supprimer(long long id) const;

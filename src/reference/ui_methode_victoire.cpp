@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "store/familles_methodes.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_messages.h"
@@ -168,12 +169,13 @@ std::optional<long long> premiere_selectionnee(QTreeWidget* liste) {
 
 }  // namespace
 
-GestionMethodesVictoireFusion::GestionMethodesVictoireFusion(QWidget* parent, const std::filesystem::path& config_db)
+GestionMethodesVictoireFusion::GestionMethodesVictoireFusion(QWidget* parent, const std::filesystem::path& config_db,
+                                                             std::optional<long long> discipline_ouverture)
     : QWidget(parent, Qt::Window), bdd_(config_db) {
   prepare_popup(this, parent);
   setWindowTitle(qstr("Paramètres avancés: Méthodes de victoire"));
   construire_interface();
-  charger_disciplines();
+  charger_disciplines(discipline_ouverture);
   finalize_popup(this, parent, OptionsFinalisation{.size = TAILLE_FENETRE});
   liste_toutes_->setFocus();
 }
@@ -226,6 +228,14 @@ QGroupBox* GestionMethodesVictoireFusion::construire_cadre_toutes() {
   saisie_libelle_ = new QLineEdit(cadre);
   saisie_libelle_->setObjectName("saisie_libelle");
   ligne_libelle->addWidget(saisie_libelle_, 1);
+  // Beside the label, what the figures will count it as.
+  ligne_libelle->addWidget(new QLabel(qstr("Famille :"), cadre));
+  choix_famille_ = new QComboBox(cadre);
+  choix_famille_->setObjectName("choix_famille");
+  choix_famille_->setEditable(false);
+  for (const char* f : FAMILLES_METHODE) choix_famille_->addItem(qstr(f));
+  montrer_famille(FAMILLE_AUTRE);
+  ligne_libelle->addWidget(choix_famille_);
   colonne->addLayout(ligne_libelle);
   auto* boutons = new QHBoxLayout();
   boutons->addWidget(
@@ -236,6 +246,9 @@ QGroupBox* GestionMethodesVictoireFusion::construire_cadre_toutes() {
       bouton_action(cadre, "bouton_supprimer", "🗑 SUPPRIMER", "reset", [this] { supprimer_selection(); }), 110));
   colonne->addLayout(boutons);
   connect(saisie_libelle_, &QLineEdit::returnPressed, this, [this] { ajouter(); });
+  connect(saisie_libelle_, &QLineEdit::textEdited, this, &GestionMethodesVictoireFusion::suivre_libelle);
+  // `activated` comes from the user only (mouse or keys), never from montrer_famille.
+  connect(choix_famille_, &QComboBox::activated, this, [this](int) { famille_imposee_ = true; });
   return cadre;
 }
 
@@ -292,15 +305,19 @@ std::optional<long long> GestionMethodesVictoireFusion::discipline_ou_avertir() 
   return discipline;
 }
 
-void GestionMethodesVictoireFusion::charger_disciplines() {
+void GestionMethodesVictoireFusion::charger_disciplines(std::optional<long long> discipline_ouverture) {
   const auto chargement = bdd_.charger_disciplines();
   {
     // Filling the box is not a user's choice: the lists are refreshed once, below.
     const QSignalBlocker bloque(choix_discipline_);
     choix_discipline_->clear();
     disciplines_ = chargement.lignes;
-    for (const auto& d : disciplines_) choix_discipline_->addItem(qstr(d.nom));
-    choix_discipline_->setCurrentIndex(disciplines_.empty() ? -1 : 0);
+    int courant = disciplines_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < disciplines_.size(); ++i) {
+      choix_discipline_->addItem(qstr(disciplines_[i].nom));
+      if (discipline_ouverture && disciplines_[i].id == *discipline_ouverture) courant = static_cast<int>(i);
+    }
+    choix_discipline_->setCurrentIndex(courant);
   }
   _refresh_tables();
   if (chargement.erreur) afficher_message(this, *chargement.erreur);
@@ -359,15 +376,30 @@ std::optional<long long> GestionMethodesVictoireFusion::methode_visee() const {
 void GestionMethodesVictoireFusion::vider_saisie() {
   saisie_libelle_->clear();
   methode_editee_.reset();
+  famille_imposee_ = false;
+  montrer_famille(famille_par_defaut(""));
 }
+
+void GestionMethodesVictoireFusion::suivre_libelle(const QString& texte) {
+  if (!famille_imposee_) montrer_famille(famille_par_defaut(utf8(texte)));
+}
+
+void GestionMethodesVictoireFusion::montrer_famille(const std::string& famille) {
+  const int i = choix_famille_->findText(qstr(famille));
+  choix_famille_->setCurrentIndex(i >= 0 ? i : choix_famille_->findText(qstr(FAMILLE_AUTRE)));
+}
+
+std::string GestionMethodesVictoireFusion::famille_choisie() const { return utf8(choix_famille_->currentText()); }
 
 void GestionMethodesVictoireFusion::double_clic(QTreeWidget* liste, QTreeWidgetItem* item) {
   if (!item) return;
   const long long id = item->data(0, ROLE_METHODE).toLongLong();
   montrer(liste, id);
-  const auto libelle = bdd_.libelle_methode(id);
-  if (!libelle) return;
-  saisie_libelle_->setText(qstr(*libelle));
+  const auto methode = bdd_.methode(id);
+  if (!methode) return;
+  saisie_libelle_->setText(qstr(methode->libelle));
+  montrer_famille(methode->famille);
+  famille_imposee_ = true;  // the stored family stays while the label is retyped
   methode_editee_ = id;
 }
 
@@ -378,7 +410,7 @@ void GestionMethodesVictoireFusion::_on_tree_disc_double_click(QTreeWidgetItem* 
 }
 
 void GestionMethodesVictoireFusion::ajouter() {
-  if (!abouti(bdd_.ajouter(utf8(saisie_libelle_->text())))) return;
+  if (!abouti(bdd_.ajouter(utf8(saisie_libelle_->text()), famille_choisie()))) return;
   _refresh_tables();
   vider_saisie();
   saisie_libelle_->setFocus();
@@ -390,10 +422,14 @@ void GestionMethodesVictoireFusion::modifier_selection() {
     afficher_message(this, information_selection_modification());
     return;
   }
-  if (!abouti(bdd_.modifier(*id, utf8(saisie_libelle_->text())))) return;
+  if (!abouti(bdd_.modifier(*id, utf8(saisie_libelle_->text()), famille_choisie()))) return;
   methode_editee_ = id;
   _refresh_tables();
-  if (const auto libelle = bdd_.libelle_methode(*id)) saisie_libelle_->setText(qstr(*libelle));
+  if (const auto methode = bdd_.methode(*id)) {
+    saisie_libelle_->setText(qstr(methode->libelle));
+    montrer_famille(methode->famille);
+    famille_imposee_ = true;
+  }
 }
 
 void GestionMethodesVictoireFusion::supprimer_selection() {

@@ -27,8 +27,10 @@ class GestionMethodesVictoireFusion : public QWidget {
   Q_OBJECT
 
  public:
-  // A modal popup over `parent`; it shows itself and is deleted when closed.
-  GestionMethodesVictoireFusion(QWidget* parent, const std::filesystem::path& config_db);
+  // A modal popup over `parent`; it shows itself and is deleted when closed. It opens on the
+  // discipline given (the loaded competition's) when that one is active, else on the first.
+  GestionMethodesVictoireFusion(QWidget* parent, const std::filesystem::path& config_db,
+                                std::optional<long long> discipline_ouverture = std::nullopt);
   ~GestionMethodesVictoireFusion() override;
 
   void _refresh_tables();
@@ -52,7 +54,11 @@ class GestionMethodesVictoireFusion : public QWidget {
   QVBoxLayout* construire_transferts();
   QGroupBox* construire_cadre_autorisees();
   void brancher_listes();  // double clicks, Return on a row, the wheel
-  void charger_disciplines();
+  void charger_disciplines(std::optional<long long> discipline_ouverture);
+  // The family drop-down follows the typed label (the default rule) until the user picks one.
+  void suivre_libelle(const QString& texte);
+  void montrer_famille(const std::string& famille);
+  std::string famille_choisie() const;
   // Shows the failure of a write, if any; true when it landed.
   bool abouti(const Ecriture& ecriture);
   // The selected discipline; none after warning that one must be chosen.
@@ -70,12 +76,14 @@ class GestionMethodesVictoireFusion : public QWidget {
   MethodesVictoireBdd bdd_;
   std::vector<DisciplineListee> disciplines_;  // the active disciplines, in the choice box's order
   std::optional<long long> methode_editee_;
+  bool famille_imposee_ = false;  // picked by the user or loaded with a method: typing keeps it
 
   QComboBox* choix_discipline_ = nullptr;
   QGroupBox* cadre_autorisees_ = nullptr;
   QTreeWidget* liste_toutes_ = nullptr;
   QTreeWidget* liste_discipline_ = nullptr;
   QLineEdit* saisie_libelle_ = nullptr;
+  QComboBox* choix_famille_ = nullptr;
   RoutageMolette* molette_ = nullptr;
 };
 

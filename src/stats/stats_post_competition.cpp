@@ -71,25 +71,10 @@ std::string _format_pct(long long num, long long den) {
   return std::string(tampon, r.ptr) + "%";
 }
 
-std::string _normalize_method(std::string_view methode) {
+std::string _normalize_method(std::string_view methode, const FamillesMethodes& familles) {
   const std::string propre = trim(methode);
   if (propre.empty()) return METHODE_NON_RENSEIGNEE;
-  const std::string bas = minuscules(propre);
-  const struct {
-    std::initializer_list<const char*> morceaux;
-    const char* famille;
-  } familles[] = {
-      {{"tko", "ko", "k.o", "k-o"}, "KO/TKO"},
-      {{"soumi", "sub", "submission"}, "Soumission"},
-      {{"dec", "déc", "decision", "jug"}, "Décision"},
-      {{"dq", "disq"}, "Disqualification"},
-      {{"abandon", "forfait"}, "Abandon/Forfait"},
-      {{"méd", "med", "doctor"}, "Arrêt médical"},
-  };
-  for (const auto& f : familles)
-    for (const char* m : f.morceaux)
-      if (bas.find(m) != std::string::npos) return f.famille;
-  return propre;
+  return familles.famille(propre);
 }
 
 namespace {
@@ -271,7 +256,7 @@ struct Combats {
   std::vector<Combat> liste;  // in reading order
 };
 
-Combats lire_combats(SQLite::Database& db, StatsPostCompetition& s) {
+Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, StatsPostCompetition& s) {
   Combats r;
   r.table = table_existe(db, "combats");
   if (!r.table) return r;
@@ -302,7 +287,7 @@ Combats lire_combats(SQLite::Database& db, StatsPostCompetition& s) {
     while (q.executeStep()) {
       Combat c;
       c.vainqueur = _safe_int(valeur(q.getColumn(0)));
-      c.methode = _normalize_method(_clean_str(valeur(q.getColumn(1))));
+      c.methode = _normalize_method(_clean_str(valeur(q.getColumn(1))), familles);
       c.categorie = _clean_str(valeur(q.getColumn(2)));
       c.rouge = _safe_int(valeur(q.getColumn(3)));
       c.bleu = _safe_int(valeur(q.getColumn(4)));
@@ -567,7 +552,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
 
 }  // namespace
 
-StatsPostCompetition _compute_stats(const fs::path& db_path) {
+StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& config_db) {
   StatsPostCompetition s;
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
   if (!table_existe(db, "combattants")) {
@@ -585,7 +570,9 @@ StatsPostCompetition _compute_stats(const fs::path& db_path) {
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
   }
 
-  const Combats combats = lire_combats(db, s);
+  // A fight stores its method's label only: the family is looked up by that label.
+  const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
+  const Combats combats = lire_combats(db, familles, s);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
   if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/familles_methodes.h"
+
 namespace korvalis {
 
 // A value as SQLite stores it: NULL, an integer, a real or a text.
@@ -39,10 +41,10 @@ std::optional<std::pair<std::string, std::string>> _detect_pair(const std::set<s
 // 100 x num / den with one decimal and "%" ("33.3%"); empty when den is 0.
 std::string _format_pct(long long num, long long den);
 
-// A method label folded into one of the usual families ("KO/TKO", "Soumission", "Décision",
-// "Disqualification", "Abandon/Forfait", "Arrêt médical"), by the first family whose piece the
-// lower-cased label contains; otherwise the trimmed label, "Non renseignée" when blank.
-std::string _normalize_method(std::string_view methode);
+// The family a fight's method counts under: the family the configuration stores for that label
+// (compared without regard to case or runs of blanks), else the whole-word default rule
+// (famille_par_defaut); "Non renseignée" when the method is blank.
+std::string _normalize_method(std::string_view methode, const FamillesMethodes& familles = {});
 
 // The items of positive value, by value descending then label in lower case, at most n of them.
 std::vector<std::pair<std::string, double>> _top_n(std::vector<std::pair<std::string, double>> items,
@@ -117,7 +119,8 @@ struct StatsPostCompetition {
 
 // Computes the record from scratch over one read-only connection. What the remarks name is caught
 // and said there; any other failure (a file that cannot be opened, the fighters that cannot be
-// read) is thrown to the caller, the connection closed.
-StatsPostCompetition _compute_stats(const std::filesystem::path& db_path);
+// read) is thrown to the caller, the connection closed. The methods' families come from the
+// configuration database `config_db` (none given, or unreadable: the default rule for every label).
+StatsPostCompetition _compute_stats(const std::filesystem::path& db_path, const std::filesystem::path& config_db = {});
 
 }  // namespace korvalis

@@ -18,6 +18,7 @@
 
 #include "base/texte.h"
 #include "base/utils_paths.h"
+#include "platform/dossiers_application.h"
 #include "platform/environnement.h"
 #include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
@@ -387,7 +388,7 @@ QWidget* FenetreStatsPostCompetition::onglet_graphiques() {
 }
 
 void FenetreStatsPostCompetition::_load_all() {
-  StatsPostCompetition s = _compute_stats(db_path_);  // first: a failure changes nothing shown
+  StatsPostCompetition s = _compute_stats(db_path_, get_config_db_path());  // first: a failure changes nothing shown
   stats_ = std::move(s);
   resume_->setPlainText(qstr(texte_resume(*stats_)));
   tournoi_->setPlainText(qstr(texte_tournoi(*stats_)));
@@ -458,7 +459,7 @@ void FenetreStatsPostCompetition::_redraw_graphs() {
 }
 
 const StatsPostCompetition& FenetreStatsPostCompetition::record() {
-  if (!stats_) stats_ = _compute_stats(db_path_);
+  if (!stats_) stats_ = _compute_stats(db_path_, get_config_db_path());
   return *stats_;
 }
 

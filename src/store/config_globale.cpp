@@ -1,7 +1,10 @@
 #include "store/config_globale.h"
 
 #include <iostream>
+#include <utility>
+#include <vector>
 
+#include "store/familles_methodes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -31,7 +34,8 @@ CREATE TABLE IF NOT EXISTS methode_victoire (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   libelle TEXT NOT NULL UNIQUE,
   actif INTEGER NOT NULL DEFAULT 1,
-  ordre INTEGER NOT NULL DEFAULT 0
+  ordre INTEGER NOT NULL DEFAULT 0,
+  famille TEXT
 );
 CREATE TABLE IF NOT EXISTS disciplines_methodes (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -42,6 +46,24 @@ CREATE TABLE IF NOT EXISTS disciplines_methodes (
   UNIQUE (discipline_id, methode_id)
 );
 )SQL";
+
+// Files made before the families get the column; every method still without one (those, or a row
+// written by hand) takes the default rule's, so that the editor shows and the figures count it.
+void completer_familles(SQLite::Database& db) {
+  if (!colonnes_table(db, "methode_victoire").contains("famille")) {
+    db.exec("ALTER TABLE methode_victoire ADD COLUMN famille TEXT");
+  }
+  SQLite::Statement sans(db, "SELECT id, libelle FROM methode_victoire WHERE famille IS NULL OR TRIM(famille) = ''");
+  std::vector<std::pair<long long, std::string>> a_remplir;
+  while (sans.executeStep()) a_remplir.emplace_back(sans.getColumn(0).getInt64(), texte_ou_vide(sans.getColumn(1)));
+  SQLite::Statement maj(db, "UPDATE methode_victoire SET famille = ? WHERE id = ?");
+  for (const auto& [id, libelle] : a_remplir) {
+    maj.bind(1, famille_par_defaut(libelle));
+    maj.bind(2, static_cast<int64_t>(id));
+    maj.exec();
+    maj.reset();
+  }
+}
 
 }  // namespace
 
@@ -54,11 +76,13 @@ bool initialiser_db_globale(const std::filesystem::path& chemin, std::string* er
     if (!colonnes_table(db, "categories_maitres").contains("discipline_id")) {
       db.exec("ALTER TABLE categories_maitres ADD COLUMN discipline_id INTEGER REFERENCES disciplines(id)");
     }
+    completer_familles(db);
     if (db.execAndGet("SELECT COUNT(*) FROM methode_victoire").getInt64() == 0) {
-      SQLite::Statement ins(db, "INSERT INTO methode_victoire (libelle, actif, ordre) VALUES (?, 1, ?)");
+      SQLite::Statement ins(db, "INSERT INTO methode_victoire (libelle, actif, ordre, famille) VALUES (?, 1, ?, ?)");
       for (const auto& m : METHODES_PAR_DEFAUT) {
         ins.bind(1, m.libelle);
         ins.bind(2, m.ordre);
+        ins.bind(3, m.famille);
         ins.exec();
         ins.reset();
       }

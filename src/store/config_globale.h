@@ -11,19 +11,27 @@ namespace korvalis {
 struct MethodeParDefaut {
   const char* libelle;
   int ordre;
+  const char* famille;  // one of FAMILLES_METHODE (store/familles_methodes.h)
 };
 
 // Inserted in this order when the method table is empty.
 inline constexpr MethodeParDefaut METHODES_PAR_DEFAUT[] = {
-    {"Décision unanime", 10},     {"Décision à la majorité", 20}, {"Décision partagée", 30},
-    {"Soumission", 40},           {"Soumission technique", 50},   {"Knock Down (KO)", 60},
-    {"TKO / Arrêt arbitre", 70},  {"Disqualification", 90},       {"Abandon", 100},
-    {"Forfait", 110},
+    {"Décision unanime", 10, "Décision"},
+    {"Décision à la majorité", 20, "Décision"},
+    {"Décision partagée", 30, "Décision"},
+    {"Soumission", 40, "Soumission"},
+    {"Soumission technique", 50, "Soumission"},
+    {"Knock Down (KO)", 60, "KO/TKO"},
+    {"TKO / Arrêt arbitre", 70, "KO/TKO"},
+    {"Disqualification", 90, "Disqualification"},
+    {"Abandon", 100, "Forfait"},
+    {"Forfait", 110, "Forfait"},
 };
 
-// Creates the missing tables (and the discipline column of the categories), then the ten default
-// methods while the method table is empty. Existing rows are never touched. False, with the
-// reason in `erreur`, when the file cannot be opened or written.
+// Creates the missing tables and the columns older files lack (the discipline of a category, the
+// family of a method), then the ten default methods while the method table is empty. A method
+// without a family gets the default rule's (famille_par_defaut); no other existing value is
+// touched. False, with the reason in `erreur`, when the file cannot be opened or written.
 bool initialiser_db_globale(const std::filesystem::path& chemin, std::string* erreur = nullptr);
 
 struct Discipline {

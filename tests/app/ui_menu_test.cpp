@@ -559,6 +559,18 @@ TEST_F(Menu, OuvreLesMethodesDeVictoireSurLaConfiguration) {
 }
 
 // "🎓 TUTORIEL" hands the shipped manual to the system's viewer, through the platform layer.
+// With a competition loaded, the editor opens on that competition's discipline.
+TEST_F(Menu, MethodesDeVictoireSurLaDisciplineDeLaCompetition) {
+  charger_competition(*menu, tmp, "Open");  // MMA, not the first by name (Grappling)
+  menu->bouton("🏁 MÉTHODES DE VICTOIRE")->click();
+  QPointer<QWidget> methodes = fenetre_ouverte("korvalis::GestionMethodesVictoireFusion");
+  ASSERT_TRUE(methodes);
+  EXPECT_EQ(methodes->findChild<QComboBox*>("choix_discipline")->currentText(), qstr("MMA"));
+  methodes->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(methodes);
+}
+
 TEST_F(Menu, TutorielOuvertParLaPlateforme) {
   const fs::path manuel = resource_path("Tutoriel/KORVALIS_Manuel_utilisation.pdf");
   ASSERT_TRUE(fs::is_regular_file(manuel)) << "the build stages the manual";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -237,10 +238,45 @@ TEST_F(Methodes, AjoutEtModificationDesLibelles) {
   const Ecriture renommee = bdd.modifier(cle, " Clé de bras inversée ");
   EXPECT_TRUE(renommee.reussi);
   EXPECT_EQ(renommee.lignes, 1);
-  EXPECT_EQ(bdd.libelle_methode(cle), "Clé de bras inversée");
+  EXPECT_EQ(bdd.methode(cle)->libelle, "Clé de bras inversée");
   EXPECT_EQ(bdd.modifier(987654, "Autre").message,
             (Message{Genre::Erreur, "Erreur", "Impossible de modifier : la méthode n'existe plus."}));
-  EXPECT_FALSE(bdd.libelle_methode(987654));
+  EXPECT_FALSE(bdd.methode(987654));
+}
+
+// The family chosen is stored with the method; without a choice the label's default rule gives it,
+// and a modification without a family keeps the stored one.
+TEST_F(Methodes, FamilleChoisieEnregistreeAvecLaMethode) {
+  const auto famille = [&](const std::string& libelle) {
+    auto db = base.ouvrir();
+    SQLite::Statement q(db, "SELECT famille FROM methode_victoire WHERE libelle = ?");
+    q.bind(1, libelle);
+    return q.executeStep() ? q.getColumn(0).getString() : std::string("(absente)");
+  };
+  ASSERT_TRUE(bdd.ajouter("Arrêt médecin").reussi);
+  EXPECT_EQ(famille("Arrêt médecin"), "Arrêt médical");
+  ASSERT_TRUE(bdd.ajouter("Jeté de l'éponge", "Forfait").reussi);
+  EXPECT_EQ(famille("Jeté de l'éponge"), "Forfait");
+  ASSERT_TRUE(bdd.ajouter("Clé de bras", "n'importe quoi").reussi);  // no such family: the rule's
+  EXPECT_EQ(famille("Clé de bras"), "Autre");
+
+  const long long cle = id("Clé de bras");
+  const Ecriture choisie = bdd.modifier(cle, "Clé de bras", "Soumission");  // only the family changes
+  EXPECT_TRUE(choisie.reussi);
+  EXPECT_EQ(choisie.lignes, 1);
+  EXPECT_EQ(famille("Clé de bras"), "Soumission");
+  ASSERT_TRUE(bdd.modifier(cle, "Clé de bras inversée").reussi);
+  EXPECT_EQ(famille("Clé de bras inversée"), "Soumission");
+  // A refused label changes no family either: one statement, one transaction.
+  EXPECT_FALSE(bdd.modifier(cle, "Forfait", "KO/TKO").reussi);
+  EXPECT_EQ(famille("Clé de bras inversée"), "Soumission");
+
+  EXPECT_EQ(bdd.methode(cle), (MethodeListee{cle, "Clé de bras inversée", "Soumission"}));
+  const ListesMethodes listes = bdd.charger_listes(box);
+  const auto it = std::find_if(listes.disponibles.begin(), listes.disponibles.end(),
+                               [](const MethodeListee& m) { return m.libelle == "Knock Down (KO)"; });
+  ASSERT_NE(it, listes.disponibles.end());
+  EXPECT_EQ(it->famille, "KO/TKO");
 }
 
 TEST(MethodesSansBase, ErreursDeChargementEtDEcriture) {

@@ -94,12 +94,20 @@ class Methodes : public ::testing::Test {
     laisser_passer();
   }
 
-  void ouvrir() {
-    fenetre = new GestionMethodesVictoireFusion(nullptr, base.chemin);
+  void ouvrir(std::optional<long long> discipline_ouverture = std::nullopt) {
+    fenetre = new GestionMethodesVictoireFusion(nullptr, base.chemin, discipline_ouverture);
     toutes = enfant<QTreeWidget>(fenetre, "liste_toutes");
     discipline = enfant<QTreeWidget>(fenetre, "liste_discipline");
     libelle = enfant<QLineEdit>(fenetre, "saisie_libelle");
     choix = enfant<QComboBox>(fenetre, "choix_discipline");
+    famille = enfant<QComboBox>(fenetre, "choix_famille");
+  }
+
+  std::string famille_stockee(const std::string& methode) const {
+    auto db = base.ouvrir();
+    SQLite::Statement q(db, "SELECT famille FROM methode_victoire WHERE libelle = ?");
+    q.bind(1, methode);
+    return q.executeStep() ? q.getColumn(0).getString() : std::string("(absente)");
   }
 
   QWidget* bouton(const char* nom) { return enfant<QWidget>(fenetre, nom); }
@@ -165,6 +173,7 @@ class Methodes : public ::testing::Test {
   QTreeWidget* discipline = nullptr;
   QLineEdit* libelle = nullptr;
   QComboBox* choix = nullptr;
+  QComboBox* famille = nullptr;
 };
 
 class MethodesSansDiscipline : public Methodes {
@@ -368,18 +377,72 @@ TEST_F(Methodes, ModifierApresDoubleClicSansSelection) {
   EXPECT_EQ(*dialogues.dernier(), (Appel{Genre::Avertissement, "Doublon", "Ce libellé existe déjà."}));
 }
 
+// The family drop-down follows the typed label until the user picks one, from the keyboard here;
+// the chosen family is what AJOUTER and MODIFIER store, and a double click shows the stored one.
+TEST_F(Methodes, FamilleChoisieAuClavierEtEnregistree) {
+  std::vector<std::string> offertes;
+  for (int i = 0; i < famille->count(); ++i) offertes.push_back(utf8(famille->itemText(i)));
+  EXPECT_EQ(offertes, (std::vector<std::string>{"Décision", "KO/TKO", "Soumission", "Arrêt médical", "Disqualification",
+                                                "Forfait", "Autre"}));
+  EXPECT_FALSE(famille->isEditable());
+
+  taper(libelle, "Arrêt médecin");
+  EXPECT_EQ(utf8(famille->currentText()), "Arrêt médical");
+  touche(libelle, Qt::Key_Return);
+  EXPECT_EQ(famille_stockee("Arrêt médecin"), "Arrêt médical");
+  EXPECT_EQ(utf8(famille->currentText()), "Autre");  // the field emptied, the drop-down with it
+
+  taper(libelle, "Jeté de l'éponge");
+  EXPECT_EQ(utf8(famille->currentText()), "Autre");
+  famille->setFocus();
+  touche(famille, Qt::Key_Up);  // Autre -> Forfait
+  EXPECT_EQ(utf8(famille->currentText()), "Forfait");
+  taper(libelle, "Jeté de l'éponge (coin)");  // a choice made by hand stays while typing
+  EXPECT_EQ(utf8(famille->currentText()), "Forfait");
+  cliquer(bouton("bouton_ajouter"));
+  EXPECT_EQ(famille_stockee("Jeté de l'éponge (coin)"), "Forfait");
+
+  double_cliquer(toutes, "Knock Down (KO)");
+  EXPECT_EQ(utf8(famille->currentText()), "KO/TKO");
+  double_cliquer(toutes, "Arrêt médecin");
+  EXPECT_EQ(utf8(famille->currentText()), "Arrêt médical");
+  famille->setFocus();
+  touche(famille, Qt::Key_Down);  // Arrêt médical -> Disqualification
+  touche(bouton("bouton_modifier"), Qt::Key_Space);
+  EXPECT_EQ(famille_stockee("Arrêt médecin"), "Disqualification");
+  EXPECT_EQ(utf8(famille->currentText()), "Disqualification");
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// Opened from a loaded competition, the editor shows that competition's discipline; an id that is
+// not an active discipline leaves the first one, as without a competition.
+TEST_F(Methodes, OuverteSurLaDisciplineDeLaCompetition) {
+  delete fenetre.data();
+  laisser_passer();
+  ouvrir(base.id_discipline("MMA"));
+  EXPECT_EQ(choix->currentText(), qstr("MMA"));
+  EXPECT_EQ(utf8(enfant<QGroupBox>(fenetre, "cadre_autorisees")->title()), "Méthodes autorisées - MMA");
+  EXPECT_EQ(discipline->topLevelItemCount(), 10);
+
+  delete fenetre.data();
+  laisser_passer();
+  ouvrir(987654);
+  EXPECT_EQ(choix->currentText(), qstr("Boxe anglaise"));
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
 TEST_F(Methodes, TabParcourtTouteLaFenetre) {
   ASSERT_TRUE(test::attendre_active(fenetre));
   EXPECT_EQ(QApplication::focusWidget(), toutes);
   std::vector<std::string> parcours;
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 13; ++i) {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr);
     parcours.push_back(utf8(w->objectName()));
     touche(w, Qt::Key_Tab);
   }
-  EXPECT_EQ(parcours, (std::vector<std::string>{"liste_toutes", "saisie_libelle", "bouton_ajouter", "bouton_modifier",
-                                                "bouton_supprimer", "bouton_rattacher", "bouton_retirer",
+  EXPECT_EQ(parcours, (std::vector<std::string>{"liste_toutes", "saisie_libelle", "choix_famille", "bouton_ajouter",
+                                                "bouton_modifier", "bouton_supprimer", "bouton_rattacher", "bouton_retirer",
                                                 "liste_discipline", "bouton_monter", "bouton_descendre",
                                                 "choix_discipline", "bouton_fermer"}));
   EXPECT_EQ(QApplication::focusWidget(), toutes);

@@ -82,7 +82,7 @@ TEST_F(Rapport, TextesResumeEtTournoi) {
   EXPECT_EQ(texte_tournoi(s),
             "Statistiques globales du tournoi\n\nCombats total : 7\nCombats terminés : 6\n"
             "Finition précoce (approx.) : 50.0% (3/6)\n\nRépartition des méthodes (sur combats terminés)\n"
-            "- KO/TKO : 2 (33.3%)\n- Abandon/Forfait : 1 (16.7%)\n- Décision : 1 (16.7%)\n"
+            "- KO/TKO : 2 (33.3%)\n- Décision : 1 (16.7%)\n- Forfait : 1 (16.7%)\n"
             "- Non renseignée : 1 (16.7%)\n- Soumission : 1 (16.7%)");
 }
 
@@ -243,7 +243,8 @@ TEST_F(Rapport, CsvSansFormuleExecutable) {
   const std::string clubs = test::lire_fichier(dossier / noms[1]);
   EXPECT_NE(clubs.find("\r\n'@Club;1;1;1;100.0%\r\n"), std::string::npos) << clubs;
   EXPECT_NE(clubs.find("\r\n'+Team;1;1;0;0.0%\r\n"), std::string::npos) << clubs;
-  EXPECT_NE(test::lire_fichier(dossier / noms[3]).find("\r\n'=1+1;1;100.0%\r\n"), std::string::npos);
+  // A typed method reaches the export only as its family.
+  EXPECT_NE(test::lire_fichier(dossier / noms[3]).find("\r\nAutre;1;100.0%\r\n"), std::string::npos);
   const LecteurDictCsv lu = _creer_dict_reader_auto(dossier / noms[4]);
   ASSERT_EQ(lu.nombre_lignes(), 2u);
   EXPECT_EQ(lu.valeur(0, "combattant"), "'=HYPERLINK(\"http://x\") X");

@@ -12,6 +12,7 @@
 
 #include "base/utils_paths.h"
 #include "stats/stats_post_competition.h"
+#include "store/config_globale.h"
 #include "store/gestion_bdd.h"
 #include "support/competition_registre.h"
 #include "support/dossier_temp.h"
@@ -65,16 +66,23 @@ TEST(OutilsResultats, MethodesNormalisees) {
       {"Soumission - clé de bras", "Soumission"},
       {"Décision unanime", "Décision"},
       {"Disqualification", "Disqualification"},
-      {"Forfait", "Abandon/Forfait"},
-      {"Arrêt médecin", "Décision"},  // "médecin" holds "dec", tested before the medical stop
+      {"Forfait", "Forfait"},
+      {"Arrêt médecin", "Arrêt médical"},  // whole words: "médecin" is no decision
       {"Arrêt médical", "Arrêt médical"},
       {"", "Non renseignée"},
       {"   ", "Non renseignée"},
       {"K.O. debout", "KO/TKO"},  // KO tested first, whatever follows
       {"DQ", "Disqualification"},
-      {"  Autre chose ", "Autre chose"},
+      {"  Autre chose ", "Autre"},
   };
   for (const auto& [brute, famille] : cas) EXPECT_EQ(_normalize_method(brute), famille) << brute;
+
+  // The configuration's stored family wins over the rule, found whatever the case and the blanks.
+  FamillesMethodes familles;
+  familles.par_cle[cle_methode("Arrêt arbitre")] = "KO/TKO";
+  EXPECT_EQ(_normalize_method("  arrêt   ARBITRE ", familles), "KO/TKO");
+  EXPECT_EQ(_normalize_method("Arrêt médecin", familles), "Arrêt médical");
+  EXPECT_EQ(_normalize_method(" ", familles), "Non renseignée");
 }
 
 TEST(OutilsResultats, ColonnesCandidatesEtPremiers) {
@@ -116,8 +124,8 @@ TEST_F(Resultats, EvenementTermine) {
   EXPECT_TRUE(s.note_limites.empty());
 
   EXPECT_EQ(s.methodes_rows, (std::vector<LigneMethode>{{"KO/TKO", 2, "33.3%"},
-                                                         {"Abandon/Forfait", 1, "16.7%"},
                                                          {"Décision", 1, "16.7%"},
+                                                         {"Forfait", 1, "16.7%"},
                                                          {"Non renseignée", 1, "16.7%"},
                                                          {"Soumission", 1, "16.7%"}}));
   // Alpha's club-mates meeting count one fight and one win.
@@ -127,7 +135,7 @@ TEST_F(Resultats, EvenementTermine) {
                                    {"Senior -70", 4, 3, "Décision (1)"},  // a tie goes to the first in lower case
                                    {"Femmes -57", 3, std::nullopt, ""},
                                    {"Cadet", 2, 1, ""},
-                                   {"Espoir", 2, 1, "Abandon/Forfait (1)"},
+                                   {"Espoir", 2, 1, "Forfait (1)"},
                                    {"Junior -60", 2, 1, "KO/TKO (1)"},
                                    {"Vétéran", 2, 1, "Non renseignée (1)"}}));
   EXPECT_EQ(s.vainqueurs_finales_rows, (std::vector<LigneAthlete>{{"Jean E2", "Beta", "Espoir"},
@@ -248,6 +256,39 @@ TEST_F(Resultats, ClubEcritDeDeuxFaconsUnSeulClub) {
   const auto l1 = std::find_if(s.fighters_rows.begin(), s.fighters_rows.end(), [](const auto& f) { return f.nom == "Jean L1"; });
   ASSERT_NE(l1, s.fighters_rows.end());
   EXPECT_NE(l1->details.find("\n- vs Ring Nord : 1/1 (100.0%)"), std::string::npos) << l1->details;
+}
+
+// The figures count by the family the configuration stores for each method, looked up by the label
+// the fight stores; a label the configuration does not know gets the whole-word rule.
+TEST_F(Resultats, ComptesParFamilleDeLaConfiguration) {
+  const auto config = tmp / "config_globale.db";
+  ASSERT_TRUE(initialiser_db_globale(config));
+  {
+    SQLite::Database d(vers_utf8(config), SQLite::OPEN_READWRITE);
+    d.exec("INSERT INTO methode_victoire (libelle, actif, ordre, famille) VALUES "
+           "('Arrêt arbitre', 1, 0, 'KO/TKO'), ('Jeté de l''éponge', 1, 0, 'Forfait')");
+    d.exec("UPDATE methode_victoire SET famille = 'Décision' WHERE libelle = 'Abandon'");  // chosen in the editor
+  }
+  for (const char* code : {"R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9", "R10"}) inscrire(code, "Club", "Open");
+  combat("Open", "H1", 1, "R1", "R2", "R1", "Arrêt médecin");        // not in the configuration: the rule
+  combat("Open", "H2", 2, "R3", "R4", "R3", "  arrêt   ARBITRE ");   // stored KO/TKO, found without case or blanks
+  combat("Open", "H3", 3, "R5", "R6", "R5", "Jeté de l'éponge");     // stored Forfait
+  combat("Open", "H4", 4, "R7", "R8", "R7", "Abandon");              // stored Décision, not the rule's Forfait
+  combat("Open", "D1", 5, "R9", "R10", "R9", "Coup de pied retourné");  // unknown: Autre
+  const StatsPostCompetition s = _compute_stats(db, config);
+  EXPECT_EQ(s.methodes_rows, (std::vector<LigneMethode>{{"Arrêt médical", 1, "20.0%"},
+                                                         {"Autre", 1, "20.0%"},
+                                                         {"Décision", 1, "20.0%"},
+                                                         {"Forfait", 1, "20.0%"},
+                                                         {"KO/TKO", 1, "20.0%"}}));
+  EXPECT_EQ(s.taux_fin_prece_txt, "20.0% (1/5)");  // the referee's stop counts as a knock-out
+
+  // Without a readable configuration every label gets the rule.
+  const StatsPostCompetition sans = _compute_stats(db, tmp / "absente.db");
+  EXPECT_EQ(sans.methodes_rows, (std::vector<LigneMethode>{{"Autre", 3, "60.0%"},
+                                                            {"Arrêt médical", 1, "20.0%"},
+                                                            {"Forfait", 1, "20.0%"}}));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "absente.db"));
 }
 
 // Databases of other layouts: what each lacks is said in its remarks, in their order.

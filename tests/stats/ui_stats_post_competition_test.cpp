@@ -21,6 +21,8 @@
 #include "app/ui_menu.h"
 #include "competition_resultats.h"
 #include "stats/ui_stats_post_competition.h"
+#include "platform/dossiers_application.h"
+#include "store/config_globale.h"
 #include "store/gestion_bdd.h"
 #include "support/disque_plein.h"
 #include "support/fausse_plateforme.h"
@@ -101,6 +103,21 @@ TEST_F(FenetrePost, OngletsEtTables) {
             (std::vector<std::string>{"Jean E2", "Jean G2", "Jean A1", "Jean V1"}));
   EXPECT_EQ(colonne("table_uniques", 2), (std::vector<std::string>{"Femmes -57"}));
   EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// The window counts methods by the families of the user's configuration database: there, the
+// "Forfait" of the Espoir final was filed under the decisions.
+TEST_F(FenetrePost, MethodesParFamilleDeLaConfiguration) {
+  const fs::path config = get_config_db_path();
+  fs::create_directories(config.parent_path());
+  ASSERT_TRUE(initialiser_db_globale(config));
+  {
+    SQLite::Database d(vers_utf8(config), SQLite::OPEN_READWRITE);
+    d.exec("UPDATE methode_victoire SET famille = 'Décision' WHERE libelle = 'Forfait'");
+  }
+  ouvrir();
+  EXPECT_EQ(colonne("table_methodes", 0), (std::vector<std::string>{"Décision", "KO/TKO", "Non renseignée", "Soumission"}));
+  EXPECT_EQ(colonne("table_methodes", 1), (std::vector<std::string>{"2", "2", "1", "1"}));
 }
 
 TEST_F(FenetrePost, TauxTriesSurLeurValeur) {
