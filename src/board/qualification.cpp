@@ -56,14 +56,25 @@ std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_des
 // ---------------------------------------------------------------------------------------------
 // Before the questions
 
+namespace {
+
+// The winner recorded on the fight a slot destination belongs to.
+std::optional<long long> vainqueur_du_combat(SQLite::Database& db, const BracketCategorie& b, const Destination& dest) {
+  return premier_entier(db, "vainqueur", b.niveau(normaliser_niveau(*dest.niveau)));
+}
+
+}  // namespace
+
 AnalyseClic analyser_clic(const ContexteTableau& ctx, const std::string& slot) {
   AnalyseClic a;
   const auto destination = _destination_depuis_slot(slot);
   if (!destination) return a;
   try {
     auto db = ouvrir_base_existante(ctx.db_path, Acces::Lecture);
-    const CoinsBracket coins(db, BracketCategorie::sur(db, ctx.categorie, ctx.cible));
+    const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
+    const CoinsBracket coins(db, b);
     a.occupant = coins.occupant(destination->slot);
+    if (!destination->vainqueur()) a.resultat = vainqueur_du_combat(db, b, *destination);
     a.destination = destination;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Qualification : lecture du tableau impossible : " << e.what() << '\n';
@@ -175,6 +186,22 @@ int _vider_propagation_combattant_pool_et_interpool(SQLite::Database& db, const 
       lignes += vider_depuis_slot(db, b.interpool(), *entree, ancien, journal);
     }
   }
+  return lignes;
+}
+
+// The result of the destination fight, recorded before its second fighter arrived: refused unless
+// the operator agreed to clear it, then cleared with its winner's path onward.
+int vider_resultat_destination(SQLite::Database& db, const BracketCategorie& b, int nb_tailles,
+                               const DemandeQualification& d, const Destination& dest,
+                               std::vector<CelluleVidee>& journal) {
+  const auto vainqueur = vainqueur_du_combat(db, b, dest);
+  if (vainqueur != d.resultat_annule) {
+    throw Refus(vainqueur ? "le combat de destination a déjà un résultat" : "la case de destination a changé depuis l'affichage");
+  }
+  if (!vainqueur) return 0;
+  int lignes = effacer_vainqueur(db, b.niveau(normaliser_niveau(*dest.niveau)), *vainqueur, journal);
+  const auto suivante = _destination_depuis_slot(dest.slot);
+  if (suivante) lignes += _vider_propagation_combattant_pool_et_interpool(db, b, nb_tailles, suivante->slot, *vainqueur, journal);
   return lignes;
 }
 
@@ -290,6 +317,7 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     if (d.remplace) {
       r.lignes += _vider_propagation_combattant_pool_et_interpool(db, b, nb_tailles, dest->slot, *d.remplace, videes);
     }
+    if (!dest->vainqueur()) r.lignes += vider_resultat_destination(db, b, nb_tailles, d, *dest, videes);
     auto instantane = _snapshot_qualification_action(db, b, nb_tailles, d, *dest);
     instantane.cellules_videes = std::move(videes);
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);

@@ -52,11 +52,13 @@ std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_des
 // ---------------------------------------------------------------------------------------------
 // Before the questions
 
-// What the database holds at a double-clicked slot: its destination and the fighter already there
-// (for the winner box, the winner recorded on the bracket's final). No destination on error.
+// What the database holds at a double-clicked slot: its destination, the fighter already there
+// (for the winner box, the winner recorded on the bracket's final) and the winner already recorded
+// on the destination fight (a fighter let through without an opponent). No destination on error.
 struct AnalyseClic {
   std::optional<Destination> destination;
   std::optional<long long> occupant;
+  std::optional<long long> resultat;
 };
 AnalyseClic analyser_clic(const ContexteTableau& ctx, const std::string& slot);
 
@@ -125,6 +127,10 @@ struct DemandeQualification {
   // The fighter the operator agreed to replace at the destination; their path down the branch and
   // into the interpool final is cleared first, in the same transaction.
   std::optional<long long> remplace;
+  // The winner already recorded on the destination fight whose result the operator agreed to
+  // clear: the newcomer never fought them. Their path onward is cleared too, in the same
+  // transaction; without this agreement such a fight refuses the qualification.
+  std::optional<long long> resultat_annule;
 };
 
 struct ResultatQualification {
@@ -136,7 +142,8 @@ struct ResultatQualification {
 
 // Writes one qualification in one transaction and returns the snapshot that undoes it. Fails, with
 // nothing written, when the fighter is not in the source fight, when the destination holds someone
-// other than the replaced fighter (or the fighter already), or when any write changes no row.
+// other than the replaced fighter (or the fighter already), when the destination fight has a result
+// the operator did not agree to clear, or when any write changes no row.
 ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& demande);
 
 }  // namespace korvalis

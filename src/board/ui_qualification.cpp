@@ -108,13 +108,19 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   // The branch of a replaced fighter is cleared with the result itself, so that a later cancel
   // leaves it whole.
   if (analyse.occupant && !accepter_remplacement(slot, *analyse.destination)) return;
+  // A fight decided while one corner waited: the newcomer never met its winner.
+  std::optional<long long> resultat_annule;
+  if (analyse.resultat && analyse.resultat != analyse.occupant) {
+    if (!accepter_effacement_resultat(slot, *analyse.destination, *analyse.resultat)) return;
+    resultat_annule = analyse.resultat;
+  }
   Surbrillance surbrillance(board_->scene(), slot);
   const auto methode = confirmer_et_choisir_methode(slot, *analyse.destination);
   if (!methode) {
     surbrillance.restaurer();
     return;
   }
-  const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant});
+  const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant, resultat_annule});
   if (!r.succes) {
     surbrillance.restaurer();
     dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_QUALIFICATION);
@@ -143,6 +149,20 @@ bool QualificationTableau::accepter_remplacement(const std::string& slot, const 
   return dialogues().question_oui_non(board_, "Qualification avec réinitialisation", texte);
 }
 
+bool QualificationTableau::accepter_effacement_resultat(const std::string& slot, const Destination& dest,
+                                                       long long vainqueur) const {
+  std::string nom_vainqueur = "vide";
+  for (const auto& s : {std::optional<std::string>(dest.slot), _slot_adversaire(dest.slot)}) {
+    const BoiteDessinee* b = s ? board_->plan().boite(*s) : nullptr;
+    if (b && b->combattant && b->combattant->id == vainqueur) nom_vainqueur = _label_for_slot(*s);
+  }
+  const std::string texte = "Le combat suivant a déjà un résultat :\n- vainqueur : " + nom_vainqueur +
+                            "\n\nSource choisie :\n- " + _label_for_slot(slot) +
+                            "\n\nCe résultat sera effacé : ce combat reste à disputer.\nVoulez-vous vider "
+                            "automatiquement cette branche puis continuer ?";
+  return dialogues().question_oui_non_defaut_non(board_, "Qualification avec réinitialisation", texte);
+}
+
 std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_choisir_methode(const std::string& slot,
                                                                                             const Destination& dest) const {
   const auto adversaire = _slot_adversaire(slot);
@@ -153,7 +173,8 @@ std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_cho
     const std::string texte = "Attention : " + nom_aff + " n'a pas d'adversaire dans ce combat.\n\nCase adverse : " +
                               (adversaire ? _label_for_slot(*adversaire) : std::string("vide")) +
                               "\n\nConfirmer malgré tout la qualification " + _libelle_tour_depuis_slot(dest.slot) + " ?";
-    if (!dialogues().question_oui_non(board_, "Confirmation requise", texte)) return std::nullopt;
+    // Letting a fighter through alone is rarely meant: Return says no.
+    if (!dialogues().question_oui_non_defaut_non(board_, "Confirmation requise", texte)) return std::nullopt;
   }
   const auto choix = demander_methode_victoire(board_, db_config_, db_path_);
   if (!choix) return std::nullopt;

@@ -42,6 +42,8 @@ class QualificationTableau : public QObject {
   std::optional<long long> fighter_id(const ContexteTableau& ctx, const std::string& slot) const;
   // "Yes" to replacing the fighter already at the destination.
   bool accepter_remplacement(const std::string& slot, const Destination& dest) const;
+  // "Yes" to clearing the result already recorded on the destination fight, won by `vainqueur`.
+  bool accepter_effacement_resultat(const std::string& slot, const Destination& dest, long long vainqueur) const;
   // The lone fighter's confirmation, then the victory method: none when the operator stops; an
   // empty method when the winner is to be recorded without one.
   std::optional<std::optional<std::string>> confirmer_et_choisir_methode(const std::string& slot,

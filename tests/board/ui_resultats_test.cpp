@@ -220,11 +220,46 @@ TEST_F(ResultatsUi, SansAdversaireConfirmationDemandee) {
   EXPECT_EQ(dialogues.appels()[0].texte,
             "Attention : NOM1 Prénom n'a pas d'adversaire dans ce combat.\n\nCase adverse : vide\n\n"
             "Confirmer malgré tout la qualification en finale ?");
+  EXPECT_TRUE(dialogues.appels()[0].non_par_defaut);
   EXPECT_EQ(dump_combats(c.db()), avant);
   dialogues.repondre(true);
   ReponseMethode reponse(std::string("(Ne pas renseigner)"));
   double_clic("DR1");
   EXPECT_EQ(c.occupant(ctx(), "FR1"), c.occupant(ctx(), "DR1"));
+}
+
+// D1 was won by a fighter let through alone; Q2's winner then arrives in DB1. The board asks before
+// clearing that result ("Non" by default) and writes nothing on "no".
+TEST_F(ResultatsUi, VainqueurVersUnCombatDejaDecideDemandeAvantDEffacer) {
+  ASSERT_TRUE(c.gagner(ctx(), "QR1").succes);
+  ASSERT_TRUE(c.gagner(ctx(), "DR1").succes);
+  const auto seul = c.occupant(ctx(), "DR1");
+  const auto nouveau = c.occupant(ctx(), "QR2");
+  ouvrir();
+  const auto avant = dump_combats(c.db());
+  dialogues.repondre(false);
+  double_clic("QR2");
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.appels()[0].titre, "Qualification avec réinitialisation");
+  EXPECT_EQ(dialogues.appels()[0].texte,
+            "Le combat suivant a déjà un résultat :\n- vainqueur : NOM1 Prénom (Club A)\n\nSource choisie :\n- " +
+                board->qualification()->_label_for_slot("QR2") +
+                "\n\nCe résultat sera effacé : ce combat reste à disputer.\nVoulez-vous vider automatiquement cette "
+                "branche puis continuer ?");
+  EXPECT_TRUE(dialogues.appels()[0].non_par_defaut);
+  EXPECT_EQ(dump_combats(c.db()), avant);
+
+  dialogues.repondre(true);
+  {
+    ReponseMethode reponse(std::string("(Ne pas renseigner)"));
+    double_clic("QR2");
+    ASSERT_TRUE(reponse.vue());
+  }
+  EXPECT_EQ(c.occupant(ctx(), "DB1"), nouveau);
+  EXPECT_EQ(c.occupant(ctx(), "DR1"), seul);
+  EXPECT_FALSE(c.occupant(ctx(), "FR1"));
+  EXPECT_EQ(dump_combats(c.db()).at(c.id_combat(ctx(), "D1")).at("vainqueur"), "NULL");
+  EXPECT_EQ(dialogues.appels(Genre::Erreur).size(), 0u);
 }
 
 TEST_F(ResultatsUi, EchecsDeQualificationEtDAnnulationDitsALOperateur) {
