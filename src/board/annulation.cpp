@@ -96,6 +96,12 @@ void verifier_colonnes(const BracketCategorie& b, const InstantaneQualification&
 
 }  // namespace
 
+std::string texte_echec_annulation(const std::string& erreur, const std::string& libelle) {
+  std::string texte = TEXTE_ECHEC_ANNULATION + erreur;
+  if (!libelle.empty()) texte += "\n\nRésultat concerné : " + libelle + ". Il est retiré de l'historique.";
+  return texte;
+}
+
 ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s) {
   ResultatAnnulation r;
   try {
@@ -123,18 +129,15 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
 HistoriqueQualifications::Annulation HistoriqueQualifications::annuler_derniere(const std::filesystem::path& db_path,
                                                                                 const std::string& categorie_affichee) {
   if (pile_.empty()) return {};
-  InstantaneQualification s = std::move(pile_.back());
+  Entree e = std::move(pile_.back());
   pile_.pop_back();
-  if (s.categorie != categorie_affichee) {
+  if (e.instantane.categorie != categorie_affichee) {
     pile_.clear();
     return {};
   }
-  const ResultatAnnulation r = annuler_qualification(db_path, s);
-  if (!r.succes) {
-    pile_.clear();
-    return {Issue::Echec, 0, r.erreur};
-  }
-  return {Issue::Annulee, r.lignes, {}};
+  const ResultatAnnulation r = annuler_qualification(db_path, e.instantane);
+  if (!r.succes) return {Issue::Echec, 0, r.erreur, std::move(e.libelle)};
+  return {Issue::Annulee, r.lignes, {}, std::move(e.libelle)};
 }
 
 }  // namespace korvalis

@@ -16,6 +16,9 @@ namespace korvalis {
 
 inline constexpr const char* TEXTE_ECHEC_ANNULATION = "Impossible d'annuler la qualification : ";
 
+// The error box of a failed undo: the cause, then which result stays as it is.
+std::string texte_echec_annulation(const std::string& erreur, const std::string& libelle);
+
 struct ResultatAnnulation {
   bool succes = false;
   int lignes = 0;      // rows written, summed over the steps (a row written by two steps counts twice)
@@ -33,20 +36,26 @@ class HistoriqueQualifications {
     Issue issue = Issue::Rien;
     int lignes = 0;
     std::string erreur;
+    std::string libelle;  // the result taken back, or the one that could not be
   };
 
-  void empiler(InstantaneQualification s) { pile_.push_back(std::move(s)); }
+  // `libelle` names the result to the operator (libelle_resultat).
+  void empiler(InstantaneQualification s, std::string libelle = {}) { pile_.push_back({std::move(s), std::move(libelle)}); }
   void vider() { pile_.clear(); }
   bool vide() const { return pile_.empty(); }
   std::size_t taille() const { return pile_.size(); }
 
   // Undoes the newest snapshot. Nothing when the list is empty; a snapshot of another category
-  // than the one on screen empties the list silently. A failed undo empties the list too: the
-  // older snapshots were taken over the state the failed one could not restore.
+  // than the one on screen empties the list silently. A failed undo drops that snapshot alone:
+  // each older one re-checks its own rows when its turn comes, so what still can be undone stays.
   Annulation annuler_derniere(const std::filesystem::path& db_path, const std::string& categorie_affichee);
 
  private:
-  std::vector<InstantaneQualification> pile_;
+  struct Entree {
+    InstantaneQualification instantane;
+    std::string libelle;
+  };
+  std::vector<Entree> pile_;
 };
 
 }  // namespace korvalis

@@ -53,6 +53,11 @@ std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_des
   }
 }
 
+std::string libelle_resultat(const std::string& nom_affiche, std::string_view source_slot) {
+  const auto dest = _destination_depuis_slot(source_slot);
+  return nom_affiche + " " + _libelle_tour_depuis_slot(dest ? std::optional<std::string>(dest->slot) : std::nullopt);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Before the questions
 

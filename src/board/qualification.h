@@ -48,6 +48,9 @@ std::optional<Destination> _destination_depuis_slot(std::string_view slot);
 std::optional<std::string> _slot_adversaire(std::string_view slot);
 // "comme vainqueur", "en finale", "en demi-finale", "en quart de finale" or "au tour suivant".
 std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_destination);
+// How the board names one result to the operator: the winner's display name and the round he
+// reached from `source_slot`, "DUPONT Jean en demi-finale".
+std::string libelle_resultat(const std::string& nom_affiche, std::string_view source_slot);
 
 // ---------------------------------------------------------------------------------------------
 // Before the questions

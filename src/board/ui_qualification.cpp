@@ -103,6 +103,8 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
     dialogues().avertissement(board_, "Qualification", "Aucun combattant dans cette case.");
     return;
   }
+  // Named now: the questions below may let the board redraw.
+  const std::string libelle = libelle_resultat(nom_affiche(*board_->plan().boite(slot)->combattant), slot);
   const AnalyseClic analyse = analyser_clic(ctx, slot);
   if (!analyse.destination || analyse.occupant == id) return;  // nowhere to go, or already recorded
   // The branch of a replaced fighter is cleared with the result itself, so that a later cancel
@@ -126,7 +128,7 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
     dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_QUALIFICATION);
     return;
   }
-  if (r.instantane) undo_stack_.empiler(*r.instantane);
+  if (r.instantane) undo_stack_.empiler(*r.instantane, libelle);
   maj_bouton_annuler();
   board_->dessiner();
 }
@@ -168,8 +170,8 @@ std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_cho
   const auto adversaire = _slot_adversaire(slot);
   const BoiteDessinee* boite_adverse = adversaire ? board_->plan().boite(*adversaire) : nullptr;
   if (!boite_adverse || !boite_adverse->combattant || boite_adverse->combattant->id == 0) {
-    const auto& combattant = board_->plan().boite(slot)->combattant;
-    const std::string nom_aff = combattant ? nom_affiche(*combattant) : "ce combattant";
+    const BoiteDessinee* boite = board_->plan().boite(slot);
+    const std::string nom_aff = boite && boite->combattant ? nom_affiche(*boite->combattant) : "ce combattant";
     const std::string texte = "Attention : " + nom_aff + " n'a pas d'adversaire dans ce combat.\n\nCase adverse : " +
                               (adversaire ? _label_for_slot(*adversaire) : std::string("vide")) +
                               "\n\nConfirmer malgré tout la qualification " + _libelle_tour_depuis_slot(dest.slot) + " ?";
@@ -184,7 +186,7 @@ std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_cho
 void QualificationTableau::annuler_derniere_qualification() {
   const auto a = undo_stack_.annuler_derniere(db_path_, board_->navigation().categorie());
   if (a.issue == HistoriqueQualifications::Issue::Echec) {
-    dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_ANNULATION + a.erreur);
+    dialogues().erreur(board_, "Erreur", texte_echec_annulation(a.erreur, a.libelle));
   }
   if (a.issue != HistoriqueQualifications::Issue::Rien) board_->dessiner();
   maj_bouton_annuler();

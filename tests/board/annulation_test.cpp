@@ -116,18 +116,21 @@ TEST(Annulation, FinaleDePoolRetireLeVainqueurDeLInterpool) {
   EXPECT_EQ(dump_combats(c.db()).at(c.id_combat(pool2, "F")).at("methode"), "NULL");
 }
 
-// An undo after the board changed under it writes nothing, says why and forgets the history.
+// An undo after the board changed under it writes nothing, says why and which result, and drops
+// that entry alone: the older one re-checks its own rows and is undone when they still hold it.
 TEST(Annulation, RefuseeQuandLeTableauAChangeDepuis) {
   struct Cas {
     const char* quoi;
     std::function<void(CompetitionResultats&, const ContexteTableau&)> changer;
+    Issue plus_ancien;  // the undo of QR2's result, next
   };
   const std::vector<Cas> cas = {
-      {"porté plus loin", [](CompetitionResultats& c, const ContexteTableau& ctx) { ASSERT_TRUE(c.gagner(ctx, "DR1").succes); }},
-      {"nouveau dispatch", [](CompetitionResultats& c, const ContexteTableau&) { c.dispatcher({{"A"}}); }},
+      {"porté plus loin", [](CompetitionResultats& c, const ContexteTableau& ctx) { ASSERT_TRUE(c.gagner(ctx, "DR1").succes); },
+       Issue::Echec},
+      {"nouveau dispatch", [](CompetitionResultats& c, const ContexteTableau&) { c.dispatcher({{"A"}}); }, Issue::Echec},
       {"case modifiée", [](CompetitionResultats& c, const ContexteTableau&) {
          c.executer("UPDATE combats SET id_rouge = NULL WHERE niveau = 'D1'");
-       }},
+       }, Issue::Annulee},
   };
   for (const auto& k : cas) {
     SCOPED_TRACE(k.quoi);
@@ -139,14 +142,21 @@ TEST(Annulation, RefuseeQuandLeTableauAChangeDepuis) {
     for (const char* slot : {"QR2", "QR1"}) {
       const auto r = c.gagner(ctx, slot);
       ASSERT_TRUE(r.succes);
-      h.empiler(*r.instantane);
+      h.empiler(*r.instantane, std::string("vainqueur de ") + slot);
     }
     k.changer(c, ctx);
     const auto avant = dump_combats(c.db());
     const auto a = h.annuler_derniere(c.db(), "A");
     EXPECT_EQ(a.issue, Issue::Echec);
     EXPECT_NE(a.erreur.find("le tableau a changé depuis ce résultat"), std::string::npos) << a.erreur;
+    EXPECT_EQ(a.libelle, "vainqueur de QR1");
     EXPECT_EQ(dump_combats(c.db()), avant);
+    ASSERT_EQ(h.taille(), 1u);
+    const auto b = h.annuler_derniere(c.db(), "A");
+    EXPECT_EQ(b.issue, k.plus_ancien) << b.erreur;
+    EXPECT_EQ(b.libelle, "vainqueur de QR2");
+    if (k.plus_ancien == Issue::Echec) EXPECT_EQ(dump_combats(c.db()), avant);
+    else EXPECT_FALSE(c.occupant(ctx, "DB1"));
     EXPECT_TRUE(h.vide());
   }
 }
@@ -200,6 +210,13 @@ TEST(Annulation, FinaleF1RetrouveVainqueurEtMethode) {
   const auto a = annuler_qualification(c.db(), *r.instantane);
   ASSERT_TRUE(a.succes) << a.erreur;
   EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
+TEST(Annulation, TexteDEchecNommeLeResultat) {
+  EXPECT_EQ(texte_echec_annulation("le tableau a changé depuis ce résultat (case DR1)", "DUPONT Jean en demi-finale"),
+            "Impossible d'annuler la qualification : le tableau a changé depuis ce résultat (case DR1)\n\n"
+            "Résultat concerné : DUPONT Jean en demi-finale. Il est retiré de l'historique.");
+  EXPECT_EQ(texte_echec_annulation("disque", ""), "Impossible d'annuler la qualification : disque");
 }
 
 TEST(Annulation, PanneEnCoursDAnnulationNeLaisseRien) {

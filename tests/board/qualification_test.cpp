@@ -49,6 +49,9 @@ TEST(ReglesSlots, DestinationNiveauColonneAdversaireEtTour) {
   for (const char* sans : {"VAINQUEUR", "", "QR"}) EXPECT_FALSE(_slot_adversaire(sans)) << sans;
   EXPECT_EQ(_libelle_tour_depuis_slot(std::nullopt), "au tour suivant");
   EXPECT_EQ(_libelle_tour_depuis_slot(std::string("HR1")), "au tour suivant");
+  EXPECT_EQ(libelle_resultat("DUPONT Jean", "QB4"), "DUPONT Jean en demi-finale");
+  EXPECT_EQ(libelle_resultat("DUPONT Jean", "HR3"), "DUPONT Jean en quart de finale");
+  EXPECT_EQ(libelle_resultat("DUPONT Jean", "FB1"), "DUPONT Jean comme vainqueur");
 }
 
 // For every size: the first fight with two fighters is won by its red fighter. Exactly the source

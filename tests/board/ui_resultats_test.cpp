@@ -288,6 +288,8 @@ TEST_F(ResultatsUi, EchecsDeQualificationEtDAnnulationDitsALOperateur) {
   ASSERT_EQ(dialogues.appels().size(), 2u);
   EXPECT_EQ(dialogues.appels()[1].titre, "Erreur");
   EXPECT_EQ(dialogues.appels()[1].texte.rfind("Impossible d'annuler la qualification : ", 0), 0u);
+  EXPECT_NE(dialogues.appels()[1].texte.find("Résultat concerné : NOM1 Prénom en demi-finale."), std::string::npos)
+      << dialogues.appels()[1].texte;
   EXPECT_EQ(dump_combats(c.db()), porte);
   EXPECT_FALSE(annulation_possible());
 }
