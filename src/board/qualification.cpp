@@ -231,6 +231,7 @@ std::vector<LigneFinale> lire_finales(SQLite::Database& db, const BracketCategor
 InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, const BracketCategorie& b, int nb_tailles,
                                                        const DemandeQualification& d, const Destination& dest) {
   InstantaneQualification s;
+  s.demande = d;
   s.categorie = b.categorie;
   s.fighter_id = d.fighter_id;
   s.cible = b.cible;
@@ -240,6 +241,8 @@ InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, con
     const ConditionSql source = b.niveau(*s.source_niveau);
     s.old_source_vainqueur = premier_entier(db, "vainqueur", source);
     s.old_source_methode = premier_texte(db, "methode", source);
+    s.source_rouge = premier_entier(db, b.colonnes.id_rouge, source);
+    s.source_bleu = premier_entier(db, b.colonnes.id_bleu, source);
   }
   s.dest = dest;
   if (dest.vainqueur()) {
@@ -302,9 +305,9 @@ int ecrire_qualification(SQLite::Database& db, const BracketCategorie& b, int nb
   return lignes;
 }
 
-}  // namespace
-
-ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& d) {
+// One qualification in one transaction; with `attendu` (a redo), only over the rows that snapshot found.
+ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const DemandeQualification& d,
+                                        const InstantaneQualification* attendu) {
   ResultatQualification r;
   const auto dest = _destination_depuis_slot(d.source_slot);
   if (d.fighter_id <= 0 || !dest) {
@@ -325,6 +328,7 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     if (!dest->vainqueur()) r.lignes += vider_resultat_destination(db, b, nb_tailles, d, *dest, videes);
     auto instantane = _snapshot_qualification_action(db, b, nb_tailles, d, *dest);
     instantane.cellules_videes = std::move(videes);
+    if (attendu && instantane != *attendu) throw Refus("le tableau a changé depuis l'annulation de ce résultat");
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);
     t.commit();
     r.instantane = std::move(instantane);
@@ -338,6 +342,16 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     std::cerr << "❌ Qualification refusée (" << ctx.categorie << ", " << d.source_slot << ") : " << r.erreur << '\n';
   }
   return r;
+}
+
+}  // namespace
+
+ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& d) {
+  return qualifier_en_base(ctx, d, nullptr);
+}
+
+ResultatQualification retablir_qualification(const fs::path& db_path, const InstantaneQualification& s) {
+  return qualifier_en_base({db_path, s.categorie, s.cible}, s.demande, &s);
 }
 
 }  // namespace korvalis

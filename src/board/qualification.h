@@ -100,6 +100,20 @@ struct CelluleVidee {
   bool operator==(const CelluleVidee&) const = default;
 };
 
+struct DemandeQualification {
+  long long fighter_id = 0;
+  std::string source_slot;
+  std::optional<std::string> methode;  // none: the winner is recorded without a method
+  // The fighter the operator agreed to replace at the destination; their path down the branch and
+  // into the interpool final is cleared first, in the same transaction.
+  std::optional<long long> remplace;
+  // The winner already recorded on the destination fight whose result the operator agreed to
+  // clear: the newcomer never fought them. Their path onward is cleared too, in the same
+  // transaction; without this agreement such a fight refuses the qualification.
+  std::optional<long long> resultat_annule;
+  bool operator==(const DemandeQualification&) const = default;
+};
+
 struct InstantaneQualification {
   std::string categorie;
   long long fighter_id = 0;
@@ -108,6 +122,9 @@ struct InstantaneQualification {
   std::optional<std::string> source_niveau;
   std::optional<long long> old_source_vainqueur;
   std::optional<std::string> old_source_methode;
+  // The source fight's corners: a redo puts the result back only between the same two fighters.
+  std::optional<long long> source_rouge;
+  std::optional<long long> source_bleu;
   Destination dest;
   std::string dest_col_db;        // slot destination: the corner column in the table's spelling
   std::string dest_niveau_norm;   // and its level, any final level written "F"
@@ -120,21 +137,11 @@ struct InstantaneQualification {
   // What the clearing of a replaced fighter emptied, so that the undo gives back the state before
   // the click, the replaced fighter included.
   std::vector<CelluleVidee> cellules_videes;
+  // The request the result answered: a redo replays it.
+  DemandeQualification demande;
   bool operator==(const InstantaneQualification&) const = default;
 };
 
-struct DemandeQualification {
-  long long fighter_id = 0;
-  std::string source_slot;
-  std::optional<std::string> methode;  // none: the winner is recorded without a method
-  // The fighter the operator agreed to replace at the destination; their path down the branch and
-  // into the interpool final is cleared first, in the same transaction.
-  std::optional<long long> remplace;
-  // The winner already recorded on the destination fight whose result the operator agreed to
-  // clear: the newcomer never fought them. Their path onward is cleared too, in the same
-  // transaction; without this agreement such a fight refuses the qualification.
-  std::optional<long long> resultat_annule;
-};
 
 struct ResultatQualification {
   bool succes = false;
@@ -148,5 +155,11 @@ struct ResultatQualification {
 // other than the replaced fighter (or the fighter already), when the destination fight has a result
 // the operator did not agree to clear, or when any write changes no row.
 ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& demande);
+
+// Enters again, after its undo, the result of the snapshot: its request replayed by the same
+// qualification, in the bracket where it was entered, with the same checks. Refused, with nothing
+// written, unless the rows are exactly as the snapshot found them (the undo left them so; another
+// board, a swap or a new draw may have changed them since).
+ResultatQualification retablir_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s);
 
 }  // namespace korvalis

@@ -138,6 +138,8 @@ void CorrectionsTableau::echanger(const std::string& slot_a, const std::string& 
     return;
   }
   std::cout << "✅ Interversion " << slot_a << " / " << slot_b << " : " << r.lignes << " ligne(s) modifiée(s)\n";
+  // Undone results waiting for a redo were entered between the fighters as they were.
+  board_->qualification()->oublier_categorie();
   board_->dessiner();
 }
 
@@ -171,6 +173,7 @@ void CorrectionsTableau::relancer() {
   }
   const CibleBracket cible = board_->navigation().cible();
   if (!_tirage_complet_ui()) return;
+  board_->qualification()->oublier_categorie();
   _clear_swap_selection();
   // The bracket on screen stays on screen, with the mode and pool boxes read again.
   board_->refresh_pool_ui_for_category(false);

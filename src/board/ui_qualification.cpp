@@ -3,6 +3,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QPen>
 #include <QTimer>
 
@@ -63,12 +64,14 @@ class Surbrillance {
 }  // namespace
 
 QualificationTableau::QualificationTableau(VisualisationTableau* board, std::filesystem::path db_path,
-                                           std::filesystem::path db_config, GradientCanvasButton* bouton_annuler)
+                                           std::filesystem::path db_config, GradientCanvasButton* bouton_annuler,
+                                           QLabel* ligne_statut)
     : QObject(board),
       board_(board),
       db_path_(std::move(db_path)),
       db_config_(std::move(db_config)),
-      bouton_annuler_(bouton_annuler) {
+      bouton_annuler_(bouton_annuler),
+      ligne_statut_(ligne_statut) {
   maj_bouton_annuler();
 }
 
@@ -129,6 +132,7 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
     return;
   }
   if (r.instantane) undo_stack_.empiler(*r.instantane, libelle);
+  afficher_statut({});  // it spoke of an undo or redo before this result
   maj_bouton_annuler();
   board_->dessiner();
 }
@@ -184,21 +188,47 @@ std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_cho
 }
 
 void QualificationTableau::annuler_derniere_qualification() {
-  const auto a = undo_stack_.annuler_derniere(db_path_, board_->navigation().categorie());
-  if (a.issue == HistoriqueQualifications::Issue::Echec) {
-    dialogues().erreur(board_, "Erreur", texte_echec_annulation(a.erreur, a.libelle));
+  apres_operation(undo_stack_.annuler_derniere(db_path_, board_->navigation().categorie()), false);
+}
+
+void QualificationTableau::retablir_derniere_qualification() {
+  apres_operation(undo_stack_.retablir_derniere(db_path_, board_->navigation().categorie()), true);
+}
+
+void QualificationTableau::apres_operation(const HistoriqueQualifications::Operation& op, bool retablissement) {
+  using Issue = HistoriqueQualifications::Issue;
+  if (op.issue == Issue::Echec) {
+    afficher_statut({});
+    dialogues().erreur(board_, "Erreur", retablissement ? texte_echec_retablissement(op.erreur, op.libelle)
+                                                        : texte_echec_annulation(op.erreur, op.libelle));
+  } else if (op.issue != Issue::Rien) {
+    afficher_statut(texte_statut(op));
   }
-  if (a.issue != HistoriqueQualifications::Issue::Rien) board_->dessiner();
+  if (op.issue != Issue::Rien) board_->dessiner();
   maj_bouton_annuler();
+}
+
+void QualificationTableau::afficher_statut(const std::string& texte) {
+  if (ligne_statut_) ligne_statut_->setText(qstr(texte));
 }
 
 void QualificationTableau::maj_bouton_annuler() {
   if (!bouton_annuler_) return;
-  bouton_annuler_->configure(OptionsBouton{.state = std::string(undo_stack_.vide() ? "disabled" : ETAT_NORMAL)});
+  const bool possible = undo_stack_.peut_annuler(board_->navigation().categorie());
+  bouton_annuler_->configure(OptionsBouton{.state = std::string(possible ? ETAT_NORMAL : "disabled")});
 }
 
-void QualificationTableau::vider() {
-  undo_stack_.vider();
+bool QualificationTableau::retablissement_possible() const {
+  return undo_stack_.peut_retablir(board_->navigation().categorie());
+}
+
+void QualificationTableau::apres_changement_categorie() {
+  afficher_statut({});
+  maj_bouton_annuler();
+}
+
+void QualificationTableau::oublier_categorie() {
+  undo_stack_.oublier(board_->navigation().categorie());
   maj_bouton_annuler();
 }
 
