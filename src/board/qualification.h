@@ -17,6 +17,10 @@ namespace korvalis {
 
 inline constexpr const char* TEXTE_ECHEC_QUALIFICATION = "Impossible de qualifier en base.";
 
+// A failure text of the board followed by its cause in French (raison_erreur, or the board's own
+// refusal): "Impossible de qualifier en base.\nCause : …". The text alone when there is no cause.
+std::string avec_cause(std::string_view texte, const std::string& cause);
+
 // The bracket on screen: where a qualification writes.
 struct ContexteTableau {
   std::filesystem::path db_path;
@@ -146,7 +150,7 @@ struct InstantaneQualification {
 struct ResultatQualification {
   bool succes = false;
   int lignes = 0;      // rows written, summed over the steps (a row written by two steps counts twice)
-  std::string erreur;  // why it failed (the console's line; the operator sees TEXTE_ECHEC_QUALIFICATION)
+  std::string erreur;  // why it failed, in French (shown after TEXTE_ECHEC_QUALIFICATION)
   std::optional<InstantaneQualification> instantane;
 };
 

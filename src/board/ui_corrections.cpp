@@ -134,7 +134,7 @@ void CorrectionsTableau::echanger(const std::string& slot_a, const std::string& 
   const NavigationTableau& nav = board_->navigation();
   const auto r = _swap_slots_bdd({db_path_, nav.categorie(), nav.cible()}, slot_a, slot_b);
   if (!r.succes) {
-    dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_INTERVERSION);
+    dialogues().erreur(board_, "Erreur", avec_cause(TEXTE_ECHEC_INTERVERSION, r.erreur));
     return;
   }
   std::cout << "✅ Interversion " << slot_a << " / " << slot_b << " : " << r.lignes << " ligne(s) modifiée(s)\n";
@@ -168,7 +168,7 @@ void CorrectionsTableau::relancer() {
     dialogues().avertissement(board_, TITRE_COMPETITION_COMMENCEE, TEXTE_RELANCE_VERROUILLEE);
     return;
   }
-  if (!dialogues().question_oui_non(board_, "Relancer", "Relancer le tirage (ré-écrase les IDs dans les combats) ?")) {
+  if (!dialogues().question_oui_non(board_, "Relancer", TEXTE_QUESTION_RELANCE)) {
     return;
   }
   const CibleBracket cible = board_->navigation().cible();

@@ -128,7 +128,7 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant, resultat_annule});
   if (!r.succes) {
     surbrillance.restaurer();
-    dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_QUALIFICATION);
+    dialogues().erreur(board_, "Erreur", avec_cause(TEXTE_ECHEC_QUALIFICATION, r.erreur));
     return;
   }
   if (r.instantane) undo_stack_.empiler(*r.instantane, libelle);

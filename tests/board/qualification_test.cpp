@@ -52,6 +52,9 @@ TEST(ReglesSlots, DestinationNiveauColonneAdversaireEtTour) {
   EXPECT_EQ(libelle_resultat("DUPONT Jean", "QB4"), "DUPONT Jean en demi-finale");
   EXPECT_EQ(libelle_resultat("DUPONT Jean", "HR3"), "DUPONT Jean en quart de finale");
   EXPECT_EQ(libelle_resultat("DUPONT Jean", "FB1"), "DUPONT Jean comme vainqueur");
+  EXPECT_EQ(avec_cause(TEXTE_ECHEC_QUALIFICATION, "Disque plein (database or disk is full)"),
+            "Impossible de qualifier en base.\nCause : Disque plein (database or disk is full)");
+  EXPECT_EQ(avec_cause(TEXTE_ECHEC_QUALIFICATION, ""), "Impossible de qualifier en base.");
 }
 
 // For every size: the first fight with two fighters is won by its red fighter. Exactly the source

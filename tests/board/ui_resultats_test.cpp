@@ -278,7 +278,8 @@ TEST_F(ResultatsUi, EchecsDeQualificationEtDAnnulationDitsALOperateur) {
   }
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.appels()[0].titre, "Erreur");
-  EXPECT_EQ(dialogues.appels()[0].texte, "Impossible de qualifier en base.");
+  EXPECT_EQ(dialogues.appels()[0].texte.rfind("Impossible de qualifier en base.\nCause : ", 0), 0u) << dialogues.appels()[0].texte;
+  EXPECT_NE(dialogues.appels()[0].texte.find("disque"), std::string::npos) << dialogues.appels()[0].texte;
   EXPECT_EQ(dump_combats(c.db()), avant);
   // Another board carried the fighter on: the undo is refused and the history forgotten.
   c.executer("DROP TRIGGER panne");
