@@ -206,7 +206,7 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
 VisualisationTableau::~VisualisationTableau() = default;
 
 void VisualisationTableau::lier_raccourcis() {
-  // Each board has its own keys: a Ctrl+Z in one board never undoes a result shown in another.
+  // Each board has its own keys: a Ctrl+Z (or a redo) in one board never touches a result shown in another.
   raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { annuler_derniere_qualification(); });
   const auto retablir = [this] { retablir_derniere_qualification(); };
   raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), retablir);
