@@ -96,6 +96,34 @@ void verifier_colonnes(const BracketCategorie& b, const InstantaneQualification&
 
 }  // namespace
 
+namespace {
+
+std::string avec_libelle(std::string texte, const std::string& libelle) {
+  if (!libelle.empty()) texte += "\n\nRésultat concerné : " + libelle + ". Il est retiré de l'historique.";
+  return texte;
+}
+
+}  // namespace
+
+std::string texte_echec_annulation(const std::string& erreur, const std::string& libelle) {
+  return avec_libelle(TEXTE_ECHEC_ANNULATION + erreur, libelle);
+}
+
+std::string texte_echec_retablissement(const std::string& erreur, const std::string& libelle) {
+  return avec_libelle(TEXTE_ECHEC_RETABLISSEMENT + erreur, libelle);
+}
+
+std::string texte_statut(const HistoriqueQualifications::Operation& op) {
+  if (op.libelle.empty()) return {};
+  switch (op.issue) {
+    case HistoriqueQualifications::Issue::Annulee: return "Annulé : " + op.libelle;
+    case HistoriqueQualifications::Issue::Retablie: return "Rétabli : " + op.libelle;
+    case HistoriqueQualifications::Issue::Echec:
+    case HistoriqueQualifications::Issue::Rien: break;
+  }
+  return {};
+}
+
 ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s) {
   ResultatAnnulation r;
   try {
@@ -120,21 +148,52 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
   return r;
 }
 
-HistoriqueQualifications::Annulation HistoriqueQualifications::annuler_derniere(const std::filesystem::path& db_path,
-                                                                                const std::string& categorie_affichee) {
-  if (pile_.empty()) return {};
-  InstantaneQualification s = std::move(pile_.back());
-  pile_.pop_back();
-  if (s.categorie != categorie_affichee) {
-    pile_.clear();
-    return {};
-  }
-  const ResultatAnnulation r = annuler_qualification(db_path, s);
-  if (!r.succes) {
-    pile_.clear();
-    return {Issue::Echec, 0, r.erreur};
-  }
-  return {Issue::Annulee, r.lignes, {}};
+void HistoriqueQualifications::empiler(InstantaneQualification s, std::string libelle) {
+  Listes& l = categories_[s.categorie];
+  l.retablissables.clear();
+  l.annulables.push_back({std::move(s), std::move(libelle)});
+}
+
+std::size_t HistoriqueQualifications::taille() const {
+  std::size_t n = 0;
+  for (const auto& [categorie, l] : categories_) n += l.annulables.size();
+  return n;
+}
+
+bool HistoriqueQualifications::peut_annuler(const std::string& categorie) const {
+  const auto it = categories_.find(categorie);
+  return it != categories_.end() && !it->second.annulables.empty();
+}
+
+bool HistoriqueQualifications::peut_retablir(const std::string& categorie) const {
+  const auto it = categories_.find(categorie);
+  return it != categories_.end() && !it->second.retablissables.empty();
+}
+
+HistoriqueQualifications::Operation HistoriqueQualifications::annuler_derniere(const std::filesystem::path& db_path,
+                                                                               const std::string& categorie) {
+  if (!peut_annuler(categorie)) return {};
+  Listes& l = categories_[categorie];
+  Entree e = std::move(l.annulables.back());
+  l.annulables.pop_back();
+  const ResultatAnnulation r = annuler_qualification(db_path, e.instantane);
+  if (!r.succes) return {Issue::Echec, 0, r.erreur, std::move(e.libelle)};
+  Operation op{Issue::Annulee, r.lignes, {}, e.libelle};
+  l.retablissables.push_back(std::move(e));
+  return op;
+}
+
+HistoriqueQualifications::Operation HistoriqueQualifications::retablir_derniere(const std::filesystem::path& db_path,
+                                                                                const std::string& categorie) {
+  if (!peut_retablir(categorie)) return {};
+  Listes& l = categories_[categorie];
+  Entree e = std::move(l.retablissables.back());
+  l.retablissables.pop_back();
+  const ResultatQualification r = retablir_qualification(db_path, e.instantane);
+  if (!r.succes || !r.instantane) return {Issue::Echec, 0, r.erreur, std::move(e.libelle)};
+  // The fresh snapshot equals the old one; it is the one the next undo checks against.
+  l.annulables.push_back({*r.instantane, e.libelle});
+  return {Issue::Retablie, r.lignes, {}, std::move(e.libelle)};
 }
 
 }  // namespace korvalis

@@ -3,10 +3,10 @@
 // transaction that first checks the rows still hold what the qualification wrote (another board, a
 // new draw or a new dispatch may have changed them since) and then puts back exactly the values the
 // snapshot recorded, a replaced fighter's cleared path included; it writes nothing when anything
-// differs. The history belongs to the category
-// on screen and is never stored.
+// differs. The history is kept per category for the board's lifetime and is never stored.
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,11 @@
 namespace korvalis {
 
 inline constexpr const char* TEXTE_ECHEC_ANNULATION = "Impossible d'annuler la qualification : ";
+inline constexpr const char* TEXTE_ECHEC_RETABLISSEMENT = "Impossible de rétablir la qualification : ";
+
+// The error box of a failed undo or redo: the cause, then which result stays as it is.
+std::string texte_echec_annulation(const std::string& erreur, const std::string& libelle);
+std::string texte_echec_retablissement(const std::string& erreur, const std::string& libelle);
 
 struct ResultatAnnulation {
   bool succes = false;
@@ -25,28 +30,53 @@ struct ResultatAnnulation {
 // Puts back what the qualification of the snapshot overwrote, in the bracket where it was entered.
 ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s);
 
-// The undo list of one board: snapshots, newest last, with no size limit.
+// The undo and redo lists of one board, one pair per category, kept while the organiser looks at
+// other categories. Each entry is one result, undone (and redone) in the bracket where it was
+// entered; no size limit.
 class HistoriqueQualifications {
  public:
-  enum class Issue { Rien, Annulee, Echec };
-  struct Annulation {
+  enum class Issue { Rien, Annulee, Retablie, Echec };
+  struct Operation {
     Issue issue = Issue::Rien;
     int lignes = 0;
     std::string erreur;
+    std::string libelle;  // the result taken back or put back, or the one that could not be
   };
 
-  void empiler(InstantaneQualification s) { pile_.push_back(std::move(s)); }
-  void vider() { pile_.clear(); }
-  bool vide() const { return pile_.empty(); }
-  std::size_t taille() const { return pile_.size(); }
+  // A new result of its category, named to the operator by `libelle` (libelle_resultat): on that
+  // category's undo list. The category's redo list goes: what it held was undone before this result.
+  void empiler(InstantaneQualification s, std::string libelle = {});
+  // Forgets a category's results, after its draw was corrected: none of them fits the new draw.
+  void oublier(const std::string& categorie) { categories_.erase(categorie); }
+  void vider() { categories_.clear(); }
+  // Results that can be undone, over all categories.
+  bool vide() const { return taille() == 0; }
+  std::size_t taille() const;
+  bool peut_annuler(const std::string& categorie) const;
+  bool peut_retablir(const std::string& categorie) const;
 
-  // Undoes the newest snapshot. Nothing when the list is empty; a snapshot of another category
-  // than the one on screen empties the list silently. A failed undo empties the list too: the
-  // older snapshots were taken over the state the failed one could not restore.
-  Annulation annuler_derniere(const std::filesystem::path& db_path, const std::string& categorie_affichee);
+  // Undoes the category's newest result, which then waits on its redo list. Nothing when there is
+  // none. A failed undo drops that result alone: each older one re-checks its own rows when its
+  // turn comes, so what still can be undone stays.
+  Operation annuler_derniere(const std::filesystem::path& db_path, const std::string& categorie);
+  // Enters again the category's last undone result (retablir_qualification), which goes back on
+  // the undo list. A failed redo drops that result alone, as a failed undo does.
+  Operation retablir_derniere(const std::filesystem::path& db_path, const std::string& categorie);
 
  private:
-  std::vector<InstantaneQualification> pile_;
+  struct Entree {
+    InstantaneQualification instantane;
+    std::string libelle;
+  };
+  struct Listes {
+    std::vector<Entree> annulables;      // newest last
+    std::vector<Entree> retablissables;  // the last undone last
+  };
+  std::map<std::string, Listes> categories_;
 };
+
+// The board's status line after an undo or a redo: "Annulé : DUPONT Jean en demi-finale",
+// "Rétabli : …"; empty when nothing was done or the result has no name.
+std::string texte_statut(const HistoriqueQualifications::Operation& op);
 
 }  // namespace korvalis

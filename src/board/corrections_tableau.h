@@ -13,13 +13,15 @@ namespace korvalis {
 
 inline constexpr const char* TITRE_COMPETITION_COMMENCEE = "Compétition commencée";
 inline constexpr const char* TEXTE_INTERVERSION_VERROUILLEE =
-    "Impossible d'intervertir: au moins un combat a déjà  un vainqueur.\n"
+    "Impossible d'intervertir: au moins un combat a déjà un vainqueur.\n"
     "Utilisez cette fonction uniquement avant le début de la compétition.";
 inline constexpr const char* TEXTE_RELANCE_VERROUILLEE =
-    "Impossible de relancer: au moins un combat a déjà  un vainqueur.\n"
+    "Impossible de relancer: au moins un combat a déjà un vainqueur.\n"
     "Utilisez cette fonction uniquement avant le début de la compétition.";
 inline constexpr const char* TEXTE_ECHEC_INTERVERSION = "Impossible d'intervertir en base de données.";
 inline constexpr const char* TEXTE_ECHEC_RELANCE = "Relance impossible: ";
+inline constexpr const char* TEXTE_QUESTION_RELANCE =
+    "Relancer le tirage ? Les combattants seront replacés au hasard dans les combats de cette catégorie.";
 
 // True when at least one of the category's fights, in any pool or bracket, has a winner; a failed
 // read counts as not started.

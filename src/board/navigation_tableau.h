@@ -54,7 +54,7 @@ class NavigationTableau {
   int pool_filter() const { return pool_filter_; }
   CibleBracket cible() const;
   // Changes exactly when the shown category changes (not on a pool, a mode or a cage filter that
-  // keeps it): what the undo list is tied to.
+  // keeps it): the board then shows that category's own undo history.
   int generation_categorie() const { return generation_; }
 
   // The categories in fighting order: by cage, then first fight, then name; those of at least two

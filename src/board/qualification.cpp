@@ -53,8 +53,28 @@ std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_des
   }
 }
 
+std::string avec_cause(std::string_view texte, const std::string& cause) {
+  std::string t(texte);
+  if (!cause.empty()) t += "\nCause : " + cause;
+  return t;
+}
+
+std::string libelle_resultat(const std::string& nom_affiche, std::string_view source_slot) {
+  const auto dest = _destination_depuis_slot(source_slot);
+  return nom_affiche + " " + _libelle_tour_depuis_slot(dest ? std::optional<std::string>(dest->slot) : std::nullopt);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Before the questions
+
+namespace {
+
+// The winner recorded on the fight a slot destination belongs to.
+std::optional<long long> vainqueur_du_combat(SQLite::Database& db, const BracketCategorie& b, const Destination& dest) {
+  return premier_entier(db, "vainqueur", b.niveau(normaliser_niveau(*dest.niveau)));
+}
+
+}  // namespace
 
 AnalyseClic analyser_clic(const ContexteTableau& ctx, const std::string& slot) {
   AnalyseClic a;
@@ -62,8 +82,10 @@ AnalyseClic analyser_clic(const ContexteTableau& ctx, const std::string& slot) {
   if (!destination) return a;
   try {
     auto db = ouvrir_base_existante(ctx.db_path, Acces::Lecture);
-    const CoinsBracket coins(db, BracketCategorie::sur(db, ctx.categorie, ctx.cible));
+    const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
+    const CoinsBracket coins(db, b);
     a.occupant = coins.occupant(destination->slot);
+    if (!destination->vainqueur()) a.resultat = vainqueur_du_combat(db, b, *destination);
     a.destination = destination;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Qualification : lecture du tableau impossible : " << e.what() << '\n';
@@ -178,6 +200,22 @@ int _vider_propagation_combattant_pool_et_interpool(SQLite::Database& db, const 
   return lignes;
 }
 
+// The result of the destination fight, recorded before its second fighter arrived: refused unless
+// the operator agreed to clear it, then cleared with its winner's path onward.
+int vider_resultat_destination(SQLite::Database& db, const BracketCategorie& b, int nb_tailles,
+                               const DemandeQualification& d, const Destination& dest,
+                               std::vector<CelluleVidee>& journal) {
+  const auto vainqueur = vainqueur_du_combat(db, b, dest);
+  if (vainqueur != d.resultat_annule) {
+    throw Refus(vainqueur ? "le combat de destination a déjà un résultat" : "la case de destination a changé depuis l'affichage");
+  }
+  if (!vainqueur) return 0;
+  int lignes = effacer_vainqueur(db, b.niveau(normaliser_niveau(*dest.niveau)), *vainqueur, journal);
+  const auto suivante = _destination_depuis_slot(dest.slot);
+  if (suivante) lignes += _vider_propagation_combattant_pool_et_interpool(db, b, nb_tailles, suivante->slot, *vainqueur, journal);
+  return lignes;
+}
+
 // Where a pool's winner enters the interpool final; none when the shown bracket is not such a pool.
 std::optional<std::string> entree_interpool(const BracketCategorie& b, int nb_tailles) {
   if (!b.colonnes.pools || b.cible.bracket != BRACKET_POOL) return std::nullopt;
@@ -199,6 +237,7 @@ std::vector<LigneFinale> lire_finales(SQLite::Database& db, const BracketCategor
 InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, const BracketCategorie& b, int nb_tailles,
                                                        const DemandeQualification& d, const Destination& dest) {
   InstantaneQualification s;
+  s.demande = d;
   s.categorie = b.categorie;
   s.fighter_id = d.fighter_id;
   s.cible = b.cible;
@@ -208,6 +247,8 @@ InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, con
     const ConditionSql source = b.niveau(*s.source_niveau);
     s.old_source_vainqueur = premier_entier(db, "vainqueur", source);
     s.old_source_methode = premier_texte(db, "methode", source);
+    s.source_rouge = premier_entier(db, b.colonnes.id_rouge, source);
+    s.source_bleu = premier_entier(db, b.colonnes.id_bleu, source);
   }
   s.dest = dest;
   if (dest.vainqueur()) {
@@ -270,9 +311,9 @@ int ecrire_qualification(SQLite::Database& db, const BracketCategorie& b, int nb
   return lignes;
 }
 
-}  // namespace
-
-ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& d) {
+// One qualification in one transaction; with `attendu` (a redo), only over the rows that snapshot found.
+ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const DemandeQualification& d,
+                                        const InstantaneQualification* attendu) {
   ResultatQualification r;
   const auto dest = _destination_depuis_slot(d.source_slot);
   if (d.fighter_id <= 0 || !dest) {
@@ -290,8 +331,10 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     if (d.remplace) {
       r.lignes += _vider_propagation_combattant_pool_et_interpool(db, b, nb_tailles, dest->slot, *d.remplace, videes);
     }
+    if (!dest->vainqueur()) r.lignes += vider_resultat_destination(db, b, nb_tailles, d, *dest, videes);
     auto instantane = _snapshot_qualification_action(db, b, nb_tailles, d, *dest);
     instantane.cellules_videes = std::move(videes);
+    if (attendu && instantane != *attendu) throw Refus("le tableau a changé depuis l'annulation de ce résultat");
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);
     t.commit();
     r.instantane = std::move(instantane);
@@ -305,6 +348,16 @@ ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualifi
     std::cerr << "❌ Qualification refusée (" << ctx.categorie << ", " << d.source_slot << ") : " << r.erreur << '\n';
   }
   return r;
+}
+
+}  // namespace
+
+ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& d) {
+  return qualifier_en_base(ctx, d, nullptr);
+}
+
+ResultatQualification retablir_qualification(const fs::path& db_path, const InstantaneQualification& s) {
+  return qualifier_en_base({db_path, s.categorie, s.cible}, s.demande, &s);
 }
 
 }  // namespace korvalis

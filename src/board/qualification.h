@@ -17,6 +17,10 @@ namespace korvalis {
 
 inline constexpr const char* TEXTE_ECHEC_QUALIFICATION = "Impossible de qualifier en base.";
 
+// A failure text of the board followed by its cause in French (raison_erreur, or the board's own
+// refusal): "Impossible de qualifier en base.\nCause : …". The text alone when there is no cause.
+std::string avec_cause(std::string_view texte, const std::string& cause);
+
 // The bracket on screen: where a qualification writes.
 struct ContexteTableau {
   std::filesystem::path db_path;
@@ -48,15 +52,20 @@ std::optional<Destination> _destination_depuis_slot(std::string_view slot);
 std::optional<std::string> _slot_adversaire(std::string_view slot);
 // "comme vainqueur", "en finale", "en demi-finale", "en quart de finale" or "au tour suivant".
 std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_destination);
+// How the board names one result to the operator: the winner's display name and the round he
+// reached from `source_slot`, "DUPONT Jean en demi-finale".
+std::string libelle_resultat(const std::string& nom_affiche, std::string_view source_slot);
 
 // ---------------------------------------------------------------------------------------------
 // Before the questions
 
-// What the database holds at a double-clicked slot: its destination and the fighter already there
-// (for the winner box, the winner recorded on the bracket's final). No destination on error.
+// What the database holds at a double-clicked slot: its destination, the fighter already there
+// (for the winner box, the winner recorded on the bracket's final) and the winner already recorded
+// on the destination fight (a fighter let through without an opponent). No destination on error.
 struct AnalyseClic {
   std::optional<Destination> destination;
   std::optional<long long> occupant;
+  std::optional<long long> resultat;
 };
 AnalyseClic analyser_clic(const ContexteTableau& ctx, const std::string& slot);
 
@@ -95,6 +104,20 @@ struct CelluleVidee {
   bool operator==(const CelluleVidee&) const = default;
 };
 
+struct DemandeQualification {
+  long long fighter_id = 0;
+  std::string source_slot;
+  std::optional<std::string> methode;  // none: the winner is recorded without a method
+  // The fighter the operator agreed to replace at the destination; their path down the branch and
+  // into the interpool final is cleared first, in the same transaction.
+  std::optional<long long> remplace;
+  // The winner already recorded on the destination fight whose result the operator agreed to
+  // clear: the newcomer never fought them. Their path onward is cleared too, in the same
+  // transaction; without this agreement such a fight refuses the qualification.
+  std::optional<long long> resultat_annule;
+  bool operator==(const DemandeQualification&) const = default;
+};
+
 struct InstantaneQualification {
   std::string categorie;
   long long fighter_id = 0;
@@ -103,6 +126,9 @@ struct InstantaneQualification {
   std::optional<std::string> source_niveau;
   std::optional<long long> old_source_vainqueur;
   std::optional<std::string> old_source_methode;
+  // The source fight's corners: a redo puts the result back only between the same two fighters.
+  std::optional<long long> source_rouge;
+  std::optional<long long> source_bleu;
   Destination dest;
   std::string dest_col_db;        // slot destination: the corner column in the table's spelling
   std::string dest_niveau_norm;   // and its level, any final level written "F"
@@ -115,28 +141,29 @@ struct InstantaneQualification {
   // What the clearing of a replaced fighter emptied, so that the undo gives back the state before
   // the click, the replaced fighter included.
   std::vector<CelluleVidee> cellules_videes;
+  // The request the result answered: a redo replays it.
+  DemandeQualification demande;
   bool operator==(const InstantaneQualification&) const = default;
 };
 
-struct DemandeQualification {
-  long long fighter_id = 0;
-  std::string source_slot;
-  std::optional<std::string> methode;  // none: the winner is recorded without a method
-  // The fighter the operator agreed to replace at the destination; their path down the branch and
-  // into the interpool final is cleared first, in the same transaction.
-  std::optional<long long> remplace;
-};
 
 struct ResultatQualification {
   bool succes = false;
   int lignes = 0;      // rows written, summed over the steps (a row written by two steps counts twice)
-  std::string erreur;  // why it failed (the console's line; the operator sees TEXTE_ECHEC_QUALIFICATION)
+  std::string erreur;  // why it failed, in French (shown after TEXTE_ECHEC_QUALIFICATION)
   std::optional<InstantaneQualification> instantane;
 };
 
 // Writes one qualification in one transaction and returns the snapshot that undoes it. Fails, with
 // nothing written, when the fighter is not in the source fight, when the destination holds someone
-// other than the replaced fighter (or the fighter already), or when any write changes no row.
+// other than the replaced fighter (or the fighter already), when the destination fight has a result
+// the operator did not agree to clear, or when any write changes no row.
 ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& demande);
+
+// Enters again, after its undo, the result of the snapshot: its request replayed by the same
+// qualification, in the bracket where it was entered, with the same checks. Refused, with nothing
+// written, unless the rows are exactly as the snapshot found them (the undo left them so; another
+// board, a swap or a new draw may have changed them since).
+ResultatQualification retablir_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s);
 
 }  // namespace korvalis

@@ -134,10 +134,12 @@ void CorrectionsTableau::echanger(const std::string& slot_a, const std::string& 
   const NavigationTableau& nav = board_->navigation();
   const auto r = _swap_slots_bdd({db_path_, nav.categorie(), nav.cible()}, slot_a, slot_b);
   if (!r.succes) {
-    dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_INTERVERSION);
+    dialogues().erreur(board_, "Erreur", avec_cause(TEXTE_ECHEC_INTERVERSION, r.erreur));
     return;
   }
   std::cout << "✅ Interversion " << slot_a << " / " << slot_b << " : " << r.lignes << " ligne(s) modifiée(s)\n";
+  // Undone results waiting for a redo were entered between the fighters as they were.
+  board_->qualification()->oublier_categorie();
   board_->dessiner();
 }
 
@@ -166,11 +168,12 @@ void CorrectionsTableau::relancer() {
     dialogues().avertissement(board_, TITRE_COMPETITION_COMMENCEE, TEXTE_RELANCE_VERROUILLEE);
     return;
   }
-  if (!dialogues().question_oui_non(board_, "Relancer", "Relancer le tirage (ré-écrase les IDs dans les combats) ?")) {
+  if (!dialogues().question_oui_non(board_, "Relancer", TEXTE_QUESTION_RELANCE)) {
     return;
   }
   const CibleBracket cible = board_->navigation().cible();
   if (!_tirage_complet_ui()) return;
+  board_->qualification()->oublier_categorie();
   _clear_swap_selection();
   // The bracket on screen stays on screen, with the mode and pool boxes read again.
   board_->refresh_pool_ui_for_category(false);

@@ -3,6 +3,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QPen>
 #include <QTimer>
 
@@ -63,12 +64,14 @@ class Surbrillance {
 }  // namespace
 
 QualificationTableau::QualificationTableau(VisualisationTableau* board, std::filesystem::path db_path,
-                                           std::filesystem::path db_config, GradientCanvasButton* bouton_annuler)
+                                           std::filesystem::path db_config, GradientCanvasButton* bouton_annuler,
+                                           QLabel* ligne_statut)
     : QObject(board),
       board_(board),
       db_path_(std::move(db_path)),
       db_config_(std::move(db_config)),
-      bouton_annuler_(bouton_annuler) {
+      bouton_annuler_(bouton_annuler),
+      ligne_statut_(ligne_statut) {
   maj_bouton_annuler();
 }
 
@@ -103,24 +106,33 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
     dialogues().avertissement(board_, "Qualification", "Aucun combattant dans cette case.");
     return;
   }
+  // Named now: the questions below may let the board redraw.
+  const std::string libelle = libelle_resultat(nom_affiche(*board_->plan().boite(slot)->combattant), slot);
   const AnalyseClic analyse = analyser_clic(ctx, slot);
   if (!analyse.destination || analyse.occupant == id) return;  // nowhere to go, or already recorded
   // The branch of a replaced fighter is cleared with the result itself, so that a later cancel
   // leaves it whole.
   if (analyse.occupant && !accepter_remplacement(slot, *analyse.destination)) return;
+  // A fight decided while one corner waited: the newcomer never met its winner.
+  std::optional<long long> resultat_annule;
+  if (analyse.resultat && analyse.resultat != analyse.occupant) {
+    if (!accepter_effacement_resultat(slot, *analyse.destination, *analyse.resultat)) return;
+    resultat_annule = analyse.resultat;
+  }
   Surbrillance surbrillance(board_->scene(), slot);
   const auto methode = confirmer_et_choisir_methode(slot, *analyse.destination);
   if (!methode) {
     surbrillance.restaurer();
     return;
   }
-  const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant});
+  const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant, resultat_annule});
   if (!r.succes) {
     surbrillance.restaurer();
-    dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_QUALIFICATION);
+    dialogues().erreur(board_, "Erreur", avec_cause(TEXTE_ECHEC_QUALIFICATION, r.erreur));
     return;
   }
-  if (r.instantane) undo_stack_.empiler(*r.instantane);
+  if (r.instantane) undo_stack_.empiler(*r.instantane, libelle);
+  afficher_statut({});  // it spoke of an undo or redo before this result
   maj_bouton_annuler();
   board_->dessiner();
 }
@@ -143,17 +155,32 @@ bool QualificationTableau::accepter_remplacement(const std::string& slot, const 
   return dialogues().question_oui_non(board_, "Qualification avec réinitialisation", texte);
 }
 
+bool QualificationTableau::accepter_effacement_resultat(const std::string& slot, const Destination& dest,
+                                                       long long vainqueur) const {
+  std::string nom_vainqueur = "vide";
+  for (const auto& s : {std::optional<std::string>(dest.slot), _slot_adversaire(dest.slot)}) {
+    const BoiteDessinee* b = s ? board_->plan().boite(*s) : nullptr;
+    if (b && b->combattant && b->combattant->id == vainqueur) nom_vainqueur = _label_for_slot(*s);
+  }
+  const std::string texte = "Le combat suivant a déjà un résultat :\n- vainqueur : " + nom_vainqueur +
+                            "\n\nSource choisie :\n- " + _label_for_slot(slot) +
+                            "\n\nCe résultat sera effacé : ce combat reste à disputer.\nVoulez-vous vider "
+                            "automatiquement cette branche puis continuer ?";
+  return dialogues().question_oui_non_defaut_non(board_, "Qualification avec réinitialisation", texte);
+}
+
 std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_choisir_methode(const std::string& slot,
                                                                                             const Destination& dest) const {
   const auto adversaire = _slot_adversaire(slot);
   const BoiteDessinee* boite_adverse = adversaire ? board_->plan().boite(*adversaire) : nullptr;
   if (!boite_adverse || !boite_adverse->combattant || boite_adverse->combattant->id == 0) {
-    const auto& combattant = board_->plan().boite(slot)->combattant;
-    const std::string nom_aff = combattant ? nom_affiche(*combattant) : "ce combattant";
+    const BoiteDessinee* boite = board_->plan().boite(slot);
+    const std::string nom_aff = boite && boite->combattant ? nom_affiche(*boite->combattant) : "ce combattant";
     const std::string texte = "Attention : " + nom_aff + " n'a pas d'adversaire dans ce combat.\n\nCase adverse : " +
                               (adversaire ? _label_for_slot(*adversaire) : std::string("vide")) +
                               "\n\nConfirmer malgré tout la qualification " + _libelle_tour_depuis_slot(dest.slot) + " ?";
-    if (!dialogues().question_oui_non(board_, "Confirmation requise", texte)) return std::nullopt;
+    // Letting a fighter through alone is rarely meant: Return says no.
+    if (!dialogues().question_oui_non_defaut_non(board_, "Confirmation requise", texte)) return std::nullopt;
   }
   const auto choix = demander_methode_victoire(board_, db_config_, db_path_);
   if (!choix) return std::nullopt;
@@ -161,21 +188,47 @@ std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_cho
 }
 
 void QualificationTableau::annuler_derniere_qualification() {
-  const auto a = undo_stack_.annuler_derniere(db_path_, board_->navigation().categorie());
-  if (a.issue == HistoriqueQualifications::Issue::Echec) {
-    dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_ANNULATION + a.erreur);
+  apres_operation(undo_stack_.annuler_derniere(db_path_, board_->navigation().categorie()), false);
+}
+
+void QualificationTableau::retablir_derniere_qualification() {
+  apres_operation(undo_stack_.retablir_derniere(db_path_, board_->navigation().categorie()), true);
+}
+
+void QualificationTableau::apres_operation(const HistoriqueQualifications::Operation& op, bool retablissement) {
+  using Issue = HistoriqueQualifications::Issue;
+  if (op.issue == Issue::Echec) {
+    afficher_statut({});
+    dialogues().erreur(board_, "Erreur", retablissement ? texte_echec_retablissement(op.erreur, op.libelle)
+                                                        : texte_echec_annulation(op.erreur, op.libelle));
+  } else if (op.issue != Issue::Rien) {
+    afficher_statut(texte_statut(op));
   }
-  if (a.issue != HistoriqueQualifications::Issue::Rien) board_->dessiner();
+  if (op.issue != Issue::Rien) board_->dessiner();
   maj_bouton_annuler();
+}
+
+void QualificationTableau::afficher_statut(const std::string& texte) {
+  if (ligne_statut_) ligne_statut_->setText(qstr(texte));
 }
 
 void QualificationTableau::maj_bouton_annuler() {
   if (!bouton_annuler_) return;
-  bouton_annuler_->configure(OptionsBouton{.state = std::string(undo_stack_.vide() ? "disabled" : ETAT_NORMAL)});
+  const bool possible = undo_stack_.peut_annuler(board_->navigation().categorie());
+  bouton_annuler_->configure(OptionsBouton{.state = std::string(possible ? ETAT_NORMAL : "disabled")});
 }
 
-void QualificationTableau::vider() {
-  undo_stack_.vider();
+bool QualificationTableau::retablissement_possible() const {
+  return undo_stack_.peut_retablir(board_->navigation().categorie());
+}
+
+void QualificationTableau::apres_changement_categorie() {
+  afficher_statut({});
+  maj_bouton_annuler();
+}
+
+void QualificationTableau::oublier_categorie() {
+  undo_stack_.oublier(board_->navigation().categorie());
   maj_bouton_annuler();
 }
 

@@ -193,7 +193,7 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
 
   lier_raccourcis();
   construire_interface();
-  qualification_ = new QualificationTableau(this, db_path_, db_config_, bouton_annuler_);
+  qualification_ = new QualificationTableau(this, db_path_, db_config_, bouton_annuler_, ligne_statut_);
   corrections_ = new CorrectionsTableau(this, db_path_, db_config_, nom_competition_, dictionnaire_categories);
   generation_vue_ = navigation_.generation_categorie();
   refresh_liste_categories_ui();
@@ -206,10 +206,11 @@ VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsPar
 VisualisationTableau::~VisualisationTableau() = default;
 
 void VisualisationTableau::lier_raccourcis() {
-  // Each board has its own keys: a Ctrl+Z in one board never undoes a result shown in another.
-  const auto annuler = [this] { annuler_derniere_qualification(); };
-  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_Z), annuler);
-  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), annuler);
+  // Each board has its own keys: a Ctrl+Z (or a redo) in one board never touches a result shown in another.
+  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { annuler_derniere_qualification(); });
+  const auto retablir = [this] { retablir_derniere_qualification(); };
+  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), retablir);
+  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_Y), retablir);
   raccourci_fenetre(this, QKeySequence(Qt::Key_F11), [this] { toggle_fullscreen(); });
   // Escape only leaves full screen: the board is closed by "QUITTER" or its close button.
   raccourci_fenetre(this, QKeySequence(Qt::Key_Escape), [this] {
@@ -232,6 +233,14 @@ void VisualisationTableau::construire_interface() {
   canvas_->setScene(scene_);
   zone_layout->addWidget(canvas_);
   racine->addWidget(zone, 1);
+  ligne_statut_ = new QLabel(this);
+  ligne_statut_->setObjectName(QStringLiteral("ligne_statut"));
+  ligne_statut_->setFont(arial(taille_police_, true));
+  ligne_statut_->setStyleSheet(QStringLiteral("#ligne_statut { background: #ecf0f1; color: #2d3436; padding: 3px 10px; }"));
+  // Its height stays the same whether it says something or not.
+  ligne_statut_->setFixedHeight(QFontMetrics(ligne_statut_->font()).height() + 8);
+  ligne_statut_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  racine->addWidget(ligne_statut_);
 
   canvas_->sur_molette = [this](int delta, bool ctrl) { on_mouse_wheel(delta, ctrl); };
   canvas_->sur_taille = [this](QSize taille) {
@@ -348,7 +357,7 @@ QWidget* VisualisationTableau::construire_barre_controle() {
   ligne->addWidget(bouton("bouton_zoom_100", "100%", arial(taille_petite_), 4, &VisualisationTableau::reset_zoom));
   auto* aide = new QVBoxLayout();
   aide->setSpacing(0);
-  for (const char* texte : {"Qualification : double-clic gauche  -  Annulation : Ctrl + Z",
+  for (const char* texte : {"Qualification : double-clic gauche  -  Annulation : Ctrl + Z  -  Rétablir : Ctrl + Y",
                             "Interversion : clic droit ou Ctrl + clic gauche"}) {
     auto* l = new QLabel(qstr(texte), barre);
     l->setFont(arial(taille_petite_));
@@ -407,10 +416,10 @@ void VisualisationTableau::placer_panneau() {
 // ---------------------------------------------------------------------------------------------
 // Selection and navigation
 
-void VisualisationTableau::vider_annulations() {
-  // The undo list belongs to the category shown: it starts empty whenever the category changes.
+void VisualisationTableau::apres_changement_categorie() {
+  // Each category keeps its own history: the buttons now follow the one shown.
   generation_vue_ = navigation_.generation_categorie();
-  if (qualification_) qualification_->vider();
+  if (qualification_) qualification_->apres_changement_categorie();
 }
 
 void VisualisationTableau::remplir_categories(const std::vector<std::string>& liste) {
@@ -426,7 +435,7 @@ void VisualisationTableau::appliquer_boites_pool(const EtatBoitesPool& etat) {
 
 void VisualisationTableau::charger_categorie(const std::string& nomcat, bool draw) {
   navigation_.charger_categorie(nomcat);
-  if (navigation_.generation_categorie() != generation_vue_) vider_annulations();
+  if (navigation_.generation_categorie() != generation_vue_) apres_changement_categorie();
   {
     const QSignalBlocker bloque(choix_categorie_);
     choix_categorie_->setCurrentIndex(std::max(0, choix_categorie_->findText(qstr(nomcat))));
@@ -438,7 +447,7 @@ void VisualisationTableau::charger_categorie(const std::string& nomcat, bool dra
 
 void VisualisationTableau::refresh_liste_categories_ui(bool reload_if_changed, bool force_reload, bool reset_selection) {
   const auto r = navigation_.refresh_liste_categories_ui(reload_if_changed, force_reload, reset_selection);
-  if (navigation_.generation_categorie() != generation_vue_) vider_annulations();
+  if (navigation_.generation_categorie() != generation_vue_) apres_changement_categorie();
   remplir_categories(r.liste);
   update_category_display();
   if (r.liste.empty()) return;
@@ -472,7 +481,7 @@ void VisualisationTableau::prev_category() {
 }
 
 void VisualisationTableau::apres_navigation() {
-  if (navigation_.generation_categorie() != generation_vue_) vider_annulations();
+  if (navigation_.generation_categorie() != generation_vue_) apres_changement_categorie();
   remplir_categories(navigation_._liste_categories_rencontres());
   appliquer_boites_pool(navigation_.etat_boites_pool());
   dessiner();
@@ -785,6 +794,11 @@ void VisualisationTableau::closeEvent(QCloseEvent* event) {
 void VisualisationTableau::annuler_derniere_qualification() {
   ++annulations_demandees_;
   qualification_->annuler_derniere_qualification();
+}
+
+void VisualisationTableau::retablir_derniere_qualification() {
+  ++retablissements_demandes_;
+  qualification_->retablir_derniere_qualification();
 }
 
 void VisualisationTableau::on_box_double_click(const std::string& tag) { qualification_->on_box_double_click(tag); }

@@ -101,8 +101,9 @@ class VisualisationTableau : public QWidget {
   void show_when_ready(int tentative = 0);
   void on_quitter();
 
-  // Entered results, their undo, swaps and the new draw bind here.
+  // Entered results, their undo and redo, swaps and the new draw bind here.
   void annuler_derniere_qualification();
+  void retablir_derniere_qualification();
   void on_box_double_click(const std::string& tag);
   void on_box_swap_click(const std::string& tag);
 
@@ -112,6 +113,8 @@ class VisualisationTableau : public QWidget {
   double zoom_level() const { return zoom_.valeur(); }
   int nombre_dessins() const { return nombre_dessins_; }
   int annulations_demandees() const { return annulations_demandees_; }
+  int retablissements_demandes() const { return retablissements_demandes_; }
+  QLabel* ligne_statut() const { return ligne_statut_; }
   bool fullscreen() const { return fullscreen_; }
   CanevasTableau* canvas() const { return canvas_; }
   QualificationTableau* qualification() const { return qualification_; }
@@ -136,7 +139,7 @@ class VisualisationTableau : public QWidget {
   void placer_panneau();
   void zoomer(bool possible);
   void _restaurer_vue_canvas();
-  void vider_annulations();
+  void apres_changement_categorie();
 
   NavigationTableau navigation_;
   std::string nom_competition_;
@@ -157,6 +160,7 @@ class VisualisationTableau : public QWidget {
   QTimer minuterie_recentrage_v_;
   int nombre_dessins_ = 0;
   int annulations_demandees_ = 0;
+  int retablissements_demandes_ = 0;
   bool fullscreen_ = false;
 
   // Sizes that follow the screen.
@@ -174,6 +178,7 @@ class VisualisationTableau : public QWidget {
   QualificationTableau* qualification_ = nullptr;  // results and their undo
   CorrectionsTableau* corrections_ = nullptr;      // swaps, new draw and printing
   QLabel* compteur_ = nullptr;
+  QLabel* ligne_statut_ = nullptr;  // what the last undo or redo did
   CanevasTableau* canvas_ = nullptr;
   QGraphicsScene* scene_ = nullptr;
   QFrame* panneau_ = nullptr;

@@ -116,18 +116,21 @@ TEST(Annulation, FinaleDePoolRetireLeVainqueurDeLInterpool) {
   EXPECT_EQ(dump_combats(c.db()).at(c.id_combat(pool2, "F")).at("methode"), "NULL");
 }
 
-// An undo after the board changed under it writes nothing, says why and forgets the history.
+// An undo after the board changed under it writes nothing, says why and which result, and drops
+// that entry alone: the older one re-checks its own rows and is undone when they still hold it.
 TEST(Annulation, RefuseeQuandLeTableauAChangeDepuis) {
   struct Cas {
     const char* quoi;
     std::function<void(CompetitionResultats&, const ContexteTableau&)> changer;
+    Issue plus_ancien;  // the undo of QR2's result, next
   };
   const std::vector<Cas> cas = {
-      {"porté plus loin", [](CompetitionResultats& c, const ContexteTableau& ctx) { ASSERT_TRUE(c.gagner(ctx, "DR1").succes); }},
-      {"nouveau dispatch", [](CompetitionResultats& c, const ContexteTableau&) { c.dispatcher({{"A"}}); }},
+      {"porté plus loin", [](CompetitionResultats& c, const ContexteTableau& ctx) { ASSERT_TRUE(c.gagner(ctx, "DR1").succes); },
+       Issue::Echec},
+      {"nouveau dispatch", [](CompetitionResultats& c, const ContexteTableau&) { c.dispatcher({{"A"}}); }, Issue::Echec},
       {"case modifiée", [](CompetitionResultats& c, const ContexteTableau&) {
          c.executer("UPDATE combats SET id_rouge = NULL WHERE niveau = 'D1'");
-       }},
+       }, Issue::Annulee},
   };
   for (const auto& k : cas) {
     SCOPED_TRACE(k.quoi);
@@ -139,33 +142,148 @@ TEST(Annulation, RefuseeQuandLeTableauAChangeDepuis) {
     for (const char* slot : {"QR2", "QR1"}) {
       const auto r = c.gagner(ctx, slot);
       ASSERT_TRUE(r.succes);
-      h.empiler(*r.instantane);
+      h.empiler(*r.instantane, std::string("vainqueur de ") + slot);
     }
     k.changer(c, ctx);
     const auto avant = dump_combats(c.db());
     const auto a = h.annuler_derniere(c.db(), "A");
     EXPECT_EQ(a.issue, Issue::Echec);
     EXPECT_NE(a.erreur.find("le tableau a changé depuis ce résultat"), std::string::npos) << a.erreur;
+    EXPECT_EQ(a.libelle, "vainqueur de QR1");
     EXPECT_EQ(dump_combats(c.db()), avant);
+    ASSERT_EQ(h.taille(), 1u);
+    const auto b = h.annuler_derniere(c.db(), "A");
+    EXPECT_EQ(b.issue, k.plus_ancien) << b.erreur;
+    EXPECT_EQ(b.libelle, "vainqueur de QR2");
+    if (k.plus_ancien == Issue::Echec) EXPECT_EQ(dump_combats(c.db()), avant);
+    else EXPECT_FALSE(c.occupant(ctx, "DB1"));
     EXPECT_TRUE(h.vide());
   }
 }
 
-TEST(Annulation, HistoriqueVideOuDUneAutreCategorie) {
+// Each category has its own lists: an undo in one never reaches into another, and each keeps its
+// results while the other is worked on.
+TEST(Annulation, HistoriqueParCategorie) {
   CompetitionResultats c;
   c.inscrire("A", 4);
   c.inscrire("B", 4);
   c.dispatcher({{"A", "B"}});
   HistoriqueQualifications h;
   EXPECT_EQ(h.annuler_derniere(c.db(), "A").issue, Issue::Rien);
-  const auto r1 = c.gagner(c.ctx("A"), "DR1");
-  const auto r2 = c.gagner(c.ctx("A"), "DR2");
-  h.empiler(*r1.instantane);
-  h.empiler(*r2.instantane);
+  EXPECT_EQ(h.retablir_derniere(c.db(), "A").issue, Issue::Rien);
+  for (const char* slot : {"DR1", "DR2"}) h.empiler(*c.gagner(c.ctx("A"), slot).instantane, slot);
+  h.empiler(*c.gagner(c.ctx("B"), "DB1").instantane, "DB1");
   const auto avant = dump_combats(c.db());
+  EXPECT_TRUE(h.peut_annuler("A"));
+  EXPECT_FALSE(h.peut_annuler("C"));
+  const auto b = h.annuler_derniere(c.db(), "B");
+  EXPECT_EQ(b.issue, Issue::Annulee);
+  EXPECT_EQ(b.libelle, "DB1");
   EXPECT_EQ(h.annuler_derniere(c.db(), "B").issue, Issue::Rien);
-  EXPECT_TRUE(h.vide());
+  EXPECT_TRUE(h.peut_retablir("B"));
+  EXPECT_FALSE(h.peut_retablir("A"));
+  EXPECT_EQ(h.taille(), 2u);
+  const auto a = h.annuler_derniere(c.db(), "A");
+  EXPECT_EQ(a.libelle, "DR2");
+  EXPECT_FALSE(c.occupant(c.ctx("A"), "FB1"));
+  EXPECT_TRUE(c.occupant(c.ctx("A"), "FR1"));
+  // Redone, each in its category: the table is back as before the undos.
+  EXPECT_EQ(h.retablir_derniere(c.db(), "A").issue, Issue::Retablie);
+  EXPECT_EQ(h.retablir_derniere(c.db(), "B").issue, Issue::Retablie);
   EXPECT_EQ(dump_combats(c.db()), avant);
+  EXPECT_EQ(h.taille(), 3u);
+  h.oublier("A");
+  EXPECT_FALSE(h.peut_annuler("A"));
+  EXPECT_TRUE(h.peut_annuler("B"));
+}
+
+// Results undone then redone, one by one, replacements included, through pools and interpool
+// finals: each redo brings the table back byte for byte to the state before its undo.
+TEST(Annulation, RetablirRendLEtatAvantLAnnulation) {
+  for (int n : {8, 20}) {
+    SCOPED_TRACE(n);
+    CompetitionResultats c;
+    c.inscrire("X", n);
+    c.dispatcher({{"X"}});
+    std::mt19937_64 gen(7);
+    HistoriqueQualifications h;
+    std::vector<test::Dump> etats{dump_combats(c.db())};
+    for (int i = 0; i < 12; ++i) {
+      const auto clics = victoires_possibles(c, "X", n);
+      if (clics.empty()) break;
+      const auto& clic = clics[gen() % clics.size()];
+      const auto r = c.gagner(clic.ctx, clic.slot);
+      ASSERT_TRUE(r.succes) << r.erreur;
+      h.empiler(*r.instantane);
+      etats.push_back(dump_combats(c.db()));
+    }
+    const std::size_t k = etats.size() - 1;
+    for (std::size_t i = k; i > 0; --i) {
+      ASSERT_EQ(h.annuler_derniere(c.db(), "X").issue, Issue::Annulee);
+      EXPECT_EQ(dump_combats(c.db()), etats[i - 1]);
+    }
+    for (std::size_t i = 1; i <= k; ++i) {
+      const auto op = h.retablir_derniere(c.db(), "X");
+      ASSERT_EQ(op.issue, Issue::Retablie) << op.erreur;
+      EXPECT_GT(op.lignes, 0);
+      EXPECT_EQ(dump_combats(c.db()), etats[i]);
+    }
+    EXPECT_EQ(h.retablir_derniere(c.db(), "X").issue, Issue::Rien);
+    // And undone again, all the way.
+    while (!h.vide()) ASSERT_EQ(h.annuler_derniere(c.db(), "X").issue, Issue::Annulee);
+    EXPECT_EQ(dump_combats(c.db()), etats.front());
+  }
+}
+
+// A new result clears the category's redo list; a redo over rows changed since its undo writes
+// nothing, says why, and is dropped alone.
+TEST(Annulation, RetablirApresUnChangementRefuseOuOublie) {
+  struct Cas {
+    const char* quoi;
+    std::function<void(CompetitionResultats&, HistoriqueQualifications&)> changer;
+    Issue issue;
+  };
+  const std::vector<Cas> cas = {
+      {"nouveau résultat", [](CompetitionResultats& c, HistoriqueQualifications& h) {
+         h.empiler(*c.gagner(c.ctx("A"), "DR2").instantane);
+       }, Issue::Rien},
+      {"interversion", [](CompetitionResultats& c, HistoriqueQualifications&) {
+         c.executer("UPDATE combats SET id_bleu = id_rouge, id_rouge = id_bleu WHERE niveau = 'D1'");
+       }, Issue::Echec},
+      {"case remplie", [](CompetitionResultats& c, HistoriqueQualifications&) {
+         c.executer("UPDATE combats SET id_rouge = (SELECT id_bleu FROM combats WHERE niveau = 'D1') WHERE niveau = 'F'");
+       }, Issue::Echec},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.quoi);
+    CompetitionResultats c;
+    c.inscrire("A", 4);
+    c.dispatcher({{"A"}});
+    HistoriqueQualifications h;
+    h.empiler(*c.gagner(c.ctx("A"), "DR1").instantane, "DR1");
+    ASSERT_EQ(h.annuler_derniere(c.db(), "A").issue, Issue::Annulee);
+    k.changer(c, h);
+    const auto avant = dump_combats(c.db());
+    const auto op = h.retablir_derniere(c.db(), "A");
+    EXPECT_EQ(op.issue, k.issue) << op.erreur;
+    if (k.issue == Issue::Echec) {
+      EXPECT_FALSE(op.erreur.empty());
+      EXPECT_EQ(op.libelle, "DR1");
+    }
+    EXPECT_EQ(dump_combats(c.db()), avant);
+    EXPECT_FALSE(h.peut_retablir("A"));
+  }
+}
+
+TEST(Annulation, TexteDuStatut) {
+  using Op = HistoriqueQualifications::Operation;
+  EXPECT_EQ(texte_statut(Op{Issue::Annulee, 2, {}, "DUPONT Jean en demi-finale"}), "Annulé : DUPONT Jean en demi-finale");
+  EXPECT_EQ(texte_statut(Op{Issue::Retablie, 2, {}, "DUPONT Jean en finale"}), "Rétabli : DUPONT Jean en finale");
+  EXPECT_EQ(texte_statut(Op{Issue::Echec, 0, "x", "DUPONT Jean en finale"}), "");
+  EXPECT_EQ(texte_statut(Op{}), "");
+  EXPECT_EQ(texte_echec_retablissement("le tableau a changé depuis l'annulation de ce résultat", "DUPONT Jean en finale"),
+            "Impossible de rétablir la qualification : le tableau a changé depuis l'annulation de ce résultat\n\n"
+            "Résultat concerné : DUPONT Jean en finale. Il est retiré de l'historique.");
 }
 
 // Undoing a replacement gives back the state before the click: the replaced fighter and the
@@ -200,6 +318,13 @@ TEST(Annulation, FinaleF1RetrouveVainqueurEtMethode) {
   const auto a = annuler_qualification(c.db(), *r.instantane);
   ASSERT_TRUE(a.succes) << a.erreur;
   EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
+TEST(Annulation, TexteDEchecNommeLeResultat) {
+  EXPECT_EQ(texte_echec_annulation("le tableau a changé depuis ce résultat (case DR1)", "DUPONT Jean en demi-finale"),
+            "Impossible d'annuler la qualification : le tableau a changé depuis ce résultat (case DR1)\n\n"
+            "Résultat concerné : DUPONT Jean en demi-finale. Il est retiré de l'historique.");
+  EXPECT_EQ(texte_echec_annulation("disque", ""), "Impossible d'annuler la qualification : disque");
 }
 
 TEST(Annulation, PanneEnCoursDAnnulationNeLaisseRien) {

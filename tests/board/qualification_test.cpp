@@ -49,6 +49,12 @@ TEST(ReglesSlots, DestinationNiveauColonneAdversaireEtTour) {
   for (const char* sans : {"VAINQUEUR", "", "QR"}) EXPECT_FALSE(_slot_adversaire(sans)) << sans;
   EXPECT_EQ(_libelle_tour_depuis_slot(std::nullopt), "au tour suivant");
   EXPECT_EQ(_libelle_tour_depuis_slot(std::string("HR1")), "au tour suivant");
+  EXPECT_EQ(libelle_resultat("DUPONT Jean", "QB4"), "DUPONT Jean en demi-finale");
+  EXPECT_EQ(libelle_resultat("DUPONT Jean", "HR3"), "DUPONT Jean en quart de finale");
+  EXPECT_EQ(libelle_resultat("DUPONT Jean", "FB1"), "DUPONT Jean comme vainqueur");
+  EXPECT_EQ(avec_cause(TEXTE_ECHEC_QUALIFICATION, "Disque plein (database or disk is full)"),
+            "Impossible de qualifier en base.\nCause : Disque plein (database or disk is full)");
+  EXPECT_EQ(avec_cause(TEXTE_ECHEC_QUALIFICATION, ""), "Impossible de qualifier en base.");
 }
 
 // For every size: the first fight with two fighters is won by its red fighter. Exactly the source
@@ -138,6 +144,44 @@ TEST(Qualification, RemplacementVideLaBrancheDuRemplace) {
                 {{q3, "vainqueur"}, n}, {{d2, "id_rouge"}, n}, {{d2, "vainqueur"}, "NULL"}, {{d2, "methode"}, "NULL"},
                 {{f, "id_bleu"}, "NULL"}, {{f, "vainqueur"}, "NULL"}, {{f, "methode"}, "NULL"}}));
   EXPECT_EQ(r.lignes, 6);  // D2 corner, D2 result, F corner, F result, then Q3 and D2 written
+}
+
+// A fighter let through alone won D1 and the final; then Q2 is decided. Its winner never met him:
+// without the operator's agreement nothing is written; with it, D1's result and the lone winner's
+// path (the final's corner and result) are cleared and the newcomer takes DB1. The undo gives all back.
+TEST(Qualification, CombatDejaDecideSansAdversaireEffaceSeulementSurAccord) {
+  CompetitionResultats c;
+  c.inscrire("A", 8);
+  c.dispatcher({{"A"}});
+  const auto ctx = c.ctx("A");
+  for (const char* slot : {"QR1", "DR1", "QR3", "QR4", "DR2", "FR1"}) ASSERT_TRUE(c.gagner(ctx, slot).succes) << slot;
+  const auto seul = c.occupant(ctx, "DR1");
+  ASSERT_EQ(c.occupant(ctx, "VAINQUEUR"), seul);
+  const auto nouveau = *c.occupant(ctx, "QR2");
+  const auto avant = dump_combats(c.db());
+
+  const auto a = analyser_clic(ctx, "QR2");
+  EXPECT_FALSE(a.occupant);
+  EXPECT_EQ(a.resultat, seul);
+  const auto refus = qualifier(ctx, {nouveau, "QR2", std::string("KO"), {}, {}});
+  EXPECT_FALSE(refus.succes);
+  EXPECT_NE(refus.erreur.find("le combat de destination a déjà un résultat"), std::string::npos) << refus.erreur;
+  EXPECT_EQ(dump_combats(c.db()), avant);
+  // An agreement to clear another winner than the one recorded is a stale click.
+  EXPECT_FALSE(qualifier(ctx, {nouveau, "QR2", std::string("KO"), {}, nouveau}).succes);
+  EXPECT_EQ(dump_combats(c.db()), avant);
+
+  const auto r = qualifier(ctx, {nouveau, "QR2", std::string("KO"), {}, seul});
+  ASSERT_TRUE(r.succes) << r.erreur;
+  const long long q2 = c.id_combat(ctx, "Q2"), d1 = c.id_combat(ctx, "D1"), f = c.id_combat(ctx, "F");
+  const std::string n = "i:" + std::to_string(nouveau);
+  EXPECT_EQ(difference(avant, dump_combats(c.db())),
+            (std::map<std::pair<long long, std::string>, std::string>{
+                {{q2, "vainqueur"}, n}, {{q2, "methode"}, "t:KO"}, {{d1, "id_bleu"}, n}, {{d1, "vainqueur"}, "NULL"},
+                {{d1, "methode"}, "NULL"}, {{f, "id_rouge"}, "NULL"}, {{f, "vainqueur"}, "NULL"}, {{f, "methode"}, "NULL"}}));
+  EXPECT_EQ(c.occupant(ctx, "DR1"), seul);
+  ASSERT_TRUE(annuler_qualification(c.db(), *r.instantane).succes);
+  EXPECT_EQ(dump_combats(c.db()), avant);
 }
 
 // A write that fails halfway rolls every earlier write back: the source fight's winner, and the

@@ -73,7 +73,8 @@ class CompetitionResultats : public CompetitionTableau {
     return q.getColumn(0).getInt64();
   }
 
-  // The win of the fighter now in `slot`, replacing whoever holds the destination.
+  // The win of the fighter now in `slot`, replacing whoever holds the destination and clearing a
+  // result already recorded on the destination fight.
   ResultatQualification gagner(const ContexteTableau& c, const std::string& slot,
                                std::optional<std::string> methode = std::string("KO")) const {
     const auto id = occupant(c, slot);
@@ -81,6 +82,7 @@ class CompetitionResultats : public CompetitionTableau {
     const AnalyseClic a = analyser_clic(c, slot);
     DemandeQualification d{id.value_or(0), slot, std::move(methode), {}};
     if (a.occupant != id) d.remplace = a.occupant;
+    if (a.resultat != d.remplace) d.resultat_annule = a.resultat;
     return qualifier(c, d);
   }
 };

@@ -108,6 +108,22 @@ TEST_F(CorrectionsUi, ClicDroitPuisCtrlClicEchangeDeuxCombattantsApresConfirmati
   EXPECT_EQ(board->plan().boite("QR1")->combattant->id, qb3) << "redrawn";
 }
 
+// A swap the database refuses says so, with the cause, and writes nothing.
+TEST_F(CorrectionsUi, InterversionImpossibleDitSaCause) {
+  ouvrir();
+  c.executer("CREATE TRIGGER panne BEFORE UPDATE OF id_rouge ON combats BEGIN SELECT RAISE(ABORT, 'disque en panne'); END");
+  const auto avant = dump_combats(c.db());
+  clic_droit("QR1");
+  dialogues.repondre(true);
+  ctrl_clic("QB3");
+  const auto erreurs = dialogues.appels(Genre::Erreur);
+  ASSERT_EQ(erreurs.size(), 1u);
+  EXPECT_EQ(erreurs[0].titre, "Erreur");
+  EXPECT_EQ(erreurs[0].texte.rfind("Impossible d'intervertir en base de données.\nCause : ", 0), 0u) << erreurs[0].texte;
+  EXPECT_NE(erreurs[0].texte.find("disque en panne"), std::string::npos) << erreurs[0].texte;
+  EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
 TEST_F(CorrectionsUi, AnnulationsDeLaSelection) {
   ouvrir();
   const QPen avant = contour("QR2");
@@ -200,7 +216,9 @@ TEST_F(CorrectionsUi, RelancerGardeLaPoolAfficheeEtRedessine) {
   dialogues.repondre(true);
   ASSERT_TRUE(bouton("bouton_relancer")->invoke());
   EXPECT_EQ(dialogues.appels(),
-            (std::vector<Appel>{{Genre::Question, "Relancer", "Relancer le tirage (ré-écrase les IDs dans les combats) ?"}}));
+            (std::vector<Appel>{{Genre::Question, "Relancer",
+                                 "Relancer le tirage ? Les combattants seront replacés au hasard dans les combats de "
+                                 "cette catégorie."}}));
   EXPECT_EQ(board->navigation().cible(), CibleBracket::de_pool(2));
   EXPECT_NE(dump_combats(c.db()), avant);
   EXPECT_EQ(board->plan().boite("HR2")->combattant->id, c.occupant(c.ctx("Vingt", CibleBracket::de_pool(2)), "HR2"))

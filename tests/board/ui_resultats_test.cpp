@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -220,11 +221,46 @@ TEST_F(ResultatsUi, SansAdversaireConfirmationDemandee) {
   EXPECT_EQ(dialogues.appels()[0].texte,
             "Attention : NOM1 Prénom n'a pas d'adversaire dans ce combat.\n\nCase adverse : vide\n\n"
             "Confirmer malgré tout la qualification en finale ?");
+  EXPECT_TRUE(dialogues.appels()[0].non_par_defaut);
   EXPECT_EQ(dump_combats(c.db()), avant);
   dialogues.repondre(true);
   ReponseMethode reponse(std::string("(Ne pas renseigner)"));
   double_clic("DR1");
   EXPECT_EQ(c.occupant(ctx(), "FR1"), c.occupant(ctx(), "DR1"));
+}
+
+// D1 was won by a fighter let through alone; Q2's winner then arrives in DB1. The board asks before
+// clearing that result ("Non" by default) and writes nothing on "no".
+TEST_F(ResultatsUi, VainqueurVersUnCombatDejaDecideDemandeAvantDEffacer) {
+  ASSERT_TRUE(c.gagner(ctx(), "QR1").succes);
+  ASSERT_TRUE(c.gagner(ctx(), "DR1").succes);
+  const auto seul = c.occupant(ctx(), "DR1");
+  const auto nouveau = c.occupant(ctx(), "QR2");
+  ouvrir();
+  const auto avant = dump_combats(c.db());
+  dialogues.repondre(false);
+  double_clic("QR2");
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.appels()[0].titre, "Qualification avec réinitialisation");
+  EXPECT_EQ(dialogues.appels()[0].texte,
+            "Le combat suivant a déjà un résultat :\n- vainqueur : NOM1 Prénom (Club A)\n\nSource choisie :\n- " +
+                board->qualification()->_label_for_slot("QR2") +
+                "\n\nCe résultat sera effacé : ce combat reste à disputer.\nVoulez-vous vider automatiquement cette "
+                "branche puis continuer ?");
+  EXPECT_TRUE(dialogues.appels()[0].non_par_defaut);
+  EXPECT_EQ(dump_combats(c.db()), avant);
+
+  dialogues.repondre(true);
+  {
+    ReponseMethode reponse(std::string("(Ne pas renseigner)"));
+    double_clic("QR2");
+    ASSERT_TRUE(reponse.vue());
+  }
+  EXPECT_EQ(c.occupant(ctx(), "DB1"), nouveau);
+  EXPECT_EQ(c.occupant(ctx(), "DR1"), seul);
+  EXPECT_FALSE(c.occupant(ctx(), "FR1"));
+  EXPECT_EQ(dump_combats(c.db()).at(c.id_combat(ctx(), "D1")).at("vainqueur"), "NULL");
+  EXPECT_EQ(dialogues.appels(Genre::Erreur).size(), 0u);
 }
 
 TEST_F(ResultatsUi, EchecsDeQualificationEtDAnnulationDitsALOperateur) {
@@ -242,7 +278,8 @@ TEST_F(ResultatsUi, EchecsDeQualificationEtDAnnulationDitsALOperateur) {
   }
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.appels()[0].titre, "Erreur");
-  EXPECT_EQ(dialogues.appels()[0].texte, "Impossible de qualifier en base.");
+  EXPECT_EQ(dialogues.appels()[0].texte.rfind("Impossible de qualifier en base.\nCause : ", 0), 0u) << dialogues.appels()[0].texte;
+  EXPECT_NE(dialogues.appels()[0].texte.find("disque"), std::string::npos) << dialogues.appels()[0].texte;
   EXPECT_EQ(dump_combats(c.db()), avant);
   // Another board carried the fighter on: the undo is refused and the history forgotten.
   c.executer("DROP TRIGGER panne");
@@ -253,24 +290,106 @@ TEST_F(ResultatsUi, EchecsDeQualificationEtDAnnulationDitsALOperateur) {
   ASSERT_EQ(dialogues.appels().size(), 2u);
   EXPECT_EQ(dialogues.appels()[1].titre, "Erreur");
   EXPECT_EQ(dialogues.appels()[1].texte.rfind("Impossible d'annuler la qualification : ", 0), 0u);
+  EXPECT_NE(dialogues.appels()[1].texte.find("Résultat concerné : NOM1 Prénom en demi-finale."), std::string::npos)
+      << dialogues.appels()[1].texte;
   EXPECT_EQ(dump_combats(c.db()), porte);
   EXPECT_FALSE(annulation_possible());
 }
 
-TEST_F(ResultatsUi, ChangerDeCategorieVideLHistorique) {
+// Moving to another category and back keeps each category's history; the buttons and Ctrl+Z
+// follow the category shown.
+TEST_F(ResultatsUi, ChangerDeCategorieGardeSonHistorique) {
   ouvrir();
+  const auto depart = dump_combats(c.db());
   {
     ReponseMethode reponse(std::string("(Ne pas renseigner)"));
     double_clic("QR1");
   }
   ASSERT_TRUE(annulation_possible());
   board->next_category();
+  EXPECT_EQ(board->nom_cat_actuelle(), "Quatre");
+  EXPECT_FALSE(annulation_possible());
+  const auto gagne = dump_combats(c.db());
+  board->annuler_derniere_qualification();  // nothing entered in this category
+  EXPECT_EQ(dump_combats(c.db()), gagne);
   board->prev_category();
   EXPECT_EQ(board->nom_cat_actuelle(), "Huit");
-  EXPECT_FALSE(annulation_possible());
-  const auto avant = dump_combats(c.db());
+  EXPECT_TRUE(annulation_possible());
   board->annuler_derniere_qualification();
+  EXPECT_EQ(dump_combats(c.db()), depart);
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// Undo and redo from the keys: the status line says what was taken back or put back, the redo
+// button follows its list, and a new result clears that list.
+TEST_F(ResultatsUi, RetablirParCtrlYEtCtrlShiftZAvecLaLigneDeStatut) {
+  ouvrir();
+  const auto depart = dump_combats(c.db());
+  const auto retablissement_possible = [&] { return board->qualification()->retablissement_possible(); };
+  const auto statut = [&] { return utf8(board->ligne_statut()->text()); };
+  for (const char* slot : {"QR3", "DR2"}) {
+    if (std::string(slot) == "DR2") dialogues.repondre(true);  // DB2 waits for Q4: the lone fighter's question
+    ReponseMethode reponse(std::string("Soumission"));
+    double_clic(slot);
+    ASSERT_TRUE(reponse.vue()) << slot;
+  }
+  dialogues.effacer();
+  const auto gagne = dump_combats(c.db());
+  const std::string nom = board->qualification()->_label_for_slot("FB1");
+  const std::string nom_aff = nom.substr(0, nom.find(" ("));
+  EXPECT_FALSE(retablissement_possible());
+  EXPECT_EQ(statut(), "");
+  ASSERT_TRUE(test::attendre_active(board));
+  QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(statut(), "Annulé : " + nom_aff + " en finale");
+  QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(statut(), "Annulé : " + nom_aff + " en demi-finale");
+  EXPECT_EQ(dump_combats(c.db()), depart);
+  EXPECT_TRUE(retablissement_possible());
+  EXPECT_FALSE(annulation_possible());
+
+  QTest::keyClick(board, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(statut(), "Rétabli : " + nom_aff + " en demi-finale");
+  EXPECT_TRUE(board->plan().boite("DR2")->combattant);  // redrawn
+  QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(statut(), "Rétabli : " + nom_aff + " en finale");
+  EXPECT_EQ(dump_combats(c.db()), gagne);
+  EXPECT_FALSE(retablissement_possible());
+  EXPECT_EQ(dump_combats(c.db()).at(c.id_combat(ctx(), "Q3")).at("methode"), "t:Soumission");
+
+  // Undone again, then a new result: nothing is left to redo.
+  QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(retablissement_possible());
+  {
+    ReponseMethode reponse(std::string("(Ne pas renseigner)"));
+    double_clic("QR1");
+  }
+  EXPECT_FALSE(retablissement_possible());
+  EXPECT_EQ(statut(), "");
+  const auto apres = dump_combats(c.db());
+  QTest::keyClick(board, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(dump_combats(c.db()), apres);
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// A redo over a bracket another board changed meanwhile writes nothing and names the result.
+TEST_F(ResultatsUi, RetablirRefuseQuandLeTableauAChange) {
+  ouvrir();
+  {
+    ReponseMethode reponse(std::string("(Ne pas renseigner)"));
+    double_clic("QR1");
+  }
+  board->annuler_derniere_qualification();
+  ASSERT_TRUE(c.gagner(ctx(), "QB1").succes);  // another board
+  const auto avant = dump_combats(c.db());
+  board->retablir_derniere_qualification();
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.appels()[0].titre, "Erreur");
+  EXPECT_EQ(dialogues.appels()[0].texte.rfind("Impossible de rétablir la qualification : ", 0), 0u);
+  EXPECT_NE(dialogues.appels()[0].texte.find("Résultat concerné : NOM1 Prénom en demi-finale."), std::string::npos)
+      << dialogues.appels()[0].texte;
   EXPECT_EQ(dump_combats(c.db()), avant);
+  EXPECT_FALSE(board->qualification()->retablissement_possible());
 }
 
 // A pool's final won, then the interpool final: moving between the two keeps the history, and each
@@ -333,6 +452,10 @@ TEST_F(ResultatsUi, CapturesQualification) {
     ASSERT_TRUE(reponse.vue());
   }
   ASSERT_TRUE(board->grab().save(qstr(sortie / "qualification_1366_apres.png")));
+  // The status line after an undo.
+  board->annuler_derniere_qualification();
+  test::attendre(100);
+  ASSERT_TRUE(board->grab().save(qstr(sortie / "qualification_1366_annulee.png")));
 }
 
 TEST(DialogMethodeVictoireUi, TailleListeEntreeEtEchap) {

@@ -186,9 +186,17 @@ TEST_F(BoardUi, CtrlZNAgitQueDansSaFenetre) {
   ctrl_z(premier, Qt::ControlModifier);
   EXPECT_EQ(premier->annulations_demandees(), 1);
   EXPECT_EQ(second->annulations_demandees(), 0);
-  ctrl_z(second, Qt::ControlModifier | Qt::ShiftModifier);
+  ctrl_z(second, Qt::ControlModifier);
   EXPECT_EQ(premier->annulations_demandees(), 1);
   EXPECT_EQ(second->annulations_demandees(), 1);
+  // Ctrl+Shift+Z and Ctrl+Y redo, in their window alone.
+  ctrl_z(second, Qt::ControlModifier | Qt::ShiftModifier);
+  second->activateWindow();
+  test::attendre(20);
+  QTest::keyClick(second, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(second->retablissements_demandes(), 2);
+  EXPECT_EQ(second->annulations_demandees(), 1);
+  EXPECT_EQ(premier->retablissements_demandes(), 0);
   premier->close();
   test::detruire_fermees();
   ctrl_z(second, Qt::ControlModifier);
