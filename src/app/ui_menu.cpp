@@ -42,6 +42,7 @@
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_messages.h"
+#include "widgets/ui_ouverture.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -399,9 +400,11 @@ void MenuPrincipal::recharger_competition() {
 
 void MenuPrincipal::ouvrir_dossier(QWidget* parent, const fs::path& dossier) {
   std::string erreur;
-  if (!creer_dossier(dossier, &erreur) || !plateforme().ouvrir_avec_systeme(dossier, &erreur)) {
+  if (!creer_dossier(dossier, &erreur)) {
     dialogues().erreur(parent, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(dossier) + "\n\n" + erreur);
+    return;
   }
+  ouvrir_dossier_ou_signaler(parent, dossier);
 }
 
 bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const std::optional<fs::path>& liste,
@@ -744,10 +747,7 @@ void MenuPrincipal::ouvrir_fichiers_generes() {
   const auto choix = dialogues().fichier_a_ouvrir(this, "Ouvrir un fichier généré", vers_utf8(db_path_.parent_path()),
                                                   {{"Fichiers générés", "*.pdf *.csv"}, {"PDF", "*.pdf"}, {"CSV", "*.csv"}});
   if (!choix) return;
-  std::string erreur;
-  if (!plateforme().ouvrir_avec_systeme(depuis_utf8(*choix), &erreur)) {
-    dialogues().erreur(this, "Erreur", "Impossible d'ouvrir le fichier :\n" + *choix + "\n\n" + erreur);
-  }
+  ouvrir_fichier_ou_proposer_dossier(this, depuis_utf8(*choix));
 }
 
 void MenuPrincipal::tutorial() {
@@ -757,10 +757,7 @@ void MenuPrincipal::tutorial() {
     dialogues().erreur(this, "Tutoriel introuvable", "Le fichier PDF est introuvable :\n" + vers_utf8(manuel));
     return;
   }
-  std::string erreur;
-  if (!plateforme().ouvrir_avec_systeme(manuel, &erreur)) {
-    dialogues().erreur(this, "Erreur ouverture tutoriel", "Impossible d'ouvrir le tutoriel PDF.\n\n" + erreur);
-  }
+  ouvrir_fichier_ou_proposer_dossier(this, manuel);
 }
 
 void MenuPrincipal::afficher_a_propos() {
