@@ -194,9 +194,9 @@ TEST_F(Menu, CreationAvecListes) {
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), c.combattants) << c.nom;
     EXPECT_EQ(menu->nom_competition(), c.nom);
   }
-  // At creation a workbook's birth dates are not carried over.
+  // A workbook's birth dates are carried over at creation too.
   auto db = ouvrir_base(tmp.app_data() / "Compétitions/Gala XLSX/Gala XLSX.db");
-  EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "");
+  EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "2003-02-01");
 }
 
 TEST_F(Menu, RecreationDemandeAvantDeReprendreLaBase) {
