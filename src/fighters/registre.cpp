@@ -638,8 +638,50 @@ SaisiePoids lire_saisie_poids(std::string_view texte) {
   // from_chars reads the point whatever the locale, so "72,5" cannot depend on the user's settings.
   double v = 0.0;
   const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v) || v <= 0.0) return {};
+  if (ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v)) return {};
+  if (v < POIDS_MIN_KG || v > POIDS_MAX_KG) return {};
   return {E::Nombre, v};
+}
+
+std::string poids_francais(double kg) {
+  char tampon[64];
+  // The shortest digits that read back as the same number, whatever the locale.
+  const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, kg, std::chars_format::fixed);
+  if (ec != std::errc()) return texte_poids(kg);
+  std::string s(tampon, fin);
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
+
+std::optional<double> limite_poids_categorie(std::string_view libelle) {
+  const auto blancs = [&](std::size_t i) {
+    while (i < libelle.size() && (libelle[i] == ' ' || libelle[i] == '\t')) ++i;
+    return i;
+  };
+  for (std::size_t moins = libelle.find('-'); moins != std::string_view::npos; moins = libelle.find('-', moins + 1)) {
+    const std::size_t debut = blancs(moins + 1);
+    std::size_t i = debut;
+    while (i < libelle.size() && ((libelle[i] >= '0' && libelle[i] <= '9') || libelle[i] == ',' || libelle[i] == '.')) ++i;
+    const std::size_t unite = blancs(i);
+    if (i == debut || unite + 2 > libelle.size()) continue;
+    if (minuscules(std::string(libelle.substr(unite, 2))) != "kg") continue;
+    std::string chiffres(libelle.substr(debut, i - debut));
+    std::replace(chiffres.begin(), chiffres.end(), ',', '.');
+    double v = 0.0;
+    const auto [fin, ec] = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), v,
+                                           std::chars_format::fixed);
+    if (ec == std::errc() && fin == chiffres.data() + chiffres.size() && v > 0.0) return v;
+  }
+  return std::nullopt;
+}
+
+std::optional<Message> avertissement_poids_categorie(double kg, const std::string& categorie) {
+  const auto limite = limite_poids_categorie(categorie);
+  if (!limite || kg <= *limite) return std::nullopt;
+  return Message{Message::Genre::Avertissement, "Poids au-dessus de la catégorie",
+                 "Le poids saisi (" + poids_francais(kg) + " kg) dépasse la limite de la catégorie « " + categorie +
+                     " » (" + poids_francais(*limite) + " kg).\n"
+                     "Le poids est enregistré : vérifiez la pesée ou corrigez la catégorie."};
 }
 
 std::string titre_registre(const std::string& nom_competition) {

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "widgets/message.h"
+
 namespace korvalis {
 
 // ---------------------------------------------------------------------------------------------
@@ -283,9 +285,12 @@ Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobull
 // The initial text of the weight prompt: empty when there is no weight or it is 0.
 std::string valeur_initiale_poids(const LigneCombattant& c);
 
-// What the weight prompt accepts, trimmed: nothing (no weight), or a positive number in plain
-// digits with a decimal point or the French decimal comma ("72,5" and "72.5" are both 72.5).
-// Anything else (letters, a sign, two separators, an exponent, 0) is refused.
+// What the weight prompt accepts, trimmed: nothing (no weight), or a number of kilograms from
+// POIDS_MIN_KG to POIDS_MAX_KG in plain digits with a decimal point or the French decimal comma
+// ("72,5" and "72.5" are both 72.5). Anything else (letters, a sign, two separators, an exponent, a
+// weight no fighter has, such as 6600 typed for 66,00) is refused.
+inline constexpr double POIDS_MIN_KG = 20.0;
+inline constexpr double POIDS_MAX_KG = 250.0;
 struct SaisiePoids {
   enum class Etat { Vide, Nombre, Invalide };
   Etat etat = Etat::Invalide;
@@ -295,7 +300,18 @@ struct SaisiePoids {
 SaisiePoids lire_saisie_poids(std::string_view texte);
 
 inline constexpr const char* TITRE_POIDS_INVALIDE = "Saisie invalide";
-inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez un nombre positif (ex. 72,5).";
+inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez un poids entre 20 et 250 kg (ex. 72,5).";
+
+// A weight written the French way with the digits it needs: 72,5; 118,75; 72.
+std::string poids_francais(double kg);
+
+// The upper limit a category label carries: "-70 kg", "-70kg", "Senior H - 52,5 KG". None for an
+// open category ("+93kg") or a label without a weight.
+std::optional<double> limite_poids_categorie(std::string_view libelle);
+
+// The warning shown once a weight above its category's limit is stored (the weight may be right and
+// the category wrong: it is not refused). None when the weight fits or the label has no limit.
+std::optional<Message> avertissement_poids_categorie(double kg, const std::string& categorie);
 
 inline constexpr const char* ASTUCE_REGISTRE =
     "Astuce : Dans la ligne d'un combattant, double-clic sur Catégorie, Poids réel, Dossier, Pesée ou "

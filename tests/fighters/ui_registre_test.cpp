@@ -338,10 +338,11 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
       test::touche(champ, Qt::Key_Return);
     });
   };
-  saisir({"abc", "-5", "0,0", "72,5"});
+  saisir({"abc", "-5", "6600", "72,5"});
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
-  EXPECT_EQ(initiales, (std::vector<std::string>{"100.0", "abc", "-5", "0,0"}));
-  const Appel refus{Genre::Avertissement, "Saisie invalide", "Poids invalide : saisissez un nombre positif (ex. 72,5)."};
+  EXPECT_EQ(initiales, (std::vector<std::string>{"100.0", "abc", "-5", "6600"}));
+  const Appel refus{Genre::Avertissement, "Saisie invalide",
+                    "Poids invalide : saisissez un poids entre 20 et 250 kg (ex. 72,5)."};
   EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus, refus, refus}));
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
 
@@ -356,6 +357,22 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus}));
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
+}
+
+// A weight above the limit its category label carries is stored all the same, then warned about.
+TEST_F(RegistreUi, PoidsAuDessusDeLaCategorieEnregistreEtSignale) {
+  auto* f = ouvrir();
+  test::quand_visible("demander_valeur", [](QWidget* p) {
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    champ->setText("71,2");
+    test::touche(champ, Qt::Key_Return);
+  });
+  test::double_clic_cellule(f->table(), rangee_de(valide_), COL_POIDS);
+  EXPECT_EQ(c_.valeur(valide_, "poids_reel"), test::Valeur(71.2));
+  EXPECT_EQ(dialogues_.appels(),
+            (std::vector<Appel>{{Genre::Avertissement, "Poids au-dessus de la catégorie",
+                                 "Le poids saisi (71,2 kg) dépasse la limite de la catégorie « Senior H -70 kg » "
+                                 "(70 kg).\nLe poids est enregistré : vérifiez la pesée ou corrigez la catégorie."}}));
 }
 
 TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {
