@@ -283,6 +283,7 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   std::string initiale;
   test::quand_visible("demander_valeur", [&](QWidget* p) {
     EXPECT_EQ(utf8(p->windowTitle()), "Saisie du poids");
+    EXPECT_EQ(p->height(), p->sizeHint().height()) << "no empty band under the buttons";
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     initiale = utf8(champ->text());
     EXPECT_EQ(champ->selectedText(), champ->text());
