@@ -24,6 +24,7 @@
 #include "fighters/import_liste.h"
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
+#include "direct/qt_serveur_direct.h"
 #include "direct/ui_diffusion.h"
 #include "dispatch/ui_dispatch.h"
 #include "documents/export_pdf.h"
@@ -765,7 +766,13 @@ void MenuPrincipal::afficher_a_propos() {
 }
 
 void MenuPrincipal::quitter_app() {
-  if (!dialogues().question_oui_non(this, "Quitter", "Voulez-vous vraiment quitter KORVALIS ?")) return;
+  // The live pages are served by this program: quitting takes them off the air, the organiser must
+  // know it before saying yes.
+  const bool en_direct = diffusion_ && diffusion_->serveur() && diffusion_->serveur()->actif();
+  const char* question = en_direct ? "La diffusion en direct est en cours : les pages des spectateurs s'arrêteront.\n"
+                                     "Quitter quand même ?"
+                                   : "Voulez-vous vraiment quitter KORVALIS ?";
+  if (!dialogues().question_oui_non(this, "Quitter", question)) return;
   quitter_confirme_ = true;
   close();
 }
