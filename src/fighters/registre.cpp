@@ -161,7 +161,8 @@ LigneCombattant combattant_de(SQLite::Statement& q) {
   c.licence = texte_de(q.getColumn(4));
   c.club = texte_de(q.getColumn(5));
   const auto poids = q.getColumn(6);
-  c.poids_reel = texte_de(poids);
+  // A stored number is shown the way it is typed here: 72,5 (text stored by an older list as it is).
+  c.poids_reel = poids.isInteger() || poids.isFloat() ? poids_francais(poids.getDouble()) : texte_de(poids);
   c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
   c.dossier_valide = drapeau(q.getColumn(7));
   c.poids_valide = drapeau(q.getColumn(8));
@@ -418,6 +419,10 @@ Compteurs RegistreCombattants::compter(const std::vector<std::size_t>& affichees
 
 void RegistreCombattants::trier(std::vector<std::size_t>& affichees, int colonne, bool descendant) const {
   if (colonne < 0 || colonne >= NB_COLONNES) return;
+  if (colonne == COL_POIDS) {
+    trier_poids(affichees, descendant);
+    return;
+  }
   if (colonne == COL_ID) {
     std::vector<std::pair<double, std::size_t>> cles;
     cles.reserve(affichees.size());
@@ -434,6 +439,40 @@ void RegistreCombattants::trier(std::vector<std::size_t>& affichees, int colonne
     const auto& kb = lignes_[b].valeurs_minuscules[colonne];
     return descendant ? kb < ka : ka < kb;  // UTF-8 byte order is code-point order
   });
+}
+
+std::optional<double> cle_poids(std::string_view texte) {
+  std::string t = trim(texte);
+  std::replace(t.begin(), t.end(), ',', '.');
+  double v = 0.0;
+  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (t.empty() || ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void RegistreCombattants::trier_poids(std::vector<std::size_t>& affichees, bool descendant) const {
+  // Numbers first, in the chosen direction; then any other text; fighters not weighed yet last,
+  // whichever the direction, so that the weighed ones stay together at the top.
+  struct Cle {
+    int rang;  // 0 a number, 1 other text, 2 empty
+    double valeur;
+    const std::string* texte;
+  };
+  std::vector<std::pair<Cle, std::size_t>> cles;
+  cles.reserve(affichees.size());
+  for (const std::size_t i : affichees) {
+    const std::string& affiche = lignes_[i].valeurs[COL_POIDS];
+    const auto v = cle_poids(affiche);
+    const int rang = v ? 0 : (trim(affiche).empty() ? 2 : 1);
+    cles.push_back({{rang, v.value_or(0.0), &lignes_[i].valeurs_minuscules[COL_POIDS]}, i});
+  }
+  std::stable_sort(cles.begin(), cles.end(), [descendant](const auto& a, const auto& b) {
+    if (a.first.rang != b.first.rang) return a.first.rang < b.first.rang;
+    if (a.first.rang == 0) return descendant ? b.first.valeur < a.first.valeur : a.first.valeur < b.first.valeur;
+    if (a.first.rang == 1) return descendant ? *b.first.texte < *a.first.texte : *a.first.texte < *b.first.texte;
+    return false;
+  });
+  for (std::size_t k = 0; k < cles.size(); ++k) affichees[k] = cles[k].second;
 }
 
 int RegistreCombattants::_compter_categories_invalides() const {

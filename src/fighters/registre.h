@@ -69,7 +69,7 @@ struct LigneCombattant {
   std::string categorie;
   std::string licence;
   std::string club;
-  std::string poids_reel;    // as shown: empty when absent, a number as Python prints a float
+  std::string poids_reel;    // as shown: empty when absent, a number the French way (72,5), text as stored
   bool poids_nul = false;    // the stored weight is the number 0 (the prompt then starts empty)
   bool dossier_valide = false;  // the stored flag equals 1
   bool poids_valide = false;
@@ -212,7 +212,8 @@ class RegistreCombattants {
   bool retenue(std::size_t position, const Filtres& filtres) const;
   Compteurs compter(const std::vector<std::size_t>& affichees) const;
 
-  // Reorders displayed rows by one column's displayed text; equal keys keep their order.
+  // Reorders displayed rows by one column's displayed text (the weight by its value, fighters not
+  // weighed yet last); equal keys keep their order.
   void trier(std::vector<std::size_t>& affichees, int colonne, bool descendant) const;
 
   // Fighters whose non-empty category is unknown (0 when the check is off).
@@ -220,6 +221,7 @@ class RegistreCombattants {
 
  private:
   void construire();
+  void trier_poids(std::vector<std::size_t>& affichees, bool descendant) const;
 
   std::vector<LigneCombattant> combattants_;
   CategoriesDiscipline categories_;
@@ -304,6 +306,8 @@ inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez 
 
 // A weight written the French way with the digits it needs: 72,5; 118,75; 72.
 std::string poids_francais(double kg);
+// A shown weight as a number ("72,5", "72.5"); none for an empty or other text.
+std::optional<double> cle_poids(std::string_view texte);
 
 // The upper limit a category label carries: "-70 kg", "-70kg", "Senior H - 52,5 KG". None for an
 // open category ("+93kg") or a label without a weight.

@@ -122,7 +122,7 @@ TEST(RegistreChargement, StatusFlagsAndDisplayedValues) {
   EXPECT_EQ(p.statut, Statut::Partiel);
   EXPECT_STREQ(couleur_statut(p.statut), "#f9ffa0");
   const std::array<std::string, NB_COLONNES> attendu{std::to_string(partiel), "PARTIEL", "Paul", "Senior H -70 kg",
-                                                     "L1", "Team X", "70.0", "✅", "❌", "certificat ok", "PARTIEL"};
+                                                     "L1", "Team X", "70", "✅", "❌", "certificat ok", "PARTIEL"};
   EXPECT_EQ(p.valeurs, attendu);
 
   EXPECT_EQ(r.lignes()[1].rowid, deux);
@@ -174,7 +174,7 @@ TEST(RegistreRelecture, SeulLeCombattantModifieEstReluDepuisLaBase) {
   EXPECT_EQ(lb.index, 1u);
   EXPECT_EQ(lb.statut, Statut::Valide);
   EXPECT_EQ(lb.valeurs[COL_NOM], "A2") << "the whole row as the file now holds it";
-  EXPECT_EQ(lb.valeurs[COL_POIDS], "70.5");
+  EXPECT_EQ(lb.valeurs[COL_POIDS], "70,5");
   EXPECT_EQ(lb.valeurs_minuscules[COL_STATUT], "validé");
   EXPECT_TRUE(lb.categorie_connue);
   EXPECT_TRUE(r.tous_les_combattants()[1].dossier_valide);
@@ -248,7 +248,7 @@ TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
   };
   ASSERT_TRUE(enregistrer_poids(c.db(), id, lire_saisie_poids("72,5").valeur));
   EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(72.5));
-  EXPECT_EQ(affiche(), "72.5");
+  EXPECT_EQ(affiche(), "72,5") << "shown the French way, as typed";
   ASSERT_TRUE(enregistrer_poids(c.db(), id, std::nullopt));
   EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(std::string()));
   EXPECT_EQ(affiche(), "");
@@ -259,7 +259,7 @@ TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
   RegistreCombattants r;
   ASSERT_FALSE(r.charger(c.db(), c.config()));
   EXPECT_EQ(r.lignes()[1].rowid, zero);
-  EXPECT_EQ(r.lignes()[1].valeurs[COL_POIDS], "0.0");
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_POIDS], "0");
   EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[1]), "");
 }
 
