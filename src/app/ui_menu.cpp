@@ -24,6 +24,7 @@
 #include "fighters/import_liste.h"
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
+#include "direct/qt_serveur_direct.h"
 #include "direct/ui_diffusion.h"
 #include "dispatch/ui_dispatch.h"
 #include "documents/export_pdf.h"
@@ -42,6 +43,7 @@
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_messages.h"
+#include "widgets/ui_ouverture.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -399,9 +401,11 @@ void MenuPrincipal::recharger_competition() {
 
 void MenuPrincipal::ouvrir_dossier(QWidget* parent, const fs::path& dossier) {
   std::string erreur;
-  if (!creer_dossier(dossier, &erreur) || !plateforme().ouvrir_avec_systeme(dossier, &erreur)) {
+  if (!creer_dossier(dossier, &erreur)) {
     dialogues().erreur(parent, "Erreur", "Impossible d'ouvrir le dossier :\n" + vers_utf8(dossier) + "\n\n" + erreur);
+    return;
   }
+  ouvrir_dossier_ou_signaler(parent, dossier);
 }
 
 bool MenuPrincipal::executer_creation_base(const std::string& nom_saisi, const std::optional<fs::path>& liste,
@@ -748,10 +752,7 @@ void MenuPrincipal::ouvrir_fichiers_generes() {
   const auto choix = dialogues().fichier_a_ouvrir(this, "Ouvrir un fichier généré", vers_utf8(db_path_.parent_path()),
                                                   {{"Fichiers générés", "*.pdf *.csv"}, {"PDF", "*.pdf"}, {"CSV", "*.csv"}});
   if (!choix) return;
-  std::string erreur;
-  if (!plateforme().ouvrir_avec_systeme(depuis_utf8(*choix), &erreur)) {
-    dialogues().erreur(this, "Erreur", "Impossible d'ouvrir le fichier :\n" + *choix + "\n\n" + erreur);
-  }
+  ouvrir_fichier_ou_proposer_dossier(this, depuis_utf8(*choix));
 }
 
 void MenuPrincipal::tutorial() {
@@ -761,10 +762,7 @@ void MenuPrincipal::tutorial() {
     dialogues().erreur(this, "Tutoriel introuvable", "Le fichier PDF est introuvable :\n" + vers_utf8(manuel));
     return;
   }
-  std::string erreur;
-  if (!plateforme().ouvrir_avec_systeme(manuel, &erreur)) {
-    dialogues().erreur(this, "Erreur ouverture tutoriel", "Impossible d'ouvrir le tutoriel PDF.\n\n" + erreur);
-  }
+  ouvrir_fichier_ou_proposer_dossier(this, manuel);
 }
 
 void MenuPrincipal::afficher_a_propos() {
@@ -772,7 +770,13 @@ void MenuPrincipal::afficher_a_propos() {
 }
 
 void MenuPrincipal::quitter_app() {
-  if (!dialogues().question_oui_non(this, "Quitter", "Voulez-vous vraiment quitter KORVALIS ?")) return;
+  // The live pages are served by this program: quitting takes them off the air, the organiser must
+  // know it before saying yes.
+  const bool en_direct = diffusion_ && diffusion_->serveur() && diffusion_->serveur()->actif();
+  const char* question = en_direct ? "La diffusion en direct est en cours : les pages des spectateurs s'arrêteront.\n"
+                                     "Quitter quand même ?"
+                                   : "Voulez-vous vraiment quitter KORVALIS ?";
+  if (!dialogues().question_oui_non(this, "Quitter", question)) return;
   quitter_confirme_ = true;
   close();
 }

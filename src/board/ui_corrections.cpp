@@ -16,6 +16,7 @@
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_ouverture.h"
 
 namespace korvalis {
 
@@ -200,23 +201,29 @@ void CorrectionsTableau::imprimer_un() {
   }
   OptionsPdf options{db_config_, std::nullopt};
   if (nav.lecture().pools()) options.cible = nav.cible();
-  const ResultatPdf r = generer_et_ouvrir_tableau(db_path_, nom_competition_, nav.categorie(),
-                                                  obtenir_mapping_logique(n), setup_coords(), options);
-  if (r.ok && r.chemin) {
-    dialogues().information(board_, "Impression", "PDF généré : " + vers_utf8(*r.chemin) + "\n\nAppuyez sur Ctrl+P.");
-  } else {
+  // Written first, opened apart: a viewer that does not start is told as such, the file being there.
+  const bool ecrit = generer_pdf_tableau(db_path_, nom_competition_, nav.categorie(), obtenir_mapping_logique(n),
+                                         setup_coords(), options);
+  const auto chemin = ecrit ? chemin_pdf_tableau(db_path_, nom_competition_, nav.categorie(), options.cible) : std::nullopt;
+  if (!chemin) {
     dialogues().erreur(board_, "Impression", "Impossible de générer ou ouvrir le PDF.");
+    return;
+  }
+  if (ouvrir_fichier_ou_proposer_dossier(board_, *chemin)) {
+    dialogues().information(board_, "Impression", "PDF généré : " + vers_utf8(*chemin) + "\n\nAppuyez sur Ctrl+P.");
   }
 }
 
 void CorrectionsTableau::imprimer_tous() {
-  const ResultatPdf r = generer_et_ouvrir_recueil(db_path_, nom_competition_, dictionnaire_categories_,
-                                                  obtenir_mapping_logique, setup_coords(), OptionsPdf{db_config_, {}});
-  if (r.ok && r.chemin) {
+  const ResultatPdf r = generer_pdf_global(db_path_, nom_competition_, dictionnaire_categories_, obtenir_mapping_logique,
+                                           setup_coords(), OptionsPdf{db_config_, {}});
+  if (!r.ok || !r.chemin) {
+    dialogues().erreur(board_, "Impression", "Impossible de générer / ouvrir le recueil.");
+    return;
+  }
+  if (ouvrir_fichier_ou_proposer_dossier(board_, *r.chemin)) {
     dialogues().information(board_, "Impression",
                             "Recueil enregistré :\n" + vers_utf8(*r.chemin) + "\n\nImprimez avec Ctrl+P.");
-  } else {
-    dialogues().erreur(board_, "Impression", "Impossible de générer / ouvrir le recueil.");
   }
 }
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "documents/feuille_controle.h"
-#include "platform/plateforme.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_ouverture.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -121,7 +121,7 @@ void PopupNombrePostes::generer() {
     return;
   }
   dialogues().information(this, "Succès", "PDF généré avec succès.");
-  plateforme().ouvrir_avec_systeme(chemin);  // a viewer that does not start changes nothing
+  ouvrir_fichier_ou_proposer_dossier(this, chemin);
   close();
 }
 

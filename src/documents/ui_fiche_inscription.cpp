@@ -9,9 +9,9 @@
 
 #include <iostream>
 
-#include "platform/plateforme.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
+#include "widgets/ui_ouverture.h"
 #include "widgets/ui_popups.h"
 
 namespace korvalis {
@@ -71,8 +71,8 @@ DialogueFicheCreee::DialogueFicheCreee(QWidget* parent, fs::path chemin_fichier)
   auto* fichier = bouton(this, "Ouvrir le fichier", "ouvrir_fichier", 18);
   auto* dossier = bouton(this, "Ouvrir le dossier", "ouvrir_dossier", 18);
   auto* fermer = bouton(this, "Fermer", "fermer", 12);
-  connect(fichier, &QPushButton::clicked, this, [this] { ouvrir(chemin_fichier_, "fichier"); });
-  connect(dossier, &QPushButton::clicked, this, [this] { ouvrir(chemin_fichier_.parent_path(), "dossier"); });
+  connect(fichier, &QPushButton::clicked, this, [this] { ouvrir_fichier_ou_proposer_dossier(this, chemin_fichier_); });
+  connect(dossier, &QPushButton::clicked, this, [this] { ouvrir_dossier_ou_signaler(this, chemin_fichier_.parent_path()); });
   connect(fermer, &QPushButton::clicked, this, &QDialog::close);
   ligne->addWidget(fichier);
   ligne->addWidget(dossier);
@@ -81,13 +81,6 @@ DialogueFicheCreee::DialogueFicheCreee(QWidget* parent, fs::path chemin_fichier)
   col->addLayout(ligne);
   fermer->setDefault(true);
   setFocusProxy(fermer);
-}
-
-void DialogueFicheCreee::ouvrir(const fs::path& chemin, const char* quoi) {
-  std::string erreur;
-  if (!plateforme().ouvrir_avec_systeme(chemin, &erreur)) {
-    std::cout << "❌ Erreur ouverture " << quoi << ": " << erreur << '\n';
-  }
 }
 
 FicheInscription creer_fiche_inscription(const std::string& nom_club, QWidget* parent_ui,

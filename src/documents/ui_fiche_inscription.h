@@ -28,7 +28,6 @@ class DialogueFicheCreee : public QDialog {
   DialogueFicheCreee(QWidget* parent, std::filesystem::path chemin_fichier);
 
  private:
-  void ouvrir(const std::filesystem::path& chemin, const char* quoi);
 
   std::filesystem::path chemin_fichier_;
 };

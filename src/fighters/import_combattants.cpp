@@ -120,7 +120,8 @@ void verifier_champs(const std::vector<std::string>& ligne) {
   }
 }
 
-ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteur, const SuiviImport& suivi) {
+ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteur, const SuiviImport& suivi,
+                              std::vector<std::string>& sans_club) {
   // IMMEDIATE: the write lock is taken before the keys are read, so nobody can add a fighter
   // between the check and the inserts.
   TransactionEcriture transaction(db);
@@ -171,6 +172,7 @@ ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteu
     insertion.exec();
     insertion.reset();
     index.ajouter(nom, prenom, date, licence);
+    if (club.empty()) sans_club.push_back(nom + " " + prenom);
     ++r.ajoutes;
   }
   if (suivi && !suivi(lues)) throw LectureAnnulee();
@@ -187,7 +189,9 @@ CompteRenduImport importer(const fs::path& db_path, const OptionsImport& options
     auto db = ouvrir_base_existante(db_path);
     db.setBusyTimeout(options.attente_verrou_ms);
     const LecteurDictCsv& lecteur = lire();
-    compte_rendu.resultat = inserer_lignes(db, lecteur, options.suivi);
+    std::vector<std::string> sans_club;
+    compte_rendu.resultat = inserer_lignes(db, lecteur, options.suivi, sans_club);
+    compte_rendu.sans_club = std::move(sans_club);  // only once the import is written
   } catch (const LectureAnnulee&) {
     std::cerr << "⚠️ Import annulé (" << nom_liste << ") : rien n'a été enregistré\n";
     compte_rendu.annule = true;

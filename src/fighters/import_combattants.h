@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "formats/lecture_csv.h"
 #include "store/sqlite_outils.h"
@@ -30,6 +31,7 @@ struct CompteRenduImport {
   ResultatImport resultat;
   bool annule = false;  // stopped by the progress callback
   std::string raison;   // why it failed, in French, with the system's own text ("" on success)
+  std::vector<std::string> sans_club;  // "NOM Prénom" of each fighter added without a club, in list order
 };
 
 // The import of rows already read (the list of a workbook), under the same rules as a file's.

@@ -20,8 +20,9 @@ namespace {
 constexpr const char* NOM_FEUILLE_INSCRIPTION = "Inscription";
 constexpr const char* TEXTE_AUCUNE_LIGNE_CSV = "Aucune ligne valide trouvée (nom/prénom vides).";
 
-// The header under which workbook rows are imported, in the order the rows are built.
-const std::vector<std::string> ENTETE_REGISTRE = {"nom", "prenom", "date_naissance", "categorie", "licence", "club"};
+// The header under which workbook rows are imported, in the order the rows are built. Both roads
+// keep the birth dates: they tell homonyms apart and the category checks need them.
+const std::vector<std::string> ENTETE_CLASSEUR = {"nom", "prenom", "date_naissance", "categorie", "licence", "club"};
 
 // The sheet as columns keyed by trimmed, lower-cased header (first non-empty row), first column of
 // a repeated name kept, and the rows under it.
@@ -57,6 +58,7 @@ void reprendre(IssueImportListe& issue, const CompteRenduImport& compte_rendu) {
   issue.resultat = compte_rendu.resultat;
   issue.annule = compte_rendu.annule;
   issue.raison = compte_rendu.raison;
+  issue.sans_club = compte_rendu.sans_club;
 }
 
 IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, const fs::path& fichier,
@@ -97,12 +99,8 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
     }
     if (nom.empty() || prenom.empty()) continue;
     licence = sans_point_zero(std::move(licence));
-    if (registre) {
-      lignes.push_back({std::move(nom), std::move(prenom), trim(tableau.valeur(l, "date_naissance")),
-                        std::move(categorie), std::move(licence), std::move(club)});
-    } else {
-      lignes.push_back({std::move(nom), std::move(prenom), std::move(categorie), std::move(licence), std::move(club)});
-    }
+    lignes.push_back({std::move(nom), std::move(prenom), trim(tableau.valeur(l, "date_naissance")),
+                      std::move(categorie), std::move(licence), std::move(club)});
   }
   if (lignes.empty()) {
     issue.genre = IssueImportListe::Genre::AucuneLigneValide;
@@ -112,8 +110,7 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
   // Rows that always carry both names, under lower-case keys the import recognises: it takes or
   // skips each of them, which is why one import decides the outcome.
   const CompteRenduImport compte_rendu = importer_lignes_sans_doublons(
-      db_path, LecteurDictCsv::depuis_lignes(registre ? ENTETE_REGISTRE : COLONNES_EXCEL_REQUISES, std::move(lignes)),
-      options);
+      db_path, LecteurDictCsv::depuis_lignes(ENTETE_CLASSEUR, std::move(lignes)), options);
   reprendre(issue, compte_rendu);
   return issue;
 }
@@ -201,6 +198,18 @@ const char* const TEXTE_DEPENDANCE =
     "korvalis_lecteur_xls (livré à côté du programme) pour les fichiers .xls.\n"
     "Installez-les puis recompilez le programme, ou enregistrez la liste au format CSV.";
 
+// How many fighters came without a club, and which (the first few: the register shows the rest).
+constexpr std::size_t NOMS_SANS_CLUB_MAX = 10;
+
+Message avertissement_sans_club(const std::vector<std::string>& sans_club) {
+  std::string texte = std::to_string(sans_club.size()) + " combattant(s) importé(s) sans club :";
+  for (std::size_t i = 0; i < sans_club.size() && i < NOMS_SANS_CLUB_MAX; ++i) texte += "\n" + sans_club[i];
+  if (sans_club.size() > NOMS_SANS_CLUB_MAX) {
+    texte += "\n… et " + std::to_string(sans_club.size() - NOMS_SANS_CLUB_MAX) + " autre(s)";
+  }
+  return {Message::Genre::Avertissement, "Combattants sans club", texte + "\n\nRenseignez leur club dans leur fiche."};
+}
+
 std::string texte_colonnes_manquantes(const IssueImportListe& issue) {
   return "Colonnes manquantes dans l'Excel : " + liste_entre_crochets(issue.colonnes_manquantes) +
          "\nColonnes trouvées : " + liste_entre_crochets(issue.colonnes_trouvees);
@@ -238,6 +247,7 @@ std::vector<Message> messages_import(RouteImport route, const IssueImportListe& 
       m.push_back({M::Information, "Import terminé",
                    "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
                        "\nDoublons ignorés : " + std::to_string(issue.resultat.ignores)});
+      if (!issue.sans_club.empty()) m.push_back(avertissement_sans_club(issue.sans_club));
     } else {
       m.push_back({M::Avertissement, "Import combattants",
                    avec_raison("La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).",
@@ -262,6 +272,7 @@ std::vector<Message> messages_import(RouteImport route, const IssueImportListe& 
         m.push_back({M::Information, "Import terminé",
                      "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
                          "\nIgnorés : " + std::to_string(issue.resultat.ignores)});
+        if (!issue.sans_club.empty()) m.push_back(avertissement_sans_club(issue.sans_club));
       } else {
         m.push_back({M::Erreur, "Erreur", avec_raison("L'import a échoué.", issue)});
       }

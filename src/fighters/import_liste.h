@@ -14,8 +14,8 @@
 namespace korvalis {
 
 enum class RouteImport {
-  Creation,  // main menu, new competition: no birth date from a workbook, no name normalisation
-  Registre,  // fighter register: birth dates kept, clubs and categories normalised, header variants
+  Creation,  // main menu, new competition: no name normalisation
+  Registre,  // fighter register: clubs and categories normalised
 };
 
 struct IssueImportListe {
@@ -34,6 +34,7 @@ struct IssueImportListe {
   std::string detail;  // why a workbook could not be read (for the console)
   bool annule = false;  // stopped from the progress dialog: nothing was written
   std::string raison;   // why it failed, for the user ("" when it did not, or said so already)
+  std::vector<std::string> sans_club;  // the fighters added without a club ("NOM Prénom")
 
   bool reussi() const { return genre == Genre::Importe && resultat.succes; }
 };
@@ -46,7 +47,8 @@ IssueImportListe importer_liste(RouteImport route, const std::filesystem::path& 
                                 const std::filesystem::path& fichier, const OptionsImport& options = {});
 
 // The message boxes the window shows for an outcome, in order. At creation a failed import is
-// followed by the closing warning that the competition exists anyway. After a successful import
+// followed by the closing warning that the competition exists anyway; a successful one that added
+// fighters without a club is followed by a warning naming them. After a successful import
 // from the register the window reloads its rows before showing the message, then checks the
 // categories (category correction).
 std::vector<Message> messages_import(RouteImport route, const IssueImportListe& issue);

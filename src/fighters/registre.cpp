@@ -161,7 +161,8 @@ LigneCombattant combattant_de(SQLite::Statement& q) {
   c.licence = texte_de(q.getColumn(4));
   c.club = texte_de(q.getColumn(5));
   const auto poids = q.getColumn(6);
-  c.poids_reel = texte_de(poids);
+  // A stored number is shown the way it is typed here: 72,5 (text stored by an older list as it is).
+  c.poids_reel = poids.isInteger() || poids.isFloat() ? poids_francais(poids.getDouble()) : texte_de(poids);
   c.poids_nul = (poids.isInteger() && poids.getInt64() == 0) || (poids.isFloat() && poids.getDouble() == 0.0);
   c.dossier_valide = drapeau(q.getColumn(7));
   c.poids_valide = drapeau(q.getColumn(8));
@@ -418,6 +419,10 @@ Compteurs RegistreCombattants::compter(const std::vector<std::size_t>& affichees
 
 void RegistreCombattants::trier(std::vector<std::size_t>& affichees, int colonne, bool descendant) const {
   if (colonne < 0 || colonne >= NB_COLONNES) return;
+  if (colonne == COL_POIDS) {
+    trier_poids(affichees, descendant);
+    return;
+  }
   if (colonne == COL_ID) {
     std::vector<std::pair<double, std::size_t>> cles;
     cles.reserve(affichees.size());
@@ -434,6 +439,40 @@ void RegistreCombattants::trier(std::vector<std::size_t>& affichees, int colonne
     const auto& kb = lignes_[b].valeurs_minuscules[colonne];
     return descendant ? kb < ka : ka < kb;  // UTF-8 byte order is code-point order
   });
+}
+
+std::optional<double> cle_poids(std::string_view texte) {
+  std::string t = trim(texte);
+  std::replace(t.begin(), t.end(), ',', '.');
+  double v = 0.0;
+  const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (t.empty() || ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+void RegistreCombattants::trier_poids(std::vector<std::size_t>& affichees, bool descendant) const {
+  // Numbers first, in the chosen direction; then any other text; fighters not weighed yet last,
+  // whichever the direction, so that the weighed ones stay together at the top.
+  struct Cle {
+    int rang;  // 0 a number, 1 other text, 2 empty
+    double valeur;
+    const std::string* texte;
+  };
+  std::vector<std::pair<Cle, std::size_t>> cles;
+  cles.reserve(affichees.size());
+  for (const std::size_t i : affichees) {
+    const std::string& affiche = lignes_[i].valeurs[COL_POIDS];
+    const auto v = cle_poids(affiche);
+    const int rang = v ? 0 : (trim(affiche).empty() ? 2 : 1);
+    cles.push_back({{rang, v.value_or(0.0), &lignes_[i].valeurs_minuscules[COL_POIDS]}, i});
+  }
+  std::stable_sort(cles.begin(), cles.end(), [descendant](const auto& a, const auto& b) {
+    if (a.first.rang != b.first.rang) return a.first.rang < b.first.rang;
+    if (a.first.rang == 0) return descendant ? b.first.valeur < a.first.valeur : a.first.valeur < b.first.valeur;
+    if (a.first.rang == 1) return descendant ? *b.first.texte < *a.first.texte : *a.first.texte < *b.first.texte;
+    return false;
+  });
+  for (std::size_t k = 0; k < cles.size(); ++k) affichees[k] = cles[k].second;
 }
 
 int RegistreCombattants::_compter_categories_invalides() const {
@@ -638,8 +677,50 @@ SaisiePoids lire_saisie_poids(std::string_view texte) {
   // from_chars reads the point whatever the locale, so "72,5" cannot depend on the user's settings.
   double v = 0.0;
   const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v) || v <= 0.0) return {};
+  if (ec != std::errc() || fin != t.data() + t.size() || !std::isfinite(v)) return {};
+  if (v < POIDS_MIN_KG || v > POIDS_MAX_KG) return {};
   return {E::Nombre, v};
+}
+
+std::string poids_francais(double kg) {
+  char tampon[64];
+  // The shortest digits that read back as the same number, whatever the locale.
+  const auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, kg, std::chars_format::fixed);
+  if (ec != std::errc()) return texte_poids(kg);
+  std::string s(tampon, fin);
+  std::replace(s.begin(), s.end(), '.', ',');
+  return s;
+}
+
+std::optional<double> limite_poids_categorie(std::string_view libelle) {
+  const auto blancs = [&](std::size_t i) {
+    while (i < libelle.size() && (libelle[i] == ' ' || libelle[i] == '\t')) ++i;
+    return i;
+  };
+  for (std::size_t moins = libelle.find('-'); moins != std::string_view::npos; moins = libelle.find('-', moins + 1)) {
+    const std::size_t debut = blancs(moins + 1);
+    std::size_t i = debut;
+    while (i < libelle.size() && ((libelle[i] >= '0' && libelle[i] <= '9') || libelle[i] == ',' || libelle[i] == '.')) ++i;
+    const std::size_t unite = blancs(i);
+    if (i == debut || unite + 2 > libelle.size()) continue;
+    if (minuscules(std::string(libelle.substr(unite, 2))) != "kg") continue;
+    std::string chiffres(libelle.substr(debut, i - debut));
+    std::replace(chiffres.begin(), chiffres.end(), ',', '.');
+    double v = 0.0;
+    const auto [fin, ec] = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), v,
+                                           std::chars_format::fixed);
+    if (ec == std::errc() && fin == chiffres.data() + chiffres.size() && v > 0.0) return v;
+  }
+  return std::nullopt;
+}
+
+std::optional<Message> avertissement_poids_categorie(double kg, const std::string& categorie) {
+  const auto limite = limite_poids_categorie(categorie);
+  if (!limite || kg <= *limite) return std::nullopt;
+  return Message{Message::Genre::Avertissement, "Poids au-dessus de la catégorie",
+                 "Le poids saisi (" + poids_francais(kg) + " kg) dépasse la limite de la catégorie « " + categorie +
+                     " » (" + poids_francais(*limite) + " kg).\n"
+                     "Le poids est enregistré : vérifiez la pesée ou corrigez la catégorie."};
 }
 
 std::string titre_registre(const std::string& nom_competition) {

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "widgets/message.h"
+
 namespace korvalis {
 
 // ---------------------------------------------------------------------------------------------
@@ -67,7 +69,7 @@ struct LigneCombattant {
   std::string categorie;
   std::string licence;
   std::string club;
-  std::string poids_reel;    // as shown: empty when absent, a number as Python prints a float
+  std::string poids_reel;    // as shown: empty when absent, a number the French way (72,5), text as stored
   bool poids_nul = false;    // the stored weight is the number 0 (the prompt then starts empty)
   bool dossier_valide = false;  // the stored flag equals 1
   bool poids_valide = false;
@@ -210,7 +212,8 @@ class RegistreCombattants {
   bool retenue(std::size_t position, const Filtres& filtres) const;
   Compteurs compter(const std::vector<std::size_t>& affichees) const;
 
-  // Reorders displayed rows by one column's displayed text; equal keys keep their order.
+  // Reorders displayed rows by one column's displayed text (the weight by its value, fighters not
+  // weighed yet last); equal keys keep their order.
   void trier(std::vector<std::size_t>& affichees, int colonne, bool descendant) const;
 
   // Fighters whose non-empty category is unknown (0 when the check is off).
@@ -218,6 +221,7 @@ class RegistreCombattants {
 
  private:
   void construire();
+  void trier_poids(std::vector<std::size_t>& affichees, bool descendant) const;
 
   std::vector<LigneCombattant> combattants_;
   CategoriesDiscipline categories_;
@@ -283,9 +287,12 @@ Position position_infobulle(int pointeur_x, int pointeur_y, int largeur_infobull
 // The initial text of the weight prompt: empty when there is no weight or it is 0.
 std::string valeur_initiale_poids(const LigneCombattant& c);
 
-// What the weight prompt accepts, trimmed: nothing (no weight), or a positive number in plain
-// digits with a decimal point or the French decimal comma ("72,5" and "72.5" are both 72.5).
-// Anything else (letters, a sign, two separators, an exponent, 0) is refused.
+// What the weight prompt accepts, trimmed: nothing (no weight), or a number of kilograms from
+// POIDS_MIN_KG to POIDS_MAX_KG in plain digits with a decimal point or the French decimal comma
+// ("72,5" and "72.5" are both 72.5). Anything else (letters, a sign, two separators, an exponent, a
+// weight no fighter has, such as 6600 typed for 66,00) is refused.
+inline constexpr double POIDS_MIN_KG = 20.0;
+inline constexpr double POIDS_MAX_KG = 250.0;
 struct SaisiePoids {
   enum class Etat { Vide, Nombre, Invalide };
   Etat etat = Etat::Invalide;
@@ -295,7 +302,20 @@ struct SaisiePoids {
 SaisiePoids lire_saisie_poids(std::string_view texte);
 
 inline constexpr const char* TITRE_POIDS_INVALIDE = "Saisie invalide";
-inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez un nombre positif (ex. 72,5).";
+inline constexpr const char* TEXTE_POIDS_INVALIDE = "Poids invalide : saisissez un poids entre 20 et 250 kg (ex. 72,5).";
+
+// A weight written the French way with the digits it needs: 72,5; 118,75; 72.
+std::string poids_francais(double kg);
+// A shown weight as a number ("72,5", "72.5"); none for an empty or other text.
+std::optional<double> cle_poids(std::string_view texte);
+
+// The upper limit a category label carries: "-70 kg", "-70kg", "Senior H - 52,5 KG". None for an
+// open category ("+93kg") or a label without a weight.
+std::optional<double> limite_poids_categorie(std::string_view libelle);
+
+// The warning shown once a weight above its category's limit is stored (the weight may be right and
+// the category wrong: it is not refused). None when the weight fits or the label has no limit.
+std::optional<Message> avertissement_poids_categorie(double kg, const std::string& categorie);
 
 inline constexpr const char* ASTUCE_REGISTRE =
     "Astuce : Dans la ligne d'un combattant, double-clic sur Catégorie, Poids réel, Dossier, Pesée ou "

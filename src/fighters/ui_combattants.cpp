@@ -553,8 +553,12 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
       case COL_POIDS: {
         const auto poids = demander_poids(valeur_initiale_poids(registre_.tous_les_combattants()[l->index]));
         if (!poids || !moi) return;
+        const std::string categorie = registre_.tous_les_combattants()[l->index].categorie;
         enregistrer_poids(db_path_, rowid, *poids);
         actualiser_combattant(rowid);
+        if (*poids && moi) {
+          if (const auto alerte = avertissement_poids_categorie(**poids, categorie)) afficher_message(this, *alerte);
+        }
         break;
       }
       case COL_DOSSIER:

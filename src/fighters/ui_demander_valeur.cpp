@@ -53,12 +53,13 @@ std::optional<std::string> demander_valeur(QWidget* parent, const std::string& t
   boutons->addWidget(ok);
   boutons->addWidget(annuler);
   racine->addLayout(boutons);
-  // The popup is taller than its content: the room left goes below the buttons, not between the
-  // message and its entry.
-  racine->addStretch(1);
   QObject::connect(champ, &QLineEdit::returnPressed, popup, valider);
 
-  finalize_popup(popup, parent, {.size = OptionsGeometrie{.w_ratio = 0.2, .h_ratio = 0.18, .min_w = 360, .min_h = 180}});
+  // As wide as the work area allows, as tall as its content: a fixed height left an empty band
+  // under the buttons.
+  const int hauteur = popup->sizeHint().height();
+  finalize_popup(popup, parent,
+                 {.size = OptionsGeometrie{.w_ratio = 0.2, .h_ratio = 0.0, .min_w = 360, .min_h = hauteur}});
   if (!garde) return *resultat;
   popup->setFixedSize(popup->size());  // not resizable
   champ->setFocus();

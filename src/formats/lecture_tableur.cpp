@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <unordered_map>
 
 #ifndef KORVALIS_SANS_LECTEUR_XLSX
@@ -535,11 +536,61 @@ std::string valeur_cellule(pugi::xml_node c, const Contexte& ctx) {
   return texte_nombre(d);
 }
 
+// The club cell of the registration workbook we write (documents/creer_fiche_inscription.cpp):
+// =IF(AND($A3<>"",$B3<>""),$F$2,""), the club typed once in F2 repeated on every line that has both
+// names. A tool that saves the workbook without computing formulas leaves that cell without a
+// result, and the club would be lost; its value is worked out from the cells it names instead.
+struct FormuleRecopie {
+  long ligne = 0;  // the formula's own cell (from 1)
+  long colonne = 0;
+  long col_a = 0, lig_a = 0, col_b = 0, lig_b = 0;  // the two cells that must not be empty
+  long col_source = 0, lig_source = 0;              // the cell repeated
+};
+
+std::optional<FormuleRecopie> formule_recopie(std::string_view formule, long ligne, long colonne) {
+  static const std::regex forme(R"(^=?IF\(AND\(\$?([A-Z]{1,3})\$?([0-9]{1,7})<>"",\$?([A-Z]{1,3})\$?([0-9]{1,7})<>""\),)"
+                                R"(\$?([A-Z]{1,3})\$?([0-9]{1,7}),""\)$)",
+                                std::regex::icase);
+  std::cmatch m;
+  if (!std::regex_match(formule.data(), formule.data() + formule.size(), m, forme)) return std::nullopt;
+  FormuleRecopie f;
+  f.ligne = ligne;
+  f.colonne = colonne;
+  long ignoree = 0;
+  lire_reference(m.str(1), f.col_a, ignoree);
+  lire_reference(m.str(2), ignoree, f.lig_a);
+  lire_reference(m.str(3), f.col_b, ignoree);
+  lire_reference(m.str(4), ignoree, f.lig_b);
+  lire_reference(m.str(5), f.col_source, ignoree);
+  lire_reference(m.str(6), ignoree, f.lig_source);
+  return f;
+}
+
+const std::string& texte_a(const Feuille& lignes, long ligne, long colonne) {
+  static const std::string vide;
+  if (ligne < 1 || colonne < 1 || static_cast<std::size_t>(ligne) > lignes.size()) return vide;
+  const auto& l = lignes[static_cast<std::size_t>(ligne - 1)];
+  return static_cast<std::size_t>(colonne) > l.size() ? vide : l[static_cast<std::size_t>(colonne - 1)];
+}
+
 Feuille lire_donnees(std::string contenu, const std::string& partie, const Contexte& ctx) {
   const DocumentXml doc(std::move(contenu), partie, {.lignes = LIGNES_MAX_IMPORT, .cellules = CELLULES_MAX_IMPORT});
   Feuille lignes;
   std::size_t cellules = 0;
   long ligne_precedente = 0;
+  std::vector<FormuleRecopie> sans_resultat;
+  const auto placer = [&](long numero, long colonne, std::string texte) {
+    // Rows are bounded by their number, cells by the widths the rows take.
+    if (static_cast<std::size_t>(numero) > LIGNES_MAX_IMPORT) throw ClasseurTropVolumineux();
+    if (lignes.size() < static_cast<std::size_t>(numero)) lignes.resize(static_cast<std::size_t>(numero));
+    auto& l = lignes[static_cast<std::size_t>(numero - 1)];
+    if (l.size() < static_cast<std::size_t>(colonne)) {
+      cellules += static_cast<std::size_t>(colonne) - l.size();
+      if (cellules > CELLULES_MAX_FEUILLE) throw ClasseurTropVolumineux();
+      l.resize(static_cast<std::size_t>(colonne));
+    }
+    l[static_cast<std::size_t>(colonne - 1)] = std::move(texte);
+  };
   pour_enfants(enfant(doc.racine(), "sheetData"), "row", [&](pugi::xml_node row) {
     long numero = entier(attribut(row, "r"), 0);
     if (numero <= 0) numero = ligne_precedente + 1;
@@ -554,19 +605,20 @@ Feuille lire_donnees(std::string contenu, const std::string& partie, const Conte
       if (colonne > COLONNES_MAX) throw ErreurTableur("colonne hors de la feuille");
       colonne_precedente = colonne;
       std::string texte = valeur_cellule(c, ctx);
-      if (texte.empty()) return;
-      // Rows are bounded by their number, cells by the widths the rows take.
-      if (static_cast<std::size_t>(numero) > LIGNES_MAX_IMPORT) throw ClasseurTropVolumineux();
-      if (lignes.size() < static_cast<std::size_t>(numero)) lignes.resize(static_cast<std::size_t>(numero));
-      auto& l = lignes[static_cast<std::size_t>(numero - 1)];
-      if (l.size() < static_cast<std::size_t>(colonne)) {
-        cellules += static_cast<std::size_t>(colonne) - l.size();
-        if (cellules > CELLULES_MAX_FEUILLE) throw ClasseurTropVolumineux();
-        l.resize(static_cast<std::size_t>(colonne));
+      if (texte.empty()) {
+        if (const auto f = enfant(c, "f")) {
+          if (auto recopie = formule_recopie(f.text().get(), numero, colonne)) sans_resultat.push_back(*recopie);
+        }
+        return;
       }
-      l[static_cast<std::size_t>(colonne - 1)] = utf8_assaini(texte);
+      placer(numero, colonne, utf8_assaini(texte));
     });
   });
+  for (const auto& f : sans_resultat) {
+    if (texte_a(lignes, f.lig_a, f.col_a).empty() || texte_a(lignes, f.lig_b, f.col_b).empty()) continue;
+    std::string source = texte_a(lignes, f.lig_source, f.col_source);
+    if (!source.empty()) placer(f.ligne, f.colonne, std::move(source));
+  }
   return lignes;
 }
 

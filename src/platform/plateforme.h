@@ -22,8 +22,9 @@ class Plateforme {
   // Windows only: per-monitor DPI awareness, else system awareness; silent when both fail.
   virtual void activer_dpi() = 0;
 
-  // Opens a file or a folder with its default application, without a shell and without waiting.
-  // False, with the reason in `erreur` when given, when the program could not be started.
+  // Opens a file or a folder with its default application, without a shell. Waits for the system's
+  // opener (xdg-open, open: a few seconds at most) but never for the viewer. False, with the reason in
+  // `erreur` when given, when the opener could not be started or reported that it failed.
   virtual bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) = 0;
 
   // Hands a file to the printing system and waits for that hand-over (not for the paper). On Windows

@@ -1,15 +1,7 @@
 #include "platform/plateforme.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "base/utils_paths.h"
 #include "platform/processus.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
 
 namespace korvalis {
 
@@ -28,26 +20,26 @@ bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin,
 #else
   const char* programme = "xdg-open";
 #endif
-  const std::string cible = vers_utf8(chemin);
-  char* argv[] = {const_cast<char*>(programme), const_cast<char*>(cible.c_str()), nullptr};
-  // The viewer is started by a short-lived intermediate process so that it is never left as a
-  // zombie child of ours and we never wait for it.
-  const pid_t intermediaire = fork();
-  if (intermediaire < 0) {
-    if (erreur) *erreur = std::strerror(errno);
+  const auto opener = chercher_programme(programme);
+  if (!opener) {
+    if (erreur) *erreur = std::string("programme « ") + programme + " » introuvable";
     return false;
   }
-  if (intermediaire == 0) {
-    setsid();
-    pid_t viewer = 0;
-    const int rc = posix_spawnp(&viewer, programme, nullptr, nullptr, argv, environ);
-    _exit(rc == 0 ? 0 : 127);
+  // The opener hands the file to the viewer and ends, its exit status telling whether it could:
+  // that status is what the user is told. Without a desktop, xdg-open runs the viewer itself and
+  // waits for it; past the delay it is counted as started, and stopping it leaves the viewer (its
+  // child) open. The viewer inherits no pipe of ours and no memory limit.
+  LimitesProcessus limites;
+  limites.delai = std::chrono::seconds(10);
+  limites.memoire_octets = 0;
+  limites.collecter_sortie = false;
+  const IssueProcessus issue = executer_processus(*opener, {vers_utf8(chemin)}, limites);
+  if (issue.reussi() || issue.fin == IssueProcessus::Fin::DelaiDepasse) return true;
+  if (erreur) {
+    *erreur = issue.fin == IssueProcessus::Fin::Termine
+                  ? std::string(programme) + " a échoué (code de sortie " + std::to_string(issue.code_sortie) + ")"
+                  : std::string(programme) + " : " + issue.detail;
   }
-  int statut = 0;
-  while (waitpid(intermediaire, &statut, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(statut) && WEXITSTATUS(statut) == 0) return true;
-  if (erreur) *erreur = std::string("impossible de lancer « ") + programme + " »";
   return false;
 }
 

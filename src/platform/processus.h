@@ -17,6 +17,9 @@ struct LimitesProcessus {
   std::size_t memoire_octets = std::size_t{1} << 30;
   // Output beyond this many bytes stops the child.
   std::size_t sortie_max = std::size_t{512} << 20;
+  // False: the child's standard output goes nowhere and is not read, for a program that hands work to
+  // another one that may outlive it (a viewer), which must not keep a pipe of ours.
+  bool collecter_sortie = true;
 };
 
 struct IssueProcessus {

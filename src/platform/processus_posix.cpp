@@ -86,7 +86,7 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
     return issue;
   }
   Descripteur exec_lecture{tube_exec[0]}, exec_ecriture{tube_exec[1]};
-  const int nul = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int nul = open("/dev/null", O_RDWR | O_CLOEXEC);
   Descripteur entree{nul};
 
   const pid_t pid = fork();
@@ -99,7 +99,8 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
     sigemptyset(&aucun);
     sigprocmask(SIG_SETMASK, &aucun, nullptr);
     if (nul >= 0) dup2(nul, STDIN_FILENO);
-    dup2(tube[1], STDOUT_FILENO);
+    if (limites.collecter_sortie) dup2(tube[1], STDOUT_FILENO);
+    else if (nul >= 0) dup2(nul, STDOUT_FILENO);
     if (limites.memoire_octets > 0 && limite_memoire_appliquee()) {
       const rlimit lim{limites.memoire_octets, limites.memoire_octets};
       setrlimit(RLIMIT_AS, &lim);

@@ -81,7 +81,7 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
   demarrage.cb = sizeof(demarrage);
   demarrage.dwFlags = STARTF_USESTDHANDLES;
   demarrage.hStdInput = nullptr;
-  demarrage.hStdOutput = ecriture.h;
+  demarrage.hStdOutput = limites.collecter_sortie ? ecriture.h : nullptr;
   demarrage.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi{};
   const std::wstring chemin = programme.wstring();
@@ -101,7 +101,9 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
   issue.fin = Fin::Termine;
   for (;;) {
     DWORD dispo = 0;
-    if (!PeekNamedPipe(lecture.h, nullptr, 0, nullptr, &dispo, nullptr)) break;  // broken: the child is gone
+    if (limites.collecter_sortie && !PeekNamedPipe(lecture.h, nullptr, 0, nullptr, &dispo, nullptr)) {
+      break;  // broken: the child is gone
+    }
     if (dispo > 0) {
       DWORD lus = 0;
       if (!ReadFile(lecture.h, bloc, dispo < sizeof(bloc) ? dispo : static_cast<DWORD>(sizeof(bloc)), &lus, nullptr)) break;

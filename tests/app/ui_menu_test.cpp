@@ -32,6 +32,7 @@ namespace korvalis {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Appel;
 using test::Genre;
 
 QWidget* fenetre_ouverte(const char* classe) {
@@ -193,9 +194,9 @@ TEST_F(Menu, CreationAvecListes) {
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), c.combattants) << c.nom;
     EXPECT_EQ(menu->nom_competition(), c.nom);
   }
-  // At creation a workbook's birth dates are not carried over.
+  // A workbook's birth dates are carried over at creation too.
   auto db = ouvrir_base(tmp.app_data() / "Compétitions/Gala XLSX/Gala XLSX.db");
-  EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "");
+  EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "2003-02-01");
 }
 
 TEST_F(Menu, RecreationDemandeAvantDeReprendreLaBase) {
@@ -523,12 +524,28 @@ TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
   const fs::path base = tmp / "c/C.db";
   ASSERT_TRUE(initialiser_structure_competition(base, "C"));
   menu->charger_env(base, "C", "", "");
-  plateforme.ouverture_reussie = false;
-  dialogues.repondre(vers_utf8(tmp / "c/PDF/Recueil_Complet.pdf"));
+  // No viewer for the file: said with its path, and its folder opened on "yes".
+  const fs::path recueil = tmp / "c/PDF/Recueil_Complet.pdf";
+  plateforme.sans_visionneuse = {recueil};
+  dialogues.repondre(vers_utf8(recueil));
+  dialogues.repondre(true);
   menu->ouvrir_fichiers_generes();
   EXPECT_EQ(dialogues.appels(Genre::Ouvrir).back().texte, vers_utf8(base.parent_path()));
-  EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'ouvrir le fichier :\n" + vers_utf8(tmp / "c/PDF/Recueil_Complet.pdf") +
-                                            "\n\naucune application associée");
+  EXPECT_EQ(*dialogues.dernier(), (Appel{Genre::Question, "Ouverture du fichier",
+                                         "Impossible d'ouvrir le fichier :\n" + vers_utf8(recueil) +
+                                             "\n\nOuvrir le dossier qui le contient ?"}));
+  EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{dossier, recueil, recueil.parent_path()}));
+
+  // Neither the file nor, after "yes", its folder: the folder's failure is an error with its reason.
+  plateforme.ouverture_reussie = false;
+  dialogues.effacer();
+  dialogues.repondre(vers_utf8(recueil));
+  dialogues.repondre(true);
+  menu->ouvrir_fichiers_generes();
+  ASSERT_EQ(dialogues.appels().size(), 3u);
+  EXPECT_EQ(dialogues.appels()[2], (Appel{Genre::Erreur, "Erreur",
+                                          "Impossible d'ouvrir le dossier :\n" + vers_utf8(recueil.parent_path()) +
+                                              "\n\naucune application associée"}));
 }
 
 TEST_F(Menu, OuvreLeReferentielEtLeRegistre) {
@@ -578,13 +595,13 @@ TEST_F(Menu, TutorielOuvertParLaPlateforme) {
   EXPECT_EQ(plateforme.ouverts, std::vector<fs::path>{manuel});
   EXPECT_TRUE(dialogues.appels().empty());
 
-  // No viewer: the error box, with the system's reason.
+  // No viewer: said with the manual's path; "no" leaves it there.
   plateforme.ouverture_reussie = false;
   menu->tutorial();
-  ASSERT_TRUE(dialogues.dernier());
-  EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
-  EXPECT_EQ(dialogues.dernier()->titre, "Erreur ouverture tutoriel");
-  EXPECT_EQ(dialogues.dernier()->texte, "Impossible d'ouvrir le tutoriel PDF.\n\naucune application associée");
+  EXPECT_EQ(dialogues.appels(), (std::vector<Appel>{{Genre::Question, "Ouverture du fichier",
+                                                     "Impossible d'ouvrir le fichier :\n" + vers_utf8(manuel) +
+                                                         "\n\nOuvrir le dossier qui le contient ?"}}));
+  EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{manuel, manuel}));
 }
 
 TEST_F(Menu, TutorielAbsent) {

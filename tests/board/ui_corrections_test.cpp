@@ -12,6 +12,7 @@
 #include "board/ui_qualification.h"
 #include "board/ui_tableaux.h"
 #include "resultats_tableau.h"
+#include "support/dossier_temp.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
 #include "support/lecture_pdf.h"
@@ -21,6 +22,8 @@
 
 namespace korvalis {
 namespace {
+
+namespace fs = std::filesystem;
 
 using test::Appel;
 using test::dump_combats;
@@ -279,14 +282,40 @@ TEST_F(CorrectionsUi, ImprimerLaFinaleInterpoolDonneSaPageSeule) {
                                  "Recueil enregistré :\n" + vers_utf8(plateforme.ouverts[1]) + "\n\nImprimez avec Ctrl+P."}}));
 }
 
-TEST_F(CorrectionsUi, UnPdfQuiNeSOuvrePasEstUneErreur) {
+// A written PDF whose viewer does not start is never announced "PDF généré … Ctrl+P": the user is told
+// the file's path and offered its folder.
+TEST_F(CorrectionsUi, UnPdfQuiNeSOuvrePasLeDitEtProposeSonDossier) {
   ouvrir();
   plateforme.ouverture_reussie = false;
+  bouton("bouton_imprimer")->invoke();
+  ASSERT_EQ(plateforme.ouverts.size(), 1u);
+  const fs::path tableau = plateforme.ouverts[0];
+  EXPECT_TRUE(fs::is_regular_file(tableau));
+
+  plateforme.ouverture_reussie = true;
+  plateforme.sans_visionneuse = {tableau.parent_path() / "Recueil_Complet.pdf"};
+  dialogues.repondre(true);
+  bouton("bouton_recueil")->invoke();
+  const auto question = [](const fs::path& f) {
+    return Appel{Genre::Question, "Ouverture du fichier",
+                 "Impossible d'ouvrir le fichier :\n" + vers_utf8(f) + "\n\nOuvrir le dossier qui le contient ?"};
+  };
+  EXPECT_EQ(dialogues.appels(), (std::vector<Appel>{question(tableau), question(plateforme.sans_visionneuse[0])}));
+  EXPECT_EQ(plateforme.ouverts,
+            (std::vector<fs::path>{tableau, plateforme.sans_visionneuse[0], tableau.parent_path()}));
+}
+
+TEST_F(CorrectionsUi, UnPdfQuiNePeutEtreEcritEstUneErreur) {
+  ouvrir();
+  const fs::path dossier_pdf = c.db().parent_path() / "PDF";  // a file in its place: nothing can be written
+  fs::remove_all(dossier_pdf);
+  test::ecrire_fichier(dossier_pdf, "occupé");
   bouton("bouton_imprimer")->invoke();
   bouton("bouton_recueil")->invoke();
   EXPECT_EQ(dialogues.appels(),
             (std::vector<Appel>{{Genre::Erreur, "Impression", "Impossible de générer ou ouvrir le PDF."},
                                 {Genre::Erreur, "Impression", "Impossible de générer / ouvrir le recueil."}}));
+  EXPECT_TRUE(plateforme.ouverts.empty());
 }
 
 }  // namespace

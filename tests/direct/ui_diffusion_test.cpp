@@ -96,6 +96,18 @@ TEST_F(Diffusion, BoutonDuMenuSelonLaCompetitionChargee) {
   b->click();
   EXPECT_EQ(menu.fenetre_diffusion(), f.data());
   EXPECT_TRUE(f->isVisible());
+  // Quitting while on the air says the pages will stop; "no" keeps everything on.
+  dialogues.effacer();
+  menu.quitter_app();
+  EXPECT_EQ(dialogues.appels(), (std::vector<test::Appel>{{test::Genre::Question, "Quitter",
+                                                           "La diffusion en direct est en cours : les pages des "
+                                                           "spectateurs s'arrêteront.\nQuitter quand même ?"}}));
+  EXPECT_TRUE(f && f->serveur() && f->serveur()->actif());
+  f->arreter();
+  dialogues.effacer();
+  menu.quitter_app();
+  EXPECT_EQ(dialogues.appels(), (std::vector<test::Appel>{{test::Genre::Question, "Quitter",
+                                                           "Voulez-vous vraiment quitter KORVALIS ?"}}));
   // Another competition: the pages of this one go off the air.
   menu.charger_env(c.dossier() / "autre.db", "Autre", "", "");
   EXPECT_FALSE(f);

@@ -142,6 +142,24 @@ TEST_F(Postes, GenereOuvreEtFerme) {
   EXPECT_FALSE(p);
 }
 
+// Written, but no viewer: the user is told where the file is and offered its folder.
+TEST_F(Postes, SansVisionneuseLeCheminEstDitEtLeDossierPropose) {
+  inscrire(5);
+  const fs::path pdf = tmp / "controle.pdf";
+  plateforme.sans_visionneuse = {pdf};
+  QPointer<PopupNombrePostes> p = ouvrir(base);
+  saisir(p, "2");
+  dialogues.repondre(vers_utf8(pdf));
+  dialogues.repondre(true);
+  cliquer(p, "generer");
+  ASSERT_EQ(dialogues.appels(Genre::Question).size(), 1u);
+  EXPECT_EQ(dialogues.appels(Genre::Question)[0].texte,
+            "Impossible d'ouvrir le fichier :\n" + vers_utf8(pdf) + "\n\nOuvrir le dossier qui le contient ?");
+  EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{pdf, pdf.parent_path()}));
+  EXPECT_TRUE(fs::is_regular_file(pdf));
+  test::detruire_fermees();
+}
+
 TEST_F(Postes, EchecDEcritureDitErreurPdfEtGardeLeFichier) {
   inscrire(5);
   // A folder where the file should go: the write fails, nothing is replaced, no success is told.

@@ -76,13 +76,13 @@ class ImportListe : public ::testing::Test {
       std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
 };
 
-TEST_F(ImportListe, CreationPerdLesDatesEtNeNormalisePas) {
+TEST_F(ImportListe, CreationGardeLesDatesEtNeNormalisePas) {
   const auto issue = importer_liste(RouteImport::Creation, base_, classeur_inscription());
   EXPECT_EQ(issue.genre, G::Importe);
   EXPECT_EQ(issue.resultat, (ResultatImport{true, 2, 0}));
   EXPECT_EQ(lignes_base(base_), (std::vector<std::vector<std::string>>{
-                                    {"DUPONT", "Jean-Pierre", "", "Senior\u00a0 -70 kg", "123456", "L\u2019Étoile  Lyon"},
-                                    {"MARTIN", "Léa", "", "Junior -60 kg", "5555", "Club A"},
+                                    {"DUPONT", "Jean-Pierre", "2001-03-15", "Senior\u00a0 -70 kg", "123456", "L\u2019Étoile  Lyon"},
+                                    {"MARTIN", "Léa", "2001-03-05", "Junior -60 kg", "5555", "Club A"},
                                 }));
   EXPECT_EQ(messages_import(RouteImport::Creation, issue),
             (std::vector<Message>{{M::Information, "Import terminé", "Combattants ajoutés : 2\nDoublons ignorés : 0"}}));
@@ -100,6 +100,57 @@ TEST_F(ImportListe, RegistreGardeLesDatesEtNormaliseClubsEtCategories) {
   EXPECT_EQ(encore.resultat, (ResultatImport{true, 0, 2}));
   EXPECT_EQ(messages_import(RouteImport::Registre, encore),
             (std::vector<Message>{{M::Information, "Import terminé", "Combattants ajoutés : 0\nIgnorés : 2"}}));
+}
+
+// The registration workbook as a club fills it (the club typed once in F2, the lines below
+// repeating it by formula), saved by a tool that does not compute formulas: the clubs of the
+// formula lines are those of F2 on both roads, the birth dates are kept, and a fighter left without
+// a club is named in a warning.
+TEST_F(ImportListe, FicheRemplieSansResultatsDeFormulesGardeClubsEtDates) {
+  const auto t = [](const char* s) { return CelluleTest(std::string(s)); };
+  const auto formule = [](int r) {
+    const std::string l = std::to_string(r);
+    return CelluleTest(test::FormuleTexte{"=IF(AND($A" + l + "<>\"\",$B" + l + "<>\"\"),$F$2,\"\")", ""});
+  };
+  FeuilleTest inscription{"Inscription", {}};
+  inscription.lignes = {
+      {t("nom"), t("prenom"), t("date_naissance"), t("categorie"), t("licence"), t("club")},
+      {t("Dupont"), t("Jean"), DateTest{2001, 3, 15}, t("Senior -70 kg"), t("L1"), t("Team X")},
+      {t("Martin"), t("Léa"), DateTest{2002, 6, 1}, t("Junior -60 kg"), t("L2"), formule(3)},
+      {t("Petit"), t("Max"), t("04/07/2003"), t("Junior -60 kg"), t("L3")},
+      {t(""), t(""), t(""), t(""), t(""), formule(5)},
+  };
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    SCOPED_TRACE(route == RouteImport::Creation ? "création" : "registre");
+    DossierTemp tmp;
+    const fs::path base = tmp / "Gala.db";
+    ASSERT_TRUE(initialiser_structure_competition(base, "Gala"));
+    const fs::path fichier = tmp / "fiche.xlsx";
+    test::ecrire_xlsx(fichier, {inscription});
+    const auto issue = importer_liste(route, base, fichier);
+    EXPECT_EQ(issue.resultat, (ResultatImport{true, 3, 0}));
+    EXPECT_EQ(lignes_base(base), (std::vector<std::vector<std::string>>{
+                                     {"DUPONT", "Jean", "2001-03-15", "Senior -70 kg", "L1", "Team X"},
+                                     {"MARTIN", "Léa", "2002-06-01", "Junior -60 kg", "L2", "Team X"},
+                                     {"PETIT", "Max", "2003-07-04", "Junior -60 kg", "L3", ""},
+                                 }));
+    const auto messages = messages_import(route, issue);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], (Message{M::Avertissement, "Combattants sans club",
+                                    "1 combattant(s) importé(s) sans club :\nPETIT Max\n\n"
+                                    "Renseignez leur club dans leur fiche."}));
+  }
+}
+
+TEST(MessagesImport, SansClubAuDelaDeDixNoms) {
+  IssueImportListe issue;
+  issue.resultat = {true, 12, 0};
+  for (int i = 1; i <= 12; ++i) issue.sans_club.push_back("NOM" + std::to_string(i) + " Jo");
+  const auto messages = messages_import(RouteImport::Registre, issue);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].texte, "12 combattant(s) importé(s) sans club :\nNOM1 Jo\nNOM2 Jo\nNOM3 Jo\nNOM4 Jo\nNOM5 Jo\n"
+                               "NOM6 Jo\nNOM7 Jo\nNOM8 Jo\nNOM9 Jo\nNOM10 Jo\n… et 2 autre(s)\n\n"
+                               "Renseignez leur club dans leur fiche.");
 }
 
 TEST_F(ImportListe, ClasseurXlsDuFichierDeTest) {

@@ -122,7 +122,7 @@ TEST(RegistreChargement, StatusFlagsAndDisplayedValues) {
   EXPECT_EQ(p.statut, Statut::Partiel);
   EXPECT_STREQ(couleur_statut(p.statut), "#f9ffa0");
   const std::array<std::string, NB_COLONNES> attendu{std::to_string(partiel), "PARTIEL", "Paul", "Senior H -70 kg",
-                                                     "L1", "Team X", "70.0", "✅", "❌", "certificat ok", "PARTIEL"};
+                                                     "L1", "Team X", "70", "✅", "❌", "certificat ok", "PARTIEL"};
   EXPECT_EQ(p.valeurs, attendu);
 
   EXPECT_EQ(r.lignes()[1].rowid, deux);
@@ -174,7 +174,7 @@ TEST(RegistreRelecture, SeulLeCombattantModifieEstReluDepuisLaBase) {
   EXPECT_EQ(lb.index, 1u);
   EXPECT_EQ(lb.statut, Statut::Valide);
   EXPECT_EQ(lb.valeurs[COL_NOM], "A2") << "the whole row as the file now holds it";
-  EXPECT_EQ(lb.valeurs[COL_POIDS], "70.5");
+  EXPECT_EQ(lb.valeurs[COL_POIDS], "70,5");
   EXPECT_EQ(lb.valeurs_minuscules[COL_STATUT], "validé");
   EXPECT_TRUE(lb.categorie_connue);
   EXPECT_TRUE(r.tous_les_combattants()[1].dossier_valide);
@@ -206,8 +206,10 @@ TEST(RegistrePoids, SaisieALaFrancaiseOuAuPointRefusAuDela) {
   };
   for (const Cas& cas : {
            Cas{"72,5", {E::Nombre, 72.5}},   Cas{" 72.5 ", {E::Nombre, 72.5}}, Cas{"72", {E::Nombre, 72.0}},
-           Cas{"0,5", {E::Nombre, 0.5}},     Cas{",5", {E::Nombre, 0.5}},      Cas{"72,", {E::Nombre, 72.0}},
-           Cas{"104,25", {E::Nombre, 104.25}},
+           Cas{"72,", {E::Nombre, 72.0}},    Cas{"104,25", {E::Nombre, 104.25}},
+           Cas{"20", {E::Nombre, 20.0}},     Cas{"250", {E::Nombre, 250.0}},   Cas{"250,0", {E::Nombre, 250.0}},
+           // Beyond any fighter: a slip of the comma (6600 for 66,00), a misplaced one (7,25 for 72,5).
+           Cas{"6600", {}}, Cas{"250,01", {}}, Cas{"19,99", {}}, Cas{"7,25", {}}, Cas{"0,5", {}}, Cas{",5", {}},
            Cas{"", {E::Vide, 0.0}},          Cas{" \t ", {E::Vide, 0.0}},
            Cas{"abc", {}}, Cas{"-5", {}},    Cas{"+5", {}},   Cas{"0", {}},     Cas{"0,0", {}},
            Cas{"72,5,1", {}}, Cas{"72.5,1", {}}, Cas{"72,5 kg", {}}, Cas{"7 2", {}}, Cas{"1e3", {}},
@@ -215,6 +217,25 @@ TEST(RegistrePoids, SaisieALaFrancaiseOuAuPointRefusAuDela) {
        }) {
     EXPECT_EQ(lire_saisie_poids(cas.saisie), cas.attendu) << '"' << cas.saisie << '"';
   }
+}
+
+TEST(RegistrePoids, LimiteDeLaCategorieLueDansSonLibelle) {
+  struct Cas {
+    const char* libelle;
+    std::optional<double> limite;
+  };
+  for (const Cas& cas : {Cas{"Senior H -70 kg", 70.0}, Cas{"-70kg", 70.0}, Cas{"Junior F - 52,5 KG", 52.5},
+                         Cas{"Poussin -18kg", 18.0}, Cas{"U-18 -60 kg", 60.0}, Cas{"+93kg", std::nullopt},
+                         Cas{"Senior +93 kg", std::nullopt}, Cas{"Open", std::nullopt}, Cas{"U-18", std::nullopt},
+                         Cas{"", std::nullopt}}) {
+    EXPECT_EQ(limite_poids_categorie(cas.libelle), cas.limite) << cas.libelle;
+  }
+  EXPECT_EQ(avertissement_poids_categorie(70.0, "Senior -70 kg"), std::nullopt) << "at the limit";
+  EXPECT_EQ(avertissement_poids_categorie(120.0, "Senior +93kg"), std::nullopt);
+  EXPECT_EQ(avertissement_poids_categorie(72.5, "Senior -70 kg"),
+            (Message{Message::Genre::Avertissement, "Poids au-dessus de la catégorie",
+                     "Le poids saisi (72,5 kg) dépasse la limite de la catégorie « Senior -70 kg » (70 kg).\n"
+                     "Le poids est enregistré : vérifiez la pesée ou corrigez la catégorie."}));
 }
 
 TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
@@ -227,7 +248,7 @@ TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
   };
   ASSERT_TRUE(enregistrer_poids(c.db(), id, lire_saisie_poids("72,5").valeur));
   EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(72.5));
-  EXPECT_EQ(affiche(), "72.5");
+  EXPECT_EQ(affiche(), "72,5") << "shown the French way, as typed";
   ASSERT_TRUE(enregistrer_poids(c.db(), id, std::nullopt));
   EXPECT_EQ(c.valeur(id, "poids_reel"), test::Valeur(std::string()));
   EXPECT_EQ(affiche(), "");
@@ -238,7 +259,7 @@ TEST(RegistrePoids, UnNombreEstStockeCommeNombreLeVideCommeTexteVide) {
   RegistreCombattants r;
   ASSERT_FALSE(r.charger(c.db(), c.config()));
   EXPECT_EQ(r.lignes()[1].rowid, zero);
-  EXPECT_EQ(r.lignes()[1].valeurs[COL_POIDS], "0.0");
+  EXPECT_EQ(r.lignes()[1].valeurs[COL_POIDS], "0");
   EXPECT_EQ(valeur_initiale_poids(r.tous_les_combattants()[1]), "");
 }
 

@@ -112,7 +112,7 @@ TEST_F(RegistreFiltres, CountersFollowTheDisplayedRows) {
   EXPECT_EQ(r_.compter(r_.filtrer(f)), (Compteurs{2, 1, 1, 0}));
 }
 
-TEST(RegistreTri, IdNumericallyOtherColumnsAsLowerCaseText) {
+TEST(RegistreTri, IdAndWeightNumericallyOtherColumnsAsLowerCaseText) {
   std::vector<LigneCombattant> lignes;
   const auto ajouter = [&](long long id, std::string nom, std::string poids) {
     LigneCombattant c;
@@ -121,27 +121,32 @@ TEST(RegistreTri, IdNumericallyOtherColumnsAsLowerCaseText) {
     c.poids_reel = std::move(poids);
     lignes.push_back(c);
   };
-  ajouter(33, "bernard", "65.0");
-  ajouter(2, "Albert", "100.0");
+  ajouter(33, "bernard", "65");
+  ajouter(2, "Albert", "100");
   ajouter(10, "albert", "72,5");
   ajouter(4, "Élise", "");
+  ajouter(5, "Zoé", "118,75");
+  ajouter(6, "Yann", "72.5");  // an older list's text
   RegistreCombattants r(lignes, {});
   auto affichees = r.filtrer({});
 
   r.trier(affichees, COL_ID, false);
-  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{2, 4, 10, 33}));
+  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{2, 4, 5, 6, 10, 33}));
   r.trier(affichees, COL_ID, true);
-  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{33, 10, 4, 2}));
+  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{33, 10, 6, 5, 4, 2}));
 
-  r.trier(affichees, COL_POIDS, false);  // text order: "" < "100.0" < "65.0" < "72,5"
-  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{4, 2, 33, 10}));
+  // Weights by their value, whichever separator; the fighter not weighed yet last both ways.
+  r.trier(affichees, COL_POIDS, false);
+  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{33, 10, 6, 2, 5, 4}));
+  r.trier(affichees, COL_POIDS, true);
+  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{5, 2, 10, 6, 33, 4}));
 
   // Equal keys keep their current order in both directions (Albert / albert).
   affichees = r.filtrer({});
   r.trier(affichees, COL_NOM, false);
-  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{2, 10, 33, 4}));
+  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{2, 10, 33, 6, 5, 4}));
   r.trier(affichees, COL_NOM, true);
-  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{4, 33, 2, 10}));
+  EXPECT_EQ(ids(r, affichees), (std::vector<long long>{4, 5, 6, 33, 2, 10}));
 }
 
 TEST(RegistreTri, NumericKey) {

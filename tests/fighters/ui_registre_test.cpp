@@ -101,7 +101,7 @@ TEST_F(RegistreUi, OpensLoadedWithStatusesColoursAndCounters) {
   EXPECT_EQ(cellule(1, COL_STATUT), "PARTIEL");
   EXPECT_EQ(cellule(2, COL_STATUT), "INVALIDE");
   EXPECT_EQ(cellule(2, COL_CAT), "⚠ Senior -75");
-  EXPECT_EQ(cellule(0, COL_POIDS), "69.5");
+  EXPECT_EQ(cellule(0, COL_POIDS), "69,5");
   EXPECT_EQ(cellule(1, COL_DOSSIER), "✅");
   EXPECT_EQ(cellule(1, COL_PESEE), "❌");
   const auto fond = [&](int r) { return m.index(r, COL_NOM).data(Qt::BackgroundRole).value<QColor>().name(); };
@@ -180,8 +180,8 @@ TEST_F(RegistreUi, HeadingClicksSortWithOneSharedDirection) {
   test::clic_entete(t, COL_ID);  // descending
   EXPECT_EQ(rowids_affiches(), (std::vector<long long>{dix, rien_, partiel_, valide_}));
   EXPECT_FALSE(f->sort_reverse());
-  test::clic_entete(t, COL_POIDS);  // ascending again (the flag is shared): "", "100.0", "65.0", "69.5"
-  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{partiel_, rien_, dix, valide_}));
+  test::clic_entete(t, COL_POIDS);  // ascending again (the flag is shared), by value, not weighed last
+  EXPECT_EQ(rowids_affiches(), (std::vector<long long>{dix, valide_, rien_, partiel_}));
   test::clic_entete(t, COL_NOM);  // the flag flipped: descending
   EXPECT_EQ(rowids_affiches(), (std::vector<long long>{rien_, partiel_, valide_, dix}));
   f->charger_donnees();
@@ -283,6 +283,7 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   std::string initiale;
   test::quand_visible("demander_valeur", [&](QWidget* p) {
     EXPECT_EQ(utf8(p->windowTitle()), "Saisie du poids");
+    EXPECT_EQ(p->height(), p->sizeHint().height()) << "no empty band under the buttons";
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     initiale = utf8(champ->text());
     EXPECT_EQ(champ->selectedText(), champ->text());
@@ -291,9 +292,9 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
     test::touche(champ, Qt::Key_Return);
   });
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
-  EXPECT_EQ(initiale, "100.0");
+  EXPECT_EQ(initiale, "100");
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "the decimal comma is a decimal point";
-  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72.5");
+  EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72,5");
   EXPECT_TRUE(dialogues_.appels().empty());
 
   test::quand_visible("demander_valeur", [&](QWidget* p) {
@@ -338,10 +339,11 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
       test::touche(champ, Qt::Key_Return);
     });
   };
-  saisir({"abc", "-5", "0,0", "72,5"});
+  saisir({"abc", "-5", "6600", "72,5"});
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
-  EXPECT_EQ(initiales, (std::vector<std::string>{"100.0", "abc", "-5", "0,0"}));
-  const Appel refus{Genre::Avertissement, "Saisie invalide", "Poids invalide : saisissez un nombre positif (ex. 72,5)."};
+  EXPECT_EQ(initiales, (std::vector<std::string>{"100", "abc", "-5", "6600"}));
+  const Appel refus{Genre::Avertissement, "Saisie invalide",
+                    "Poids invalide : saisissez un poids entre 20 et 250 kg (ex. 72,5)."};
   EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus, refus, refus}));
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
 
@@ -356,6 +358,22 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{refus}));
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
+}
+
+// A weight above the limit its category label carries is stored all the same, then warned about.
+TEST_F(RegistreUi, PoidsAuDessusDeLaCategorieEnregistreEtSignale) {
+  auto* f = ouvrir();
+  test::quand_visible("demander_valeur", [](QWidget* p) {
+    auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+    champ->setText("71,2");
+    test::touche(champ, Qt::Key_Return);
+  });
+  test::double_clic_cellule(f->table(), rangee_de(valide_), COL_POIDS);
+  EXPECT_EQ(c_.valeur(valide_, "poids_reel"), test::Valeur(71.2));
+  EXPECT_EQ(dialogues_.appels(),
+            (std::vector<Appel>{{Genre::Avertissement, "Poids au-dessus de la catégorie",
+                                 "Le poids saisi (71,2 kg) dépasse la limite de la catégorie « Senior H -70 kg » "
+                                 "(70 kg).\nLe poids est enregistré : vérifiez la pesée ou corrigez la catégorie."}}));
 }
 
 TEST_F(RegistreUi, ObservationsPopupSavesExactlyAndClearsAfterConfirmation) {

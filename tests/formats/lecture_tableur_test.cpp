@@ -193,6 +193,48 @@ TEST(LectureXlsx, PaquetMinimalSansRelationsAnnexes) {
   EXPECT_EQ(lire_feuille_xlsx(test::zip_en_memoire(parties), "Inscription"), (Feuille{{"nom"}, {"Dupont"}}));
 }
 
+// The registration workbook saved by a tool that does not compute formulas: the club cells of its
+// lines keep their formula and lose their result. Our own formula is worked out from the cells it
+// names (the club of F2 where both names are there); a result that is there is kept; any other
+// formula without a result stays empty.
+TEST(LectureXlsx, FormuleDuClubSansResultatPrendLeClubDeF2) {
+  const std::string club = R"(IF(AND($A{r}&lt;&gt;"",$B{r}&lt;&gt;""),$F$2,""))";
+  const auto formule = [&](int r) {
+    std::string f = club;
+    for (std::size_t p; (p = f.find("{r}")) != std::string::npos;) f.replace(p, 3, std::to_string(r));
+    return f;
+  };
+  const std::string feuille =
+      "<worksheet><sheetData>"
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>nom</t></is></c><c r="B1" t="inlineStr"><is><t>prenom</t></is></c>)"
+      R"(<c r="F1" t="inlineStr"><is><t>club</t></is></c></row>)"
+      R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Dupont</t></is></c><c r="B2" t="inlineStr"><is><t>Jo</t></is></c>)"
+      R"(<c r="F2" t="inlineStr"><is><t>Team X</t></is></c></row>)"
+      R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Martin</t></is></c><c r="B3" t="inlineStr"><is><t>Léa</t></is></c>)"
+      R"(<c r="F3" t="str"><f>)" + formule(3) + "</f></c></row>"
+      R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Petit</t></is></c><c r="B4" t="inlineStr"><is><t>Max</t></is></c>)"
+      R"(<c r="F4" t="str"><f>=)" + formule(4) + "</f><v></v></c></row>"
+      R"(<row r="5"><c r="A5" t="inlineStr"><is><t>Seul</t></is></c><c r="F5" t="str"><f>)" + formule(5) + "</f></c></row>"
+      R"(<row r="6"><c r="A6" t="inlineStr"><is><t>Roux</t></is></c><c r="B6" t="inlineStr"><is><t>Ana</t></is></c>)"
+      R"(<c r="F6" t="str"><f>)" + formule(6) + "</f><v>Club B</v></c></row>"
+      R"(<row r="7"><c r="A7" t="inlineStr"><is><t>Noir</t></is></c><c r="B7" t="inlineStr"><is><t>Zoé</t></is></c>)"
+      R"(<c r="F7" t="str"><f>$F$2</f></c></row>)"
+      "</sheetData></worksheet>";
+  const test::PartiesZip parties = {
+      {"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="Inscription" r:id="a"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels", R"(<Relationships><Relationship Id="a" Type="x/worksheet" Target="f.xml"/></Relationships>)"},
+      {"xl/f.xml", feuille},
+  };
+  EXPECT_EQ(lire_feuille_xlsx(test::zip_en_memoire(parties), "Inscription"),
+            (Feuille{{"nom", "prenom", "", "", "", "club"},
+                     {"Dupont", "Jo", "", "", "", "Team X"},
+                     {"Martin", "Léa", "", "", "", "Team X"},
+                     {"Petit", "Max", "", "", "", "Team X"},
+                     {"Seul"},
+                     {"Roux", "Ana", "", "", "", "Club B"},
+                     {"Noir", "Zoé"}}));
+}
+
 TEST(LectureXlsx, FeuilleNommeeIllisibleDonneLaPremiere) {
   auto parties = classeur_fait_main();
   for (auto& [nom, contenu] : parties) {

@@ -1,5 +1,6 @@
 #pragma once
 // A platform for tests: a chosen work area, and a record of what would have been opened.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ class FaussePlateforme : public Plateforme {
 
   ZoneTravail zone{0, 0, 1920, 1040};
   bool ouverture_reussie = true;
+  // Paths that fail to open even while `ouverture_reussie` holds (a file without a viewer whose
+  // folder opens).
+  std::vector<std::filesystem::path> sans_visionneuse;
   std::string erreur_ouverture = "aucune application associée";
   std::vector<std::filesystem::path> ouverts;
 
@@ -31,8 +35,10 @@ class FaussePlateforme : public Plateforme {
   void activer_dpi() override {}
   bool ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur = nullptr) override {
     ouverts.push_back(chemin);
-    if (!ouverture_reussie && erreur) *erreur = erreur_ouverture;
-    return ouverture_reussie;
+    const bool reussie = ouverture_reussie && std::find(sans_visionneuse.begin(), sans_visionneuse.end(), chemin) ==
+                                                  sans_visionneuse.end();
+    if (!reussie && erreur) *erreur = erreur_ouverture;
+    return reussie;
   }
   IssueImpression imprimer_fichier(const std::filesystem::path& chemin, const std::optional<std::string>& imprimante,
                                    int copies, std::string* erreur = nullptr) override {
