@@ -336,6 +336,8 @@ DispatchRealise MenuPrincipal::lire_etat_dispatch() {
 }
 
 void MenuPrincipal::ouvrir_db() {
+  // A competition a kill left without its database would be missing from the chooser.
+  reprendre_competitions_interrompues(this, dossiers_.dossier_racine);
   const auto choix = dialogues().fichier_a_ouvrir(this, "Ouvrir une compétition", vers_utf8(dossiers_.dossier_racine),
                                                   {{"Base de données SQLite", "*.db"}});
   if (!choix) return;
