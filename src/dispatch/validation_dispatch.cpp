@@ -16,6 +16,7 @@
 #include "store/combats_lus.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
+#include "widgets/message_sauvegardes.h"
 
 namespace korvalis {
 
@@ -79,6 +80,11 @@ std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
 }
 
 }  // namespace
+
+std::string texte_copie_de_securite_impossible(const std::string& cause) {
+  return "Validation annulée : la copie de sécurité des résultats déjà saisis n'a pas pu être faite.\n" + cause +
+         "\n\nLe dispatch et les résultats actuels sont conservés.";
+}
 
 std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation(
     const std::vector<std::string>& liste, const std::map<std::string, std::vector<LigneNumerotee>>& lignes) {
@@ -180,8 +186,13 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
       r.erreur = "Erreur de génération: aucune catégorie ne peut être générée.";
       return r;
     }
-    // Under the write lock taken above: the snapshot keeps exactly the state deleted below.
-    instantane_avant_remplacement_resultats(base);
+    // Under the write lock taken above: the snapshot keeps exactly the state deleted below. Without
+    // it, the results entered so far would be lost for good.
+    if (const auto echec = instantane_avant_remplacement_resultats(base)) {
+      r.titre_erreur = "Dispatch";
+      r.erreur = texte_copie_de_securite_impossible(*echec);
+      return r;  // rolled back: nothing written
+    }
     supprimer_tous_combats(db);
     r.combats_ecrits = inserer_combats(db, categories);
     // Each step says on the console where it failed; the failure itself undoes everything below.
@@ -200,6 +211,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     t.commit();
     r.succes = true;
     instantane_apres_action(base, ActionInstantane::ValidationDispatch);
+    if (auto m = message_sauvegardes(base)) r.avertissements.push_back(std::move(*m));
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur de génération du dispatch : " << e.what() << '\n';
     r.succes = false;

@@ -19,6 +19,7 @@
 #include "platform/fichier_sur.h"
 #include "store/gestion_bdd.h"
 #include "store/reparation_config.h"
+#include "store/sante_instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -256,24 +257,36 @@ std::optional<fs::path> creer_instantane(const fs::path& db_path, ActionInstanta
 }
 
 void instantane_apres_action(const fs::path& db_path, ActionInstantane action) noexcept {
+  std::optional<std::string> echec;
   try {
     std::string raison;
-    if (!creer_instantane(db_path, action, &raison)) signaler_echec(action, raison);
+    if (!creer_instantane(db_path, action, &raison)) echec = raison.empty() ? "erreur inconnue" : raison;
   } catch (const std::exception& e) {
-    signaler_echec(action, e.what());
+    echec = raison_erreur(e);
   } catch (...) {
-    signaler_echec(action, "erreur inconnue");
+    echec = "erreur inconnue";
+  }
+  if (echec) signaler_echec(action, *echec);
+  try {
+    noter_instantane(db_path, echec);
+  } catch (...) {
   }
 }
 
-void instantane_avant_remplacement_resultats(const fs::path& db_path) noexcept {
+std::optional<std::string> instantane_avant_remplacement_resultats(const fs::path& db_path) noexcept {
+  std::optional<std::string> echec;
   try {
-    if (a_des_resultats(db_path)) instantane_apres_action(db_path, ActionInstantane::AvantValidationDispatch);
+    std::string raison;
+    if (a_des_resultats(db_path) && !creer_instantane(db_path, ActionInstantane::AvantValidationDispatch, &raison)) {
+      echec = raison.empty() ? "erreur inconnue" : raison;
+    }
   } catch (const std::exception& e) {
-    signaler_echec(ActionInstantane::AvantValidationDispatch, raison_erreur(e));
+    echec = raison_erreur(e);
   } catch (...) {
-    signaler_echec(ActionInstantane::AvantValidationDispatch, "erreur inconnue");
+    echec = "erreur inconnue";
   }
+  if (echec) signaler_echec(ActionInstantane::AvantValidationDispatch, *echec);
+  return echec;
 }
 
 std::vector<std::size_t> instantanes_a_supprimer(const std::vector<Horodatage>& croissants, std::size_t recents) {

@@ -196,11 +196,11 @@ TEST_F(CompetitionInstantanes, DossierEnLectureSeuleUneLigneEtRienDautre) {
 }
 
 TEST_F(CompetitionInstantanes, AvantRemplacementSeulementAvecDesResultats) {
-  instantane_avant_remplacement_resultats(db());
+  EXPECT_FALSE(instantane_avant_remplacement_resultats(db()));
   ASSERT_EQ(lister_instantanes(db()).size(), 1u);
   EXPECT_EQ(lister_instantanes(db()).front().action, "avant_dispatch");
   executer("UPDATE combats SET vainqueur = NULL");
-  instantane_avant_remplacement_resultats(db());
+  EXPECT_FALSE(instantane_avant_remplacement_resultats(db()));
   EXPECT_EQ(lister_instantanes(db()).size(), 1u);
 }
 
