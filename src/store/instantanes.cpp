@@ -289,24 +289,31 @@ std::optional<std::string> instantane_avant_remplacement_resultats(const fs::pat
   return echec;
 }
 
-std::vector<std::size_t> instantanes_a_supprimer(const std::vector<Horodatage>& croissants, std::size_t recents) {
+bool instantane_permanent(std::string_view code) {
+  return code == code_action(ActionInstantane::AvantValidationDispatch) ||
+         code == code_action(ActionInstantane::ValidationDispatch);
+}
+
+std::vector<std::size_t> instantanes_a_supprimer(const std::vector<NomInstantane>& croissants, std::size_t recents) {
   std::vector<std::size_t> a_supprimer;
   const std::size_t premier_recent = croissants.size() > recents ? croissants.size() - recents : 0;
   std::set<std::tuple<int, int, int, int>> heures_vues;
   for (std::size_t i = 0; i < croissants.size(); ++i) {
-    const Horodatage& h = croissants[i];
+    const Horodatage& h = croissants[i].horodatage;
     const bool premier_de_l_heure = heures_vues.insert({h.annee, h.mois, h.jour, h.heure}).second;
-    if (i < premier_recent && !premier_de_l_heure) a_supprimer.push_back(i);
+    if (i < premier_recent && !premier_de_l_heure && !instantane_permanent(croissants[i].action)) {
+      a_supprimer.push_back(i);
+    }
   }
   return a_supprimer;
 }
 
 std::size_t appliquer_retention(const fs::path& db_path) {
   const auto trouves = trouver(db_path);
-  std::vector<Horodatage> dates;
-  for (const auto& t : trouves) dates.push_back(t.nom.horodatage);
+  std::vector<NomInstantane> noms;
+  for (const auto& t : trouves) noms.push_back(t.nom);
   std::size_t supprimes = 0;
-  for (const std::size_t i : instantanes_a_supprimer(dates)) {
+  for (const std::size_t i : instantanes_a_supprimer(noms)) {
     std::error_code ec;
     if (fs::remove(trouves[i].chemin, ec)) ++supprimes;
     else if (ec) std::cerr << "⚠️ Sauvegarde ancienne non supprimée : " << vers_utf8(trouves[i].chemin) << " ("

@@ -71,10 +71,14 @@ std::optional<NomInstantane> lire_nom_instantane(std::string_view nom_base, std:
 std::optional<std::filesystem::path> creer_instantane(const std::filesystem::path& db_path, ActionInstantane action,
                                                       std::string* erreur = nullptr);
 
-// The rolling window: the newest INSTANTANES_RECENTS snapshots, and the first of every hour.
+// The rolling window: the newest INSTANTANES_RECENTS snapshots, and the first of every hour. The
+// copies taken before a validation that replaces results, and the state each validation wrote,
+// are kept for the competition's life: they are the only way back to a day's results.
 inline constexpr std::size_t INSTANTANES_RECENTS = 200;
-// From the dates of a competition's snapshots in ascending order: the indexes to delete.
-std::vector<std::size_t> instantanes_a_supprimer(const std::vector<Horodatage>& croissants,
+// True for the snapshots the rolling window never deletes.
+bool instantane_permanent(std::string_view code);
+// From a competition's snapshots in ascending order of date: the indexes to delete.
+std::vector<std::size_t> instantanes_a_supprimer(const std::vector<NomInstantane>& croissants,
                                                  std::size_t recents = INSTANTANES_RECENTS);
 // Deletes the snapshots the window does not keep, and temporary files left by an interrupted
 // snapshot. Returns how many snapshots were deleted.
