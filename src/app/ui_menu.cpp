@@ -346,6 +346,7 @@ void MenuPrincipal::ouvrir_db() {
   // it is, the read-only readers below and in every window fail. Creation needs no such step: it
   // opens the file read-write before anything reads it.
   annuler_transaction_interrompue(chemin);
+  supprimer_instantanes_interrompus(chemin);
   proposer_restauration_si_endommagee(chemin);
   charger_depuis_fichier(chemin);
 }

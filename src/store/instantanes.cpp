@@ -167,10 +167,9 @@ bool a_des_resultats(const fs::path& db_path) {
   return compter(db, "combats", SQL_COMBAT_DECIDE) > 0;
 }
 
-// Temporary files of a snapshot killed half-way: never read, removed once clearly abandoned.
-void supprimer_debris(const fs::path& db_path) {
+// Temporary files of a snapshot killed half-way, never read: those written before `limite`.
+std::size_t supprimer_debris(const fs::path& db_path, fs::file_time_type limite) {
   const std::string base = nom_base(db_path);
-  const auto limite = fs::file_time_type::clock::now() - AGE_DEBRIS;
   std::error_code ec;
   std::vector<fs::path> debris;
   for (auto it = fs::directory_iterator(dossier_instantanes(db_path), ec); !ec && it != fs::directory_iterator();
@@ -181,7 +180,9 @@ void supprimer_debris(const fs::path& db_path) {
     const auto date = fs::last_write_time(it->path(), e);
     if (!e && date < limite) debris.push_back(it->path());
   }
-  for (const auto& d : debris) fs::remove(d, ec);
+  std::size_t supprimes = 0;
+  for (const auto& d : debris) supprimes += fs::remove(d, ec) ? 1 : 0;
+  return supprimes;
 }
 
 bool lire_chiffres(std::string_view texte, std::size_t debut, std::size_t n, int& valeur) {
@@ -319,8 +320,13 @@ std::size_t appliquer_retention(const fs::path& db_path) {
     else if (ec) std::cerr << "⚠️ Sauvegarde ancienne non supprimée : " << vers_utf8(trouves[i].chemin) << " ("
                            << expliquer_erreur_systeme(ec) << ")\n";
   }
-  supprimer_debris(db_path);
+  // Clearly abandoned: a younger one may belong to a snapshot still being written.
+  supprimer_debris(db_path, fs::file_time_type::clock::now() - AGE_DEBRIS);
   return supprimes;
+}
+
+std::size_t supprimer_instantanes_interrompus(const fs::path& db_path) {
+  return supprimer_debris(db_path, fs::file_time_type::max());
 }
 
 std::vector<Instantane> lister_instantanes(const fs::path& db_path) {

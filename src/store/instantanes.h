@@ -84,6 +84,10 @@ std::vector<std::size_t> instantanes_a_supprimer(const std::vector<NomInstantane
 // snapshot. Returns how many snapshots were deleted.
 std::size_t appliquer_retention(const std::filesystem::path& db_path);
 
+// When the competition is opened, before any snapshot of this program can be under way: removes
+// every temporary file an interrupted snapshot left, whatever its age. Returns how many.
+std::size_t supprimer_instantanes_interrompus(const std::filesystem::path& db_path);
+
 struct Instantane {
   std::filesystem::path chemin;
   Horodatage horodatage;

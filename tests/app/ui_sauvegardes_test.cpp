@@ -275,5 +275,15 @@ TEST_F(Sauvegardes, CompetitionSansBaseRetrouveeAvantLeChoix) {
   EXPECT_EQ(vidage_complet(base), etat);
 }
 
+TEST_F(Sauvegardes, OuvertureSupprimeLesCopiesInterrompues) {
+  fs::create_directories(dossier_instantanes(base));
+  const fs::path debris = dossier_instantanes(base) / "Gala_20270301_100000_000_qualification.db.copie-00000000000000ff.tmp";
+  test::ecrire_fichier(debris, "");  // just written: the age rule of the rolling window would keep it
+  dialogues.repondre(vers_utf8(base));
+  menu->ouvrir_db();
+  EXPECT_EQ(menu->nom_competition(), "Gala");
+  EXPECT_FALSE(fs::exists(debris));
+}
+
 }  // namespace
 }  // namespace korvalis

@@ -275,6 +275,20 @@ TEST_F(CompetitionInstantanes, RetentionSurLeDisque) {
   EXPECT_EQ(lister_instantanes(db()).size(), 201u);
 }
 
+TEST_F(CompetitionInstantanes, OuvertureSupprimeLesDebrisQuelQueSoitLeurAge) {
+  const fs::path garde = instantane(ActionInstantane::ValidationDispatch);
+  const fs::path recent = dossier() / "Open test_20261221_100100_000_qualification.db.copie-0000000000000100.tmp";
+  const fs::path ancien = dossier() / "Open test_20261221_090000_000_qualification.db.copie-00000000000000ff.tmp";
+  const fs::path autre = dossier() / "Autre_20261221_100000_000_qualification.db.copie-00000000000000ff.tmp";
+  const fs::path etranger = dossier() / "notes.txt.copie-00000000000000ff.tmp";
+  for (const auto& f : {recent, ancien, autre, etranger}) test::ecrire_fichier(f, "");
+  fs::last_write_time(ancien, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(supprimer_instantanes_interrompus(db()), 2u);
+  EXPECT_FALSE(fs::exists(recent) || fs::exists(ancien));
+  EXPECT_TRUE(fs::exists(garde) && fs::exists(autre) && fs::exists(etranger));
+  EXPECT_EQ(supprimer_instantanes_interrompus(db().parent_path() / "Absente" / "Absente.db"), 0u);
+}
+
 TEST_F(CompetitionInstantanes, RestaurationRendLEtatChoisiEtGardeLeRemplace) {
   const fs::path choisi = instantane(ActionInstantane::ValidationDispatch);
   const std::string etat_choisi = vidage_complet(db());
