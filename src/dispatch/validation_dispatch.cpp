@@ -65,6 +65,13 @@ Message message_non_geree(const CategorieADessiner& c) {
           "Catégorie '" + c.nom + "': " + std::to_string(taille(c)) + " combattants.\nNon géré (max 48 avec 3 pools)."};
 }
 
+Message message_sans_tirage(const std::vector<std::string>& noms) {
+  std::string liste;
+  for (const auto& nom : noms) liste += (liste.empty() ? "" : ", ") + nom;
+  return {Message::Genre::Avertissement, "Dispatch",
+          "Catégorie(s) sans tirage (moins de 2 combattants validés) : " + liste + "."};
+}
+
 // The cage's categories in its list order, then those found only in the rows, alphabetically.
 std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
                                           const std::map<std::string, std::vector<LigneNumerotee>>& lignes) {
@@ -174,12 +181,20 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
       }
     }
     bool a_generer = false;
+    std::vector<std::string> sans_tirage;
     for (const auto& c : categories) {
-      if (taille(c) < TAILLE_MIN_TABLEAU)
+      if (taille(c) < TAILLE_MIN_TABLEAU) {
         std::cout << "⚠️ Catégorie '" << c.nom << "' : moins de 2 combattants validés, aucun combat.\n";
-      else if (_tailles_pools(taille(c)).empty()) r.avertissements.push_back(message_non_geree(c));
-      else a_generer = true;
+        sans_tirage.push_back(c.nom);
+      } else if (_tailles_pools(taille(c)).empty()) {
+        r.avertissements.push_back(message_non_geree(c));
+      } else {
+        a_generer = true;
+      }
     }
+    // A fighter un-validated while the window was open leaves a category without fights: the
+    // organiser must see which before the competition starts.
+    if (!sans_tirage.empty()) r.avertissements.push_back(message_sans_tirage(sans_tirage));
     if (!a_generer) {
       // Deleting the earlier fights to write none would wipe a dispatch for nothing.
       r.titre_erreur = "Erreur";

@@ -27,7 +27,8 @@ struct ResultatValidation {
   std::string titre_erreur;
   std::string erreur;
   // Boxes to show in every case, after the write ("Catégorie non gérée" for a category over 48, the
-  // automatic snapshots stopped or working again).
+  // categories left without a draw for lack of 2 validated fighters, the automatic snapshots
+  // stopped or working again).
   std::vector<Message> avertissements;
   long long combats_ecrits = 0;
 };
