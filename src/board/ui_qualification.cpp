@@ -14,8 +14,10 @@
 #include "board/ui_tableaux.h"
 #include "bracket/slots.h"
 #include "widgets/dialogues.h"
+#include "widgets/message_sauvegardes.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 
 namespace korvalis {
 
@@ -123,6 +125,11 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   if (r.instantane) undo_stack_.empiler(*r.instantane);
   maj_bouton_annuler();
   board_->dessiner();
+  annoncer_sauvegardes();
+}
+
+void QualificationTableau::annoncer_sauvegardes() const {
+  if (const auto m = message_sauvegardes(db_path_)) afficher_message(board_, *m);
 }
 
 std::optional<long long> QualificationTableau::fighter_id(const ContexteTableau& ctx, const std::string& slot) const {
@@ -167,6 +174,7 @@ void QualificationTableau::annuler_derniere_qualification() {
   }
   if (a.issue != HistoriqueQualifications::Issue::Rien) board_->dessiner();
   maj_bouton_annuler();
+  annoncer_sauvegardes();
 }
 
 void QualificationTableau::maj_bouton_annuler() {
