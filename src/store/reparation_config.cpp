@@ -149,7 +149,10 @@ bool terminer_remplacement_interrompu(const fs::path& chemin, std::string* erreu
 
 std::optional<fs::path> base_de_fichier_de_reparation(const fs::path& fichier) {
   const std::string nom = vers_utf8(fichier.filename());
-  const auto journal = [&] { return nom.ends_with("-journal") || nom.ends_with("-wal") || nom.ends_with("-shm"); };
+  const auto journal = [&] {
+    return std::any_of(std::begin(SUFFIXES_SQLITE) + 1, std::end(SUFFIXES_SQLITE),
+                       [&](const char* s) { return nom.ends_with(s); });
+  };
   std::size_t fin = std::string::npos;
   if (nom.ends_with(SUFFIXE_REMPLACEMENT)) fin = nom.size() - std::string_view(SUFFIXE_REMPLACEMENT).size();
   else if (!journal()) fin = nom.find(MARQUE_MISE_DE_COTE);
