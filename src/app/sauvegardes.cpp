@@ -8,6 +8,13 @@ namespace {
 
 std::string compte(const std::optional<long long>& n) { return n ? std::to_string(*n) : "—"; }
 
+std::string base_absente(const CompetitionSansBase& c) {
+  std::string texte = "La base de données de la compétition est introuvable :\n" + vers_utf8(c.db_path) +
+                      "\n\nUne restauration a été interrompue ; le fichier endommagé est gardé à côté :";
+  for (const auto& f : c.mises_de_cote) texte += "\n" + vers_utf8(f.filename());
+  return texte;
+}
+
 std::string designation(const Instantane& i) {
   return "du " + texte_moment(i.horodatage) + " (" + libelle_action(i.action) + ")";
 }
@@ -47,6 +54,23 @@ std::string question_base_endommagee(const std::filesystem::path& db_path, const
 std::string texte_base_endommagee_sans_sauvegarde(const std::filesystem::path& db_path) {
   return "La base de données de la compétition est endommagée :\n" + vers_utf8(db_path) +
          "\n\nAucune sauvegarde automatique saine n'a été trouvée dans :\n" + vers_utf8(dossier_instantanes(db_path));
+}
+
+std::string texte_restauration_terminee(const std::filesystem::path& db_path) {
+  return "Une restauration de la compétition avait été interrompue ; elle a été terminée :\n" + vers_utf8(db_path);
+}
+
+std::string question_base_absente(const CompetitionSansBase& c) {
+  return base_absente(c) + "\n\nRestaurer sa dernière sauvegarde saine, " + designation(*c.sain) + " ?";
+}
+
+std::string texte_base_absente_sans_sauvegarde(const CompetitionSansBase& c) {
+  return base_absente(c) + "\n\nAucune sauvegarde automatique saine n'a été trouvée dans :\n" +
+         vers_utf8(dossier_instantanes(c.db_path));
+}
+
+std::string texte_restauration_non_terminee(const std::string& erreur) {
+  return "Une restauration interrompue n'a pas pu être terminée :\n" + erreur;
 }
 
 }  // namespace korvalis

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "store/competitions_sans_base.h"
 #include "store/instantanes.h"
 
 namespace korvalis {
@@ -33,5 +34,13 @@ std::string texte_restauration_impossible(const ResultatRestauration& r);
 // warning when there is none.
 std::string question_base_endommagee(const std::filesystem::path& db_path, const Instantane& sain);
 std::string texte_base_endommagee_sans_sauvegarde(const std::filesystem::path& db_path);
+
+// Before the file chooser, a competition left without its database by a kill during a restoration:
+// the copy that was ready has taken its name; or only its damaged file is left aside, and its
+// newest sound snapshot is offered (or its absence told); or the copy could not take the name.
+std::string texte_restauration_terminee(const std::filesystem::path& db_path);
+std::string question_base_absente(const CompetitionSansBase& c);
+std::string texte_base_absente_sans_sauvegarde(const CompetitionSansBase& c);
+std::string texte_restauration_non_terminee(const std::string& erreur);
 
 }  // namespace korvalis

@@ -338,6 +338,8 @@ DispatchRealise MenuPrincipal::lire_etat_dispatch() {
 }
 
 void MenuPrincipal::ouvrir_db() {
+  // A competition a kill left without its database would be missing from the chooser.
+  reprendre_competitions_interrompues(this, dossiers_.dossier_racine);
   const auto choix = dialogues().fichier_a_ouvrir(this, "Ouvrir une compétition", vers_utf8(dossiers_.dossier_racine),
                                                   {{"Base de données SQLite", "*.db"}});
   if (!choix) return;
@@ -346,6 +348,7 @@ void MenuPrincipal::ouvrir_db() {
   // it is, the read-only readers below and in every window fail. Creation needs no such step: it
   // opens the file read-write before anything reads it.
   annuler_transaction_interrompue(chemin);
+  supprimer_instantanes_interrompus(chemin);
   proposer_restauration_si_endommagee(chemin);
   charger_depuis_fichier(chemin);
 }

@@ -127,4 +127,20 @@ void FenetreSauvegardes::ouvrir_dossier() {
   if (menu_) menu_->ouvrir_dossier(this, dossier_instantanes(db_path_));
 }
 
+void reprendre_competitions_interrompues(QWidget* parent, const std::filesystem::path& racine) {
+  const RepriseCompetitions r = reprendre_competitions_sans_base(racine);
+  for (const auto& base : r.reparees) dialogues().information(parent, "Restaurer", texte_restauration_terminee(base));
+  for (const auto& e : r.erreurs) dialogues().erreur(parent, "Erreur", texte_restauration_non_terminee(e));
+  for (const auto& c : r.a_proposer) {
+    if (!c.sain) {
+      dialogues().avertissement(parent, "Compétition endommagée", texte_base_absente_sans_sauvegarde(c));
+      continue;
+    }
+    if (!dialogues().question_oui_non(parent, "Compétition endommagée", question_base_absente(c))) continue;
+    const ResultatRestauration restauration = restaurer_instantane(c.db_path, c.sain->chemin);
+    if (!restauration.succes) dialogues().erreur(parent, "Erreur", texte_restauration_impossible(restauration));
+    else dialogues().information(parent, "Restaurer", texte_restauration_reussie(*c.sain, restauration));
+  }
+}
+
 }  // namespace korvalis

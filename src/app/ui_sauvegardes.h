@@ -43,4 +43,8 @@ class FenetreSauvegardes : public QWidget {
   QLabel* vide_ = nullptr;
 };
 
+// Before a competition is chosen: finishes the restorations a kill interrupted in the competitions
+// folder `racine`, and offers the sound snapshot of a competition left with only its damaged file.
+void reprendre_competitions_interrompues(QWidget* parent, const std::filesystem::path& racine);
+
 }  // namespace korvalis

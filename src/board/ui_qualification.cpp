@@ -15,8 +15,10 @@
 #include "board/ui_tableaux.h"
 #include "bracket/slots.h"
 #include "widgets/dialogues.h"
+#include "widgets/message_sauvegardes.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
+#include "widgets/ui_messages.h"
 
 namespace korvalis {
 
@@ -135,6 +137,11 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   afficher_statut({});  // it spoke of an undo or redo before this result
   maj_bouton_annuler();
   board_->dessiner();
+  annoncer_sauvegardes();
+}
+
+void QualificationTableau::annoncer_sauvegardes() const {
+  if (const auto m = message_sauvegardes(db_path_)) afficher_message(board_, *m);
 }
 
 std::optional<long long> QualificationTableau::fighter_id(const ContexteTableau& ctx, const std::string& slot) const {
@@ -206,6 +213,7 @@ void QualificationTableau::apres_operation(const HistoriqueQualifications::Opera
   }
   if (op.issue != Issue::Rien) board_->dessiner();
   maj_bouton_annuler();
+  annoncer_sauvegardes();
 }
 
 void QualificationTableau::afficher_statut(const std::string& texte) {

@@ -57,6 +57,8 @@ class QualificationTableau : public QObject {
   // empty method when the winner is to be recorded without one.
   std::optional<std::optional<std::string>> confirmer_et_choisir_methode(const std::string& slot,
                                                                         const Destination& dest) const;
+  // After a write: that the automatic snapshots stopped, or work again, once.
+  void annoncer_sauvegardes() const;
 
   VisualisationTableau* board_;
   std::filesystem::path db_path_;

@@ -26,6 +26,7 @@
 #include "dispatch/horaires_dispatch.h"
 #include "dispatch/validation_dispatch.h"
 #include "widgets/dialogues.h"
+#include "widgets/message_sauvegardes.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
 #include "widgets/ui_messages.h"
@@ -410,6 +411,7 @@ void FenetreDispatch::annulerdispatchbdd() {
   reset_dispatch();
   prendre_signature();
   dialogues().information(this, "Dispatch", "Dispatch annulé.");
+  if (const auto m = message_sauvegardes(db_path_)) afficher_message(this, *m);
   appeler_on_close();
 }
 

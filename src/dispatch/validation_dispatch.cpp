@@ -16,6 +16,7 @@
 #include "store/combats_lus.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
+#include "widgets/message_sauvegardes.h"
 
 namespace korvalis {
 
@@ -64,6 +65,13 @@ Message message_non_geree(const CategorieADessiner& c) {
           "Catégorie '" + c.nom + "': " + std::to_string(taille(c)) + " combattants.\nNon géré (max 48 avec 3 pools)."};
 }
 
+Message message_sans_tirage(const std::vector<std::string>& noms) {
+  std::string liste;
+  for (const auto& nom : noms) liste += (liste.empty() ? "" : ", ") + nom;
+  return {Message::Genre::Avertissement, "Dispatch",
+          "Catégorie(s) sans tirage (moins de 2 combattants validés) : " + liste + "."};
+}
+
 // The cage's categories in its list order, then those found only in the rows, alphabetically.
 std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
                                           const std::map<std::string, std::vector<LigneNumerotee>>& lignes) {
@@ -79,6 +87,11 @@ std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
 }
 
 }  // namespace
+
+std::string texte_copie_de_securite_impossible(const std::string& cause) {
+  return "Validation annulée : la copie de sécurité des résultats déjà saisis n'a pas pu être faite.\n" + cause +
+         "\n\nLe dispatch et les résultats actuels sont conservés.";
+}
 
 std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation(
     const std::vector<std::string>& liste, const std::map<std::string, std::vector<LigneNumerotee>>& lignes) {
@@ -168,20 +181,33 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
       }
     }
     bool a_generer = false;
+    std::vector<std::string> sans_tirage;
     for (const auto& c : categories) {
-      if (taille(c) < TAILLE_MIN_TABLEAU)
+      if (taille(c) < TAILLE_MIN_TABLEAU) {
         std::cout << "⚠️ Catégorie '" << c.nom << "' : moins de 2 combattants validés, aucun combat.\n";
-      else if (_tailles_pools(taille(c)).empty()) r.avertissements.push_back(message_non_geree(c));
-      else a_generer = true;
+        sans_tirage.push_back(c.nom);
+      } else if (_tailles_pools(taille(c)).empty()) {
+        r.avertissements.push_back(message_non_geree(c));
+      } else {
+        a_generer = true;
+      }
     }
+    // A fighter un-validated while the window was open leaves a category without fights: the
+    // organiser must see which before the competition starts.
+    if (!sans_tirage.empty()) r.avertissements.push_back(message_sans_tirage(sans_tirage));
     if (!a_generer) {
       // Deleting the earlier fights to write none would wipe a dispatch for nothing.
       r.titre_erreur = "Erreur";
       r.erreur = "Erreur de génération: aucune catégorie ne peut être générée.";
       return r;
     }
-    // Under the write lock taken above: the snapshot keeps exactly the state deleted below.
-    instantane_avant_remplacement_resultats(base);
+    // Under the write lock taken above: the snapshot keeps exactly the state deleted below. Without
+    // it, the results entered so far would be lost for good.
+    if (const auto echec = instantane_avant_remplacement_resultats(base)) {
+      r.titre_erreur = "Dispatch";
+      r.erreur = texte_copie_de_securite_impossible(*echec);
+      return r;  // rolled back: nothing written
+    }
     supprimer_tous_combats(db);
     r.combats_ecrits = inserer_combats(db, categories);
     // Each step says on the console where it failed; the failure itself undoes everything below.
@@ -200,6 +226,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     t.commit();
     r.succes = true;
     instantane_apres_action(base, ActionInstantane::ValidationDispatch);
+    if (auto m = message_sauvegardes(base)) r.avertissements.push_back(std::move(*m));
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur de génération du dispatch : " << e.what() << '\n';
     r.succes = false;

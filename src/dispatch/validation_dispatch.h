@@ -26,10 +26,15 @@ struct ResultatValidation {
   // pool columns); nothing was written.
   std::string titre_erreur;
   std::string erreur;
-  // Boxes to show in every case, after the write ("Catégorie non gérée" for a category over 48).
+  // Boxes to show in every case, after the write ("Catégorie non gérée" for a category over 48, the
+  // categories left without a draw for lack of 2 validated fighters, the automatic snapshots
+  // stopped or working again).
   std::vector<Message> avertissements;
   long long combats_ecrits = 0;
 };
+
+// The refusal when the copy of the results a validation would delete cannot be written.
+std::string texte_copie_de_securite_impossible(const std::string& cause);
 
 // Index i of `categories_par_cage` holds the labels of cage i + 1 in list order. Adds the pool
 // columns when missing first (a failure there is ignored), then writes everything in one

@@ -19,6 +19,7 @@
 #include "platform/fichier_sur.h"
 #include "store/gestion_bdd.h"
 #include "store/reparation_config.h"
+#include "store/sante_instantanes.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -166,10 +167,9 @@ bool a_des_resultats(const fs::path& db_path) {
   return compter(db, "combats", SQL_COMBAT_DECIDE) > 0;
 }
 
-// Temporary files of a snapshot killed half-way: never read, removed once clearly abandoned.
-void supprimer_debris(const fs::path& db_path) {
+// Temporary files of a snapshot killed half-way, never read: those written before `limite`.
+std::size_t supprimer_debris(const fs::path& db_path, fs::file_time_type limite) {
   const std::string base = nom_base(db_path);
-  const auto limite = fs::file_time_type::clock::now() - AGE_DEBRIS;
   std::error_code ec;
   std::vector<fs::path> debris;
   for (auto it = fs::directory_iterator(dossier_instantanes(db_path), ec); !ec && it != fs::directory_iterator();
@@ -180,7 +180,9 @@ void supprimer_debris(const fs::path& db_path) {
     const auto date = fs::last_write_time(it->path(), e);
     if (!e && date < limite) debris.push_back(it->path());
   }
-  for (const auto& d : debris) fs::remove(d, ec);
+  std::size_t supprimes = 0;
+  for (const auto& d : debris) supprimes += fs::remove(d, ec) ? 1 : 0;
+  return supprimes;
 }
 
 bool lire_chiffres(std::string_view texte, std::size_t debut, std::size_t n, int& valeur) {
@@ -256,51 +258,75 @@ std::optional<fs::path> creer_instantane(const fs::path& db_path, ActionInstanta
 }
 
 void instantane_apres_action(const fs::path& db_path, ActionInstantane action) noexcept {
+  std::optional<std::string> echec;
   try {
     std::string raison;
-    if (!creer_instantane(db_path, action, &raison)) signaler_echec(action, raison);
+    if (!creer_instantane(db_path, action, &raison)) echec = raison.empty() ? "erreur inconnue" : raison;
   } catch (const std::exception& e) {
-    signaler_echec(action, e.what());
+    echec = raison_erreur(e);
   } catch (...) {
-    signaler_echec(action, "erreur inconnue");
+    echec = "erreur inconnue";
   }
-}
-
-void instantane_avant_remplacement_resultats(const fs::path& db_path) noexcept {
+  if (echec) signaler_echec(action, *echec);
   try {
-    if (a_des_resultats(db_path)) instantane_apres_action(db_path, ActionInstantane::AvantValidationDispatch);
-  } catch (const std::exception& e) {
-    signaler_echec(ActionInstantane::AvantValidationDispatch, raison_erreur(e));
+    noter_instantane(db_path, echec);
   } catch (...) {
-    signaler_echec(ActionInstantane::AvantValidationDispatch, "erreur inconnue");
   }
 }
 
-std::vector<std::size_t> instantanes_a_supprimer(const std::vector<Horodatage>& croissants, std::size_t recents) {
+std::optional<std::string> instantane_avant_remplacement_resultats(const fs::path& db_path) noexcept {
+  std::optional<std::string> echec;
+  try {
+    std::string raison;
+    if (a_des_resultats(db_path) && !creer_instantane(db_path, ActionInstantane::AvantValidationDispatch, &raison)) {
+      echec = raison.empty() ? "erreur inconnue" : raison;
+    }
+  } catch (const std::exception& e) {
+    echec = raison_erreur(e);
+  } catch (...) {
+    echec = "erreur inconnue";
+  }
+  if (echec) signaler_echec(ActionInstantane::AvantValidationDispatch, *echec);
+  return echec;
+}
+
+bool instantane_permanent(std::string_view code) {
+  return code == code_action(ActionInstantane::AvantValidationDispatch) ||
+         code == code_action(ActionInstantane::ValidationDispatch);
+}
+
+std::vector<std::size_t> instantanes_a_supprimer(const std::vector<NomInstantane>& croissants, std::size_t recents) {
   std::vector<std::size_t> a_supprimer;
   const std::size_t premier_recent = croissants.size() > recents ? croissants.size() - recents : 0;
   std::set<std::tuple<int, int, int, int>> heures_vues;
   for (std::size_t i = 0; i < croissants.size(); ++i) {
-    const Horodatage& h = croissants[i];
+    const Horodatage& h = croissants[i].horodatage;
     const bool premier_de_l_heure = heures_vues.insert({h.annee, h.mois, h.jour, h.heure}).second;
-    if (i < premier_recent && !premier_de_l_heure) a_supprimer.push_back(i);
+    if (i < premier_recent && !premier_de_l_heure && !instantane_permanent(croissants[i].action)) {
+      a_supprimer.push_back(i);
+    }
   }
   return a_supprimer;
 }
 
 std::size_t appliquer_retention(const fs::path& db_path) {
   const auto trouves = trouver(db_path);
-  std::vector<Horodatage> dates;
-  for (const auto& t : trouves) dates.push_back(t.nom.horodatage);
+  std::vector<NomInstantane> noms;
+  for (const auto& t : trouves) noms.push_back(t.nom);
   std::size_t supprimes = 0;
-  for (const std::size_t i : instantanes_a_supprimer(dates)) {
+  for (const std::size_t i : instantanes_a_supprimer(noms)) {
     std::error_code ec;
     if (fs::remove(trouves[i].chemin, ec)) ++supprimes;
     else if (ec) std::cerr << "⚠️ Sauvegarde ancienne non supprimée : " << vers_utf8(trouves[i].chemin) << " ("
                            << expliquer_erreur_systeme(ec) << ")\n";
   }
-  supprimer_debris(db_path);
+  // Clearly abandoned: a younger one may belong to a snapshot still being written.
+  supprimer_debris(db_path, fs::file_time_type::clock::now() - AGE_DEBRIS);
   return supprimes;
+}
+
+std::size_t supprimer_instantanes_interrompus(const fs::path& db_path) {
+  return supprimer_debris(db_path, fs::file_time_type::max());
 }
 
 std::vector<Instantane> lister_instantanes(const fs::path& db_path) {

@@ -7,9 +7,10 @@
 //
 // A writing action hooks in with one line after its commit:
 //     instantane_apres_action(db_path, ActionInstantane::Qualification);
-// and a dispatch validation, before it deletes the fights:
-//     instantane_avant_remplacement_resultats(db_path);
-// Neither ever fails the action: a snapshot that cannot be written is a console line.
+// and a dispatch validation, before it deletes the fights, refusing to go on without it:
+//     if (const auto echec = instantane_avant_remplacement_resultats(db_path)) …
+// A snapshot after an action never fails the action: its failure is a console line, and is noted
+// for the organiser (store/sante_instantanes.h).
 #include <compare>
 #include <cstddef>
 #include <filesystem>
@@ -37,11 +38,13 @@ const char* code_action(ActionInstantane action);
 std::string libelle_action(std::string_view code);
 
 // After a committed write: a snapshot of the database as it now is, then the rolling window. Never
-// throws; a failure writes "⚠️ Sauvegarde automatique impossible" and the reason to std::cerr.
+// throws; a failure writes "⚠️ Sauvegarde automatique impossible" and the reason to std::cerr. The
+// outcome is noted for the organiser (noter_instantane).
 void instantane_apres_action(const std::filesystem::path& db_path, ActionInstantane action) noexcept;
 // Before a dispatch validation deletes the fights: a snapshot when at least one fight has a winner
-// (nothing to keep otherwise). Never throws, as above.
-void instantane_avant_remplacement_resultats(const std::filesystem::path& db_path) noexcept;
+// (nothing to keep otherwise). Never throws; none when the results are safe (copied, or none to
+// copy), else the reason, also written to std::cerr: the results must then not be deleted.
+std::optional<std::string> instantane_avant_remplacement_resultats(const std::filesystem::path& db_path) noexcept;
 
 // "Sauvegardes" beside the database.
 std::filesystem::path dossier_instantanes(const std::filesystem::path& db_path);
@@ -68,14 +71,22 @@ std::optional<NomInstantane> lire_nom_instantane(std::string_view nom_base, std:
 std::optional<std::filesystem::path> creer_instantane(const std::filesystem::path& db_path, ActionInstantane action,
                                                       std::string* erreur = nullptr);
 
-// The rolling window: the newest INSTANTANES_RECENTS snapshots, and the first of every hour.
+// The rolling window: the newest INSTANTANES_RECENTS snapshots, and the first of every hour. The
+// copies taken before a validation that replaces results, and the state each validation wrote,
+// are kept for the competition's life: they are the only way back to a day's results.
 inline constexpr std::size_t INSTANTANES_RECENTS = 200;
-// From the dates of a competition's snapshots in ascending order: the indexes to delete.
-std::vector<std::size_t> instantanes_a_supprimer(const std::vector<Horodatage>& croissants,
+// True for the snapshots the rolling window never deletes.
+bool instantane_permanent(std::string_view code);
+// From a competition's snapshots in ascending order of date: the indexes to delete.
+std::vector<std::size_t> instantanes_a_supprimer(const std::vector<NomInstantane>& croissants,
                                                  std::size_t recents = INSTANTANES_RECENTS);
 // Deletes the snapshots the window does not keep, and temporary files left by an interrupted
 // snapshot. Returns how many snapshots were deleted.
 std::size_t appliquer_retention(const std::filesystem::path& db_path);
+
+// When the competition is opened, before any snapshot of this program can be under way: removes
+// every temporary file an interrupted snapshot left, whatever its age. Returns how many.
+std::size_t supprimer_instantanes_interrompus(const std::filesystem::path& db_path);
 
 struct Instantane {
   std::filesystem::path chemin;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <system_error>
@@ -23,6 +24,8 @@ namespace {
 // fresh copy of the seed would be played into it, so they go aside together.
 constexpr const char* SUFFIXES_SQLITE[] = {"", "-journal", "-wal", "-shm"};
 constexpr int RANGS_MAX = 100;
+constexpr const char* MARQUE_MISE_DE_COTE = ".endommage-";
+constexpr const char* SUFFIXE_REMPLACEMENT = ".remplacement";
 
 fs::path avec_suffixe(const fs::path& chemin, const char* suffixe) {
   fs::path p = chemin;
@@ -81,7 +84,7 @@ bool a_remplacer(EtatBase etat) {
 }  // namespace
 
 fs::path nom_mise_de_cote(const fs::path& chemin, std::string_view horodatage, int rang) {
-  std::string suffixe = ".endommage-" + std::string(horodatage);
+  std::string suffixe = MARQUE_MISE_DE_COTE + std::string(horodatage);
   if (rang > 1) suffixe += "-" + std::to_string(rang);
   return avec_suffixe(chemin, suffixe.c_str());
 }
@@ -111,17 +114,63 @@ EtatBase examiner_base(const fs::path& chemin) {
   }
 }
 
+fs::path nom_remplacement_pret(const fs::path& chemin) { return avec_suffixe(chemin, SUFFIXE_REMPLACEMENT); }
+
 ReparationConfig remplacer_en_mettant_de_cote(const fs::path& chemin, const fs::path& remplacement,
                                              std::string_view horodatage) {
+  // The complete copy first, then the moves: a kill at any point leaves either the file under its
+  // name or a complete copy ready to take it (terminer_remplacement_interrompu).
+  const fs::path pret = nom_remplacement_pret(chemin);
   std::string raison;
-  const auto cote = mettre_de_cote(chemin, horodatage.empty() ? horodatage_fichier() : std::string(horodatage), &raison);
-  if (!cote) return {std::nullopt, raison};
-  if (!copier_si_absent(remplacement, chemin, &raison)) {
-    std::string retour;
-    if (!deplacer_avec_journaux(*cote, chemin, &retour)) raison += "\n" + retour;
+  std::error_code ec;
+  fs::remove(pret, ec);  // an earlier attempt killed before the file went aside
+  if (!copier_si_absent(remplacement, pret, &raison)) {
     return {std::nullopt, raison.empty() ? "copie impossible de " + vers_utf8(remplacement) : raison};
   }
+  const auto cote = mettre_de_cote(chemin, horodatage.empty() ? horodatage_fichier() : std::string(horodatage), &raison);
+  if (!cote) {
+    fs::remove(pret, ec);
+    return {std::nullopt, raison};
+  }
+  if (!renommer_sans_ecraser(pret, chemin, &raison)) {
+    std::string retour;
+    if (!deplacer_avec_journaux(*cote, chemin, &retour)) raison += "\n" + retour;
+    else fs::remove(pret, ec);
+    return {std::nullopt, raison};
+  }
   return {cote, std::nullopt};
+}
+
+bool terminer_remplacement_interrompu(const fs::path& chemin, std::string* erreur) {
+  const fs::path pret = nom_remplacement_pret(chemin);
+  if (un_fichier_existe(chemin) || examiner_base(pret) != EtatBase::Saine) return false;
+  return renommer_sans_ecraser(pret, chemin, erreur);
+}
+
+std::optional<fs::path> base_de_fichier_de_reparation(const fs::path& fichier) {
+  const std::string nom = vers_utf8(fichier.filename());
+  const auto journal = [&] {
+    return std::any_of(std::begin(SUFFIXES_SQLITE) + 1, std::end(SUFFIXES_SQLITE),
+                       [&](const char* s) { return nom.ends_with(s); });
+  };
+  std::size_t fin = std::string::npos;
+  if (nom.ends_with(SUFFIXE_REMPLACEMENT)) fin = nom.size() - std::string_view(SUFFIXE_REMPLACEMENT).size();
+  else if (!journal()) fin = nom.find(MARQUE_MISE_DE_COTE);
+  if (fin == std::string::npos || fin == 0 || destination_de_copie_temporaire(fichier)) return std::nullopt;
+  return fichier.parent_path() / depuis_utf8(nom.substr(0, fin));
+}
+
+std::vector<fs::path> mises_de_cote(const fs::path& chemin) {
+  std::vector<fs::path> trouves;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(chemin.parent_path(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    if (it->path() != nom_remplacement_pret(chemin) && base_de_fichier_de_reparation(it->path()) == chemin) {
+      trouves.push_back(it->path());
+    }
+  }
+  std::sort(trouves.begin(), trouves.end());
+  return trouves;
 }
 
 ReparationConfig reparer_base_configuration(const fs::path& chemin, const fs::path& graine,

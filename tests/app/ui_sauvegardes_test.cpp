@@ -246,5 +246,44 @@ TEST_F(Sauvegardes, CompetitionEndommageeSansSauvegardeOuRefus) {
   EXPECT_EQ(test::lire_fichier(base), abime);
 }
 
+// A kill during a restoration left only the damaged file aside: offered before the chooser, which
+// then finds the competition again; a copy left ready takes the name by itself.
+TEST_F(Sauvegardes, CompetitionSansBaseRetrouveeAvantLeChoix) {
+  instantane(ActionInstantane::ValidationDispatch);
+  const std::string etat = vidage_complet(base);
+  const std::string octets = test::lire_fichier(base);
+  fs::remove(base);
+  test::ecrire_fichier(fs::path(base) += ".endommage-2027-03-01_10-00-00", std::string(4096, 'x'));
+
+  dialogues.repondre(true);
+  dialogues.repondre(vers_utf8(base));
+  menu->ouvrir_db();
+  const auto questions = dialogues.appels(Genre::Question);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].titre, "Compétition endommagée");
+  EXPECT_NE(questions[0].texte.find("Gala.db.endommage-2027-03-01_10-00-00"), std::string::npos) << questions[0].texte;
+  EXPECT_NE(questions[0].texte.find("(Validation du dispatch) ?"), std::string::npos) << questions[0].texte;
+  EXPECT_EQ(vidage_complet(base), etat);
+  EXPECT_EQ(menu->nom_competition(), "Gala");
+
+  fs::remove(base);
+  test::ecrire_fichier(fs::path(base) += ".remplacement", octets);
+  dialogues.repondre(test::Annuler{});
+  menu->ouvrir_db();
+  EXPECT_EQ(dialogues.appels(Genre::Question).size(), 1u) << "a complete copy needs no question";
+  EXPECT_EQ(dialogues.appels(Genre::Information).back().titre, "Restaurer");
+  EXPECT_EQ(vidage_complet(base), etat);
+}
+
+TEST_F(Sauvegardes, OuvertureSupprimeLesCopiesInterrompues) {
+  fs::create_directories(dossier_instantanes(base));
+  const fs::path debris = dossier_instantanes(base) / "Gala_20270301_100000_000_qualification.db.copie-00000000000000ff.tmp";
+  test::ecrire_fichier(debris, "");  // just written: the age rule of the rolling window would keep it
+  dialogues.repondre(vers_utf8(base));
+  menu->ouvrir_db();
+  EXPECT_EQ(menu->nom_competition(), "Gala");
+  EXPECT_FALSE(fs::exists(debris));
+}
+
 }  // namespace
 }  // namespace korvalis

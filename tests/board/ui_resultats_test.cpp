@@ -16,6 +16,8 @@
 #include "board/ui_tableaux.h"
 #include "bracket/gestion_tableaux.h"
 #include "resultats_tableau.h"
+#include "store/instantanes.h"
+#include "support/dossier_temp.h"
 #include "support/faux_dialogues.h"
 #include "support/ui_boucle.h"
 #include "widgets/qt_texte.h"
@@ -132,6 +134,31 @@ TEST_F(ResultatsUi, DoubleClicMethodeQualifiePuisCtrlZAnnule) {
   QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(dump_combats(c.db()), depart);
   EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// Snapshots that stop are told once by the board, not at every result, and again once they work.
+TEST_F(ResultatsUi, ArretDesSauvegardesDitUneFoisPuisRetablissement) {
+  const auto dossier = dossier_instantanes(c.db());
+  std::filesystem::remove_all(dossier);
+  test::ecrire_fichier(dossier, "pas un dossier");
+  ouvrir();
+  testing::internal::CaptureStderr();
+  for (const char* slot : {"QR1", "QR2"}) {
+    ReponseMethode reponse(std::string("Soumission"));
+    double_clic(slot);
+    ASSERT_TRUE(reponse.vue()) << slot;
+  }
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Avertissement);
+  EXPECT_EQ(dialogues.dernier()->titre, "Sauvegardes");
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("⚠️ Sauvegardes automatiques arrêtées : ")) << dialogues.dernier()->texte;
+  std::filesystem::remove(dossier);
+  ASSERT_TRUE(test::attendre_active(board));
+  QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(dialogues.appels().size(), 2u);
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Information);
+  EXPECT_EQ(dialogues.dernier()->texte, "Sauvegardes automatiques rétablies.");
 }
 
 TEST_F(ResultatsUi, NePasRenseignerEnregistreSansMethode) {

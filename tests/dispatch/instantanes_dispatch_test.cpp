@@ -114,5 +114,52 @@ TEST_F(InstantanesDispatch, DossierEnLectureSeuleLaValidationAboutitQuandMeme) {
   EXPECT_TRUE(lister_instantanes(c_.db()).empty());
 }
 
+// With results entered, a validation without its copy of them would lose them for good.
+TEST_F(InstantanesDispatch, CopieDeSecuriteImpossibleLaValidationNeSeFaitPas) {
+  ASSERT_TRUE(valider());
+  c_.executer("UPDATE combats SET vainqueur = id_rouge WHERE id_rouge IS NOT NULL AND id_bleu IS NOT NULL");
+  const std::string avec_resultats = vidage_complet(c_.db());
+  fs::remove_all(dossier_instantanes(c_.db()));
+  test::ecrire_fichier(dossier_instantanes(c_.db()), "pas un dossier");
+  testing::internal::CaptureStderr();
+  const auto r = valider_dispatch(c_.db(), {{"-70kg"}, {"-80kg"}}, gen_);
+  const std::string console = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(r.succes);
+  EXPECT_EQ(r.titre_erreur, "Dispatch");
+  EXPECT_TRUE(r.erreur.starts_with("Validation annulée : la copie de sécurité des résultats déjà saisis n'a pas pu "
+                                   "être faite.\n"))
+      << r.erreur;
+  EXPECT_TRUE(r.erreur.ends_with("\n\nLe dispatch et les résultats actuels sont conservés.")) << r.erreur;
+  EXPECT_GT(r.erreur.size(), texte_copie_de_securite_impossible("").size()) << "the cause is told";
+  EXPECT_EQ(vidage_complet(c_.db()), avec_resultats);
+  EXPECT_NE(console.find("(avant_dispatch)"), std::string::npos) << console;
+}
+
+// Any other snapshot that fails is told once by the window, and again once they work again.
+TEST_F(InstantanesDispatch, ArretDesSauvegardesDitUneFoisPuisRetablissement) {
+  const auto avertissements = [&] {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const auto r = valider_dispatch(c_.db(), {{"-70kg"}, {"-80kg"}}, gen_);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(r.succes) << r.erreur;
+    return r.avertissements;
+  };
+  test::ecrire_fichier(dossier_instantanes(c_.db()), "pas un dossier");
+  auto a = avertissements();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].genre, Message::Genre::Avertissement);
+  EXPECT_EQ(a[0].titre, "Sauvegardes");
+  EXPECT_TRUE(a[0].texte.starts_with("⚠️ Sauvegardes automatiques arrêtées : ")) << a[0].texte;
+  EXPECT_TRUE(a[0].texte.ends_with(". Les résultats sont enregistrés, mais aucune copie n'est faite.")) << a[0].texte;
+  EXPECT_TRUE(avertissements().empty());
+  fs::remove(dossier_instantanes(c_.db()));
+  a = avertissements();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0], (Message{Message::Genre::Information, "Sauvegardes", "Sauvegardes automatiques rétablies."}));
+  EXPECT_TRUE(avertissements().empty());
+}
+
 }  // namespace
 }  // namespace korvalis

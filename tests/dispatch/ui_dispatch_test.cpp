@@ -127,6 +127,23 @@ TEST_F(Dispatch, AssignerRetirerAutoPuisValider) {
   EXPECT_TRUE(f.isNull());
 }
 
+// A fighter un-validated in the register while the window was open: the category gets no fight,
+// and the organiser is told which before the success.
+TEST_F(Dispatch, CategorieDevenueSansTirageAvertieAvantLeSucces) {
+  auto f = ouvrir();
+  cliquer(f, "bouton_auto");
+  c.executer("UPDATE combattants SET poids_valide = 0 WHERE rowid = (SELECT MIN(rowid) FROM combattants "
+             "WHERE categorie = 'Cadets')");
+  testing::internal::CaptureStdout();
+  cliquer(f, "bouton_valider");
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(dialogues.appels().size(), 2u);
+  EXPECT_EQ(dialogues.appels()[0], (test::Appel{Genre::Avertissement, "Dispatch",
+                                                "Catégorie(s) sans tirage (moins de 2 combattants validés) : Cadets."}));
+  EXPECT_EQ(dialogues.dernier()->texte, "Dispatch généré avec succès.");
+  EXPECT_EQ(c.combats().size(), 7u + 3u);
+}
+
 // The cage tables' estimated start: planned from now before validation, the fights fought skipped
 // after it, and never narrower than its heading.
 TEST_F(Dispatch, DebutEstimeDesCategoriesDansLesAires) {

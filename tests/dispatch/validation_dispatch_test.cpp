@@ -198,8 +198,17 @@ TEST(ValidationDispatch, LesEffectifsSontCeuxDeLaBaseAuMomentDeValider) {
   const auto seul = c.inscrire("Minimes", 2);
   c.executer("UPDATE combattants SET poids_valide = 0 WHERE rowid = " + std::to_string(seul[0]));
   c.inscrire("Cadets", 1);
+  c.inscrire("Benjamins", 1);
   GenerateurAleatoire gen(2);
-  ASSERT_TRUE(valider_dispatch(c.db(), {{"Cadets", "Minimes"}}, gen).succes);
+  testing::internal::CaptureStdout();
+  const auto r = valider_dispatch(c.db(), {{"Cadets", "Minimes"}, {"Benjamins"}}, gen);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(r.succes) << r.erreur;
+  // Told in a box, naming them, and not only on the console.
+  ASSERT_EQ(r.avertissements.size(), 1u);
+  EXPECT_EQ(r.avertissements[0],
+            (Message{Message::Genre::Avertissement, "Dispatch",
+                     "Catégorie(s) sans tirage (moins de 2 combattants validés) : Minimes, Benjamins."}));
   const auto lignes = c.combats();
   EXPECT_EQ(lignes.size(), 4u);  // 5 fighters: Q1, D1, D2, F
   int coins = 0;

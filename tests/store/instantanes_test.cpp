@@ -89,13 +89,13 @@ TEST(LibelleAction, CodesConnusEtInconnus) {
 }
 
 // `n` snapshots `pas_secondes` apart from 10:00:00 on one day.
-std::vector<Horodatage> serie(int n, int pas_secondes) {
-  std::vector<Horodatage> dates;
+std::vector<NomInstantane> serie(int n, int pas_secondes) {
+  std::vector<NomInstantane> noms;
   for (int i = 0; i < n; ++i) {
     const int s = i * pas_secondes;
-    dates.push_back({2026, 12, 21, 10 + s / 3600, (s / 60) % 60, s % 60, 0});
+    noms.push_back({{2026, 12, 21, 10 + s / 3600, (s / 60) % 60, s % 60, 0}, "qualification"});
   }
-  return dates;
+  return noms;
 }
 
 TEST(Retention, DeuxCentsRecentsEtLePremierDeChaqueHeure) {
@@ -128,6 +128,24 @@ TEST(Retention, DeuxCentsRecentsEtLePremierDeChaqueHeure) {
   for (const auto& c : cas) {
     EXPECT_EQ(instantanes_a_supprimer(serie(c.n, c.pas_secondes)), c.attendus) << c.nom;
   }
+}
+
+TEST(Retention, ValidationsEtCopiesAvantValidationGardeesToujours) {
+  // A day's results replaced by a new dispatch, then 545 more results: the copy of those results
+  // and the state each validation wrote outlive the rolling window.
+  auto noms = serie(750, 1);
+  noms[3].action = "dispatch";
+  noms[100].action = "avant_dispatch";
+  noms[101].action = "dispatch";
+  noms[102].action = "annulation_dispatch";
+  const auto a_supprimer = instantanes_a_supprimer(noms);
+  EXPECT_EQ(a_supprimer.size(), 750u - 200u - 1u - 3u);
+  for (const std::size_t garde : {0, 3, 100, 101}) {
+    EXPECT_EQ(std::count(a_supprimer.begin(), a_supprimer.end(), garde), 0) << garde;
+  }
+  EXPECT_EQ(std::count(a_supprimer.begin(), a_supprimer.end(), 102u), 1);
+  EXPECT_TRUE(instantane_permanent("avant_dispatch") && instantane_permanent("dispatch"));
+  EXPECT_FALSE(instantane_permanent("annulation_dispatch") || instantane_permanent("qualification"));
 }
 
 TEST_F(CompetitionInstantanes, InstantaneEgalALaBaseSansFichierTemporaire) {
@@ -196,11 +214,11 @@ TEST_F(CompetitionInstantanes, DossierEnLectureSeuleUneLigneEtRienDautre) {
 }
 
 TEST_F(CompetitionInstantanes, AvantRemplacementSeulementAvecDesResultats) {
-  instantane_avant_remplacement_resultats(db());
+  EXPECT_FALSE(instantane_avant_remplacement_resultats(db()));
   ASSERT_EQ(lister_instantanes(db()).size(), 1u);
   EXPECT_EQ(lister_instantanes(db()).front().action, "avant_dispatch");
   executer("UPDATE combats SET vainqueur = NULL");
-  instantane_avant_remplacement_resultats(db());
+  EXPECT_FALSE(instantane_avant_remplacement_resultats(db()));
   EXPECT_EQ(lister_instantanes(db()).size(), 1u);
 }
 
@@ -231,7 +249,8 @@ TEST_F(CompetitionInstantanes, ListePlusRecenteDAbordAvecSesComptes) {
 
 TEST_F(CompetitionInstantanes, RetentionSurLeDisque) {
   fs::create_directories(dossier());
-  const auto dates = serie(205, 60);  // 10:00 to 13:24, one a minute
+  std::vector<Horodatage> dates;  // 10:00 to 13:24, one a minute
+  for (const auto& n : serie(205, 60)) dates.push_back(n.horodatage);
   for (const auto& h : dates) test::ecrire_fichier(dossier() / nom_instantane("Open test", h, "qualification"), "");
   const fs::path debris = dossier() / "Open test_20261221_100000_000_qualification.db.copie-00000000000000ff.tmp";
   const fs::path en_cours = dossier() / "Open test_20261221_100100_000_qualification.db.copie-0000000000000100.tmp";
@@ -254,6 +273,20 @@ TEST_F(CompetitionInstantanes, RetentionSurLeDisque) {
   EXPECT_TRUE(fs::exists(etranger));  // not a snapshot's
   EXPECT_TRUE(reste.contains("Autre_20261221_100000_000_qualification.db"));
   EXPECT_EQ(lister_instantanes(db()).size(), 201u);
+}
+
+TEST_F(CompetitionInstantanes, OuvertureSupprimeLesDebrisQuelQueSoitLeurAge) {
+  const fs::path garde = instantane(ActionInstantane::ValidationDispatch);
+  const fs::path recent = dossier() / "Open test_20261221_100100_000_qualification.db.copie-0000000000000100.tmp";
+  const fs::path ancien = dossier() / "Open test_20261221_090000_000_qualification.db.copie-00000000000000ff.tmp";
+  const fs::path autre = dossier() / "Autre_20261221_100000_000_qualification.db.copie-00000000000000ff.tmp";
+  const fs::path etranger = dossier() / "notes.txt.copie-00000000000000ff.tmp";
+  for (const auto& f : {recent, ancien, autre, etranger}) test::ecrire_fichier(f, "");
+  fs::last_write_time(ancien, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(supprimer_instantanes_interrompus(db()), 2u);
+  EXPECT_FALSE(fs::exists(recent) || fs::exists(ancien));
+  EXPECT_TRUE(fs::exists(garde) && fs::exists(autre) && fs::exists(etranger));
+  EXPECT_EQ(supprimer_instantanes_interrompus(db().parent_path() / "Absente" / "Absente.db"), 0u);
 }
 
 TEST_F(CompetitionInstantanes, RestaurationRendLEtatChoisiEtGardeLeRemplace) {

@@ -162,5 +162,75 @@ TEST(ReparationConfiguration, CopieImpossibleLeFichierReprendSaPlace) {
 }
 #endif
 
+// Where a kill can stop a replacement, and what it leaves: the file under its name, or a complete
+// copy ready to take it. Never neither.
+TEST(RemplacementInterrompu, ChaqueArretLaisseLaBaseOuSaCopieComplete) {
+  const fs::path graine = test::ressources_de_test() / "config_globale.db";
+  const std::string abime(4096, 'x');
+  struct Arret {
+    const char* nom;
+    bool base_en_place;       // the damaged file still under its name
+    const char* copie;        // what the waiting copy holds (none when null)
+    bool termine;             // terminer_remplacement_interrompu gives the copy the name
+  };
+  const std::string copie_tronquee = octets_graine().substr(0, 8192);
+  const Arret arrets[] = {
+      {"pendant la copie", true, nullptr, false},
+      {"copie faite, base pas encore mise de côté", true, "complete", false},
+      {"base mise de côté, copie pas encore renommée", false, "complete", true},
+      {"base mise de côté, copie tronquée", false, "tronquee", false},
+  };
+  for (const auto& a : arrets) {
+    SCOPED_TRACE(a.nom);
+    DossierTemp tmp;
+    const fs::path chemin = tmp / "Open.db";
+    if (a.base_en_place) test::ecrire_fichier(chemin, abime);
+    else test::ecrire_fichier(nom_mise_de_cote(chemin, "2026-03-14_09-05-00", 1), abime);
+    if (a.copie) {
+      test::ecrire_fichier(nom_remplacement_pret(chemin),
+                           std::string(a.copie) == "complete" ? octets_graine() : copie_tronquee);
+    }
+    std::string erreur;
+    EXPECT_EQ(terminer_remplacement_interrompu(chemin, &erreur), a.termine) << erreur;
+    EXPECT_TRUE(erreur.empty()) << erreur;
+    if (a.termine) {
+      EXPECT_EQ(test::lire_fichier(chemin), octets_graine());
+      EXPECT_FALSE(fs::exists(nom_remplacement_pret(chemin)));
+    } else if (a.base_en_place) {
+      EXPECT_EQ(test::lire_fichier(chemin), abime);
+      // The next replacement starts again from a fresh copy, whatever was left.
+      const auto r = remplacer_en_mettant_de_cote(chemin, graine);
+      ASSERT_TRUE(r.mise_de_cote) << r.erreur.value_or("");
+      EXPECT_EQ(test::lire_fichier(chemin), octets_graine());
+      EXPECT_EQ(test::lire_fichier(*r.mise_de_cote), abime);
+      EXPECT_FALSE(fs::exists(nom_remplacement_pret(chemin)));
+    } else {
+      EXPECT_FALSE(fs::exists(chemin));
+      EXPECT_EQ(mises_de_cote(chemin), std::vector<fs::path>{nom_mise_de_cote(chemin, "2026-03-14_09-05-00", 1)});
+    }
+  }
+}
+
+TEST(RemplacementInterrompu, FichiersDeReparationReconnus) {
+  const fs::path d = "/c/Open";
+  const struct {
+    const char* nom;
+    const char* base;  // empty: not a file of repair
+  } cas[] = {
+      {"Open.db.remplacement", "Open.db"},
+      {"Open.db.endommage-2026-03-14_09-05-00", "Open.db"},
+      {"Open.db.endommage-2026-03-14_09-05-00-2", "Open.db"},
+      {"Open.db.endommage-2026-03-14_09-05-00-journal", ""},
+      {"Open.db.remplacement.copie-0123456789abcdef.tmp", ""},
+      {"Open.db", ""},
+      {".remplacement", ""},
+  };
+  for (const auto& c : cas) {
+    const auto base = base_de_fichier_de_reparation(d / c.nom);
+    if (*c.base) EXPECT_EQ(base, d / c.base) << c.nom;
+    else EXPECT_FALSE(base) << c.nom;
+  }
+}
+
 }  // namespace
 }  // namespace korvalis
