@@ -142,6 +142,7 @@ void CorrectionsTableau::echanger(const std::string& slot_a, const std::string& 
   // Undone results waiting for a redo were entered between the fighters as they were.
   board_->qualification()->oublier_categorie();
   board_->dessiner();
+  board_->qualification()->annoncer_sauvegardes();
 }
 
 void CorrectionsTableau::apres_dessin() {
@@ -180,6 +181,7 @@ void CorrectionsTableau::relancer() {
   board_->refresh_pool_ui_for_category(false);
   if (cible.bracket == BRACKET_INTERPOOL) board_->_set_affichage_interpool(true);
   else board_->_set_affichage_pool(cible.pool, true);
+  board_->qualification()->annoncer_sauvegardes();
 }
 
 bool CorrectionsTableau::_tirage_complet_ui() {

@@ -43,6 +43,9 @@ class QualificationTableau : public QObject {
   bool qualif_in_progress() const { return qualif_in_progress_; }
   bool retablissement_possible() const;
 
+  // Tells once, after a write of the board, that the automatic snapshots stopped or work again.
+  void annoncer_sauvegardes() const;
+
  private:
   void qualifier_box(const std::string& slot);
   // The id of the fighter a box shows, or none.
@@ -57,8 +60,6 @@ class QualificationTableau : public QObject {
   // empty method when the winner is to be recorded without one.
   std::optional<std::optional<std::string>> confirmer_et_choisir_methode(const std::string& slot,
                                                                         const Destination& dest) const;
-  // After a write: that the automatic snapshots stopped, or work again, once.
-  void annoncer_sauvegardes() const;
 
   VisualisationTableau* board_;
   std::filesystem::path db_path_;
