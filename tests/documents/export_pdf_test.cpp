@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "base/texte.h"
 #include "base/utils_paths.h"
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
@@ -58,8 +59,8 @@ TEST_F(ExportPdf, TableauDeSeptEnAireDeux) {
     EXPECT_TRUE(p.contient(t)) << t << "\n" << p.texte;
   }
   for (const auto& f : doc.polices) {
-    EXPECT_TRUE(f.nom.starts_with("Helvetica")) << f.nom;
-    EXPECT_FALSE(f.integree) << f.nom;
+    EXPECT_NE(f.nom.find("LiberationSans"), std::string::npos) << f.nom;
+    EXPECT_TRUE(f.integree) << f.nom;
   }
 
   // The winner's surname (NOM9, the fifth of the category) sits in the winner box, x 667.5 to 777.5,
@@ -86,6 +87,26 @@ TEST_F(ExportPdf, TableauDeSeptEnAireDeux) {
     ++vus;
   }
   EXPECT_EQ(vus, 6);
+}
+
+// Names of a French entry list that Windows-1252 lacks are printed as written, clubs too.
+TEST_F(ExportPdf, NomsHorsWindows1252SurLaPage) {
+  const auto ids = comp.inscrire("Senior -77 kg", 4);
+  dispatcher({{"Senior -77 kg"}});
+  const std::vector<std::pair<std::string, std::string>> noms = {
+      {"Wiśniewski", "Łukasz"}, {"Şahin", "Emre"}, {"Nguyễn", "Văn"}, {"Иванов", "Дмитрий"}};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    comp.executer("UPDATE combattants SET nom = '" + noms[i].first + "', prenom = '" + noms[i].second +
+                  "', club = 'Kraków Ğym' WHERE rowid = " + std::to_string(ids[i]));
+  }
+  ASSERT_TRUE(generer_pdf_tableau(comp.db(), "Open test", "Senior -77 kg", obtenir_mapping_logique(4), setup_coords(),
+                                  options()));
+  const auto doc = lire(*chemin_pdf_tableau(comp.db(), "Open test", "Senior -77 kg"));
+  ASSERT_EQ(doc.pages.size(), 1u);
+  for (const auto& [nom, prenom] : noms) {
+    EXPECT_TRUE(doc.pages[0].contient(majuscules(nom) + " " + prenom)) << nom << "\n" << doc.pages[0].texte;
+  }
+  EXPECT_TRUE(doc.pages[0].contient("Kraków Ğym")) << doc.pages[0].texte;
 }
 
 TEST_F(ExportPdf, SansCageAireInconnueEtNumerosDeTousLesCombats) {

@@ -355,6 +355,19 @@ TEST(DocumentFeuilles, TextesLongsCoupesASaColonne) {
   }
 }
 
+// Names of a French entry list that Windows-1252 lacks, on the clubs page and on the sheet.
+TEST(DocumentFeuilles, NomsHorsWindows1252ImprimesTelsQuels) {
+  DossierTemp tmp;
+  const std::vector<Poste> postes{{combattant("Kraków", "Wiśniewski", "Łukasz"), combattant("Kraków", "Şahin", "Emre"),
+                                   combattant("Kraków", "Nguyễn", "Văn"), combattant("Kraków", "Иванов", "Дмитрий")}};
+  const auto doc = generer(tmp / "f.pdf", postes, "Open de Łódź");
+  ASSERT_EQ(doc.pages.size(), 2u);
+  EXPECT_TRUE(liste_club(doc.pages[0], "Kraków")) << doc.pages[0].texte;
+  for (const char* t : {"Open de Łódź", "Wiśniewski Łukasz", "Şahin Emre", "Nguyễn Văn", "Иванов Дмитрий"}) {
+    EXPECT_TRUE(doc.pages[1].contient(t)) << t << "\n" << doc.pages[1].texte;
+  }
+}
+
 TEST(DocumentFeuilles, UnEchecDEcritureGardeLAncienFichier) {
   DossierTemp tmp;
   const fs::path cible = tmp / "feuilles_controle.pdf";
