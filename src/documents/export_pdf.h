@@ -44,7 +44,7 @@ void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const
                             const OptionsPdf& options = {});
 
 // The panel at the top right: "AIRE {n}", the category (with its pool), the counts and the
-// estimated duration of the whole category.
+// estimated duration of the page's bracket (a pool counts its own fighters).
 void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat,
                             const std::filesystem::path& dbpath, int cagenum, const OptionsPdf& options = {});
 
@@ -61,10 +61,11 @@ std::string nettoyer_nom_fichier_pdf(std::string_view nom);
 std::optional<std::filesystem::path> chemin_dossier_pdf(const std::filesystem::path& dbpath, const std::string& nom,
                                                         std::string* erreur = nullptr);
 
-// "Tableau_{cat}.pdf", "Tableau_{cat}_Pool{p}.pdf" or "Tableau_{cat}_Finale_INTERPOOL.pdf" in that folder.
+// "Tableau_{cat}.pdf", "Tableau_{cat}_Pool{p}.pdf" or "Tableau_{cat}_Finale_INTERPOOL.pdf" in that folder;
+// the plain name for a category drawn as one bracket, even when asked for its pool 1.
 std::optional<std::filesystem::path> chemin_pdf_tableau(const std::filesystem::path& dbpath, const std::string& nom,
                                                         const std::string& cat,
-                                                        const std::optional<CibleBracket>& cible = std::nullopt);
+                                                        std::optional<CibleBracket> cible = std::nullopt);
 
 // "Recueil_Complet.pdf" in that folder.
 std::optional<std::filesystem::path> chemin_pdf_recueil(const std::string& nom, const std::filesystem::path& dbpath = {});

@@ -109,6 +109,40 @@ TEST_F(ExportPdf, NomsHorsWindows1252SurLaPage) {
   EXPECT_TRUE(doc.pages[0].contient("Kraków Ğym")) << doc.pages[0].texte;
 }
 
+// The victory method stands by the winner's box of each decided fight: above a red corner, below a
+// blue one, inside the box's column; a fight decided without a method shows none.
+TEST_F(ExportPdf, MethodeDeVictoireAuPresDuVainqueur) {
+  comp.inscrire("Cat", 4);
+  dispatcher({{"Cat"}});
+  comp.executer("UPDATE combats SET vainqueur = id_rouge, methode = 'Soumission' WHERE niveau = 'D1'");
+  comp.executer("UPDATE combats SET vainqueur = id_bleu, methode = 'KO' WHERE niveau = 'D2'");
+  comp.executer("UPDATE combats SET id_rouge = (SELECT id_rouge FROM combats WHERE niveau = 'D1'), "
+                "id_bleu = (SELECT id_bleu FROM combats WHERE niveau = 'D2') WHERE niveau = 'F'");
+  comp.executer("UPDATE combats SET vainqueur = id_bleu, methode = NULL WHERE niveau = 'F'");
+  ASSERT_TRUE(generer_pdf_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(4), setup_coords(), options()));
+  const PagePdf p = lire(*chemin_pdf_tableau(comp.db(), "Open test", "Cat")).pages.at(0);
+  const auto& co = setup_coords();
+  // Box of a slot on the page: left edge and bottom edge.
+  const auto boite = [&](const std::string& code) {
+    return std::pair{co.col_x.at(std::string(1, code[0])) * 0.65 + 50, p.hauteur - co.y_slots.at(code) * 0.75 - 40 - 24};
+  };
+  const auto soumission = p.mot("Soumission");
+  ASSERT_TRUE(soumission) << p.texte;
+  const auto [x_dr1, bas_dr1] = boite("DR1");
+  EXPECT_GE(soumission->x, x_dr1);
+  EXPECT_LE(soumission->x + soumission->largeur, x_dr1 + 110);
+  EXPECT_GT(soumission->y, bas_dr1 + 24 - 1);   // above the box
+  EXPECT_LT(soumission->y, bas_dr1 + 24 + 8);
+  const auto ko = p.mot("KO");
+  ASSERT_TRUE(ko) << p.texte;
+  const auto [x_db2, bas_db2] = boite("DB2");
+  EXPECT_GE(ko->x, x_db2);
+  EXPECT_LE(ko->x + ko->largeur, x_db2 + 110);
+  EXPECT_LT(ko->y + ko->hauteur, bas_db2 + 1);  // below the box
+  EXPECT_GT(ko->y, bas_db2 - 10);
+  EXPECT_EQ(lire_methodes_par_slot(comp.db(), "Cat"), (MethodesParSlot{{"DR1", "Soumission"}, {"DB2", "KO"}}));
+}
+
 TEST_F(ExportPdf, SansCageAireInconnueEtNumerosDeTousLesCombats) {
   comp.inscrire("Cat", 2);
   dispatcher({{"Cat"}});
@@ -183,9 +217,13 @@ TEST_F(ExportPdf, RecueilPoolsEtFinaleInterpool) {
     EXPECT_TRUE(p.contient(attendu[i].first)) << i << "\n" << p.texte;
     EXPECT_EQ(noms_sur_la_page(p).size(), attendu[i].second) << attendu[i].first;
   }
-  // Every pool page shows the whole category's counts.
-  EXPECT_TRUE(doc.pages[1].contient("Combattants: 20"));
-  EXPECT_TRUE(doc.pages[6].contient("Combats: 34"));
+  // Every pool page shows its own counts, as the board does: the pool's fighters, one per pool on
+  // the final.
+  const std::vector<std::pair<std::size_t, int>> effectifs = {{1, 10}, {2, 10}, {3, 2}, {4, 12}, {6, 11}, {7, 3}};
+  for (const auto& [page, n] : effectifs) {
+    EXPECT_TRUE(doc.pages[page].contient("Combattants: " + std::to_string(n))) << page << "\n" << doc.pages[page].texte;
+    EXPECT_TRUE(doc.pages[page].contient("Combats: " + std::to_string(n - 1))) << page;
+  }
   EXPECT_TRUE(doc.pages[4].contient("AIRE 2"));
 }
 
@@ -272,12 +310,14 @@ TEST_F(ExportPdf, OuvrirEtImprimer) {
   EXPECT_TRUE(plateforme.ouverts.empty());
   EXPECT_TRUE(plateforme.imprimes.empty());
 
+  // The board asks for pool 1 of a category drawn as one bracket: no pool in its label or name.
   const auto pool = CibleBracket::de_pool(1);
   const auto r = generer_et_ouvrir_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(4), setup_coords(),
                                            options(pool));
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.chemin, dossier_pdf() / "Tableau_Cat_Pool1.pdf");
-  EXPECT_TRUE(lire(*r.chemin).pages.at(0).contient("Catégorie: Cat - Pool 1"));
+  EXPECT_EQ(r.chemin, dossier_pdf() / "Tableau_Cat.pdf");
+  EXPECT_TRUE(lire(*r.chemin).pages.at(0).contient("Catégorie: Cat\n")) << lire(*r.chemin).pages.at(0).texte;
+  EXPECT_FALSE(lire(*r.chemin).pages.at(0).contient("Pool"));
   EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{*r.chemin}));
 
   EXPECT_TRUE(generer_et_imprimer_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
