@@ -149,6 +149,9 @@ void remplir_feuille_inscription(lxw_worksheet* feuille, const Formats& f, const
   for (int ligne = 1; ligne <= nb_lignes; ++ligne) ecrire_ligne_saisie(feuille, ligne, f, controle);
   ajouter_liste_categories(feuille, nb_categories, nb_lignes, controle);
   worksheet_freeze_panes(feuille, 1, 0);
+  // The six columns are wider than a portrait page: printed, the sheet shrinks to one page wide
+  // (as many pages down as it needs) rather than spill its last column onto a second page.
+  worksheet_fit_to_pages(feuille, 1, 0);
   worksheet_protect(feuille, nullptr, nullptr);
   worksheet_activate(feuille);
 }

@@ -216,9 +216,15 @@ ResultatPdf generer_pdf_global(const fs::path& dbpath, const std::string& nom, c
     const fs::path chemin = *dossier / NOM_RECUEIL_PDF;
     std::cout << "Génération recueil: " << nom << '\n';
     CanevasPdf c(OrientationPage::Paysage);
-    dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, lire_combattants_uniques_par_club(dico_categories));
-    c.showPage();
-    for (const CategorieValidee* cat : categories_ordonnees(dbpath, dico_categories)) {
+    // The lone fighters' page opens the collection only when it lists someone, or when there is no
+    // bracket either: an empty collection still says so.
+    const CombattantsSeulsParClub seuls = lire_combattants_uniques_par_club(dico_categories);
+    const auto categories = categories_ordonnees(dbpath, dico_categories);
+    if (!seuls.empty() || categories.empty()) {
+      dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, seuls);
+      c.showPage();
+    }
+    for (const CategorieValidee* cat : categories) {
       dessiner_categorie(c, dbpath, nom, cat->categorie, static_cast<int>(cat->combattants.size()), mapfunc, coords,
                          options);
     }

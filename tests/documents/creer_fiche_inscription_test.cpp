@@ -113,6 +113,11 @@ TEST_F(Fiche, ClasseurDUneCompetition) {
   ASSERT_TRUE(protection);
   EXPECT_TRUE(protection.attribute("sheet").as_bool());
   EXPECT_FALSE(protection.attribute("password"));
+  // Printed one page wide, as many pages down as needed.
+  EXPECT_TRUE(c.feuille(1).child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool());
+  const auto mise_en_page = c.feuille(1).child("pageSetup");
+  EXPECT_EQ(mise_en_page.attribute("fitToWidth").as_int(1), 1);
+  EXPECT_EQ(mise_en_page.attribute("fitToHeight").as_int(1), 0);
 
   // Column widths A to F, in characters (Excel adds its cell padding to the stored width).
   const double largeurs[] = {20, 20, 16, 18, 15, 25};

@@ -206,25 +206,25 @@ TEST_F(ExportPdf, RecueilPoolsEtFinaleInterpool) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.chemin, recueil());
   const auto doc = lire(recueil());
-  ASSERT_EQ(doc.pages.size(), 8u);  // lone fighters, 2 pools + final, 3 pools + final
+  ASSERT_EQ(doc.pages.size(), 7u);  // 2 pools + final, 3 pools + final; no lone fighter, no page for them
   const std::vector<std::pair<std::string, std::size_t>> attendu = {
       {"Catégorie: Vingt - Pool 1", 10},       {"Catégorie: Vingt - Pool 2", 10},
       {"Catégorie: Vingt - Finale INTERPOOL", 0}, {"Catégorie: Trente-cinq - Pool 1", 12},
       {"Catégorie: Trente-cinq - Pool 2", 12}, {"Catégorie: Trente-cinq - Pool 3", 11},
       {"Catégorie: Trente-cinq - Finale INTERPOOL", 1}};
   for (std::size_t i = 0; i < attendu.size(); ++i) {
-    const PagePdf& p = doc.pages[i + 1];
+    const PagePdf& p = doc.pages[i];
     EXPECT_TRUE(p.contient(attendu[i].first)) << i << "\n" << p.texte;
     EXPECT_EQ(noms_sur_la_page(p).size(), attendu[i].second) << attendu[i].first;
   }
   // Every pool page shows its own counts, as the board does: the pool's fighters, one per pool on
   // the final.
-  const std::vector<std::pair<std::size_t, int>> effectifs = {{1, 10}, {2, 10}, {3, 2}, {4, 12}, {6, 11}, {7, 3}};
+  const std::vector<std::pair<std::size_t, int>> effectifs = {{0, 10}, {1, 10}, {2, 2}, {3, 12}, {5, 11}, {6, 3}};
   for (const auto& [page, n] : effectifs) {
     EXPECT_TRUE(doc.pages[page].contient("Combattants: " + std::to_string(n))) << page << "\n" << doc.pages[page].texte;
     EXPECT_TRUE(doc.pages[page].contient("Combats: " + std::to_string(n - 1))) << page;
   }
-  EXPECT_TRUE(doc.pages[4].contient("AIRE 2"));
+  EXPECT_TRUE(doc.pages[3].contient("AIRE 2"));
 }
 
 TEST_F(ExportPdf, PagesParAirePuisPremierCombatPuisSansAire) {
@@ -235,11 +235,20 @@ TEST_F(ExportPdf, PagesParAirePuisPremierCombatPuisSansAire) {
   EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Absente"), (CleOrdreCategorie{9999, 999999, "absente"}));
   ASSERT_TRUE(generer_recueil().ok);
   const auto doc = lire(recueil());
-  ASSERT_EQ(doc.pages.size(), 5u);
+  ASSERT_EQ(doc.pages.size(), 4u);  // no lone fighter: the brackets only
   const std::vector<std::string> ordre = {"Zeta", "Alpha", "Beta", "Gamma"};
   for (std::size_t i = 0; i < ordre.size(); ++i) {
-    EXPECT_TRUE(doc.pages[i + 1].contient("Catégorie: " + ordre[i])) << i << "\n" << doc.pages[i + 1].texte;
+    EXPECT_TRUE(doc.pages[i].contient("Catégorie: " + ordre[i])) << i << "\n" << doc.pages[i].texte;
+    EXPECT_FALSE(doc.pages[i].contient("COMBATTANTS SEULS")) << i;
   }
+}
+
+// With no bracket and no lone fighter the collection is the one page that says so.
+TEST_F(ExportPdf, RecueilSansRienDitAucunCombattantSeul) {
+  ASSERT_TRUE(generer_pdf_global(comp.db(), "Open test", {}, obtenir_mapping_logique, setup_coords(), options()).ok);
+  const auto doc = lire(recueil());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_TRUE(doc.pages[0].contient("COMBATTANTS SEULS PAR CLUB"));
   EXPECT_TRUE(doc.pages[0].contient("Aucun combattant seul"));
 }
 
@@ -296,7 +305,7 @@ TEST_F(ExportPdf, EchecDEnregistrementGardeLAncienFichierEtNOuvreRien) {
   const auto r = generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                            obtenir_mapping_logique, setup_coords(), options());
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(lire(recueil()).pages.size(), 2u);
+  EXPECT_EQ(lire(recueil()).pages.size(), 1u);  // the bracket; no lone fighter
   EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{recueil()}));
 }
 
