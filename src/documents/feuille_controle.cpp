@@ -43,6 +43,8 @@ constexpr double CASE = 10;
 constexpr double RETRAIT_LIGNE_POIDS = 6;
 // A clipped text keeps this much room before the next column.
 constexpr double ESPACE_COLONNE = 4;
+// Between the competition name and the post's title on the header line.
+constexpr double ESPACE_TITRE = 12;
 
 // The four spellings of the identity table met in competition files, tried in this order.
 constexpr const char* LECTURES_INFOS[] = {
@@ -203,15 +205,18 @@ class DocumentFeuilles {
   }
 
  private:
+  // The competition name keeps clear of the post's title on its right, and the date line of the
+  // margin: a longer text ends with "…".
   void entete(const std::string& titre, double taille_titre) {
     c_.setFillGray(0);
+    const double place_nom = xfin_ - MARGE - c_.stringWidth(titre, PolicePdf::HelveticaGras, taille_titre) - ESPACE_TITRE;
     c_.setFont(PolicePdf::HelveticaGras, 14);
-    c_.drawString(MARGE, H_ - HAUT_MARGE, infos_.nom);
+    c_.drawString(MARGE, H_ - HAUT_MARGE, tronquer(infos_.nom, place_nom, PolicePdf::HelveticaGras, 14));
     std::string date_lieu = infos_.date;
     if (!infos_.lieu.empty()) date_lieu += (date_lieu.empty() ? "" : " - ") + infos_.lieu;
     if (!date_lieu.empty()) {
       c_.setFont(PolicePdf::Helvetica, 10);
-      c_.drawString(MARGE, H_ - 49, date_lieu);
+      c_.drawString(MARGE, H_ - 49, tronquer(date_lieu, xfin_ - MARGE, PolicePdf::Helvetica, 10));
     }
     c_.setFont(PolicePdf::HelveticaGras, taille_titre);
     c_.drawRightString(xfin_, H_ - HAUT_MARGE, titre);

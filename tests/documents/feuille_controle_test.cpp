@@ -394,6 +394,29 @@ TEST(DocumentFeuilles, NomsHorsWindows1252ImprimesTelsQuels) {
   }
 }
 
+// A competition name too long for the header line is cut with "…" before the post's title, on the
+// clubs page and on the sheet alike; so is a long date and place line, at the margin.
+TEST(DocumentFeuilles, NomDeCompetitionLongCoupeAvantLeTitre) {
+  DossierTemp tmp;
+  const std::string nom = "Championnat Régional Auvergne-Rhône-Alpes de Mixed Martial Arts Amateur et Espoirs 2026";
+  const std::string lieu = "Palais des Sports Marcel Cerdan, 12 avenue du Général de Gaulle, 69100 Villeurbanne, Métropole de Lyon, Auvergne-Rhône-Alpes, France";
+  const auto doc = generer(tmp / "f.pdf", {{combattant("A", "A0")}}, nom, "15/03/2026", lieu);
+  ASSERT_EQ(doc.pages.size(), 2u);
+  for (const auto& page : doc.pages) {
+    EXPECT_FALSE(page.contient(nom));
+    EXPECT_TRUE(page.contient("Championnat Régional"));
+    EXPECT_TRUE(page.contient("…")) << page.texte;
+    EXPECT_FALSE(page.contient(lieu));
+    const auto poste = page.mot("Poste");
+    ASSERT_TRUE(poste) << page.texte;
+    for (const auto& m : page.mots) {
+      if (m.y > poste->y + poste->hauteur || m.y + m.hauteur < poste->y || m.x >= poste->x) continue;
+      EXPECT_LE(m.x + m.largeur, poste->x - 6) << m.texte;  // the name stops before "Poste de contrôle"
+    }
+    for (const auto& m : page.mots) EXPECT_LE(m.x + m.largeur, 595.28 - 20 + 0.5) << m.texte;
+  }
+}
+
 TEST(DocumentFeuilles, UnEchecDEcritureGardeLAncienFichier) {
   DossierTemp tmp;
   const fs::path cible = tmp / "feuilles_controle.pdf";
