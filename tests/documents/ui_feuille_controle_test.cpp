@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -131,13 +133,34 @@ TEST_F(Postes, GenereOuvreEtFerme) {
   cliquer(p, "generer");
   const fs::path pdf = base.parent_path() / "PDF" / "controle.pdf";
   ASSERT_EQ(dialogues.dernier()->titre, "Succès");
-  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès.");
+  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès.\n" + vers_utf8(pdf));
   EXPECT_EQ(plateforme.ouverts, std::vector<fs::path>{pdf});
   const auto doc = test::lire_pdf(pdf);
   ASSERT_TRUE(doc);
   EXPECT_EQ(doc->pages.size(), 6u) << "3 clubs pages, 3 sheets";
   EXPECT_TRUE(doc->pages[0].contient("Open de Lyon")) << "the database's name before the caller's";
   EXPECT_TRUE(doc->pages[0].contient("15/03/2026 - Lyon"));
+  test::detruire_fermees();
+  EXPECT_FALSE(p);
+}
+
+// Return in the number box confirms it; a viewer that does not start is told, the file being kept.
+TEST_F(Postes, EntreeValideEtVisionneuseAbsenteDite) {
+  inscrire(4);
+  plateforme.ouverture_reussie = false;
+  QPointer<PopupNombrePostes> p = ouvrir(base);
+  saisir(p, "2");
+  const fs::path pdf = tmp / "postes.pdf";
+  dialogues.repondre(vers_utf8(pdf));
+  QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(p->nombre_postes(), &entree);
+  ASSERT_EQ(dialogues.appels(Genre::Enregistrer).size(), 1u);
+  ASSERT_EQ(dialogues.appels(Genre::Information).size(), 1u);
+  EXPECT_EQ(dialogues.appels(Genre::Information)[0].texte, "PDF généré avec succès.\n" + vers_utf8(pdf));
+  EXPECT_EQ(dialogues.dernier()->genre, Genre::Avertissement);
+  EXPECT_EQ(dialogues.dernier()->titre, "Ouverture du PDF");
+  EXPECT_NE(dialogues.dernier()->texte.find(vers_utf8(pdf)), std::string::npos) << dialogues.dernier()->texte;
+  EXPECT_TRUE(fs::is_regular_file(pdf));
   test::detruire_fermees();
   EXPECT_FALSE(p);
 }
