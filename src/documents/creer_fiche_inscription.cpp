@@ -37,12 +37,36 @@ std::string formule_club(int ligne_excel) {
   return "=IF(AND($A" + r + "<>\"\",$B" + r + "<>\"\"),$F$2,\"\")";
 }
 
+// What the user is told first for a libxlsxwriter failure; the library's own text ("Zip generic
+// error ZIP_ERRNO…") follows it. Empty for the codes that are our own mistakes, told as they are.
+std::string cause_xlsx(lxw_error code) {
+  switch (code) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return "Écriture du fichier impossible (disque plein, dossier en lecture seule ou fichier ouvert dans un autre "
+             "programme).";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "Mémoire insuffisante.";
+    default:
+      return {};
+  }
+}
+
 // libxlsxwriter reports most failures through return codes (and NULL pointers); the first one met
 // is kept so that no step is skipped silently, such as a drop-down refused for a long title.
 class Controle {
  public:
   bool ok(lxw_error code, const char* etape) {
-    if (code != LXW_NO_ERROR && raison_.empty()) raison_ = std::string(etape) + " : " + lxw_strerror(code);
+    if (code != LXW_NO_ERROR && raison_.empty()) {
+      const std::string cause = cause_xlsx(code);
+      const std::string detail = std::string(etape) + " : " + lxw_strerror(code);
+      raison_ = cause.empty() ? detail : cause + " (" + detail + ")";
+    }
     return code == LXW_NO_ERROR;
   }
   template <class T>

@@ -11,6 +11,7 @@
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/dossiers_application.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -314,27 +315,31 @@ std::optional<fs::path> chemin_pdf_recueil(const std::string& nom, const fs::pat
 
 bool generer_pdf_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
                          const std::vector<std::string>& mapl, const Coordonnees& coords, const OptionsPdf& options,
-                         const std::optional<OptionsImpression>& imprimer) {
+                         const std::optional<OptionsImpression>& imprimer, std::string* raison) {
+  const auto refus = [&](const std::string& cause) {
+    if (raison) *raison = cause;
+    return false;
+  };
   try {
     std::string erreur;
     const auto dossier = chemin_dossier_pdf(dbpath, nom, &erreur);
     const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
     if (!dossier || !chemin) {
       std::cerr << "Erreur PDF: " << erreur << '\n';
-      return false;
+      return refus("Dossier PDF impossible à créer : " + erreur);
     }
     CanevasPdf c(OrientationPage::Paysage);
     dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapl, coords, options);
     if (!c.save(*chemin, &erreur)) {
       std::cerr << "Erreur PDF: " << erreur << " -> " << vers_utf8(*chemin) << '\n';
-      return false;
+      return refus("Enregistrement du PDF impossible (" + vers_utf8(*chemin) + ") : " + erreur);
     }
     std::error_code ec;
     std::cout << "✅ PDF créé: " << vers_utf8(*chemin) << " (" << fs::file_size(*chemin, ec) << " octets)\n";
-    return imprimer ? imprimer_pdf(*chemin, *imprimer) : true;
+    return imprimer ? imprimer_pdf(*chemin, *imprimer, raison) : true;
   } catch (const std::exception& e) {
     std::cerr << "Erreur PDF: " << e.what() << '\n';
-    return false;
+    return refus(raison_erreur(e));
   }
 }
 

@@ -231,7 +231,10 @@ TEST_F(Fiche, RecreerRemplaceEtUnEchecGardeLAncienFichier) {
     test::DisquePlein plein(2048);
     const auto ratee = createur.creer_fiche("Club", base);
     EXPECT_EQ(ratee.issue, FicheInscription::Issue::EchecSauvegarde);
-    EXPECT_FALSE(ratee.message.empty());
+    // The cause in French first, the library's text after it.
+    EXPECT_TRUE(ratee.message.starts_with("Écriture du fichier impossible (disque plein, dossier en lecture seule ou "
+                                          "fichier ouvert dans un autre programme)."))
+        << ratee.message;
   }
   EXPECT_EQ(test::lire_fichier(premiere.chemin_fichier), "le fichier rempli par un club");
   EXPECT_EQ(std::distance(fs::directory_iterator(dossier_fiches()), fs::directory_iterator()), 1)

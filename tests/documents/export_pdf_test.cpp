@@ -291,9 +291,13 @@ TEST_F(ExportPdf, EchecDEnregistrementGardeLAncienFichierEtNOuvreRien) {
     const auto r = generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                              obtenir_mapping_logique, setup_coords(), options());
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(generer_et_ouvrir_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(16), setup_coords(),
-                                           options())
-                     .ok);
+    // The cause for the caller's message, French first.
+    EXPECT_TRUE(r.raison.starts_with("Enregistrement du recueil impossible (" + vers_utf8(recueil()) + ") : "))
+        << r.raison;
+    const auto t = generer_et_ouvrir_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(16), setup_coords(),
+                                             options());
+    EXPECT_FALSE(t.ok);
+    EXPECT_TRUE(t.raison.starts_with("Enregistrement du PDF impossible (")) << t.raison;
     EXPECT_FALSE(generer_et_imprimer_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                              obtenir_mapping_logique, setup_coords(), options()));
   }
@@ -342,9 +346,14 @@ TEST_F(ExportPdf, OuvrirEtImprimer) {
                                              options()));
   }
   plateforme.ouverture_reussie = false;
-  EXPECT_FALSE(generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
-                                         obtenir_mapping_logique, setup_coords(), options())
-                   .ok);
+  const auto sans_visionneuse = generer_et_ouvrir_recueil(
+      comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()), obtenir_mapping_logique, setup_coords(),
+      options());
+  EXPECT_FALSE(sans_visionneuse.ok);
+  EXPECT_EQ(sans_visionneuse.chemin, recueil());
+  EXPECT_TRUE(sans_visionneuse.raison.starts_with("Le PDF est enregistré (" + vers_utf8(recueil()) +
+                                                  ") mais la visionneuse n'a pas pu l'ouvrir : "))
+      << sans_visionneuse.raison;
 }
 
 // A file written before the pool columns, with the old column names: every reading still works and
