@@ -37,12 +37,36 @@ std::string formule_club(int ligne_excel) {
   return "=IF(AND($A" + r + "<>\"\",$B" + r + "<>\"\"),$F$2,\"\")";
 }
 
+// What the user is told first for a libxlsxwriter failure; the library's own text ("Zip generic
+// error ZIP_ERRNO…") follows it. Empty for the codes that are our own mistakes, told as they are.
+std::string cause_xlsx(lxw_error code) {
+  switch (code) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      return "Écriture du fichier impossible (disque plein, dossier en lecture seule ou fichier ouvert dans un autre "
+             "programme).";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "Mémoire insuffisante.";
+    default:
+      return {};
+  }
+}
+
 // libxlsxwriter reports most failures through return codes (and NULL pointers); the first one met
 // is kept so that no step is skipped silently, such as a drop-down refused for a long title.
 class Controle {
  public:
   bool ok(lxw_error code, const char* etape) {
-    if (code != LXW_NO_ERROR && raison_.empty()) raison_ = std::string(etape) + " : " + lxw_strerror(code);
+    if (code != LXW_NO_ERROR && raison_.empty()) {
+      const std::string cause = cause_xlsx(code);
+      const std::string detail = std::string(etape) + " : " + lxw_strerror(code);
+      raison_ = cause.empty() ? detail : cause + " (" + detail + ")";
+    }
     return code == LXW_NO_ERROR;
   }
   template <class T>
@@ -149,6 +173,9 @@ void remplir_feuille_inscription(lxw_worksheet* feuille, const Formats& f, const
   for (int ligne = 1; ligne <= nb_lignes; ++ligne) ecrire_ligne_saisie(feuille, ligne, f, controle);
   ajouter_liste_categories(feuille, nb_categories, nb_lignes, controle);
   worksheet_freeze_panes(feuille, 1, 0);
+  // The six columns are wider than a portrait page: printed, the sheet shrinks to one page wide
+  // (as many pages down as it needs) rather than spill its last column onto a second page.
+  worksheet_fit_to_pages(feuille, 1, 0);
   worksheet_protect(feuille, nullptr, nullptr);
   worksheet_activate(feuille);
 }

@@ -11,6 +11,7 @@
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/dossiers_application.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -165,7 +166,19 @@ void dessiner_nom(CanevasPdf& c, const Boite& b, const CombattantPdf& f) {
   c.drawCentredString(centre, b.bas + 6, club.texte);
 }
 
-void dessiner_boites(const Page& p, const CarteSlots& combattants) {
+// The victory method of a decided fight, small, on the outer side of its winner's box: above a red
+// corner, below a blue one, where the gap to the neighbouring fight is. The two texts that can share
+// a gap start from opposite ends of it.
+void dessiner_methode(CanevasPdf& c, const std::string& code, const Boite& b, const std::string& methode) {
+  const bool rouge = code.find('R') != std::string::npos;
+  const TexteAjuste t = ajuster_texte(c, methode, BOITE_L - 4, PolicePdf::HelveticaOblique, 6, 5);
+  c.setFillColor("#2d3436");
+  c.setFont(PolicePdf::HelveticaOblique, t.taille);
+  if (rouge) c.drawString(b.x + 2, b.bas + BOITE_H + 1.5, t.texte);
+  else c.drawRightString(b.x + BOITE_L - 2, b.bas - 6, t.texte);
+}
+
+void dessiner_boites(const Page& p, const CarteSlots& combattants, const MethodesParSlot& methodes) {
   for (const auto& code : p.visibles) {
     const auto b = boite_du_slot(p.co, code, p.hauteur);
     if (!b) continue;
@@ -174,6 +187,7 @@ void dessiner_boites(const Page& p, const CarteSlots& combattants) {
     p.c.setLineWidth(1.5);
     p.c.rect(b->x, b->bas, BOITE_L, BOITE_H);
     if (const auto f = combattants.find(code); f != combattants.end()) dessiner_nom(p.c, *b, f->second);
+    if (const auto m = methodes.find(code); m != methodes.end()) dessiner_methode(p.c, code, *b, m->second);
     if (est_slot_vainqueur(code)) {
       p.c.setFillColor("#f1c40f");
       p.c.setFont(PolicePdf::HelveticaGras, 9);
@@ -203,7 +217,10 @@ std::string ligne_categorie(const std::string& cat, const std::optional<CibleBra
 
 void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat, const fs::path& dbpath,
                             int cagenum, const OptionsPdf& options) {
-  const int nb_valides = compter_combattants_valides_bdd(dbpath, cat);
+  // A pool page counts its own fighters, as the board does; a category drawn as one bracket is
+  // labelled as the category alone.
+  const std::optional<CibleBracket> cible = cible_de_page(dbpath, cat, options.cible);
+  const int nb_valides = effectif_du_bracket(compter_combattants_valides_bdd(dbpath, cat), cible);
   const int nb_combats = std::max(0, nb_valides - 1);
   const long long duree = calculer_duree_estimee_min_bdd(dbpath, cat, options.dbconfig, nb_valides);
   const double x = largeur - 255;
@@ -216,7 +233,7 @@ void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const
   c.setFillColor("#000000");
   c.setFont(PolicePdf::HelveticaGras, 11);
   c.drawCentredString(x + 110, haut - 16, cagenum > 0 ? "AIRE " + std::to_string(cagenum) : std::string("AIRE ?"));
-  const double taille = draw_fitted_string(c, x + 10, haut - 32, ligne_categorie(cat, options.cible), 200);
+  const double taille = draw_fitted_string(c, x + 10, haut - 32, ligne_categorie(cat, cible), 200);
   c.setFont(PolicePdf::Helvetica, taille);
   c.drawString(x + 10, haut - 46, "Combats: " + std::to_string(nb_combats));
   c.drawString(x + 10, haut - 60, "Combattants: " + std::to_string(nb_valides));
@@ -238,7 +255,7 @@ void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const
   Page page{c, coords, hauteur, slots_visibles(mapl), {}};
   page.visibles_set.insert(page.visibles.begin(), page.visibles.end());
   dessiner_connecteurs(page, lecture.numeros);
-  dessiner_boites(page, combattants_des_slots(mapl, lecture));
+  dessiner_boites(page, combattants_des_slots(mapl, lecture), lecture.methodes);
   dessiner_footer_korvalis(c, largeur, hauteur);
 }
 
@@ -280,10 +297,11 @@ std::optional<fs::path> chemin_dossier_pdf(const fs::path& dbpath, const std::st
 }
 
 std::optional<fs::path> chemin_pdf_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
-                                           const std::optional<CibleBracket>& cible) {
+                                           std::optional<CibleBracket> cible) {
   const auto dossier = chemin_dossier_pdf(dbpath, nom);
   if (!dossier) return std::nullopt;
   std::string fichier = "Tableau_" + nettoyer_nom_fichier_pdf(cat);
+  cible = cible_de_page(dbpath, cat, cible);
   if (cible && cible->bracket == BRACKET_POOL) fichier += "_Pool" + std::to_string(cible->pool);
   if (cible && cible->bracket == BRACKET_INTERPOOL) fichier += "_Finale_INTERPOOL";
   return *dossier / depuis_utf8(fichier + ".pdf");
@@ -297,27 +315,31 @@ std::optional<fs::path> chemin_pdf_recueil(const std::string& nom, const fs::pat
 
 bool generer_pdf_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
                          const std::vector<std::string>& mapl, const Coordonnees& coords, const OptionsPdf& options,
-                         const std::optional<OptionsImpression>& imprimer) {
+                         const std::optional<OptionsImpression>& imprimer, std::string* raison) {
+  const auto refus = [&](const std::string& cause) {
+    if (raison) *raison = cause;
+    return false;
+  };
   try {
     std::string erreur;
     const auto dossier = chemin_dossier_pdf(dbpath, nom, &erreur);
     const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
     if (!dossier || !chemin) {
       std::cerr << "Erreur PDF: " << erreur << '\n';
-      return false;
+      return refus("Dossier PDF impossible à créer : " + erreur);
     }
     CanevasPdf c(OrientationPage::Paysage);
     dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapl, coords, options);
     if (!c.save(*chemin, &erreur)) {
       std::cerr << "Erreur PDF: " << erreur << " -> " << vers_utf8(*chemin) << '\n';
-      return false;
+      return refus("Enregistrement du PDF impossible (" + vers_utf8(*chemin) + ") : " + erreur);
     }
     std::error_code ec;
     std::cout << "✅ PDF créé: " << vers_utf8(*chemin) << " (" << fs::file_size(*chemin, ec) << " octets)\n";
-    return imprimer ? imprimer_pdf(*chemin, *imprimer) : true;
+    return imprimer ? imprimer_pdf(*chemin, *imprimer, raison) : true;
   } catch (const std::exception& e) {
     std::cerr << "Erreur PDF: " << e.what() << '\n';
-    return false;
+    return refus(raison_erreur(e));
   }
 }
 

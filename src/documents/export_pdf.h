@@ -44,7 +44,7 @@ void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const
                             const OptionsPdf& options = {});
 
 // The panel at the top right: "AIRE {n}", the category (with its pool), the counts and the
-// estimated duration of the whole category.
+// estimated duration of the page's bracket (a pool counts its own fighters).
 void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat,
                             const std::filesystem::path& dbpath, int cagenum, const OptionsPdf& options = {});
 
@@ -61,10 +61,11 @@ std::string nettoyer_nom_fichier_pdf(std::string_view nom);
 std::optional<std::filesystem::path> chemin_dossier_pdf(const std::filesystem::path& dbpath, const std::string& nom,
                                                         std::string* erreur = nullptr);
 
-// "Tableau_{cat}.pdf", "Tableau_{cat}_Pool{p}.pdf" or "Tableau_{cat}_Finale_INTERPOOL.pdf" in that folder.
+// "Tableau_{cat}.pdf", "Tableau_{cat}_Pool{p}.pdf" or "Tableau_{cat}_Finale_INTERPOOL.pdf" in that folder;
+// the plain name for a category drawn as one bracket, even when asked for its pool 1.
 std::optional<std::filesystem::path> chemin_pdf_tableau(const std::filesystem::path& dbpath, const std::string& nom,
                                                         const std::string& cat,
-                                                        const std::optional<CibleBracket>& cible = std::nullopt);
+                                                        std::optional<CibleBracket> cible = std::nullopt);
 
 // "Recueil_Complet.pdf" in that folder.
 std::optional<std::filesystem::path> chemin_pdf_recueil(const std::string& nom, const std::filesystem::path& dbpath = {});
@@ -73,14 +74,17 @@ std::optional<std::filesystem::path> chemin_pdf_recueil(const std::string& nom, 
 // Documents
 
 // Writes the bracket's document (replacing an earlier one only once the new one is complete) and,
-// with `imprimer`, prints it. True only when the document was written (and printed).
+// with `imprimer`, prints it. True only when the document was written (and printed); otherwise the
+// cause, French first, in `raison` when given.
 bool generer_pdf_tableau(const std::filesystem::path& dbpath, const std::string& nom, const std::string& cat,
                          const std::vector<std::string>& mapl, const Coordonnees& coords,
-                         const OptionsPdf& options = {}, const std::optional<OptionsImpression>& imprimer = std::nullopt);
+                         const OptionsPdf& options = {}, const std::optional<OptionsImpression>& imprimer = std::nullopt,
+                         std::string* raison = nullptr);
 
 struct ResultatPdf {
   bool ok = false;
   std::optional<std::filesystem::path> chemin;
+  std::string raison;  // when not ok: why, French first, for the message the caller shows
 };
 
 using FonctionMapping = std::function<std::vector<std::string>(int)>;
@@ -107,10 +111,13 @@ bool generer_et_imprimer_recueil(const std::filesystem::path& dbpath, const std:
                                  const Coordonnees& coords, const OptionsPdf& options = {},
                                  const OptionsImpression& impression = {});
 
-// Opens the file in the system's viewer without waiting for it; true when the viewer was started.
-bool ouvrir_pdf(const std::filesystem::path& pdfpath);
-// Hands the file to the printing system; true when the job was handed over.
-bool imprimer_pdf(const std::filesystem::path& pdfpath, const OptionsImpression& impression = {});
+// Opens the file in the system's viewer without waiting for it; true when the viewer was started,
+// otherwise the cause in `raison` when given.
+bool ouvrir_pdf(const std::filesystem::path& pdfpath, std::string* raison = nullptr);
+// Hands the file to the printing system; true when the job was handed over, otherwise the cause
+// in `raison` when given.
+bool imprimer_pdf(const std::filesystem::path& pdfpath, const OptionsImpression& impression = {},
+                  std::string* raison = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The collection's pieces

@@ -110,15 +110,18 @@ void dessiner_club(PagesSeuls& pages, const std::string& club, const std::vector
   pages.y -= HAUT_ENTETE;
 }
 
-// True when the generated file is there and not empty; otherwise the console says which.
-bool fichier_present(const fs::path& chemin, const char* absent, const char* vide) {
+// True when the generated file is there and not empty; otherwise the console says which, and
+// `raison` when given.
+bool fichier_present(const fs::path& chemin, const char* absent, const char* vide, std::string* raison = nullptr) {
   std::error_code ec;
   if (!fs::is_regular_file(chemin, ec)) {
     std::cerr << absent << vers_utf8(chemin) << '\n';
+    if (raison) *raison = "Le PDF écrit est introuvable : " + vers_utf8(chemin);
     return false;
   }
   if (fs::file_size(chemin, ec) == 0 || ec) {
     std::cerr << vide << vers_utf8(chemin) << '\n';
+    if (raison) *raison = "Le PDF écrit est vide : " + vers_utf8(chemin);
     return false;
   }
   return true;
@@ -211,47 +214,58 @@ ResultatPdf generer_pdf_global(const fs::path& dbpath, const std::string& nom, c
     const auto dossier = chemin_dossier_pdf(dbpath, nom, &erreur);
     if (!dossier) {
       std::cerr << "Erreur recueil: " << erreur << '\n';
-      return {};
+      return {false, std::nullopt, "Dossier PDF impossible à créer : " + erreur};
     }
     const fs::path chemin = *dossier / NOM_RECUEIL_PDF;
     std::cout << "Génération recueil: " << nom << '\n';
     CanevasPdf c(OrientationPage::Paysage);
-    dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, lire_combattants_uniques_par_club(dico_categories));
-    c.showPage();
-    for (const CategorieValidee* cat : categories_ordonnees(dbpath, dico_categories)) {
+    // The lone fighters' page opens the collection only when it lists someone, or when there is no
+    // bracket either: an empty collection still says so.
+    const CombattantsSeulsParClub seuls = lire_combattants_uniques_par_club(dico_categories);
+    const auto categories = categories_ordonnees(dbpath, dico_categories);
+    if (!seuls.empty() || categories.empty()) {
+      dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, seuls);
+      c.showPage();
+    }
+    for (const CategorieValidee* cat : categories) {
       dessiner_categorie(c, dbpath, nom, cat->categorie, static_cast<int>(cat->combattants.size()), mapfunc, coords,
                          options);
     }
     if (!c.save(chemin, &erreur)) {
       std::cerr << "Erreur recueil: " << erreur << " -> " << vers_utf8(chemin) << '\n';
-      return {};
+      return {false, std::nullopt, "Enregistrement du recueil impossible (" + vers_utf8(chemin) + ") : " + erreur};
     }
     std::error_code ec;
     std::cout << "Recueil créé: " << vers_utf8(chemin) << " (" << fs::file_size(chemin, ec) << " octets)\n";
-    return {imprimer ? imprimer_pdf(chemin, *imprimer) : true, chemin};
+    ResultatPdf r{true, chemin, {}};
+    if (imprimer) r.ok = imprimer_pdf(chemin, *imprimer, &r.raison);
+    return r;
   } catch (const std::exception& e) {
     std::cerr << "Erreur recueil: " << e.what() << '\n';
-    return {};
+    return {false, std::nullopt, raison_erreur(e)};
   }
 }
 
 ResultatPdf generer_et_ouvrir_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
                                       const std::vector<std::string>& mapl, const Coordonnees& coords,
                                       const OptionsPdf& options) {
-  if (!generer_pdf_tableau(dbpath, nom, cat, mapl, coords, options)) return {};
-  const auto chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
-  if (!chemin) return {};
-  if (!fichier_present(*chemin, "PDF introuvable après génération : ", "PDF vide (0 ko) : ")) return {false, chemin};
-  return {ouvrir_pdf(*chemin), chemin};
+  ResultatPdf r;
+  if (!generer_pdf_tableau(dbpath, nom, cat, mapl, coords, options, std::nullopt, &r.raison)) return r;
+  r.chemin = chemin_pdf_tableau(dbpath, nom, cat, options.cible);
+  if (!r.chemin) return {false, std::nullopt, "Dossier PDF impossible à créer."};
+  if (!fichier_present(*r.chemin, "PDF introuvable après génération : ", "PDF vide (0 ko) : ", &r.raison)) return r;
+  r.ok = ouvrir_pdf(*r.chemin, &r.raison);
+  return r;
 }
 
 ResultatPdf generer_et_ouvrir_recueil(const fs::path& dbpath, const std::string& nom,
                                       const CombattantsParCategorie& dico_categories, const FonctionMapping& mapfunc,
                                       const Coordonnees& coords, const OptionsPdf& options) {
-  const ResultatPdf r = generer_pdf_global(dbpath, nom, dico_categories, mapfunc, coords, options);
+  ResultatPdf r = generer_pdf_global(dbpath, nom, dico_categories, mapfunc, coords, options);
   if (!r.ok || !r.chemin) return r;
-  if (!fichier_present(*r.chemin, "PDF recueil introuvable : ", "PDF recueil vide (0 ko) : ")) return {false, r.chemin};
-  return {ouvrir_pdf(*r.chemin), r.chemin};
+  r.ok = fichier_present(*r.chemin, "PDF recueil introuvable : ", "PDF recueil vide (0 ko) : ", &r.raison) &&
+         ouvrir_pdf(*r.chemin, &r.raison);
+  return r;
 }
 
 bool generer_et_imprimer_tableau(const fs::path& dbpath, const std::string& nom, const std::string& cat,
@@ -273,30 +287,38 @@ bool generer_et_imprimer_recueil(const fs::path& dbpath, const std::string& nom,
   return imprimer_pdf(*r.chemin, impression);
 }
 
-bool ouvrir_pdf(const fs::path& pdfpath) {
-  if (pdfpath.empty()) return false;
+bool ouvrir_pdf(const fs::path& pdfpath, std::string* raison) {
+  const auto refus = [&](const std::string& cause) {
+    if (raison) *raison = cause;
+    return false;
+  };
+  if (pdfpath.empty()) return refus("Aucun PDF à ouvrir.");
   std::error_code ec;
   const fs::path absolu = fs::absolute(pdfpath, ec);
   if (ec || !fs::is_regular_file(absolu, ec)) {
     std::cerr << "PDF introuvable: " << vers_utf8(pdfpath) << '\n';
-    return false;
+    return refus("PDF introuvable : " + vers_utf8(pdfpath));
   }
   std::string erreur;
   if (plateforme().ouvrir_avec_systeme(absolu, &erreur)) return true;
   std::cerr << "Erreur ouverture PDF: " << erreur << '\n';
-  return false;
+  return refus("Le PDF est enregistré (" + vers_utf8(absolu) + ") mais la visionneuse n'a pas pu l'ouvrir : " + erreur);
 }
 
-bool imprimer_pdf(const fs::path& pdfpath, const OptionsImpression& impression) {
+bool imprimer_pdf(const fs::path& pdfpath, const OptionsImpression& impression, std::string* raison) {
+  const auto refus = [&](const std::string& cause) {
+    if (raison) *raison = cause;
+    return false;
+  };
   if (pdfpath.empty()) {
     std::cerr << "Impression: chemin PDF vide\n";
-    return false;
+    return refus("Aucun PDF à imprimer.");
   }
   std::error_code ec;
   const fs::path absolu = fs::absolute(pdfpath, ec);
   if (ec || !fs::is_regular_file(absolu, ec)) {
     std::cerr << "Impression: PDF introuvable: " << vers_utf8(pdfpath) << '\n';
-    return false;
+    return refus("PDF introuvable : " + vers_utf8(pdfpath));
   }
   const bool windows = systeme_courant() == Systeme::Windows;
   const char* lancee = windows ? "Impression lancée (Windows): " : "Impression lancée: ";
@@ -308,12 +330,12 @@ bool imprimer_pdf(const fs::path& pdfpath, const OptionsImpression& impression) 
       return true;
     case IssueImpression::CommandeIntrouvable:
       std::cerr << "Impression: commande lp/lpr introuvable sur ce système\n";
-      return false;
+      return refus("Aucune commande d'impression (lp ou lpr) sur ce système : ouvrez le PDF et imprimez-le.");
     case IssueImpression::Echec:
       break;
   }
   std::cerr << echec << erreur << '\n';
-  return false;
+  return refus("L'impression n'a pas pu être lancée : " + erreur);
 }
 
 }  // namespace korvalis

@@ -30,15 +30,21 @@ struct Colonne {
   double x;
   double largeur;
 };
-constexpr Colonne COL_CLUB{20, 110};
-constexpr Colonne COL_NOM{130, 110};
-constexpr Colonne COL_CATEGORIE{240, 165};
-constexpr Colonne COL_PESEE{405, 35};
-constexpr Colonne COL_DOSSIER{440, 38};
-constexpr double COL_OBSERVATIONS_X = 478;
+// Each column title fits its column with room on both sides ("Dossier" and "Observations" once ran
+// together); the measured weight is written on a line of its own.
+constexpr Colonne COL_CLUB{20, 100};
+constexpr Colonne COL_NOM{120, 115};
+constexpr Colonne COL_CATEGORIE{235, 120};
+constexpr Colonne COL_POIDS{355, 44};
+constexpr Colonne COL_PESEE{399, 40};
+constexpr Colonne COL_DOSSIER{439, 46};
+constexpr double COL_OBSERVATIONS_X = 491;
 constexpr double CASE = 10;
+constexpr double RETRAIT_LIGNE_POIDS = 6;
 // A clipped text keeps this much room before the next column.
 constexpr double ESPACE_COLONNE = 4;
+// Between the competition name and the post's title on the header line.
+constexpr double ESPACE_TITRE = 12;
 
 // The four spellings of the identity table met in competition files, tried in this order.
 constexpr const char* LECTURES_INFOS[] = {
@@ -126,6 +132,28 @@ void trier_poste(Poste& poste) {
   for (auto& l : lignes) poste.push_back(std::move(l.second));
 }
 
+// The spelling each club key is printed under: of the spellings its fighters carry, the most
+// frequent, the first met between equals; one "Dojo des lilas" typed beside ten "Dojo des Lilas"
+// does not name the club.
+std::map<std::string, std::string> orthographes_clubs(const std::vector<Poste>& postes) {
+  std::map<std::string, std::vector<std::pair<std::string, int>>> comptes;  // key → spellings in order met
+  for (const auto& poste : postes) {
+    for (const auto& c : poste) {
+      auto& orthographes = comptes[cle_club(c.club)];
+      const auto it = std::find_if(orthographes.begin(), orthographes.end(), [&](const auto& o) { return o.first == c.club; });
+      if (it == orthographes.end()) orthographes.emplace_back(c.club, 1);
+      else ++it->second;
+    }
+  }
+  std::map<std::string, std::string> choisies;
+  for (const auto& [cle, orthographes] : comptes) {
+    const auto plus_frequente = std::max_element(orthographes.begin(), orthographes.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    choisies.emplace(cle, plus_frequente->first);
+  }
+  return choisies;
+}
+
 int lignes_par_page(double premiere_ligne) {
   if (premiere_ligne < BAS_LIGNES) return 1;
   return static_cast<int>(std::floor((premiere_ligne - BAS_LIGNES) / LIGNE)) + 1;
@@ -134,7 +162,8 @@ int lignes_par_page(double premiere_ligne) {
 // Draws the pages of the document on one canvas.
 class DocumentFeuilles {
  public:
-  DocumentFeuilles(CanevasPdf& c, InfosCompetition infos) : c_(c), infos_(std::move(infos)) {
+  DocumentFeuilles(CanevasPdf& c, InfosCompetition infos, std::map<std::string, std::string> clubs)
+      : c_(c), infos_(std::move(infos)), clubs_(std::move(clubs)) {
     H_ = c_.hauteur();
     xfin_ = c_.largeur() - MARGE;
     if (infos_.nom.empty()) infos_.nom = "Compétition";
@@ -176,15 +205,18 @@ class DocumentFeuilles {
   }
 
  private:
+  // The competition name keeps clear of the post's title on its right, and the date line of the
+  // margin: a longer text ends with "…".
   void entete(const std::string& titre, double taille_titre) {
     c_.setFillGray(0);
+    const double place_nom = xfin_ - MARGE - c_.stringWidth(titre, PolicePdf::HelveticaGras, taille_titre) - ESPACE_TITRE;
     c_.setFont(PolicePdf::HelveticaGras, 14);
-    c_.drawString(MARGE, H_ - HAUT_MARGE, infos_.nom);
+    c_.drawString(MARGE, H_ - HAUT_MARGE, tronquer(infos_.nom, place_nom, PolicePdf::HelveticaGras, 14));
     std::string date_lieu = infos_.date;
     if (!infos_.lieu.empty()) date_lieu += (date_lieu.empty() ? "" : " - ") + infos_.lieu;
     if (!date_lieu.empty()) {
       c_.setFont(PolicePdf::Helvetica, 10);
-      c_.drawString(MARGE, H_ - 49, date_lieu);
+      c_.drawString(MARGE, H_ - 49, tronquer(date_lieu, xfin_ - MARGE, PolicePdf::Helvetica, 10));
     }
     c_.setFont(PolicePdf::HelveticaGras, taille_titre);
     c_.drawRightString(xfin_, H_ - HAUT_MARGE, titre);
@@ -197,6 +229,7 @@ class DocumentFeuilles {
     c_.drawString(COL_CLUB.x, y, "Club");
     c_.drawString(COL_NOM.x, y, "Nom / Prénom");
     c_.drawString(COL_CATEGORIE.x, y, "Catégorie");
+    c_.drawCentredString(COL_POIDS.x + COL_POIDS.largeur / 2, y, "Poids");
     c_.drawCentredString(COL_PESEE.x + COL_PESEE.largeur / 2, y, "Pesée");
     c_.drawCentredString(COL_DOSSIER.x + COL_DOSSIER.largeur / 2, y, "Dossier");
     c_.drawString(COL_OBSERVATIONS_X, y, "Observations");
@@ -218,7 +251,8 @@ class DocumentFeuilles {
     }
     c_.setFillGray(0);
     c_.setFont(PolicePdf::Helvetica, 9);
-    texte_colonne(COL_CLUB, y, f.club);
+    const auto club = clubs_.find(cle_club(f.club));
+    texte_colonne(COL_CLUB, y, club != clubs_.end() ? club->second : f.club);
     texte_colonne(COL_NOM, y, trim(f.nom + " " + f.prenom));
     texte_colonne(COL_CATEGORIE, y, f.categorie);
     for (const Colonne& col : {COL_PESEE, COL_DOSSIER}) {
@@ -226,6 +260,7 @@ class DocumentFeuilles {
     }
     c_.saveState();
     c_.setLineWidth(0.5);
+    c_.line(COL_POIDS.x + RETRAIT_LIGNE_POIDS, y - 2, COL_POIDS.x + COL_POIDS.largeur - RETRAIT_LIGNE_POIDS, y - 2);
     c_.line(COL_OBSERVATIONS_X, y - 2, xfin_, y - 2);
     c_.restoreState();
   }
@@ -271,6 +306,7 @@ class DocumentFeuilles {
 
   CanevasPdf& c_;
   InfosCompetition infos_;
+  std::map<std::string, std::string> clubs_;  // club key → the spelling printed
   double H_ = 0;
   double xfin_ = 0;
 };
@@ -328,11 +364,15 @@ std::vector<Poste> repartircombattantsparposte(const std::vector<CombattantContr
 }
 
 std::vector<std::pair<int, std::vector<std::string>>> get_clubs_per_post(const std::vector<Poste>& postes) {
+  const auto orthographes = orthographes_clubs(postes);
   std::vector<std::pair<int, std::vector<std::string>>> clubs;
   for (std::size_t i = 0; i < postes.size(); ++i) {
-    // One line per club, under the first spelling met, in the order of the keys.
+    // One line per club, under its most frequent spelling, in the order of the keys.
     std::map<std::string, std::string> distincts;
-    for (const auto& c : postes[i]) distincts.emplace(cle_club(c.club), c.club);
+    for (const auto& c : postes[i]) {
+      const std::string cle = cle_club(c.club);
+      distincts.emplace(cle, orthographes.at(cle));
+    }
     std::vector<std::string> noms;
     for (auto& [cle, nom] : distincts) noms.push_back(std::move(nom));
     clubs.emplace_back(static_cast<int>(i + 1), std::move(noms));
@@ -351,7 +391,7 @@ bool genererpdffeuillescontrole(const fs::path& pdfpath, const std::string& nomc
                                 const std::vector<Poste>& postes, std::string* erreur) {
   if (pdfpath.has_parent_path() && !creer_dossier(pdfpath.parent_path(), erreur)) return false;
   CanevasPdf canevas(OrientationPage::Portrait);
-  DocumentFeuilles document(canevas, {nomcompetition, datecompetition, lieucompetition});
+  DocumentFeuilles document(canevas, {nomcompetition, datecompetition, lieucompetition}, orthographes_clubs(postes));
   for (const auto& [numero, clubs] : get_clubs_per_post(postes)) document.page_clubs(numero, clubs);
   for (std::size_t i = 0; i < postes.size(); ++i) {
     document.feuille(static_cast<int>(i + 1), postes[i], i + 1 == postes.size());

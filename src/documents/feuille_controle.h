@@ -58,7 +58,9 @@ std::vector<CombattantControle> lirecombattants(const std::filesystem::path& dbp
 // case.
 std::vector<Poste> repartircombattantsparposte(const std::vector<CombattantControle>& combattants, int nbpostes);
 
-// (post number from 1, the post's distinct clubs in character order) for each post.
+// (post number from 1, the post's distinct clubs) for each post: one club per club key (cle_club),
+// in the order of the keys, under the spelling most of its fighters carry (the first met between
+// equals); the sheets' lines print the same spelling.
 std::vector<std::pair<int, std::vector<std::string>>> get_clubs_per_post(const std::vector<Poste>& postes);
 
 // The sheet pages of a post: 1 without fighter, else fighters / lines per page rounded up.

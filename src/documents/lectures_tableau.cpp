@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "base/texte.h"
+#include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
 #include "platform/dossiers_application.h"
+#include "store/combats_bdd.h"
 #include "store/combats_lus.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
@@ -126,7 +128,29 @@ constexpr const char* ERREUR_NUMEROS = "Erreur lecture num_combat: ";
 LectureBracketPdf lire_bracket_pdf(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
   const auto lignes = lignes_ou_rien(dbpath, cat, cible, {ERREUR_TIRAGE, ERREUR_PROGRESSION, ERREUR_NUMEROS});
   if (!lignes) return {};
-  return {carte_tirage(*lignes), carte_progression(*lignes), numeros_par_slot(*lignes)};
+  return {carte_tirage(*lignes), carte_progression(*lignes), numeros_par_slot(*lignes),
+          lire_methodes_par_slot(dbpath, cat, cible)};
+}
+
+MethodesParSlot lire_methodes_par_slot(const fs::path& dbpath, const std::string& cat,
+                                       const std::optional<CibleBracket>& cible) {
+  MethodesParSlot methodes;
+  try {
+    auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
+    // As every reading of the page: the bracket and pool only count on a file that can hold pools.
+    const bool filtrer = cible && lire_colonnes_combats(db).pools;
+    for (const auto& c : lire_tous_combats(db)) {
+      if (c.categorie != cat || (filtrer && !(c.cible == *cible)) || c.niveau.empty() || !c.vainqueur) continue;
+      const std::string methode = trim(c.methode);
+      if (methode.empty()) continue;
+      const char coin = c.vainqueur == c.rouge ? 'R' : c.vainqueur == c.bleu ? 'B' : '\0';
+      if (coin == '\0') continue;  // a winner who is in neither corner has no box to stand by
+      methodes[code_slot(lettre_slot(c.niveau), coin, numero_slot(c.niveau))] = methode;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "Erreur lecture méthodes de victoire: " << e.what() << '\n';
+  }
+  return methodes;
 }
 
 CarteSlots lire_tirage_avec_slots(const fs::path& dbpath, const std::string& cat, const std::optional<CibleBracket>& cible) {
@@ -200,6 +224,22 @@ int nb_pools_effectif_bdd(const fs::path& dbpath, const std::string& cat) {
     std::cerr << "⚠️ Nombre de pools de " << cat << " illisible : " << e.what() << '\n';
     return 1;
   }
+}
+
+int effectif_du_bracket(int nb_valides, const std::optional<CibleBracket>& cible) {
+  const std::vector<int> tailles = tailles_pools_pdf(nb_valides);
+  if (!cible || tailles.size() <= 1) return nb_valides;
+  if (cible->bracket == BRACKET_INTERPOOL) return static_cast<int>(tailles.size());
+  if (cible->pool >= 1 && cible->pool <= static_cast<int>(tailles.size())) return tailles[static_cast<std::size_t>(cible->pool - 1)];
+  return tailles.front();
+}
+
+std::optional<CibleBracket> cible_de_page(const fs::path& dbpath, const std::string& cat,
+                                          const std::optional<CibleBracket>& cible) {
+  if (!cible || !(*cible == CibleBracket::de_pool(1))) return cible;
+  if (nb_pools_effectif_bdd(dbpath, cat) > 1) return cible;
+  if (tailles_pools_pdf(compter_combattants_valides_bdd(dbpath, cat)).size() > 1) return cible;
+  return std::nullopt;
 }
 
 }  // namespace korvalis

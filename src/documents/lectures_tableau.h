@@ -34,10 +34,15 @@ struct NumerosCombats {
 
 // The three maps of one bracket, from one reading of its fights. `cible` restricts every reading to
 // one bracket and pool (on a file that can hold pools); none reads all the category's fights.
+// Winner's slot code of each decided fight ("QB2" when the blue corner of Q2 won) → the victory
+// method recorded with it; fights without a method are left out.
+using MethodesParSlot = std::map<std::string, std::string, std::less<>>;
+
 struct LectureBracketPdf {
   CarteSlots tirage;       // each fight's stored slot → the fighters placed there
   CarteSlots progression;  // each fight's level → its corners, plus the final's winner under "VAINQUEUR"
   NumerosCombats numeros;
+  MethodesParSlot methodes;
 };
 LectureBracketPdf lire_bracket_pdf(const std::filesystem::path& dbpath, const std::string& cat,
                                 const std::optional<CibleBracket>& cible = std::nullopt);
@@ -48,6 +53,9 @@ CarteSlots lire_progression_bdd(const std::filesystem::path& dbpath, const std::
                                 const std::optional<CibleBracket>& cible = std::nullopt);
 NumerosCombats lire_nums_par_slot(const std::filesystem::path& dbpath, const std::string& cat,
                                   const std::optional<CibleBracket>& cible = std::nullopt);
+
+MethodesParSlot lire_methodes_par_slot(const std::filesystem::path& dbpath, const std::string& cat,
+                                       const std::optional<CibleBracket>& cible = std::nullopt);
 
 struct InfoCompetition {
   std::string nom;
@@ -74,5 +82,15 @@ long long calculer_duree_estimee_min_bdd(const std::filesystem::path& dbpath, co
 
 // The number of pools stored for the category, at least 1 (1 on a file without pools or on error).
 int nb_pools_effectif_bdd(const std::filesystem::path& dbpath, const std::string& cat);
+
+// The fighters one page's bracket holds, as the board counts them: for a pool of a split category
+// its size by the pool rule, for the interpool final one per pool, otherwise the whole category's
+// `nb_valides`.
+int effectif_du_bracket(int nb_valides, const std::optional<CibleBracket>& cible);
+
+// The bracket a page shows, as its label and file name tell it: none for a category drawn as one
+// bracket (one stored pool and one pool by the rule), which its file holds as pool 1.
+std::optional<CibleBracket> cible_de_page(const std::filesystem::path& dbpath, const std::string& cat,
+                                          const std::optional<CibleBracket>& cible);
 
 }  // namespace korvalis

@@ -1,10 +1,12 @@
 #include "documents/ui_feuille_controle.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "documents/feuille_controle.h"
 #include "widgets/dialogues.h"
@@ -23,15 +25,23 @@ constexpr int FLECHES_MIN = 1;
 constexpr int FLECHES_MAX = 20;
 
 // The arrows go from 1 to 20; any whole number can be typed, so that the popup, not the box,
-// says what is wrong with it.
+// says what is wrong with it. Return in the box confirms the number typed.
 class SpinPostes : public QSpinBox {
  public:
-  explicit SpinPostes(QWidget* parent) : QSpinBox(parent) {
+  SpinPostes(QWidget* parent, std::function<void()> valider) : QSpinBox(parent), valider_(std::move(valider)) {
     setRange(-9999, 99999);
     setValue(2);
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      valider_();
+      return;
+    }
+    QSpinBox::keyPressEvent(event);
+  }
   void stepBy(int pas) override { setValue(std::clamp(value() + pas, FLECHES_MIN, FLECHES_MAX)); }
   StepEnabled stepEnabled() const override {
     StepEnabled e = StepNone;
@@ -39,6 +49,9 @@ class SpinPostes : public QSpinBox {
     if (value() < FLECHES_MAX) e |= StepUpEnabled;
     return e;
   }
+
+ private:
+  std::function<void()> valider_;
 };
 
 QLabel* libelle(QWidget* parent, const char* texte) {
@@ -64,7 +77,7 @@ PopupNombrePostes::PopupNombrePostes(QWidget* parent, fs::path dbpath, std::stri
   titre->setFont(gras);
   col->addWidget(titre);
 
-  spin_ = new SpinPostes(this);
+  spin_ = new SpinPostes(this, [this] { generer(); });
   spin_->setObjectName(QStringLiteral("nombre_postes"));
   spin_->setFont(QFont(QStringLiteral("Arial"), 20));
   spin_->setAlignment(Qt::AlignCenter);
@@ -120,7 +133,7 @@ void PopupNombrePostes::generer() {
     dialogues().erreur(this, "Erreur PDF", erreur);
     return;
   }
-  dialogues().information(this, "Succès", "PDF généré avec succès.");
+  dialogues().information(this, "Succès", "PDF généré avec succès.\n" + vers_utf8(chemin));
   ouvrir_fichier_ou_proposer_dossier(this, chemin);
   close();
 }

@@ -17,8 +17,9 @@ class PopupNombrePostes : public QWidget {
   // Shows itself as a modal popup over `parent`; deleted when closed.
   PopupNombrePostes(QWidget* parent, std::filesystem::path dbpath, std::string nomcompetition = "");
 
-  // The "Générer" button: reads the number of posts and the database afresh, asks where to write,
-  // writes, says so and opens the file. Every refusal or failure leaves the popup open.
+  // The "Générer" button (and Return in the number box): reads the number of posts and the database
+  // afresh, asks where to write, writes, says so with the file's path and opens the file (a viewer
+  // that does not start is told). Every refusal or failure leaves the popup open.
   void generer();
 
   QSpinBox* nombre_postes() const { return spin_; }

@@ -1,15 +1,20 @@
 #include "formats/canevas_pdf.h"
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "base/texte.h"
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "platform/fichier_sur.h"
+#include "platform/programme_enfant.h"
 
 namespace korvalis {
 
@@ -62,6 +67,65 @@ HPDF_STATUS statut_ou(void* d, HPDF_STATUS defaut) {
 }
 HPDF_Page page(void* p) { return static_cast<HPDF_Page>(p); }
 
+// The text of an embedded UTF-8 font is written as two-byte Unicode values. libharu 2.3.0 gives
+// the font a ToUnicode map written as a CID range, which a reader refuses ("Invalid
+// 'begincidrange' operator in ToUnicode CMap") before guessing; searching and copying the names
+// then depend on the reader. This is the same identity map in the form the format asks for.
+std::string carte_tounicode_identite() {
+  std::string c =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  // One range per high byte (a range may only vary its last byte), surrogates left out, at most
+  // 100 ranges per block.
+  std::vector<int> hauts;
+  for (int h = 0; h < 256; ++h) {
+    if (h < 0xD8 || h > 0xDF) hauts.push_back(h);
+  }
+  char ligne[40];
+  for (std::size_t debut = 0; debut < hauts.size(); debut += 100) {
+    const std::size_t fin = std::min(hauts.size(), debut + 100);
+    c += std::to_string(fin - debut) + " beginbfrange\n";
+    for (std::size_t k = debut; k < fin; ++k) {
+      std::snprintf(ligne, sizeof ligne, "<%02X00> <%02XFF> <%02X00>\n", hauts[k], hauts[k], hauts[k]);
+      c += ligne;
+    }
+    c += "endbfrange\n";
+  }
+  c += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return c;
+}
+
+// Gives the font the map above in place of libharu's; false (the font keeping its own map) when
+// libharu refuses a step.
+bool remplacer_tounicode(HPDF_Doc d, HPDF_Font f) {
+  HPDF_Dict flux = HPDF_DictStream_New(d->mmgr, d->xref);
+  if (!flux) return false;
+  if (d->compression_mode & HPDF_COMP_TEXT) flux->filter = HPDF_STREAM_FILTER_FLATE_DECODE;
+  const std::string carte = carte_tounicode_identite();
+  if (HPDF_Stream_WriteStr(flux->stream, carte.c_str()) != HPDF_OK) return false;
+  return HPDF_Dict_Add(f, "ToUnicode", flux) == HPDF_OK;
+}
+
+// The UTF-8 an embedded font is given: composed like the CP1252 text, with every control character
+// and every character beyond the Basic Multilingual Plane (emoji: libharu's UTF-8 reader stops at
+// three bytes, and the font has no such glyph) as "?".
+std::string vers_utf8_imprimable(std::string_view utf8) {
+  const std::string compose = composer(utf8);
+  std::string sortie;
+  sortie.reserve(compose.size());
+  std::size_t i = 0;
+  while (i < compose.size()) {
+    const std::size_t debut = i;
+    const char32_t c = lire_point_de_code(compose, i);
+    const bool controle = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (controle || c > 0xFFFF) sortie.push_back('?');
+    else sortie.append(compose, debut, i - debut);
+  }
+  return sortie;
+}
+
 }  // namespace
 
 std::string vers_cp1252(std::string_view utf8) {
@@ -84,15 +148,17 @@ CanevasPdf::CanevasPdf(double largeur, double hauteur) : largeur_(largeur), haut
     return;
   }
   verifier(HPDF_SetCompressionMode(doc(doc_), HPDF_COMP_ALL), "compression");
+  verifier(HPDF_UseUTFEncodings(doc(doc_)), "encodage UTF-8");
 }
 
+// The font files are released after the document that reads them.
 CanevasPdf::~CanevasPdf() {
   if (doc_) HPDF_Free(doc(doc_));
 }
 
 void CanevasPdf::noter_erreur(unsigned long code, unsigned long detail) {
   // Reading the finished document to its end is reported through the handler too; it is no error.
-  if (erreur_ || code == HPDF_STREAM_EOF) return;
+  if (erreur_ || code == HPDF_STREAM_EOF || chargement_police_) return;
   char texte[96];
   std::snprintf(texte, sizeof texte, "erreur libharu 0x%04lX (détail %lu)", code, detail);
   erreur_ = texte;
@@ -150,13 +216,51 @@ void CanevasPdf::appliquer_couleurs_et_trait() {
   applique_ = etat_;
 }
 
+// The shipped Liberation Sans file of the style, embedded with UTF-8 text; null when the file is
+// missing or libharu refuses it (the document's error state is left clean).
+void* CanevasPdf::charger_police_integree(PolicePdf p) {
+  const std::filesystem::path fichier = resource_path(FICHIERS_POLICES[static_cast<int>(p)]);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fichier, ec)) {
+    std::cerr << "⚠️ Police " << vers_utf8(fichier)
+              << " introuvable : texte en " << nom_police(p) << " standard, les lettres hors Windows-1252 en « ? »\n";
+    return nullptr;
+  }
+  HPDF_Font f = nullptr;
+  chargement_police_ = true;
+  try {
+    // libharu opens the file with fopen, which cannot name every path on Windows.
+    auto chemin = std::make_unique<CheminEtroit>(fichier);
+    if (const char* nom = HPDF_LoadTTFontFromFile(doc(doc_), chemin->texte().c_str(), HPDF_TRUE)) {
+      f = HPDF_GetFont(doc(doc_), nom, "UTF-8");
+      if (f && !remplacer_tounicode(doc(doc_), f)) HPDF_ResetError(doc(doc_));
+    }
+    fichiers_polices_.push_back(std::move(chemin));
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Police " << vers_utf8(fichier) << " : " << e.what() << '\n';
+  }
+  chargement_police_ = false;
+  if (!f) {
+    HPDF_ResetError(doc(doc_));
+    std::cerr << "⚠️ Police " << vers_utf8(fichier) << " illisible : texte en " << nom_police(p)
+              << " standard, les lettres hors Windows-1252 en « ? »\n";
+  }
+  return f;
+}
+
 void* CanevasPdf::police_hpdf(PolicePdf p) {
   const int i = static_cast<int>(p);
   if (!polices_[i] && doc_) {
-    polices_[i] = HPDF_GetFont(doc(doc_), nom_police(p), "WinAnsiEncoding");
+    polices_[i] = charger_police_integree(p);
+    polices_utf8_[i] = polices_[i] != nullptr;
+    if (!polices_[i]) polices_[i] = HPDF_GetFont(doc(doc_), nom_police(p), "WinAnsiEncoding");
     if (!polices_[i]) verifier(statut_ou(doc_, HPDF_INVALID_FONTDEF_DATA), "police");
   }
   return polices_[i];
+}
+
+std::string CanevasPdf::octets_du_texte(PolicePdf p, std::string_view texte_utf8) const {
+  return polices_utf8_[static_cast<int>(p)] ? vers_utf8_imprimable(texte_utf8) : vers_cp1252(texte_utf8);
 }
 
 void CanevasPdf::setFont(PolicePdf p, double taille) {
@@ -167,7 +271,7 @@ void CanevasPdf::setFont(PolicePdf p, double taille) {
 double CanevasPdf::stringWidth(std::string_view texte, PolicePdf p, double taille) {
   HPDF_Font f = static_cast<HPDF_Font>(police_hpdf(p));
   if (!f) return 0;
-  const std::string octets = vers_cp1252(texte);
+  const std::string octets = octets_du_texte(p, texte);
   if (octets.empty()) return 0;
   const HPDF_TextWidth w =
       HPDF_Font_TextWidth(f, reinterpret_cast<const HPDF_BYTE*>(octets.data()), static_cast<HPDF_UINT>(octets.size()));
@@ -175,10 +279,11 @@ double CanevasPdf::stringWidth(std::string_view texte, PolicePdf p, double taill
 }
 
 void CanevasPdf::texte(double x, double y, std::string_view texte_utf8, int alignement) {
-  const std::string octets = vers_cp1252(texte_utf8);
-  if (octets.empty() || !page_prete()) return;
+  if (texte_utf8.empty() || !page_prete()) return;
   HPDF_Font f = static_cast<HPDF_Font>(police_hpdf(etat_.police));
   if (!f) return;
+  const std::string octets = octets_du_texte(etat_.police, texte_utf8);
+  if (octets.empty()) return;
   appliquer_couleurs_et_trait();
   HPDF_Page p = page(page_);
   double depart = x;

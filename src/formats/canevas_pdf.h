@@ -1,8 +1,14 @@
 #pragma once
 // A small drawing canvas over libharu, with the vocabulary every PDF of the program is written in:
-// origin at the bottom left, points as units, the three standard Helvetica fonts (not embedded,
-// WinAnsiEncoding), left / right / centred text, lines, rectangles, circles, colours as "#rrggbb"
-// or grey levels, save and restore of the drawing state, A4 pages in portrait or landscape.
+// origin at the bottom left, points as units, three fonts, left / right / centred text, lines,
+// rectangles, circles, colours as "#rrggbb" or grey levels, save and restore of the drawing state,
+// A4 pages in portrait or landscape.
+//
+// The fonts are Liberation Sans (Regular, Bold, Italic: Helvetica's metrics, so every layout keeps
+// its numbers), embedded from the shipped resources with UTF-8 text, so that "Łukasz", "Şahin",
+// "Nguyễn" or a Cyrillic name print as written. A font file that cannot be loaded falls back, with a
+// console line, to the standard Helvetica of the same style (not embedded, WinAnsiEncoding), whose
+// text is converted to CP1252 as vers_cp1252 says.
 //
 // A page is created when something is first drawn on it, so that ending a page and then saving
 // never leaves an empty page at the end. Every libharu call is checked; the first error is kept and
@@ -16,7 +22,15 @@
 
 namespace korvalis {
 
+class CheminEtroit;
+
 enum class PolicePdf { Helvetica, HelveticaGras, HelveticaOblique };
+
+// The shipped font files, relative to the resource folder (repertoire_ressources), in the order of
+// PolicePdf.
+inline constexpr const char* FICHIERS_POLICES[3] = {"polices/LiberationSans-Regular.ttf",
+                                                    "polices/LiberationSans-Bold.ttf",
+                                                    "polices/LiberationSans-Italic.ttf"};
 
 enum class OrientationPage { Portrait, Paysage };
 
@@ -44,7 +58,8 @@ class CanevasPdf {
   void setFont(PolicePdf police, double taille);
   PolicePdf police() const { return etat_.police; }
   double taille_police() const { return etat_.taille; }
-  // Width of the text once converted to CP1252, in points.
+  // Width of the text as it will be drawn (in the embedded font, or converted to CP1252 in the
+  // standard one), in points.
   double stringWidth(std::string_view texte, PolicePdf police, double taille);
 
   void drawString(double x, double y, std::string_view texte);
@@ -100,6 +115,8 @@ class CanevasPdf {
   bool page_prete();
   void appliquer_couleurs_et_trait();
   void* police_hpdf(PolicePdf police);
+  void* charger_police_integree(PolicePdf police);
+  std::string octets_du_texte(PolicePdf police, std::string_view texte_utf8) const;
   void texte(double x, double y, std::string_view texte_utf8, int alignement);
   static Couleur lire_hex(std::string_view hex);
 
@@ -113,6 +130,11 @@ class CanevasPdf {
   std::optional<std::pair<PolicePdf, double>> police_appliquee_;
   std::vector<Etat> pile_;
   void* polices_[3] = {nullptr, nullptr, nullptr};
+  bool polices_utf8_[3] = {false, false, false};  // embedded font, text passed as UTF-8
+  bool chargement_police_ = false;                 // a font file being tried: its errors are not the document's
+  // libharu reads an embedded font's file again when it saves: the paths it was given stay valid
+  // until the document is freed.
+  std::vector<std::unique_ptr<CheminEtroit>> fichiers_polices_;
   std::optional<std::string> erreur_;
   bool operation_notee_ = false;
 };

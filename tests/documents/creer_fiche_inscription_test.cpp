@@ -113,6 +113,11 @@ TEST_F(Fiche, ClasseurDUneCompetition) {
   ASSERT_TRUE(protection);
   EXPECT_TRUE(protection.attribute("sheet").as_bool());
   EXPECT_FALSE(protection.attribute("password"));
+  // Printed one page wide, as many pages down as needed.
+  EXPECT_TRUE(c.feuille(1).child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool());
+  const auto mise_en_page = c.feuille(1).child("pageSetup");
+  EXPECT_EQ(mise_en_page.attribute("fitToWidth").as_int(1), 1);
+  EXPECT_EQ(mise_en_page.attribute("fitToHeight").as_int(1), 0);
 
   // Column widths A to F, in characters (Excel adds its cell padding to the stored width).
   const double largeurs[] = {20, 20, 16, 18, 15, 25};
@@ -226,7 +231,10 @@ TEST_F(Fiche, RecreerRemplaceEtUnEchecGardeLAncienFichier) {
     test::DisquePlein plein(2048);
     const auto ratee = createur.creer_fiche("Club", base);
     EXPECT_EQ(ratee.issue, FicheInscription::Issue::EchecSauvegarde);
-    EXPECT_FALSE(ratee.message.empty());
+    // The cause in French first, the library's text after it.
+    EXPECT_TRUE(ratee.message.starts_with("Écriture du fichier impossible (disque plein, dossier en lecture seule ou "
+                                          "fichier ouvert dans un autre programme)."))
+        << ratee.message;
   }
   EXPECT_EQ(test::lire_fichier(premiere.chemin_fichier), "le fichier rempli par un club");
   EXPECT_EQ(std::distance(fs::directory_iterator(dossier_fiches()), fs::directory_iterator()), 1)

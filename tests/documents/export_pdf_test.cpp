@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "base/texte.h"
 #include "base/utils_paths.h"
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
@@ -58,8 +59,8 @@ TEST_F(ExportPdf, TableauDeSeptEnAireDeux) {
     EXPECT_TRUE(p.contient(t)) << t << "\n" << p.texte;
   }
   for (const auto& f : doc.polices) {
-    EXPECT_TRUE(f.nom.starts_with("Helvetica")) << f.nom;
-    EXPECT_FALSE(f.integree) << f.nom;
+    EXPECT_NE(f.nom.find("LiberationSans"), std::string::npos) << f.nom;
+    EXPECT_TRUE(f.integree) << f.nom;
   }
 
   // The winner's surname (NOM9, the fifth of the category) sits in the winner box, x 667.5 to 777.5,
@@ -86,6 +87,60 @@ TEST_F(ExportPdf, TableauDeSeptEnAireDeux) {
     ++vus;
   }
   EXPECT_EQ(vus, 6);
+}
+
+// Names of a French entry list that Windows-1252 lacks are printed as written, clubs too.
+TEST_F(ExportPdf, NomsHorsWindows1252SurLaPage) {
+  const auto ids = comp.inscrire("Senior -77 kg", 4);
+  dispatcher({{"Senior -77 kg"}});
+  const std::vector<std::pair<std::string, std::string>> noms = {
+      {"Wiśniewski", "Łukasz"}, {"Şahin", "Emre"}, {"Nguyễn", "Văn"}, {"Иванов", "Дмитрий"}};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    comp.executer("UPDATE combattants SET nom = '" + noms[i].first + "', prenom = '" + noms[i].second +
+                  "', club = 'Kraków Ğym' WHERE rowid = " + std::to_string(ids[i]));
+  }
+  ASSERT_TRUE(generer_pdf_tableau(comp.db(), "Open test", "Senior -77 kg", obtenir_mapping_logique(4), setup_coords(),
+                                  options()));
+  const auto doc = lire(*chemin_pdf_tableau(comp.db(), "Open test", "Senior -77 kg"));
+  ASSERT_EQ(doc.pages.size(), 1u);
+  for (const auto& [nom, prenom] : noms) {
+    EXPECT_TRUE(doc.pages[0].contient(majuscules(nom) + " " + prenom)) << nom << "\n" << doc.pages[0].texte;
+  }
+  EXPECT_TRUE(doc.pages[0].contient("Kraków Ğym")) << doc.pages[0].texte;
+}
+
+// The victory method stands by the winner's box of each decided fight: above a red corner, below a
+// blue one, inside the box's column; a fight decided without a method shows none.
+TEST_F(ExportPdf, MethodeDeVictoireAuPresDuVainqueur) {
+  comp.inscrire("Cat", 4);
+  dispatcher({{"Cat"}});
+  comp.executer("UPDATE combats SET vainqueur = id_rouge, methode = 'Soumission' WHERE niveau = 'D1'");
+  comp.executer("UPDATE combats SET vainqueur = id_bleu, methode = 'KO' WHERE niveau = 'D2'");
+  comp.executer("UPDATE combats SET id_rouge = (SELECT id_rouge FROM combats WHERE niveau = 'D1'), "
+                "id_bleu = (SELECT id_bleu FROM combats WHERE niveau = 'D2') WHERE niveau = 'F'");
+  comp.executer("UPDATE combats SET vainqueur = id_bleu, methode = NULL WHERE niveau = 'F'");
+  ASSERT_TRUE(generer_pdf_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(4), setup_coords(), options()));
+  const PagePdf p = lire(*chemin_pdf_tableau(comp.db(), "Open test", "Cat")).pages.at(0);
+  const auto& co = setup_coords();
+  // Box of a slot on the page: left edge and bottom edge.
+  const auto boite = [&](const std::string& code) {
+    return std::pair{co.col_x.at(std::string(1, code[0])) * 0.65 + 50, p.hauteur - co.y_slots.at(code) * 0.75 - 40 - 24};
+  };
+  const auto soumission = p.mot("Soumission");
+  ASSERT_TRUE(soumission) << p.texte;
+  const auto [x_dr1, bas_dr1] = boite("DR1");
+  EXPECT_GE(soumission->x, x_dr1);
+  EXPECT_LE(soumission->x + soumission->largeur, x_dr1 + 110);
+  EXPECT_GT(soumission->y, bas_dr1 + 24 - 1);   // above the box
+  EXPECT_LT(soumission->y, bas_dr1 + 24 + 8);
+  const auto ko = p.mot("KO");
+  ASSERT_TRUE(ko) << p.texte;
+  const auto [x_db2, bas_db2] = boite("DB2");
+  EXPECT_GE(ko->x, x_db2);
+  EXPECT_LE(ko->x + ko->largeur, x_db2 + 110);
+  EXPECT_LT(ko->y + ko->hauteur, bas_db2 + 1);  // below the box
+  EXPECT_GT(ko->y, bas_db2 - 10);
+  EXPECT_EQ(lire_methodes_par_slot(comp.db(), "Cat"), (MethodesParSlot{{"DR1", "Soumission"}, {"DB2", "KO"}}));
 }
 
 TEST_F(ExportPdf, SansCageAireInconnueEtNumerosDeTousLesCombats) {
@@ -151,21 +206,25 @@ TEST_F(ExportPdf, RecueilPoolsEtFinaleInterpool) {
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.chemin, recueil());
   const auto doc = lire(recueil());
-  ASSERT_EQ(doc.pages.size(), 8u);  // lone fighters, 2 pools + final, 3 pools + final
+  ASSERT_EQ(doc.pages.size(), 7u);  // 2 pools + final, 3 pools + final; no lone fighter, no page for them
   const std::vector<std::pair<std::string, std::size_t>> attendu = {
       {"Catégorie: Vingt - Pool 1", 10},       {"Catégorie: Vingt - Pool 2", 10},
       {"Catégorie: Vingt - Finale INTERPOOL", 0}, {"Catégorie: Trente-cinq - Pool 1", 12},
       {"Catégorie: Trente-cinq - Pool 2", 12}, {"Catégorie: Trente-cinq - Pool 3", 11},
       {"Catégorie: Trente-cinq - Finale INTERPOOL", 1}};
   for (std::size_t i = 0; i < attendu.size(); ++i) {
-    const PagePdf& p = doc.pages[i + 1];
+    const PagePdf& p = doc.pages[i];
     EXPECT_TRUE(p.contient(attendu[i].first)) << i << "\n" << p.texte;
     EXPECT_EQ(noms_sur_la_page(p).size(), attendu[i].second) << attendu[i].first;
   }
-  // Every pool page shows the whole category's counts.
-  EXPECT_TRUE(doc.pages[1].contient("Combattants: 20"));
-  EXPECT_TRUE(doc.pages[6].contient("Combats: 34"));
-  EXPECT_TRUE(doc.pages[4].contient("AIRE 2"));
+  // Every pool page shows its own counts, as the board does: the pool's fighters, one per pool on
+  // the final.
+  const std::vector<std::pair<std::size_t, int>> effectifs = {{0, 10}, {1, 10}, {2, 2}, {3, 12}, {5, 11}, {6, 3}};
+  for (const auto& [page, n] : effectifs) {
+    EXPECT_TRUE(doc.pages[page].contient("Combattants: " + std::to_string(n))) << page << "\n" << doc.pages[page].texte;
+    EXPECT_TRUE(doc.pages[page].contient("Combats: " + std::to_string(n - 1))) << page;
+  }
+  EXPECT_TRUE(doc.pages[3].contient("AIRE 2"));
 }
 
 TEST_F(ExportPdf, PagesParAirePuisPremierCombatPuisSansAire) {
@@ -176,11 +235,20 @@ TEST_F(ExportPdf, PagesParAirePuisPremierCombatPuisSansAire) {
   EXPECT_EQ(cle_tri_pages_par_cage_et_combat(comp.db(), "Absente"), (CleOrdreCategorie{9999, 999999, "absente"}));
   ASSERT_TRUE(generer_recueil().ok);
   const auto doc = lire(recueil());
-  ASSERT_EQ(doc.pages.size(), 5u);
+  ASSERT_EQ(doc.pages.size(), 4u);  // no lone fighter: the brackets only
   const std::vector<std::string> ordre = {"Zeta", "Alpha", "Beta", "Gamma"};
   for (std::size_t i = 0; i < ordre.size(); ++i) {
-    EXPECT_TRUE(doc.pages[i + 1].contient("Catégorie: " + ordre[i])) << i << "\n" << doc.pages[i + 1].texte;
+    EXPECT_TRUE(doc.pages[i].contient("Catégorie: " + ordre[i])) << i << "\n" << doc.pages[i].texte;
+    EXPECT_FALSE(doc.pages[i].contient("COMBATTANTS SEULS")) << i;
   }
+}
+
+// With no bracket and no lone fighter the collection is the one page that says so.
+TEST_F(ExportPdf, RecueilSansRienDitAucunCombattantSeul) {
+  ASSERT_TRUE(generer_pdf_global(comp.db(), "Open test", {}, obtenir_mapping_logique, setup_coords(), options()).ok);
+  const auto doc = lire(recueil());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_TRUE(doc.pages[0].contient("COMBATTANTS SEULS PAR CLUB"));
   EXPECT_TRUE(doc.pages[0].contient("Aucun combattant seul"));
 }
 
@@ -223,9 +291,13 @@ TEST_F(ExportPdf, EchecDEnregistrementGardeLAncienFichierEtNOuvreRien) {
     const auto r = generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                              obtenir_mapping_logique, setup_coords(), options());
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(generer_et_ouvrir_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(16), setup_coords(),
-                                           options())
-                     .ok);
+    // The cause for the caller's message, French first.
+    EXPECT_TRUE(r.raison.starts_with("Enregistrement du recueil impossible (" + vers_utf8(recueil()) + ") : "))
+        << r.raison;
+    const auto t = generer_et_ouvrir_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(16), setup_coords(),
+                                             options());
+    EXPECT_FALSE(t.ok);
+    EXPECT_TRUE(t.raison.starts_with("Enregistrement du PDF impossible (")) << t.raison;
     EXPECT_FALSE(generer_et_imprimer_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                              obtenir_mapping_logique, setup_coords(), options()));
   }
@@ -237,7 +309,7 @@ TEST_F(ExportPdf, EchecDEnregistrementGardeLAncienFichierEtNOuvreRien) {
   const auto r = generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
                                            obtenir_mapping_logique, setup_coords(), options());
   EXPECT_TRUE(r.ok);
-  EXPECT_EQ(lire(recueil()).pages.size(), 2u);
+  EXPECT_EQ(lire(recueil()).pages.size(), 1u);  // the bracket; no lone fighter
   EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{recueil()}));
 }
 
@@ -251,12 +323,14 @@ TEST_F(ExportPdf, OuvrirEtImprimer) {
   EXPECT_TRUE(plateforme.ouverts.empty());
   EXPECT_TRUE(plateforme.imprimes.empty());
 
+  // The board asks for pool 1 of a category drawn as one bracket: no pool in its label or name.
   const auto pool = CibleBracket::de_pool(1);
   const auto r = generer_et_ouvrir_tableau(comp.db(), "Open test", "Cat", obtenir_mapping_logique(4), setup_coords(),
                                            options(pool));
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.chemin, dossier_pdf() / "Tableau_Cat_Pool1.pdf");
-  EXPECT_TRUE(lire(*r.chemin).pages.at(0).contient("Catégorie: Cat - Pool 1"));
+  EXPECT_EQ(r.chemin, dossier_pdf() / "Tableau_Cat.pdf");
+  EXPECT_TRUE(lire(*r.chemin).pages.at(0).contient("Catégorie: Cat\n")) << lire(*r.chemin).pages.at(0).texte;
+  EXPECT_FALSE(lire(*r.chemin).pages.at(0).contient("Pool"));
   EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{*r.chemin}));
 
   EXPECT_TRUE(generer_et_imprimer_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
@@ -272,9 +346,14 @@ TEST_F(ExportPdf, OuvrirEtImprimer) {
                                              options()));
   }
   plateforme.ouverture_reussie = false;
-  EXPECT_FALSE(generer_et_ouvrir_recueil(comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()),
-                                         obtenir_mapping_logique, setup_coords(), options())
-                   .ok);
+  const auto sans_visionneuse = generer_et_ouvrir_recueil(
+      comp.db(), "Open test", get_combattants_valides_par_categorie(comp.db()), obtenir_mapping_logique, setup_coords(),
+      options());
+  EXPECT_FALSE(sans_visionneuse.ok);
+  EXPECT_EQ(sans_visionneuse.chemin, recueil());
+  EXPECT_TRUE(sans_visionneuse.raison.starts_with("Le PDF est enregistré (" + vers_utf8(recueil()) +
+                                                  ") mais la visionneuse n'a pas pu l'ouvrir : "))
+      << sans_visionneuse.raison;
 }
 
 // A file written before the pool columns, with the old column names: every reading still works and

@@ -81,8 +81,8 @@ TEST(RepartitionPostes, ChaquePosteTrieParClubNomPrenomSansCasse) {
   // "A club" and "a club" are one key: their fighters mix, by surname.
   EXPECT_EQ(ordre, (std::vector<std::string>{"a club/Durand/P", "A club/Martin/anne", "A club/martin/Paul",
                                              "b club/alpha/P", "b club/Zed/P"}));
-  // One line per club of a post, under the first spelling met.
-  EXPECT_EQ(get_clubs_per_post(postes), (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"a club", "b club"}}}));
+  // One line per club of a post, under the spelling most of its fighters carry.
+  EXPECT_EQ(get_clubs_per_post(postes), (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"A club", "b club"}}}));
 }
 
 TEST(RepartitionPostes, PagesDUnPoste) {
@@ -258,9 +258,19 @@ TEST(DocumentFeuilles, ExemplesDeRepartitionPageParPage) {
   for (const char* nom : {"B0 P", "B2 P", "C0 P", "C1 P"}) EXPECT_TRUE(doc.pages[3].contient(nom)) << nom;
   EXPECT_TRUE(doc.pages[3].contient("Poste 2 : page 1/1"));
   EXPECT_TRUE(doc.pages[3].contient("KORVALIS v1.0.0"));
-  for (const char* titre : {"Club", "Nom / Prénom", "Catégorie", "Pesée", "Dossier", "Observations"}) {
-    EXPECT_TRUE(doc.pages[3].contient(titre)) << titre;
+  // The column titles, in order, each apart from the next (a title once ran into the next one).
+  const std::vector<std::string> titres = {"Club", "Nom", "Catégorie", "Poids", "Pesée", "Dossier", "Observations"};
+  std::vector<test::MotPdf> lus;
+  for (const auto& t : titres) {
+    const auto m = doc.pages[3].mot(t);
+    ASSERT_TRUE(m) << t << "\n" << doc.pages[3].texte;
+    lus.push_back(*m);
   }
+  for (std::size_t i = 1; i < lus.size(); ++i) {
+    EXPECT_GE(lus[i].x, lus[i - 1].x + lus[i - 1].largeur + 8) << titres[i - 1] << " / " << titres[i];
+  }
+  EXPECT_LE(lus.back().x + lus.back().largeur, 595.28 - 20) << "Observations within the right margin";
+  EXPECT_TRUE(doc.pages[3].contient("Nom / Prénom"));
   EXPECT_TRUE(doc.pages[3].contient("15/03/2026 - Lyon"));
 
   // The other two examples: as many clubs pages as posts, then one sheet page each.
@@ -345,13 +355,65 @@ TEST(DocumentFeuilles, TextesLongsCoupesASaColonne) {
   EXPECT_FALSE(feuille.contient(long_club));
   EXPECT_TRUE(feuille.contient("Association"));
   EXPECT_TRUE(feuille.contient("…"));
-  // Columns: club 20-130, name 130-240, category 240-405, then the boxes.
-  const std::pair<double, double> colonnes[] = {{20, 130}, {130, 240}, {240, 405}};
+  // Columns: club 20-120, name 120-235, category 235-355, then the weight and the boxes.
+  const std::pair<double, double> colonnes[] = {{20, 120}, {120, 235}, {235, 355}};
   for (const auto& m : feuille.mots) {
     if (m.y > 700 || m.y < 30) continue;  // header and footer
     for (const auto& [debut, fin] : colonnes) {
       if (m.x >= debut - 0.5 && m.x < fin - 0.5) EXPECT_LE(m.x + m.largeur, fin + 0.5) << m.texte;
     }
+  }
+}
+
+// A club typed three ways is one club, printed under its most frequent spelling on both pages, the
+// first met between equals.
+TEST(DocumentFeuilles, UnClubSousSonOrthographeLaPlusFrequente) {
+  DossierTemp tmp;
+  const std::vector<Poste> postes{{combattant("Dojo des lilas", "A"), combattant("Dojo  des Lilas", "B"),
+                                   combattant("Dojo des Lilas", "C"), combattant("Dojo des Lilas", "D"),
+                                   combattant("Team X", "E"), combattant("team x", "F")}};
+  EXPECT_EQ(get_clubs_per_post(postes),
+            (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"Dojo des Lilas", "Team X"}}}));
+  const auto doc = generer(tmp / "f.pdf", postes);
+  ASSERT_EQ(doc.pages.size(), 2u);
+  EXPECT_TRUE(liste_club(doc.pages[0], "Dojo des Lilas"));
+  EXPECT_FALSE(doc.pages[1].contient("lilas")) << doc.pages[1].texte;
+  EXPECT_FALSE(doc.pages[1].contient("team x")) << doc.pages[1].texte;
+}
+
+// Names of a French entry list that Windows-1252 lacks, on the clubs page and on the sheet.
+TEST(DocumentFeuilles, NomsHorsWindows1252ImprimesTelsQuels) {
+  DossierTemp tmp;
+  const std::vector<Poste> postes{{combattant("Kraków", "Wiśniewski", "Łukasz"), combattant("Kraków", "Şahin", "Emre"),
+                                   combattant("Kraków", "Nguyễn", "Văn"), combattant("Kraków", "Иванов", "Дмитрий")}};
+  const auto doc = generer(tmp / "f.pdf", postes, "Open de Łódź");
+  ASSERT_EQ(doc.pages.size(), 2u);
+  EXPECT_TRUE(liste_club(doc.pages[0], "Kraków")) << doc.pages[0].texte;
+  for (const char* t : {"Open de Łódź", "Wiśniewski Łukasz", "Şahin Emre", "Nguyễn Văn", "Иванов Дмитрий"}) {
+    EXPECT_TRUE(doc.pages[1].contient(t)) << t << "\n" << doc.pages[1].texte;
+  }
+}
+
+// A competition name too long for the header line is cut with "…" before the post's title, on the
+// clubs page and on the sheet alike; so is a long date and place line, at the margin.
+TEST(DocumentFeuilles, NomDeCompetitionLongCoupeAvantLeTitre) {
+  DossierTemp tmp;
+  const std::string nom = "Championnat Régional Auvergne-Rhône-Alpes de Mixed Martial Arts Amateur et Espoirs 2026";
+  const std::string lieu = "Palais des Sports Marcel Cerdan, 12 avenue du Général de Gaulle, 69100 Villeurbanne, Métropole de Lyon, Auvergne-Rhône-Alpes, France";
+  const auto doc = generer(tmp / "f.pdf", {{combattant("A", "A0")}}, nom, "15/03/2026", lieu);
+  ASSERT_EQ(doc.pages.size(), 2u);
+  for (const auto& page : doc.pages) {
+    EXPECT_FALSE(page.contient(nom));
+    EXPECT_TRUE(page.contient("Championnat Régional"));
+    EXPECT_TRUE(page.contient("…")) << page.texte;
+    EXPECT_FALSE(page.contient(lieu));
+    const auto poste = page.mot("Poste");
+    ASSERT_TRUE(poste) << page.texte;
+    for (const auto& m : page.mots) {
+      if (m.y > poste->y + poste->hauteur || m.y + m.hauteur < poste->y || m.x >= poste->x) continue;
+      EXPECT_LE(m.x + m.largeur, poste->x - 6) << m.texte;  // the name stops before "Poste de contrôle"
+    }
+    for (const auto& m : page.mots) EXPECT_LE(m.x + m.largeur, 595.28 - 20 + 0.5) << m.texte;
   }
 }
 

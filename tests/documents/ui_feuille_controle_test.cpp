@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -131,7 +133,7 @@ TEST_F(Postes, GenereOuvreEtFerme) {
   cliquer(p, "generer");
   const fs::path pdf = base.parent_path() / "PDF" / "controle.pdf";
   ASSERT_EQ(dialogues.dernier()->titre, "Succès");
-  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès.");
+  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès.\n" + vers_utf8(pdf));
   EXPECT_EQ(plateforme.ouverts, std::vector<fs::path>{pdf});
   const auto doc = test::lire_pdf(pdf);
   ASSERT_TRUE(doc);
@@ -158,6 +160,25 @@ TEST_F(Postes, SansVisionneuseLeCheminEstDitEtLeDossierPropose) {
   EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{pdf, pdf.parent_path()}));
   EXPECT_TRUE(fs::is_regular_file(pdf));
   test::detruire_fermees();
+  EXPECT_FALSE(p);
+}
+
+// Return in the number box confirms it; the message says where the file is.
+TEST_F(Postes, EntreeValideEtLeCheminEstDit) {
+  inscrire(4);
+  QPointer<PopupNombrePostes> p = ouvrir(base);
+  saisir(p, "2");
+  const fs::path pdf = tmp / "postes.pdf";
+  dialogues.repondre(vers_utf8(pdf));
+  QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(p->nombre_postes(), &entree);
+  ASSERT_EQ(dialogues.appels(Genre::Enregistrer).size(), 1u);
+  ASSERT_EQ(dialogues.appels(Genre::Information).size(), 1u);
+  EXPECT_EQ(dialogues.appels(Genre::Information)[0].texte, "PDF généré avec succès.\n" + vers_utf8(pdf));
+  EXPECT_EQ(plateforme.ouverts, (std::vector<fs::path>{pdf}));
+  EXPECT_TRUE(fs::is_regular_file(pdf));
+  test::detruire_fermees();
+  EXPECT_FALSE(p);
 }
 
 TEST_F(Postes, EchecDEcritureDitErreurPdfEtGardeLeFichier) {

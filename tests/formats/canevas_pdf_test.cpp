@@ -4,6 +4,7 @@
 
 #include "base/utils_paths.h"
 #include "formats/canevas_pdf.h"
+#include "platform/dossiers_application.h"
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
 #include "support/lecture_pdf.h"
@@ -31,11 +32,11 @@ TEST(ConversionCp1252, TableDeCas) {
   for (const auto& c : cas) EXPECT_EQ(vers_cp1252(c.utf8), c.attendu) << c.utf8;
 }
 
-TEST(CanevasPdf, PagesA4TextesEtPolicesStandardNonIntegrees) {
-  DossierTemp tmp;
-  const fs::path cible = tmp / "Compétitions" / "essai.pdf";
+// Draws the same small page with the three fonts and reads it back.
+test::DocumentPdf page_des_trois_polices(const fs::path& cible, double* largeur_page = nullptr) {
   CanevasPdf c(OrientationPage::Paysage);
   EXPECT_DOUBLE_EQ(c.largeur(), A4_GRAND_COTE);
+  if (largeur_page) *largeur_page = c.largeur();
   c.setFont(PolicePdf::HelveticaGras, 16);
   c.drawCentredString(c.largeur() / 2, c.hauteur() - 40, "Open de Lyon - Cœur…");
   c.setFont(PolicePdf::Helvetica, 8);
@@ -51,27 +52,77 @@ TEST(CanevasPdf, PagesA4TextesEtPolicesStandardNonIntegrees) {
   c.showPage();  // an empty page is never made
   EXPECT_EQ(c.nombre_pages(), 1);
   std::string erreur;
-  ASSERT_TRUE(c.save(cible, &erreur)) << erreur;
+  EXPECT_TRUE(c.save(cible, &erreur)) << erreur;
+  auto doc = test::lire_pdf(cible);
+  EXPECT_TRUE(doc);
+  return doc.value_or(test::DocumentPdf{});
+}
 
-  const auto doc = test::lire_pdf(cible);
-  ASSERT_TRUE(doc);
-  ASSERT_EQ(doc->pages.size(), 1u);
-  const auto& p = doc->pages[0];
+std::vector<std::string> noms_des_polices(const test::DocumentPdf& doc, bool integrees) {
+  std::vector<std::string> noms;
+  for (const auto& f : doc.polices) {
+    // An embedded font is named with a subset prefix ("HPDFAA+") and its style after a comma.
+    const auto plus = f.nom.find('+');
+    noms.push_back(plus == std::string::npos ? f.nom : f.nom.substr(plus + 1, f.nom.find(',') - plus - 1));
+    EXPECT_EQ(f.integree, integrees) << f.nom;
+  }
+  std::sort(noms.begin(), noms.end());
+  return noms;
+}
+
+TEST(CanevasPdf, PagesA4TextesEtLiberationSansIntegree) {
+  DossierTemp tmp;
+  const fs::path cible = tmp / "Compétitions" / "essai.pdf";
+  double largeur = 0;
+  const auto doc = page_des_trois_polices(cible, &largeur);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const auto& p = doc.pages[0];
   EXPECT_NEAR(p.largeur, 841.89, 0.01);
   EXPECT_NEAR(p.hauteur, 595.28, 0.01);
   EXPECT_TRUE(p.contient("Open de Lyon - Cœur…")) << p.texte;
-  EXPECT_TRUE(p.contient("?ód?")) << p.texte;
+  EXPECT_TRUE(p.contient("Łódź")) << p.texte;
   const auto pied = p.mot("v1.0.0");
   ASSERT_TRUE(pied);
-  EXPECT_NEAR(pied->x + pied->largeur, c.largeur() - 20, 0.5);  // right-aligned on the measured text
+  EXPECT_NEAR(pied->x + pied->largeur, largeur - 20, 0.5);  // right-aligned on the measured text
+  EXPECT_EQ(noms_des_polices(doc, true),
+            (std::vector<std::string>{"LiberationSans", "LiberationSans-Bold", "LiberationSans-Italic"}));
+}
 
-  std::vector<std::string> noms;
-  for (const auto& f : doc->polices) {
-    noms.push_back(f.nom);
-    EXPECT_FALSE(f.integree) << f.nom;
+TEST(CanevasPdf, SansFichierDePoliceLesPolicesStandardEnCp1252) {
+  DossierTemp tmp;
+  definir_repertoire_ressources(tmp / "sans_polices");
+  const auto doc = page_des_trois_polices(tmp / "essai.pdf");
+  definir_repertoire_ressources(test::ressources_de_test());
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_TRUE(doc.pages[0].contient("Open de Lyon - Cœur…")) << doc.pages[0].texte;
+  EXPECT_TRUE(doc.pages[0].contient("?ód?")) << doc.pages[0].texte;
+  EXPECT_EQ(noms_des_polices(doc, false),
+            (std::vector<std::string>{"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"}));
+}
+
+TEST(CanevasPdf, NomsHorsWindows1252ImprimesTelsQuels) {
+  DossierTemp tmp;
+  const std::vector<std::string> noms = {"Łukasz Wiśniewski", "Şahin", "Nguyễn", "Дмитрий Иванов", "Ærøskøbing Œdipe"};
+  CanevasPdf c(OrientationPage::Portrait);
+  c.setFont(PolicePdf::HelveticaGras, 12);
+  double y = 700;
+  std::vector<double> largeurs;
+  for (const auto& n : noms) {
+    c.drawString(50, y, n);
+    largeurs.push_back(c.stringWidth(n, PolicePdf::HelveticaGras, 12));
+    y -= 30;
   }
-  std::sort(noms.begin(), noms.end());
-  EXPECT_EQ(noms, (std::vector<std::string>{"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"}));
+  c.drawString(50, y, "🥊 KO");  // no glyph beyond the basic plane: "?"
+  ASSERT_TRUE(c.save(tmp / "noms.pdf"));
+  const auto doc = test::lire_pdf(tmp / "noms.pdf");
+  ASSERT_TRUE(doc);
+  const auto& p = doc->pages.at(0);
+  for (std::size_t i = 0; i < noms.size(); ++i) EXPECT_TRUE(p.contient(noms[i])) << noms[i] << "\n" << p.texte;
+  EXPECT_TRUE(p.contient("? KO")) << p.texte;
+  // The width the layout measures is the width the reader sees.
+  const auto mot = p.mot("Şahin");
+  ASSERT_TRUE(mot);
+  EXPECT_NEAR(mot->largeur, largeurs[1], 0.5);
 }
 
 TEST(CanevasPdf, LargeurMesureeSurLeTexteConverti) {
