@@ -39,6 +39,7 @@
 #include "stats/ui_stats_post_competition.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"
+#include "widgets/message.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -621,8 +622,11 @@ void MenuPrincipal::lancer_export_pdf() {
   // Success is the collection's own save: an earlier file left at the path says nothing.
   const ResultatPdf r = generer_pdf_global(db_path_, nom_competition_, valides, obtenir_mapping_logique, setup_coords(),
                                            OptionsPdf{get_config_db_path(), std::nullopt});
-  if (r.ok) dialogues().information(this, "Export", "PDF généré avec succès !");
-  else dialogues().erreur(this, "Erreur", "Impossible de générer le PDF.");
+  if (r.ok) {
+    dialogues().information(this, "Export", "PDF généré avec succès !" + (r.chemin ? "\n" + vers_utf8(*r.chemin) : ""));
+  } else {
+    dialogues().erreur(this, "Erreur", avec_cause("Impossible de générer le PDF.", r.raison));
+  }
 }
 
 void MenuPrincipal::lancer_stats_post() {

@@ -53,12 +53,6 @@ std::string _libelle_tour_depuis_slot(const std::optional<std::string>& slot_des
   }
 }
 
-std::string avec_cause(std::string_view texte, const std::string& cause) {
-  std::string t(texte);
-  if (!cause.empty()) t += "\nCause : " + cause;
-  return t;
-}
-
 std::string libelle_resultat(const std::string& nom_affiche, std::string_view source_slot) {
   const auto dest = _destination_depuis_slot(source_slot);
   return nom_affiche + " " + _libelle_tour_depuis_slot(dest ? std::optional<std::string>(dest->slot) : std::nullopt);

@@ -17,10 +17,6 @@ namespace korvalis {
 
 inline constexpr const char* TEXTE_ECHEC_QUALIFICATION = "Impossible de qualifier en base.";
 
-// A failure text of the board followed by its cause in French (raison_erreur, or the board's own
-// refusal): "Impossible de qualifier en base.\nCause : …". The text alone when there is no cause.
-std::string avec_cause(std::string_view texte, const std::string& cause);
-
 // The bracket on screen: where a qualification writes.
 struct ContexteTableau {
   std::filesystem::path db_path;

@@ -13,6 +13,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "bracket/slots.h"
 #include "documents/export_pdf.h"
+#include "widgets/message.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -204,11 +205,12 @@ void CorrectionsTableau::imprimer_un() {
   OptionsPdf options{db_config_, std::nullopt};
   if (nav.lecture().pools()) options.cible = nav.cible();
   // Written first, opened apart: a viewer that does not start is told as such, the file being there.
+  std::string raison;
   const bool ecrit = generer_pdf_tableau(db_path_, nom_competition_, nav.categorie(), obtenir_mapping_logique(n),
-                                         setup_coords(), options);
+                                         setup_coords(), options, std::nullopt, &raison);
   const auto chemin = ecrit ? chemin_pdf_tableau(db_path_, nom_competition_, nav.categorie(), options.cible) : std::nullopt;
   if (!chemin) {
-    dialogues().erreur(board_, "Impression", "Impossible de générer ou ouvrir le PDF.");
+    dialogues().erreur(board_, "Impression", avec_cause("Impossible de générer ou ouvrir le PDF.", raison));
     return;
   }
   if (ouvrir_fichier_ou_proposer_dossier(board_, *chemin)) {
@@ -220,7 +222,7 @@ void CorrectionsTableau::imprimer_tous() {
   const ResultatPdf r = generer_pdf_global(db_path_, nom_competition_, dictionnaire_categories_, obtenir_mapping_logique,
                                            setup_coords(), OptionsPdf{db_config_, {}});
   if (!r.ok || !r.chemin) {
-    dialogues().erreur(board_, "Impression", "Impossible de générer / ouvrir le recueil.");
+    dialogues().erreur(board_, "Impression", avec_cause("Impossible de générer / ouvrir le recueil.", r.raison));
     return;
   }
   if (ouvrir_fichier_ou_proposer_dossier(board_, *r.chemin)) {

@@ -14,6 +14,7 @@
 #include "board/ui_dialog_methode_victoire.h"
 #include "board/ui_tableaux.h"
 #include "bracket/slots.h"
+#include "widgets/message.h"
 #include "widgets/dialogues.h"
 #include "widgets/message_sauvegardes.h"
 #include "widgets/qt_texte.h"

@@ -326,8 +326,8 @@ TEST_F(Menu, ExportDuRecueilReussiOuEchoue) {
   menu->lancer_export_pdf();
   EXPECT_EQ(dialogues.dernier()->genre, Genre::Information);
   EXPECT_EQ(dialogues.dernier()->titre, "Export");
-  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès !");
   const fs::path recueil = tmp / "c/PDF/Recueil_Complet.pdf";
+  EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès !\n" + vers_utf8(recueil));
   ASSERT_TRUE(fs::is_regular_file(recueil));
 
   // A full disk: the save cannot happen and the old file stays.
@@ -338,7 +338,7 @@ TEST_F(Menu, ExportDuRecueilReussiOuEchoue) {
   }
   EXPECT_EQ(dialogues.dernier()->genre, Genre::Erreur);
   EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
-  EXPECT_EQ(dialogues.dernier()->texte, "Impossible de générer le PDF.");
+  EXPECT_EQ(dialogues.dernier()->texte.rfind("Impossible de générer le PDF.\nCause : ", 0), 0u) << dialogues.dernier()->texte;
   EXPECT_EQ(test::lire_fichier(recueil), avant);
 }
 

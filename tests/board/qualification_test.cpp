@@ -1,4 +1,5 @@
 #include "board/qualification.h"
+#include "widgets/message.h"
 
 #include <gtest/gtest.h>
 

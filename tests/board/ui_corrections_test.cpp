@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPointer>
@@ -312,9 +314,12 @@ TEST_F(CorrectionsUi, UnPdfQuiNePeutEtreEcritEstUneErreur) {
   test::ecrire_fichier(dossier_pdf, "occupé");
   bouton("bouton_imprimer")->invoke();
   bouton("bouton_recueil")->invoke();
+  // Each says why, in French first.
+  const std::string cause = "\nCause : Dossier PDF impossible à créer : Un fichier occupe la place du dossier (" +
+                            std::make_error_code(std::errc::not_a_directory).message() + ")";
   EXPECT_EQ(dialogues.appels(),
-            (std::vector<Appel>{{Genre::Erreur, "Impression", "Impossible de générer ou ouvrir le PDF."},
-                                {Genre::Erreur, "Impression", "Impossible de générer / ouvrir le recueil."}}));
+            (std::vector<Appel>{{Genre::Erreur, "Impression", "Impossible de générer ou ouvrir le PDF." + cause},
+                                {Genre::Erreur, "Impression", "Impossible de générer / ouvrir le recueil." + cause}}));
   EXPECT_TRUE(plateforme.ouverts.empty());
 }
 
