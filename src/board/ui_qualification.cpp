@@ -141,8 +141,13 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   annoncer_sauvegardes();
 }
 
-void QualificationTableau::annoncer_sauvegardes() const {
-  if (const auto m = message_sauvegardes(db_path_)) afficher_message(board_, *m);
+// In the status line rather than a box: the operator entering results is not stopped, and the
+// line stays until the next result.
+void QualificationTableau::annoncer_sauvegardes() {
+  const auto m = message_sauvegardes(db_path_);
+  if (!m || !ligne_statut_) return;
+  const QString avant = ligne_statut_->text();
+  afficher_statut((avant.isEmpty() ? std::string() : avant.toStdString() + "   ") + m->texte);
 }
 
 std::optional<long long> QualificationTableau::fighter_id(const ContexteTableau& ctx, const std::string& slot) const {

@@ -44,7 +44,7 @@ class QualificationTableau : public QObject {
   bool retablissement_possible() const;
 
   // Tells once, after a write of the board, that the automatic snapshots stopped or work again.
-  void annoncer_sauvegardes() const;
+  void annoncer_sauvegardes();
 
  private:
   void qualifier_box(const std::string& slot);

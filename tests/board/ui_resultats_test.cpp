@@ -136,29 +136,29 @@ TEST_F(ResultatsUi, DoubleClicMethodeQualifiePuisCtrlZAnnule) {
   EXPECT_TRUE(dialogues.appels().empty());
 }
 
-// Snapshots that stop are told once by the board, not at every result, and again once they work.
+// Snapshots that stop are told once by the board, in its status line without stopping the operator,
+// not at every result, and again once they work.
 TEST_F(ResultatsUi, ArretDesSauvegardesDitUneFoisPuisRetablissement) {
   const auto dossier = dossier_instantanes(c.db());
   std::filesystem::remove_all(dossier);
   test::ecrire_fichier(dossier, "pas un dossier");
   ouvrir();
+  const auto statut = [&] { return utf8(board->ligne_statut()->text()); };
   testing::internal::CaptureStderr();
-  for (const char* slot : {"QR1", "QR2"}) {
-    ReponseMethode reponse(std::string("Soumission"));
-    double_clic(slot);
-    ASSERT_TRUE(reponse.vue()) << slot;
-  }
-  ASSERT_EQ(dialogues.appels().size(), 1u);
-  EXPECT_EQ(dialogues.dernier()->genre, Genre::Avertissement);
-  EXPECT_EQ(dialogues.dernier()->titre, "Sauvegardes");
-  EXPECT_TRUE(dialogues.dernier()->texte.starts_with("⚠️ Sauvegardes automatiques arrêtées : ")) << dialogues.dernier()->texte;
+  ReponseMethode premiere(std::string("Soumission"));
+  double_clic("QR1");
+  ASSERT_TRUE(premiere.vue());
+  EXPECT_TRUE(statut().starts_with("⚠️ Sauvegardes automatiques arrêtées : ")) << statut();
+  ReponseMethode seconde(std::string("Soumission"));
+  double_clic("QR2");
+  ASSERT_TRUE(seconde.vue());
+  EXPECT_EQ(statut(), "");  // told once
   std::filesystem::remove(dossier);
   ASSERT_TRUE(test::attendre_active(board));
   QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
   testing::internal::GetCapturedStderr();
-  ASSERT_EQ(dialogues.appels().size(), 2u);
-  EXPECT_EQ(dialogues.dernier()->genre, Genre::Information);
-  EXPECT_EQ(dialogues.dernier()->texte, "Sauvegardes automatiques rétablies.");
+  EXPECT_TRUE(statut().ends_with("   Sauvegardes automatiques rétablies.")) << statut();
+  EXPECT_TRUE(dialogues.appels().empty());
 }
 
 TEST_F(ResultatsUi, NePasRenseignerEnregistreSansMethode) {
