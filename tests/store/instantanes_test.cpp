@@ -3,9 +3,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <set>
 
 #include "base/utils_paths.h"
+#include "platform/environnement.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"
 #include "store/reparation_config.h"
@@ -146,6 +149,110 @@ TEST(Retention, ValidationsEtCopiesAvantValidationGardeesToujours) {
   EXPECT_EQ(std::count(a_supprimer.begin(), a_supprimer.end(), 102u), 1);
   EXPECT_TRUE(instantane_permanent("avant_dispatch") && instantane_permanent("dispatch"));
   EXPECT_FALSE(instantane_permanent("annulation_dispatch") || instantane_permanent("qualification"));
+}
+
+// The snapshots of `anciens`, then 200 one a second on a later day: the indexes the window deletes
+// among the old ones.
+std::vector<std::size_t> supprimes_parmi(const std::vector<Horodatage>& anciens) {
+  std::vector<NomInstantane> noms;
+  for (const auto& h : anciens) noms.push_back({h, "qualification"});
+  for (int s = 0; s < 200; ++s) noms.push_back({{2027, 6, 15, 12, s / 60, s % 60, 0}, "qualification"});
+  return instantanes_a_supprimer(noms);
+}
+
+TEST(Retention, LePremierDeChaqueHeureDeChaqueJour) {
+  struct Cas {
+    const char* nom;
+    std::vector<Horodatage> anciens;
+    std::vector<std::size_t> attendus;
+  };
+  const Cas cas[] = {
+      {"la même heure deux jours de suite",
+       {{2026, 12, 21, 10, 0, 0, 0}, {2026, 12, 21, 10, 30, 0, 0}, {2026, 12, 22, 10, 0, 0, 0}, {2026, 12, 22, 10, 30, 0, 0}},
+       {1, 3}},
+      {"le même jour et la même heure de deux mois",
+       {{2026, 11, 21, 10, 0, 0, 0}, {2026, 11, 21, 10, 30, 0, 0}, {2026, 12, 21, 10, 0, 0, 0}, {2026, 12, 21, 10, 30, 0, 0}},
+       {1, 3}},
+      {"la même date de deux années",
+       {{2025, 12, 21, 10, 0, 0, 0}, {2025, 12, 21, 10, 30, 0, 0}, {2026, 12, 21, 10, 0, 0, 0}, {2026, 12, 21, 10, 30, 0, 0}},
+       {1, 3}},
+      {"deux heures d'un même jour",
+       {{2026, 12, 21, 10, 0, 0, 0}, {2026, 12, 21, 10, 30, 0, 0}, {2026, 12, 21, 11, 0, 0, 0}, {2026, 12, 21, 11, 30, 0, 0}},
+       {1, 3}},
+  };
+  for (const auto& c : cas) EXPECT_EQ(supprimes_parmi(c.anciens), c.attendus) << c.nom;
+}
+
+// The local date and time of an instant, to the millisecond.
+Horodatage horodatage_local(std::chrono::system_clock::time_point instant) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count();
+  const std::tm l = heure_locale(static_cast<std::time_t>(ms / 1000));
+  return {l.tm_year + 1900, l.tm_mon + 1, l.tm_mday, l.tm_hour, l.tm_min, l.tm_sec, static_cast<int>(ms % 1000)};
+}
+
+TEST_F(CompetitionInstantanes, NomALaDateEtALHeureLocalesDeLInstantane) {
+  const Horodatage avant = horodatage_local(std::chrono::system_clock::now());
+  const fs::path chemin = instantane();
+  const Horodatage apres = horodatage_local(std::chrono::system_clock::now());
+  const auto nom = lire_nom_instantane("Open test", vers_utf8(chemin.filename()));
+  ASSERT_TRUE(nom) << chemin;
+  EXPECT_LE(avant, nom->horodatage) << vers_utf8(chemin.filename());
+  EXPECT_LE(nom->horodatage, apres) << vers_utf8(chemin.filename());
+  const auto liste = lister_instantanes(db());
+  ASSERT_EQ(liste.size(), 1u);
+  EXPECT_EQ(texte_date(liste[0].horodatage), texte_date(nom->horodatage));
+}
+
+// Whatever writes a snapshot applies the rolling window right after: an evening of qualifications
+// never fills the disk.
+TEST_F(CompetitionInstantanes, ChaqueInstantaneAppliqueLaRetention) {
+  struct Cas {
+    const char* nom;
+    std::function<void()> ecrire;
+  };
+  const Cas cas[] = {
+      {"creer_instantane", [&] { instantane(); }},
+      {"après une action", [&] { instantane_apres_action(db(), ActionInstantane::Permutation); }},
+      {"avant de remplacer des résultats", [&] { EXPECT_FALSE(instantane_avant_remplacement_resultats(db())); }},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    fs::remove_all(dossier());
+    fs::create_directories(dossier());
+    std::vector<std::string> anciens;  // 10:00 to 13:24 on one day long ago, one a minute
+    for (int m = 0; m < 205; ++m) {
+      anciens.push_back(nom_instantane("Open test", {2020, 3, 14, 10 + m / 60, m % 60, 0, 0}, "qualification"));
+      test::ecrire_fichier(dossier() / anciens.back(), "");
+    }
+    c.ecrire();
+    // 206 snapshots: the 6 oldest are out of the window but 10:00 is the first of its hour.
+    const auto reste = fichiers();
+    EXPECT_EQ(reste.size(), 201u);
+    EXPECT_TRUE(reste.contains(anciens[0]));
+    for (std::size_t i = 1; i <= 5; ++i) EXPECT_FALSE(reste.contains(anciens[i])) << anciens[i];
+    EXPECT_TRUE(reste.contains(anciens[6]));
+  }
+}
+
+// The millisecond now and the next ones are taken: the snapshot goes to the next free name and
+// overwrites none of them.
+TEST_F(CompetitionInstantanes, NomDejaPrisLeSuivantLibre) {
+  fs::create_directories(dossier());
+  constexpr int PRIS = 900;
+  std::set<std::string> pris;
+  const auto debut = std::chrono::system_clock::now();
+  for (int i = 0; i < PRIS; ++i) {
+    const std::string nom = nom_instantane("Open test", horodatage_local(debut + std::chrono::milliseconds(i)), "dispatch");
+    pris.insert(nom);
+    test::ecrire_fichier(dossier() / nom, "occupé");
+  }
+  ASSERT_EQ(pris.size(), static_cast<std::size_t>(PRIS));
+  const fs::path chemin = instantane(ActionInstantane::ValidationDispatch);
+  ASSERT_FALSE(chemin.empty());
+  EXPECT_FALSE(pris.contains(vers_utf8(chemin.filename()))) << chemin;
+  EXPECT_EQ(vidage_complet(chemin), vidage_complet(db()));
+  EXPECT_EQ(fichiers().size(), pris.size() + 1);
+  for (const auto& nom : pris) EXPECT_EQ(test::lire_fichier(dossier() / nom), "occupé") << nom;
 }
 
 TEST_F(CompetitionInstantanes, InstantaneEgalALaBaseSansFichierTemporaire) {
