@@ -73,6 +73,30 @@ TEST(EtatDispatch, SignatureEtCompletude) {
   EXPECT_EQ(e.nb_cages(), 10);
 }
 
+// Every cage from the first to the last takes categories and gives them back; a number outside
+// the cages changes nothing.
+TEST(EtatDispatch, ChaqueCageJusquALaDerniereRecoitEtRend) {
+  for (const int nb : {NB_CAGES_MIN, 3, NB_CAGES_MAX}) {
+    for (int cage = 1; cage <= nb; ++cage) {
+      EtatDispatch e(items({10, 20, 30}), nb);
+      e.assigner(cage, {1});
+      EXPECT_EQ(durees(e.cage(cage)), (std::vector<long long>{20})) << nb << " cages, cage " << cage;
+      EXPECT_EQ(durees(e.pool_attente()), (std::vector<long long>{10, 30})) << nb << " cages, cage " << cage;
+      e.retirer(cage, {0});
+      EXPECT_TRUE(e.cage(cage).empty()) << nb << " cages, cage " << cage;
+      EXPECT_EQ(durees(e.pool_attente()), (std::vector<long long>{10, 30, 20})) << nb << " cages, cage " << cage;
+    }
+    EtatDispatch e(items({10, 20}), nb);
+    e.assigner(0, {0});
+    e.assigner(nb + 1, {1});
+    EXPECT_EQ(durees(e.pool_attente()), (std::vector<long long>{10, 20})) << nb;
+    e.assigner(nb, {0, 1});
+    e.retirer(nb + 1, {0});
+    e.retirer(0, {0});
+    EXPECT_EQ(durees(e.cage(nb)), (std::vector<long long>{10, 20})) << nb;
+  }
+}
+
 TEST(PreparerDonnees, DureesRetenuesEtRegles) {
   test::CompetitionDispatch c;
   {

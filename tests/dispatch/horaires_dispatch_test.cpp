@@ -108,6 +108,24 @@ TEST(HorairesDispatch, AvantValidationDepuisLHeureDonnee) {
             (std::map<std::string, long long>{{"A", T0}, {"B", T0 + 3 * 300}, {"C", T0}}));
 }
 
+// A category missing from the durations lasts what the default rules give, before and after the
+// validation: the categories after it in its cage start that much later.
+TEST(HorairesDispatch, CategorieSansDureeAuxReglesParDefaut) {
+  const auto cages = items_de({{{"Sans durée", 3}, {"B", 2}}});
+  const std::map<std::string, long long> secondes{{"B", 300}};
+  const std::map<std::string, long long> attendus{{"Sans durée", T0}, {"B", T0 + 2 * DUREE}};
+  EXPECT_EQ(debuts_categories(plan_prevu(cages, secondes), {}, T0), attendus);
+
+  CompetitionDispatch c;
+  c.inscrire("Sans durée", 3);
+  c.inscrire("B", 2);
+  GenerateurAleatoire gen(6);
+  ASSERT_TRUE(valider_dispatch(c.db(), noms_de(cages), gen).succes);
+  const auto plan = plan_enregistre(c.db(), secondes);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(debuts_categories(*plan, {}, T0), attendus);
+}
+
 TEST(HorairesDispatch, FichierIlliblePasDePlan) {
   CompetitionDispatch c;
   std::string erreur;

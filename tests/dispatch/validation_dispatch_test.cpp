@@ -7,6 +7,7 @@
 
 #include "bracket/gestion_tableaux.h"
 #include "competition_dispatch.h"
+#include "dispatch/tirage_categorie.h"
 #include "dispatch/validation_dispatch.h"
 
 namespace korvalis {
@@ -217,6 +218,43 @@ TEST(ValidationDispatch, LesEffectifsSontCeuxDeLaBaseAuMomentDeValider) {
     coins += l.rouge.has_value() + l.bleu.has_value();
   }
   EXPECT_EQ(coins, 5);
+}
+
+// Only a fighter whose file and weigh-in are both validated is drawn, at validation and when the
+// board draws a category again; one check passed alone keeps the fighter out of the brackets.
+TEST(ValidationDispatch, SeulsLesCombattantsAuDossierEtAuPoidsValidesSontTires) {
+  struct Cas {
+    int dossier;
+    int poids;
+    bool tire;
+  };
+  const Cas cas[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}, {1, 1, true}, {0, 1, false}};
+  CompetitionDispatch c;
+  std::set<long long> attendus;
+  for (std::size_t n = 0; n < std::size(cas); ++n) {
+    const Cas& k = cas[n];
+    const long long id = c.inscrire("Seniors", 1, {"Club " + std::to_string(n)}).front();
+    c.executer("UPDATE combattants SET dossier_valide = " + std::to_string(k.dossier) +
+               ", poids_valide = " + std::to_string(k.poids) + " WHERE rowid = " + std::to_string(id));
+    if (k.tire) attendus.insert(id);
+  }
+  {
+    SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READONLY);
+    std::set<long long> lus;
+    for (const auto& i : lire_inscrits_categorie(d, "Seniors")) lus.insert(i.rowid);
+    EXPECT_EQ(lus, attendus);
+  }
+  GenerateurAleatoire gen(4);
+  const auto r = valider_dispatch(c.db(), {{"Seniors"}}, gen);
+  ASSERT_TRUE(r.succes) << r.erreur;
+  std::set<long long> dans_les_coins;
+  const auto lignes = c.combats();
+  for (const auto& l : lignes) {
+    if (l.rouge) dans_les_coins.insert(*l.rouge);
+    if (l.bleu) dans_les_coins.insert(*l.bleu);
+  }
+  EXPECT_EQ(lignes.size(), 1u);  // two fighters: the final alone
+  EXPECT_EQ(dans_les_coins, attendus);
 }
 
 // A file made before pools: old column names, no pool columns. The columns are added at validation

@@ -258,6 +258,48 @@ TEST_F(Resultats, ClubEcritDeDeuxFaconsUnSeulClub) {
   EXPECT_NE(l1->details.find("\n- vs Ring Nord : 1/1 (100.0%)"), std::string::npos) << l1->details;
 }
 
+// The single athletes are the validated fighters alone in their category: a fighter with only the
+// file or only the weigh-in validated neither counts nor keeps a validated one from being alone.
+TEST_F(Resultats, AthletesUniquesParmiLesSeulsValides) {
+  struct Cas {
+    const char* code;
+    const char* categorie;
+    long long dossier;
+    long long poids;
+  };
+  const Cas cas[] = {{"T1", "Poids", 1, 1},    {"T2", "Poids", 0, 1},    {"T3", "Dossier", 1, 1},
+                     {"T4", "Dossier", 1, 0},  {"T5", "Partiels", 0, 1}, {"T6", "Partiels", 1, 0},
+                     {"T7", "Deux", 1, 1},     {"T8", "Deux", 1, 1},     {"T9", "Aucun", 0, 0}};
+  for (const auto& k : cas) {
+    ids[k.code] = inserer("INSERT INTO combattants (nom, prenom, club, categorie, dossier_valide, poids_valide) "
+                          "VALUES (?, 'Jean', 'Club', ?, ?, ?)",
+                          {std::string(k.code), std::string(k.categorie), k.dossier, k.poids});
+  }
+  const StatsPostCompetition s = _compute_stats(db);
+  EXPECT_EQ(s.athletes_uniques_rows,
+            (std::vector<LigneAthlete>{{"Jean T3", "Club", "Dossier"}, {"Jean T1", "Club", "Poids"}}));
+}
+
+// A fighter's details list the five clubs met most often, the most met first, a tie by name.
+TEST_F(Resultats, DetailsCinqClubsLesPlusRencontres) {
+  inscrire("Z1", "Zeta", "Open");
+  // Opponents' clubs: K1 met three times, K2 twice, K3 to K7 once.
+  const std::vector<std::string> clubs = {"K1", "K1", "K1", "K2", "K2", "K7", "K6", "K5", "K4", "K3"};
+  for (std::size_t k = 0; k < clubs.size(); ++k) {
+    const std::string code = "O" + std::to_string(k + 1);
+    inscrire(code, clubs[k], "Open");
+    combat("Open", "D1", static_cast<long long>(k) + 1, "Z1", code, k == 1 ? code : "Z1", "KO");
+  }
+  const StatsPostCompetition s = _compute_stats(db);
+  const auto z1 = std::find_if(s.fighters_rows.begin(), s.fighters_rows.end(), [](const auto& f) { return f.nom == "Jean Z1"; });
+  ASSERT_NE(z1, s.fighters_rows.end());
+  const auto debut = z1->details.find("Performance vs clubs");
+  ASSERT_NE(debut, std::string::npos) << z1->details;
+  EXPECT_EQ(z1->details.substr(debut),
+            "Performance vs clubs (top 5 par nb de combats)\n- vs K1 : 2/3 (66.7%)\n- vs K2 : 2/2 (100.0%)\n"
+            "- vs K3 : 1/1 (100.0%)\n- vs K4 : 1/1 (100.0%)\n- vs K5 : 1/1 (100.0%)");
+}
+
 // The figures count by the family the configuration stores for each method, looked up by the label
 // the fight stores; a label the configuration does not know gets the whole-word rule.
 TEST_F(Resultats, ComptesParFamilleDeLaConfiguration) {

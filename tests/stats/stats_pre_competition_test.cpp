@@ -141,6 +141,30 @@ TEST_F(Competition, SansCategoriePremierEtClubsDistincts) {
   EXPECT_EQ(s.total_reel.combattants, 5);
 }
 
+// A fighter counts as validated, and makes the club a validated one, only with both the file and
+// the weigh-in validated; one check alone counts as registered.
+TEST_F(Competition, ValideSeulementAvecDossierEtPoids) {
+  struct Cas {
+    const char* club;
+    long long dossier;
+    long long poids;
+  };
+  const Cas cas[] = {{"Les deux", 1, 1}, {"Poids seul", 0, 1}, {"Dossier seul", 1, 0}, {"Aucun", 0, 0}};
+  for (const auto& k : cas) {
+    test::Inscrit f{std::string("NOM ") + k.club, "Prenom", "Elite -70", k.club};
+    f.dossier_valide = k.dossier;
+    f.poids_valide = k.poids;
+    c.ajouter(f);
+  }
+  const auto s = lire();
+  ASSERT_EQ(s.categories.size(), 1u);
+  EXPECT_EQ(s.categories[0].prevu.combattants, 4);
+  EXPECT_EQ(s.categories[0].reel, (ChiffresCote{1, 0, 0, 1}));
+  EXPECT_EQ(s.total_reel.combattants, 1);
+  EXPECT_EQ(s.clubs_inscrits, 4);
+  EXPECT_EQ(s.clubs_valides, 1);
+}
+
 TEST_F(Competition, CompetitionVide) {
   const auto s = lire();
   EXPECT_TRUE(s.categories.empty());

@@ -81,6 +81,25 @@ TEST(StructureCompetition, RecreationGardeCombattantsEtCombatsRemplaceIdentite) 
   EXPECT_EQ(id->discipline_id, 3);
 }
 
+// A competition made again over a file that had a discipline keeps the column but has no
+// discipline until one is chosen: it reads as none, not as a discipline numbered 0.
+TEST(StructureCompetition, DisciplineNonChoisieLueCommeAbsente) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "Gala/Gala.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "Gala", "01/01/2027", "Lyon"));
+  ASSERT_TRUE(definir_discipline_competition(base, 2));
+  ASSERT_TRUE(initialiser_structure_competition(base, "Gala bis", "02/01/2027", "Lyon"));
+  {
+    auto db = ouvrir_base(base);
+    ASSERT_TRUE(colonnes_table(db, "info_competition").contains("discipline_id"));
+  }
+  const auto id = lire_identite_competition(base);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->nom, "Gala bis");
+  EXPECT_EQ(id->date, "02/01/2027");
+  EXPECT_EQ(id->discipline_id, std::nullopt);
+}
+
 TEST(StructureCompetition, EchecsSansRienEcrire) {
   DossierTemp tmp;
   // Not a database: nothing is touched.
