@@ -19,6 +19,32 @@ inline constexpr const char* NOM_SCRIPT = "<script>alert(1)</script>";
 // Texts of the private columns: none may appear in any answer.
 inline const std::vector<std::string> TEXTES_PRIVES = {"LIC-SECRET", "1987", "73.4", "NOTE-PRIVEE"};
 
+// The winner (red when `rouge`) of the fight written as the board writes it, carried into the next
+// fight's corner.
+inline long long gagner_combat(const CompetitionDispatch& c, const LigneCombat& l, bool rouge, const std::string& methode) {
+  const long long v = rouge ? *l.rouge : *l.bleu;
+  SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+  SQLite::Transaction t(d);
+  SQLite::Statement q(d, "UPDATE combats SET vainqueur = ?, methode = ? WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(v));
+  q.bind(2, methode);
+  q.bind(3, static_cast<int64_t>(l.id));
+  q.exec();
+  const auto dest = destination_vainqueur(l.niveau);
+  if (dest && *dest != SLOT_VAINQUEUR) {
+    SQLite::Statement s(d, "UPDATE combats SET " + colonne_slot(*dest) +
+                               " = ? WHERE categorie = ? AND niveau = ? AND bracket = ? AND pool = ?");
+    s.bind(1, static_cast<int64_t>(v));
+    s.bind(2, l.categorie);
+    s.bind(3, *niveau_slot(*dest));
+    s.bind(4, l.bracket);
+    s.bind(5, l.pool);
+    s.exec();
+  }
+  t.commit();
+  return v;
+}
+
 class CompetitionDirect : public CompetitionTableau {
  public:
   CompetitionDirect() {
@@ -45,28 +71,7 @@ class CompetitionDirect : public CompetitionTableau {
 
   // The winner (red when `rouge`) of the fight, carried into the next fight's corner.
   long long gagner(int cage, long long numero, bool rouge, const std::string& methode) const {
-    const LigneCombat l = combat(cage, numero);
-    const long long v = rouge ? *l.rouge : *l.bleu;
-    SQLite::Database d(vers_utf8(db()), SQLite::OPEN_READWRITE);
-    SQLite::Transaction t(d);
-    SQLite::Statement q(d, "UPDATE combats SET vainqueur = ?, methode = ? WHERE rowid = ?");
-    q.bind(1, static_cast<int64_t>(v));
-    q.bind(2, methode);
-    q.bind(3, static_cast<int64_t>(l.id));
-    q.exec();
-    const auto dest = destination_vainqueur(l.niveau);
-    if (dest && *dest != SLOT_VAINQUEUR) {
-      SQLite::Statement s(d, "UPDATE combats SET " + colonne_slot(*dest) +
-                                 " = ? WHERE categorie = ? AND niveau = ? AND bracket = ? AND pool = ?");
-      s.bind(1, static_cast<int64_t>(v));
-      s.bind(2, l.categorie);
-      s.bind(3, *niveau_slot(*dest));
-      s.bind(4, l.bracket);
-      s.bind(5, l.pool);
-      s.exec();
-    }
-    t.commit();
-    return v;
+    return gagner_combat(*this, combat(cage, numero), rouge, methode);
   }
 };
 

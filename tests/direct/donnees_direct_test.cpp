@@ -4,9 +4,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <regex>
+#include <set>
 
 #include "competition_direct.h"
 #include "support/dossier_temp.h"
+#include "base/texte.h"
+#include "bracket/slots.h"
 
 namespace korvalis {
 namespace {
@@ -180,6 +184,202 @@ TEST(DonneesDirectPools, DeuxPoolsEtLeurFinale) {
   EXPECT_EQ(titres, (std::vector<std::string>{"(Pool 1/2)", "(Pool 2/2)", "(Finale Pool 1 et 2)"}));
   EXPECT_NE(p.cage(1)->find(R"j("bracket":"(Pool 1/2)")j"), std::string::npos) << *p.cage(1);
   EXPECT_NE(p.accueil().find(R"("progression":{"termines":0,"total":19})"), std::string::npos) << p.accueil();
+}
+
+}  // namespace
+}  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+// The texts caught by the first group of `motif` in `json`, in order.
+std::vector<std::string> captures(const std::string& json, const std::string& motif) {
+  std::vector<std::string> r;
+  const std::regex re(motif);
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), re); it != std::sregex_iterator(); ++it) {
+    r.push_back((*it)[1].str());
+  }
+  return r;
+}
+
+std::size_t occurrences(const std::string& texte, const std::string& motif) {
+  std::size_t n = 0;
+  for (auto pos = texte.find(motif); pos != std::string::npos; pos = texte.find(motif, pos + 1)) ++n;
+  return n;
+}
+
+TEST_F(DonneesDirect, CombattantNonTireJamaisPublie) {
+  // Registered but never validated: not drawn, so neither their name nor their club may go public.
+  c.ajouter({"Fantome", "Cache", test::CAT_REGLEE, "Club Discret", "", "", 0LL, 0LL});
+  c.gagner(1, 1, true, "Soumission");
+  const auto p = publier(T0);
+  EXPECT_EQ(p.instantane().combattants.size(), 7u);
+  std::vector<std::string> reponses = toutes_les_reponses(p);
+  reponses.push_back(p.recherche("fantome"));
+  reponses.push_back(p.recherche("cache"));
+  for (const auto& r : reponses) {
+    for (const char* cache : {"FANTOME", "Fantome", "Cache", "Discret"}) {
+      EXPECT_EQ(r.find(cache), std::string::npos) << cache << " dans " << r;
+    }
+  }
+  EXPECT_NE(p.recherche("fantome").find(R"re("resultats":[])re"), std::string::npos);
+}
+
+TEST_F(DonneesDirect, AccueilCombatEnCoursEtFinEstimeeDesCages) {
+  publier(T0);
+  c.gagner(1, 1, true, "Soumission");
+  auto p = publier(T0 + 900);
+  std::string a = p.accueil();
+  // Cage 1: fight 1 decided, fight 2 runs since T0 + 900, the final follows: 2 × 840 s, ends at 14:03.
+  EXPECT_NE(a.find(R"re({"numero":1,"restants":2,"en_cours":{"numero":2,"cage":1,)re"), std::string::npos) << a;
+  // Cage 2 starts now: 2 × 600 s, ends at 13:55.
+  EXPECT_NE(a.find(R"re({"numero":2,"restants":2,"en_cours":{"numero":1,"cage":2,)re"), std::string::npos) << a;
+  EXPECT_EQ(captures(a, R"re("fin_estimee":"([^"]*)")re"), (std::vector<std::string>{"14:03", "13:55"})) << a;
+
+  // Cage 2 done: nothing on, no end time.
+  c.gagner(2, 1, true, "KO");
+  c.gagner(2, 2, true, "KO");
+  p = publier(T0 + 1000);
+  a = p.accueil();
+  EXPECT_NE(a.find(R"re({"numero":2,"restants":0,"en_cours":null})re"), std::string::npos) << a;
+  EXPECT_EQ(captures(a, R"re("fin_estimee":"([^"]*)")re").size(), 1u) << a;
+}
+
+TEST_F(DonneesDirect, CasesVaincuesDuTableau) {
+  c.gagner(1, 1, true, "Soumission");
+  c.gagner(1, 2, false, "KO");
+  const auto p = publier(T0);
+  const std::string cat = *p.categorie(test::CAT_REGLEE);
+  // Only the boxes of the two losers are marked; the winners, in their fight and in the final, are not.
+  const auto vaincus = captures(cat, R"re(\{"slot":"([^"]*)","x":[^{}]*"vaincu":true\})re");
+  const auto tous = captures(cat, R"re(\{"slot":"([^"]*)","x":[^{}]*"vaincu":(?:true|false)\})re");
+  EXPECT_EQ(tous.size(), 7u) << cat;
+  EXPECT_EQ(std::set<std::string>(vaincus.begin(), vaincus.end()),
+            (std::set<std::string>{slot_bleu_du_niveau(c.combat(1, 1).niveau), slot_rouge_du_niveau(c.combat(1, 2).niveau)}))
+      << cat;
+  EXPECT_EQ(vaincus.size(), 2u) << cat;
+}
+
+// The fights of each bracket of a category page, and the fights their waiting corners name.
+struct FichesBracket {
+  std::string titre;
+  std::set<std::string> numeros;
+  std::set<std::string> attendus;
+};
+
+std::vector<FichesBracket> fiches(const std::string& cat) {
+  std::vector<FichesBracket> r;
+  for (auto pos = cat.find(R"re({"titre":")re"); pos != std::string::npos;) {
+    const auto suivant = cat.find(R"re({"titre":")re", pos + 1);
+    const std::string part = cat.substr(pos, suivant == std::string::npos ? std::string::npos : suivant - pos);
+    const auto numeros = captures(part, R"re(\{"numero":(\d+),"cage")re");
+    const auto attendus = captures(part, R"re("Vainqueur du combat (\d+)")re");
+    r.push_back({captures(part, R"re("titre":"([^"]*)")re").front(), {numeros.begin(), numeros.end()},
+                 {attendus.begin(), attendus.end()}});
+    pos = suivant;
+  }
+  return r;
+}
+
+// A category of 21 drawn as two pools and their final, then a small one, in the same cage.
+class DonneesDirectCage1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::definir_env("TZ", std::string("UTC"));
+    tzset();
+    c.inscrire("Open 21", 21);
+    for (const char* nom : {"Zola", "Ravel", "Satie", "Bizet"}) {
+      c.ajouter({nom, "Ali", "Open 4", "Club Z", "", "", 1LL, 1LL});
+    }
+    c.dispatcher({{"Open 21", "Open 4"}});
+  }
+  void TearDown() override {
+    test::definir_env("TZ", std::nullopt);
+    tzset();
+  }
+  PublicationDirect publier() const { return PublicationDirect(lire_instantane_direct(c.db(), c.config()), {}, T0); }
+
+  test::CompetitionTableau c;
+};
+
+TEST_F(DonneesDirectCage1, TaillesDesPoolsEtCombatsAttendusDuMemeTableau) {
+  const auto p = publier();
+  const std::string cat = *p.categorie("Open 21");
+  EXPECT_EQ(captures(cat, R"re("titre":"[^"]*","n":(\d+))re"), (std::vector<std::string>{"11", "10", "2"})) << cat;
+  const auto f = fiches(cat);
+  ASSERT_EQ(f.size(), 3u);
+  for (std::size_t k = 0; k < 2; ++k) {  // each pool's later fights wait for fights of that pool
+    EXPECT_FALSE(f[k].attendus.empty()) << f[k].titre;
+    for (const auto& n : f[k].attendus) EXPECT_TRUE(f[k].numeros.contains(n)) << f[k].titre << " attend " << n;
+  }
+  const auto petite = fiches(*p.categorie("Open 4"));
+  ASSERT_EQ(petite.size(), 1u);
+  EXPECT_EQ(petite[0].attendus.size(), 2u);
+  for (const auto& n : petite[0].attendus) EXPECT_TRUE(petite[0].numeros.contains(n)) << "Open 4 attend " << n;
+}
+
+TEST_F(DonneesDirectCage1, CinqCombatsASuivre) {
+  const auto p = publier();
+  const std::string cage = *p.cage(1);
+  const auto pos = cage.find(R"re("a_suivre":[)re");
+  ASSERT_NE(pos, std::string::npos) << cage;
+  const std::string a_suivre = cage.substr(pos);
+  EXPECT_EQ(captures(a_suivre, R"re(\{"numero":(\d+),"cage")re"), (std::vector<std::string>{"2", "3", "4", "5", "6"}))
+      << cage;
+}
+
+TEST_F(DonneesDirectCage1, RechercheTropDeResultats) {
+  // 21 fighters match "nom": 20 shown, more found.
+  auto r = publier().recherche("nom");
+  EXPECT_NE(r.find(R"re("trop":true)re"), std::string::npos) << r;
+  EXPECT_EQ(occurrences(r, R"re("statut":)re"), 20u);
+  // 20 exactly: all shown, nothing more.
+  c.executer("UPDATE combattants SET nom = 'Autre', prenom = 'Autre' WHERE nom = 'Nom1'");
+  r = publier().recherche("nom");
+  EXPECT_NE(r.find(R"re("trop":false)re"), std::string::npos) << r;
+  EXPECT_EQ(occurrences(r, R"re("statut":)re"), 20u);
+}
+
+TEST_F(DonneesDirectCage1, VainqueurDeLaCategorieSeulementParLaFinaleDesPools) {
+  // Every fight of the category played, red winning.
+  for (bool joue = true; joue;) {
+    joue = false;
+    for (const auto& l : c.combats()) {
+      if (l.categorie == "Open 21" && !l.vainqueur && l.rouge && l.bleu) {
+        test::gagner_combat(c, l, true, "KO");
+        joue = true;
+      }
+    }
+  }
+  // The pools' winners go into the final of the pools, as the board puts them; red wins it.
+  std::map<int, long long> gagnants;
+  std::optional<test::LigneCombat> finale;
+  for (const auto& l : c.combats()) {
+    if (l.categorie != "Open 21") continue;
+    if (l.bracket != "POOL") finale = l;
+    else if (est_niveau_finale(l.niveau) && l.vainqueur) gagnants[l.pool] = *l.vainqueur;
+  }
+  ASSERT_TRUE(finale);
+  ASSERT_EQ(gagnants.size(), 2u);
+  c.executer("UPDATE combats SET id_rouge = " + std::to_string(gagnants[1]) + ", id_bleu = " +
+             std::to_string(gagnants[2]) + " WHERE rowid = " + std::to_string(finale->id));
+  finale->rouge = gagnants[1];
+  finale->bleu = gagnants[2];
+  test::gagner_combat(c, *finale, true, "KO");
+  for (const auto& l : c.combats()) {
+    if (l.categorie == "Open 21") EXPECT_TRUE(l.vainqueur) << l.niveau << " pool " << l.pool;
+  }
+  const auto p = publier();
+  const auto statut = [&](long long id) {
+    const auto& f = p.instantane().combattants.at(id);
+    const std::string r = p.recherche(f.nom);
+    const auto s = captures(r, "\\{\"nom\":\"" + majuscules(f.nom) + "\",[^{}]*\"prochain\":null,\"statut\":\"([^\"]*)\"");
+    EXPECT_EQ(s.size(), 1u) << r;
+    return s.empty() ? std::string() : s.front();
+  };
+  EXPECT_EQ(statut(*finale->rouge), "Vainqueur de la catégorie");
+  // The other pool's winner lost the final: a pool final won is not the category.
+  EXPECT_EQ(statut(*finale->bleu), "Aucun combat à venir");
 }
 
 }  // namespace
