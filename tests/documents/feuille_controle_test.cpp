@@ -60,6 +60,11 @@ const std::vector<CasRepartition> CAS_REPARTITION = {
     {"un grand club coupé à la cible", {{"A", 8}, {"B", 2}, {"C", 2}}, 3, {{{"A", 4}}, {{"A", 4}}, {{"B", 2}, {"C", 2}}}},
     {"égalité : le plus petit numéro", {{"A", 3}, {"B", 3}, {"C", 1}}, 2, {{{"A", 3}, {"C", 1}}, {{"B", 3}}}},
     {"plus de postes que de combattants", {{"A", 1}, {"B", 1}}, 4, {{{"A", 1}}, {{"B", 1}}, {}, {}}},
+    // 9 fighters on 2 posts: the target is 5, not 4.
+    {"cible arrondie au-dessus", {{"A", 7}, {"B", 2}}, 2, {{{"A", 5}}, {{"A", 2}, {"B", 2}}}},
+    {"un grand club sur trois postes", {{"A", 10}, {"B", 1}}, 3, {{{"A", 4}}, {{"A", 4}}, {{"A", 2}, {"B", 1}}}},
+    {"deux grands clubs", {{"A", 7}, {"B", 6}, {"C", 2}}, 3,
+     {{{"A", 5}}, {{"A", 2}, {"B", 1}, {"C", 2}}, {{"B", 5}}}},
 };
 
 TEST(RepartitionPostes, ExemplesDeRepartition) {
@@ -85,6 +90,29 @@ TEST(RepartitionPostes, ChaquePosteTrieParClubNomPrenomSansCasse) {
   EXPECT_EQ(get_clubs_per_post(postes), (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"A club", "b club"}}}));
 }
 
+// The same club typed with another case goes whole to one post, as one club.
+TEST(RepartitionPostes, UnClubParCleQuelleQueSoitLaCasse) {
+  const auto postes = repartircombattantsparposte(
+      {combattant("B", "b1"), combattant("Dojo Nord", "d1"), combattant("dojo nord", "d2"), combattant("B", "b2"),
+       combattant("Dojo Nord", "d3"), combattant("B", "b3"), combattant("dojo nord", "d4")},
+      2);
+  EXPECT_EQ(composition(postes), (Composition{{{"Dojo Nord", 2}, {"dojo nord", 2}}, {{"B", 3}}}));
+  EXPECT_EQ(get_clubs_per_post(postes),
+            (std::vector<std::pair<int, std::vector<std::string>>>{{1, {"Dojo Nord"}}, {2, {"B"}}}));
+}
+
+// The file chosen in the save chooser: ".pdf" only when the name has no extension at all.
+TEST(RepartitionPostes, ExtensionDuFichierChoisi) {
+  const std::pair<fs::path, fs::path> cas[] = {
+      {"feuilles", "feuilles.pdf"},
+      {"feuilles.pdf", "feuilles.pdf"},
+      {"feuilles.PDF", "feuilles.PDF"},
+      {"feuilles.txt", "feuilles.txt"},
+      {fs::path("gala.2026") / "feuilles", fs::path("gala.2026") / "feuilles.pdf"},
+  };
+  for (const auto& [choisi, attendu] : cas) EXPECT_EQ(avec_extension_pdf(choisi), attendu) << choisi;
+}
+
 TEST(RepartitionPostes, PagesDUnPoste) {
   const std::pair<int, int> cas[] = {{0, 1}, {1, 1}, {43, 1}, {44, 2}, {86, 2}, {87, 3}};
   for (const auto& [n, pages] : cas) {
@@ -94,7 +122,8 @@ TEST(RepartitionPostes, PagesDUnPoste) {
 }
 
 TEST(RepartitionPostes, NombreDePostesSaisi) {
-  const std::pair<const char*, std::optional<int>> bons[] = {{"2", 2}, {" 7 ", 7}, {"+3", 3}, {"007", 7}, {"100", 100}};
+  const std::pair<const char*, std::optional<int>> bons[] = {{"2", 2}, {" 7 ", 7}, {"+3", 3}, {"007", 7}, {"100", 100},
+                                                              {"0100", 100}, {"+0005", 5}, {"00000000000000000042", 42}};
   for (const auto& [texte, n] : bons) EXPECT_EQ(lire_nombre_postes(texte).nombre, n) << texte;
   const std::pair<const char*, const char*> mauvais[] = {
       {"", "Veuillez saisir un nombre de postes valide."},
@@ -102,6 +131,9 @@ TEST(RepartitionPostes, NombreDePostesSaisi) {
       {"2.5", "Veuillez saisir un nombre de postes valide."},
       {"0", "Le nombre de postes doit être supérieur à 0."},
       {"-4", "Le nombre de postes doit être supérieur à 0."},
+      {"00", "Le nombre de postes doit être supérieur à 0."},
+      {"-000", "Le nombre de postes doit être supérieur à 0."},
+      {"0101", "Le nombre de postes ne peut pas dépasser 100."},
       {"101", "Le nombre de postes ne peut pas dépasser 100."},
       {"200000", "Le nombre de postes ne peut pas dépasser 100."},
       {"99999999999999999999", "Le nombre de postes ne peut pas dépasser 100."},
@@ -342,6 +374,76 @@ TEST(DocumentFeuilles, QuatreVingtsClubsSurUnPoste) {
   const auto note = page.mot("autre(s)");
   ASSERT_TRUE(note);
   EXPECT_GE(note->y, 45.0);
+}
+
+// Each sheet page tells its place among the post's pages: 43 lines fill a page, the 44th starts
+// the next one.
+TEST(DocumentFeuilles, PiedDePageSurLeTotalDuPoste) {
+  DossierTemp tmp;
+  const int effectifs[] = {43, 86, 87};
+  std::vector<Poste> postes(3);
+  for (std::size_t p = 0; p < 3; ++p) {
+    for (int i = 0; i < effectifs[p]; ++i) postes[p].push_back(combattant("Team", "N" + std::to_string(100 + i)));
+  }
+  const auto doc = generer(tmp / "f.pdf", postes);
+  // 3 clubs pages, then 1 + 2 + 3 sheet pages.
+  ASSERT_EQ(doc.pages.size(), 9u);
+  const std::pair<std::size_t, std::string> pieds[] = {
+      {3, "Poste 1 : page 1/1"}, {4, "Poste 2 : page 1/2"}, {5, "Poste 2 : page 2/2"},
+      {6, "Poste 3 : page 1/3"}, {7, "Poste 3 : page 2/3"}, {8, "Poste 3 : page 3/3"},
+  };
+  for (const auto& [page, pied] : pieds) EXPECT_TRUE(doc.pages[page].contient(pied)) << page << "\n" << doc.pages[page].texte;
+  EXPECT_TRUE(doc.pages[3].contient("N142 P"));
+  EXPECT_TRUE(doc.pages[5].contient("N185 P"));
+  EXPECT_FALSE(doc.pages[5].contient("N186 P"));
+  EXPECT_TRUE(doc.pages[8].contient("N186 P"));
+}
+
+// The clubs page lists the first half of the clubs (the larger half) on the left, the rest on the
+// right, 39 lines each at most.
+TEST(DocumentFeuilles, ClubsEnDeuxColonnes) {
+  DossierTemp tmp;
+  struct Cas {
+    int clubs;
+    int gauche, droite;
+    std::string note;
+  };
+  const Cas cas[] = {{1, 1, 0, ""}, {2, 1, 1, ""}, {5, 3, 2, ""}, {6, 3, 3, ""}, {77, 39, 38, ""},
+                     {79, 39, 39, "... et 1 autre(s) club(s)"}};
+  for (const auto& k : cas) {
+    std::vector<Poste> postes(1);
+    for (int i = 0; i < k.clubs; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      postes[0].push_back(combattant("Club " + n, "N" + n));
+    }
+    const auto doc = generer(tmp / "f.pdf", postes);
+    ASSERT_FALSE(doc.pages.empty());
+    const auto& page = doc.pages[0];
+    std::vector<std::string> gauche, droite;
+    std::map<double, std::string> numeros_par_ligne_gauche, numeros_par_ligne_droite;
+    for (const auto& m : page.mots) {
+      if (m.texte != "-") continue;
+      if (std::abs(m.x - 30) < 1) gauche.push_back(m.texte);
+      if (std::abs(m.x - 317.64) < 1) droite.push_back(m.texte);
+    }
+    for (const auto& m : page.mots) {
+      if (m.texte.size() != 2 || m.y > 700 || m.y < 40) continue;  // the clubs' numbers
+      if (m.x < 300) numeros_par_ligne_gauche[-m.y] = m.texte;
+      else numeros_par_ligne_droite[-m.y] = m.texte;
+    }
+    EXPECT_EQ(static_cast<int>(gauche.size()), k.gauche) << k.clubs;
+    EXPECT_EQ(static_cast<int>(droite.size()), k.droite) << k.clubs;
+    // The left column starts with the first club, the right one with the club after the left's last.
+    ASSERT_FALSE(numeros_par_ligne_gauche.empty()) << k.clubs;
+    EXPECT_EQ(numeros_par_ligne_gauche.begin()->second, "00") << k.clubs;
+    if (k.droite > 0) {
+      ASSERT_FALSE(numeros_par_ligne_droite.empty()) << k.clubs;
+      const std::string n = (k.gauche < 10 ? "0" : "") + std::to_string(k.gauche);
+      EXPECT_EQ(numeros_par_ligne_droite.begin()->second, n) << k.clubs;
+    }
+    if (k.note.empty()) EXPECT_FALSE(page.contient("autre(s) club(s)")) << k.clubs;
+    else EXPECT_TRUE(page.contient(k.note)) << k.clubs;
+  }
 }
 
 TEST(DocumentFeuilles, TextesLongsCoupesASaColonne) {
