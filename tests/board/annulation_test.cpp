@@ -161,6 +161,85 @@ TEST(Annulation, RefuseeQuandLeTableauAChangeDepuis) {
   }
 }
 
+// The undo checks every value the result wrote, each on its own: one of them changed behind its
+// back (by another board, the live entry or a hand edit) and the undo writes nothing.
+TEST(Annulation, RefuseeQuandUneSeuleValeurEcriteAChange) {
+  struct Cas {
+    const char* quoi;
+    int n;
+    std::vector<std::string> avant;  // results entered first; the last click is undone
+    std::string clic;
+    std::string preparer;  // SQL before the results
+    std::string changer;   // SQL after the last click, behind the undo's back
+    CibleBracket cible = CibleBracket::de_pool(1);
+  };
+  const std::string autre_coin = "(SELECT CASE WHEN vainqueur = id_rouge THEN id_bleu ELSE id_rouge END FROM combats "
+                                 "WHERE categorie = 'A' AND bracket = 'POOL' AND pool = 2 AND niveau = 'F')";
+  const std::vector<Cas> cas = {
+      {"vainqueur du combat source", 8, {}, "QR1", "",
+       "UPDATE combats SET vainqueur = id_bleu WHERE categorie = 'A' AND niveau = 'Q1'"},
+      {"seconde ligne de la finale", 4, {"DR1", "DR2"}, "FR1",
+       "INSERT INTO combats (categorie, niveau, pool, bracket, num_combat, cage, slot) "
+       "SELECT categorie, 'F1', pool, bracket, num_combat, cage, slot FROM combats WHERE categorie = 'A' AND niveau = 'F'",
+       "UPDATE combats SET vainqueur = NULL WHERE categorie = 'A' AND niveau = 'F1'"},
+      {"coin de la finale interpool", 20, {}, "", "",
+       "UPDATE combats SET id_bleu = " + autre_coin + " WHERE categorie = 'A' AND bracket = 'INTERPOOL'",
+       CibleBracket::de_pool(2)},
+      {"case vidée par un remplacement", 8, {"QR1", "QR2", "DR1"}, "QB1", "",
+       "UPDATE combats SET id_rouge = (SELECT id_bleu FROM combats WHERE categorie = 'A' AND niveau = 'D1') "
+       "WHERE categorie = 'A' AND niveau = 'F'"},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.quoi);
+    CompetitionResultats c;
+    c.inscrire("A", k.n);
+    c.dispatcher({{"A"}});
+    if (!k.preparer.empty()) c.executer(k.preparer);
+    const auto ctx = c.ctx("A", k.cible);
+    for (const auto& slot : k.avant) ASSERT_TRUE(c.gagner(ctx, slot).succes) << slot;
+    std::optional<InstantaneQualification> instantane;
+    if (k.clic.empty()) {
+      // The pool's whole bracket, its final last: the winner enters the interpool final.
+      for (const auto& f : obtenir_combats_logiques(10)) {
+        const auto r = c.gagner(ctx, c.occupant(ctx, f.slot_rouge) ? f.slot_rouge : f.slot_bleu);
+        ASSERT_TRUE(r.succes) << r.erreur;
+        instantane = r.instantane;
+      }
+      ASSERT_TRUE(c.occupant(c.ctx("A", CibleBracket::interpool()), "FB1"));
+    } else {
+      const auto r = c.gagner(ctx, k.clic);
+      ASSERT_TRUE(r.succes) << r.erreur;
+      instantane = r.instantane;
+    }
+    ASSERT_TRUE(instantane);
+    c.executer(k.changer);
+    const auto avant = dump_combats(c.db());
+    const auto a = annuler_qualification(c.db(), *instantane);
+    EXPECT_FALSE(a.succes);
+    EXPECT_NE(a.erreur.find("le tableau a changé depuis ce résultat"), std::string::npos) << a.erreur;
+    EXPECT_EQ(dump_combats(c.db()), avant);
+  }
+}
+
+// A final whose recorded winner no longer matches a registered fighter (not shown, so not
+// replaced): the undo of a new win there gives that old winner back.
+TEST(Annulation, FinaleRetrouveSonAncienVainqueurNonAffiche) {
+  CompetitionResultats c;
+  c.inscrire("A", 4);
+  c.dispatcher({{"A"}});
+  const auto ctx = c.ctx("A");
+  for (const char* slot : {"DR1", "DR2"}) ASSERT_TRUE(c.gagner(ctx, slot).succes);
+  c.executer("UPDATE combats SET vainqueur = 9999, methode = 'Décision' WHERE categorie = 'A' AND niveau = 'F'");
+  ASSERT_FALSE(c.occupant(ctx, "VAINQUEUR"));
+  const auto avant = dump_combats(c.db());
+  const auto r = c.gagner(ctx, "FR1");
+  ASSERT_TRUE(r.succes) << r.erreur;
+  EXPECT_EQ(c.occupant(ctx, "VAINQUEUR"), c.occupant(ctx, "FR1"));
+  const auto a = annuler_qualification(c.db(), *r.instantane);
+  ASSERT_TRUE(a.succes) << a.erreur;
+  EXPECT_EQ(dump_combats(c.db()), avant);
+}
+
 // Each category has its own lists: an undo in one never reaches into another, and each keeps its
 // results while the other is worked on.
 TEST(Annulation, HistoriqueParCategorie) {

@@ -266,6 +266,37 @@ TEST(NouveauTirage, RefuseQuandLesCombattantsNeCorrespondentPlusAuxCombats) {
   }
 }
 
+// A category left with fewer fighters than the smallest bracket: the new draw is refused and the
+// organiser is told why, whether it was ever dispatched or lost its fighters since.
+TEST(NouveauTirage, RefuseSousLePlusPetitTableauEnDisantPourquoi) {
+  struct Cas {
+    const char* quoi;
+    int inscrits;
+    bool dispatchee;
+    const char* sql;
+  };
+  const std::vector<Cas> cas = {
+      {"un seul inscrit", 1, false, ""},
+      {"un seul restant après le dispatch", 4, true, "UPDATE combattants SET poids_valide = 0 WHERE categorie = 'Seul' AND rowid > 5"},
+      {"aucun restant", 4, true, "UPDATE combattants SET dossier_valide = 0 WHERE categorie = 'Seul'"},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.quoi);
+    CompetitionResultats c;
+    c.inscrire("A", 4);
+    c.inscrire("Seul", k.inscrits);
+    if (k.dispatchee) c.dispatcher({{"A", "Seul"}});
+    else c.dispatcher({{"A"}});
+    if (*k.sql) c.executer(k.sql);
+    const Dump avant = dump_combats(c.db());
+    GenerateurAleatoire gen(2);
+    const auto r = relancer_tirage(c.db(), "Seul", gen);
+    EXPECT_FALSE(r.succes);
+    EXPECT_NE(r.erreur.find("moins de 2 combattants validés dans la catégorie"), std::string::npos) << r.erreur;
+    EXPECT_EQ(dump_combats(c.db()), avant);
+  }
+}
+
 // A swap and a new draw each leave one snapshot, holding the fights as they are after the action.
 TEST(NouveauTirage, InterversionEtNouveauTirageLaissentChacunUnInstantane) {
   CompetitionResultats c;

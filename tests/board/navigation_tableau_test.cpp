@@ -155,6 +155,27 @@ TEST(NavigationTableau, BoitesDeModeEtDePool) {
   EXPECT_FALSE(nav.etat_boites_pool().actives);
 }
 
+// Fighters validated or withdrawn since the dispatch: the board counts as many pools as the
+// written fights hold or the count now calls for, whichever is more, so that no written pool is
+// out of reach and the label tells how many there are.
+TEST(NavigationTableau, NombreDePoolsEcritesOuAttenduesLePlusGrand) {
+  CompetitionTableau c;
+  c.inscrire("Trois", 40);
+  c.inscrire("Deux", 20);
+  c.dispatcher({{"Trois", "Deux"}});
+  c.executer("UPDATE combattants SET poids_valide = 0 WHERE categorie = 'Trois' AND rowid > 30");  // 30 left: 2 pools
+  c.inscrire("Deux", 20);                                                                          // 40: 3 pools
+  auto nav = c.navigation("Trois");
+  ASSERT_EQ(nav._tailles_pools("Trois").size(), 2u);
+  ASSERT_EQ(nav._tailles_pools("Deux").size(), 3u);
+  const std::vector<std::string> trois_pools = {"1", "2", "3"};
+  EXPECT_EQ(nav.etat_boites_pool().pools, trois_pools);
+  EXPECT_EQ(nav.label_pool_ui(), " (Pool 1/3)");
+  nav.charger_categorie("Deux");
+  EXPECT_EQ(nav.etat_boites_pool().pools, trois_pools);
+  EXPECT_EQ(nav.label_pool_ui(), " (Pool 1/3)");
+}
+
 TEST(NavigationTableau, SansColonnesDePoolToutLeTableau) {
   CompetitionTableau c;
   c.executer("DROP TABLE combats");
@@ -197,6 +218,7 @@ TEST(PanneauTableau, LignesEtDuree) {
   EXPECT_EQ(lignes.discipline, "Discipline : ?");
   EXPECT_EQ(lignes.categorie, "Catégorie A (Pool 1/2)");
   EXPECT_EQ(lignes.combats, "Combats : 0");
+  EXPECT_EQ(lignes_panneau(std::nullopt, "", "A", "", 0, 0).combats, "Combats : 0");  // no fighter left
   EXPECT_EQ(lignes_panneau(4, "MMA", "A", "", 5, 40).cage, "AIRE 4");
 }
 

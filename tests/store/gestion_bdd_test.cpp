@@ -5,6 +5,7 @@
 #include "base/utils_paths.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
+#include "store/tableau_bdd.h"
 #include "support/dossier_temp.h"
 #include "support/journal_chaud.h"
 
@@ -160,6 +161,27 @@ TEST(CombattantsValides, ParCategorieDansLOrdreDuRegistre) {
   EXPECT_EQ(r[1].categorie, "Senior H -70 kg");
   EXPECT_EQ(r[1].combattants,
             (std::vector<CombattantValide>{{"C", "Prénom", "Tigres"}, {"AA", "Prénom", "Aigles"}}));
+}
+
+// The counts the board shows and figures a result's pools from: file and weight both validated,
+// nothing else.
+TEST(CombattantsValides, CompteCeuxDontDossierEtPoidsSontValides) {
+  DossierTemp tmp;
+  const fs::path base = tmp / "c.db";
+  ASSERT_TRUE(initialiser_structure_competition(base, "C"));
+  ajouter_combattant(base, "A", "A", true, true);
+  ajouter_combattant(base, "B", "A", false, true);  // weight only
+  ajouter_combattant(base, "C", "A", true, false);  // file only
+  ajouter_combattant(base, "D", "A", false, false);
+  ajouter_combattant(base, "E", "A", true, true);
+  ajouter_combattant(base, "F", "B", false, true);
+  auto db = ouvrir_base(base);
+  EXPECT_EQ(compter_valides(db, "A"), 2);
+  EXPECT_EQ(compter_valides(db, "B"), 0);
+  EXPECT_EQ(compter_valides(db, "Aucune"), 0);
+  const auto lecture = lire_competition(base, {{"A", 6}, {"B", 6}});
+  EXPECT_EQ(lecture.infos("A").nb_valides, 2);
+  EXPECT_EQ(lecture.infos("B").nb_valides, 0);
 }
 
 TEST(DispatchRealise, AuMoinsUnCombat) {
