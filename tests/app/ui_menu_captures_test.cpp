@@ -80,7 +80,8 @@ TEST(MenuCaptures, FenetrePrincipaleCreationEtCalendrier) {
   dialogues.reset();
   popup = remplir();
   bool vue = false;
-  QTimer::singleShot(100, [&] {
+  QObject contexte;  // the timer below ends with this test, never firing in a later one
+  QTimer::singleShot(100, &contexte, [&] {
     auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(question, nullptr);
     vue = true;
@@ -133,7 +134,8 @@ TEST(MenuCaptures, Sauvegardes) {
   enregistrer(fenetre, sortie / "sauvegardes.png");
 
   bool vue = false;
-  QTimer::singleShot(100, [&] {
+  QObject contexte;  // the timer below ends with this test, never firing in a later one
+  QTimer::singleShot(100, &contexte, [&] {
     auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(question, nullptr);
     vue = true;

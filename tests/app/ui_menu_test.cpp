@@ -423,7 +423,8 @@ TEST_F(Menu, FicheCreeeEtConfirmee) {
   charger_competition(*menu, tmp, "Open de Lyon");
   const fs::path fichier = tmp.app_data() / "Modele fiche inscription" / "Fiche inscription - Open de Lyon.xlsx";
   bool vu = false;
-  QTimer::singleShot(0, [&] {
+  QObject contexte;  // the timers below end with this test, never firing in a later one
+  QTimer::singleShot(0, &contexte, [&] {
     auto* d = menu->findChild<QDialog*>("fiche_creee");
     ASSERT_NE(d, nullptr);
     vu = true;
@@ -472,7 +473,8 @@ TEST_F(Menu, FicheSansCategorieOuNonEnregistree) {
   fs::create_directories(tmp.app_data() / "Modele fiche inscription" / "Fiche inscription - Bloquee.xlsx" / "x");
   dialogues.effacer();
   bool confirmee = false;
-  QTimer::singleShot(0, [&] {
+  QObject contexte;  // the timer below ends with this test, never firing in a later one
+  QTimer::singleShot(0, &contexte, [&] {
     if (auto* d = menu->findChild<QDialog*>("fiche_creee")) {
       confirmee = true;
       d->close();
@@ -490,7 +492,8 @@ TEST_F(Menu, FicheSansCategorieOuNonEnregistree) {
 TEST_F(Menu, ChoixDeDisciplineAttendLaReponse) {
   // The popup blocks: the test acts from inside its loop.
   bool vu = false;
-  QTimer::singleShot(0, [&] {
+  QObject contexte;  // the timers below end with this test, never firing in a later one
+  QTimer::singleShot(0, &contexte, [&] {
     auto* popup = menu->findChild<QWidget*>("popup_discipline");
     ASSERT_NE(popup, nullptr);
     vu = true;
@@ -504,7 +507,7 @@ TEST_F(Menu, ChoixDeDisciplineAttendLaReponse) {
   EXPECT_TRUE(vu);
   EXPECT_EQ(id, 2);  // GRAP in the seed
 
-  QTimer::singleShot(0, [&] { cliquer(menu->findChild<QWidget*>("popup_discipline"), "annuler"); });
+  QTimer::singleShot(0, &contexte, [&] { cliquer(menu->findChild<QWidget*>("popup_discipline"), "annuler"); });
   EXPECT_FALSE(menu->_popup_choisir_discipline());
 }
 

@@ -82,6 +82,31 @@ TEST(Texte, DateDeNaissance) {
   for (const auto& c : cas) EXPECT_EQ(_normaliser_date_naissance(c.entree), c.attendu) << c.entree;
 }
 
+// Every blank a pasted list can carry is trimmed and folded, up to both ends of each range of
+// Unicode spaces; the characters just outside them (zero-width space, word joiner...) are text.
+TEST(Texte, EspacesUnicodeAuxBornesDesPlages) {
+  const char32_t espaces[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x85, 0xA0, 0x1680,
+                              0x2000, 0x2005, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  const char32_t autres[] = {0x08, 0x0E, 0x1B, 0x21, 0x84, 0x86, 0x9F, 0xA1, 0x167F, 0x1681, 0x1FFF,
+                             0x200B, 0x2027, 0x202A, 0x202E, 0x2030, 0x205E, 0x2060, 0x2FFF, 0x3001, 0xFEFF};
+  for (const char32_t c : espaces) {
+    std::string blanc;
+    ajouter_point_de_code(blanc, c);
+    EXPECT_TRUE(est_espace(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(trim(blanc + "Club" + blanc + "A" + blanc), "Club" + blanc + "A") << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(reduire_espaces("Club" + blanc + blanc + "A"), "Club A") << std::hex << static_cast<unsigned>(c);
+  }
+  for (const char32_t c : autres) {
+    std::string signe;
+    ajouter_point_de_code(signe, c);
+    EXPECT_FALSE(est_espace(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(trim(signe + "Club" + signe), signe + "Club" + signe) << std::hex << static_cast<unsigned>(c);
+  }
+  // A hair space around a name typed in a word processor.
+  EXPECT_EQ(trim("\u200aDupont\u200a"), "Dupont");
+  EXPECT_EQ(cle_sans_casse("\u200aDUPONT "), "dupont");
+}
+
 TEST(Texte, Utf8Valide) {
   EXPECT_TRUE(est_utf8_valide("Prénom \xEF\xBF\xBD ok"));
   EXPECT_FALSE(est_utf8_valide("Pr\xE9nom"));             // Latin-1

@@ -39,7 +39,7 @@ std::vector<InscritTirage> placement_de_reference(const std::vector<InscritTirag
   auto meilleur = inscrits;
   std::shuffle(meilleur.begin(), meilleur.end(), gen);
   long long meilleur_score = score(meilleur);
-  for (int t = 0; t < std::max(200, essais); ++t) {
+  for (int t = 0; t < std::max(200, essais) && meilleur_score > 0; ++t) {  // a shuffle at 0 is kept as it is
     auto copie = meilleur;
     const std::size_t i = tirer_indice(gen, copie.size());
     const std::size_t j = tirer_indice(gen, copie.size());
@@ -133,6 +133,26 @@ TEST(Placement, MemesDecisionsQueLeRecompteComplet) {
     const auto rapide = remplir_positionnement_intelligent(inscrits, essais, g1);
     const auto reference = placement_de_reference(inscrits, essais, g2);
     ASSERT_EQ(rapide, reference) << "n = " << n << ", attempt " << essai;
+  }
+}
+
+// The categories of an event are drawn one after another from the program's one generator: the
+// search draws nothing more once the order is at 0 (from the start when no club has two fighters),
+// exactly as the full recount, or every later category of the event gets another draw than the
+// same seed gives.
+TEST(Placement, CategoriesSuccessivesSurLeMemeGenerateur) {
+  std::mt19937 alea(23);
+  for (int evenement = 0; evenement < 20; ++evenement) {
+    GenerateurAleatoire g1(500 + evenement), g2(500 + evenement);
+    for (int categorie = 0; categorie < 15; ++categorie) {
+      const int n = 2 + (evenement + categorie) % 15;
+      const auto inscrits = melange_aleatoire(n, alea);
+      const auto rapide = remplir_positionnement_intelligent(inscrits, 300, g1);
+      const auto reference = placement_de_reference(inscrits, 300, g2);
+      ASSERT_EQ(rapide, reference) << "event " << evenement << ", category " << categorie;
+      ASSERT_EQ(score(rapide), score(reference));
+    }
+    EXPECT_TRUE(g1 == g2) << "event " << evenement << ": the generator went on drawing";
   }
 }
 

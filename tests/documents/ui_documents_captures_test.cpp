@@ -52,7 +52,8 @@ TEST_F(DocumentsCaptures, FicheCreee) {
   const fs::path base = tmp / "c/Open de Lyon.db";
   ASSERT_TRUE(initialiser_structure_competition(base, "Open de Lyon"));
   bool vu = false;
-  QTimer::singleShot(100, [&] {
+  QObject contexte;  // the timer below ends with this test, never firing in a later one
+  QTimer::singleShot(100, &contexte, [&] {
     auto* d = parent.findChild<QDialog*>("fiche_creee");
     ASSERT_NE(d, nullptr);
     vu = true;

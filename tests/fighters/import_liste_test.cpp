@@ -198,6 +198,34 @@ TEST_F(ImportListe, CsvDirectSansNormalisation) {
                                 }));
 }
 
+// A sheet whose header is not on the first row (a title left out, blank rows above it) is read
+// from its first non-empty row, and a header written twice takes its first column on both roads.
+TEST_F(ImportListe, EnteteApresDesLignesVidesEtColonneRepetee) {
+  const auto t = [](const char* s) { return CelluleTest(std::string(s)); };
+  FeuilleTest inscription{"Inscription", {}};
+  inscription.lignes = {
+      {},
+      {t(""), t("")},
+      {t("nom"), t("prenom"), t("categorie"), t("licence"), t("club"), t("Licence "), t(" CLUB"), t("prenom")},
+      {t("Dupont"), t("Jean"), t("Senior"), t("L1"), t("Dojo Lyon"), t("X9"), t("Lyon"), t("Paul")},
+      {t("Martin"), t("Léa"), t("Junior"), t("L2"), t("Club A"), t("X8"), t("Paris"), t("Zoé")},
+  };
+  int k = 0;
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    const fs::path base = tmp_ / ("route" + std::to_string(k) + ".db");
+    ASSERT_TRUE(initialiser_structure_competition(base, "Gala"));
+    const fs::path f = tmp_ / ("decale" + std::to_string(k++) + ".xlsx");
+    test::ecrire_xlsx(f, {inscription});
+    const auto issue = importer_liste(route, base, f);
+    EXPECT_EQ(issue.genre, G::Importe) << liste_entre_crochets(issue.colonnes_trouvees);
+    EXPECT_EQ(issue.resultat, (ResultatImport{true, 2, 0}));
+    EXPECT_EQ(lignes_base(base), (std::vector<std::vector<std::string>>{
+                                     {"DUPONT", "Jean", "", "Senior", "L1", "Dojo Lyon"},
+                                     {"MARTIN", "Léa", "", "Junior", "L2", "Club A"},
+                                 }));
+  }
+}
+
 TEST_F(ImportListe, ColonneClubManquante) {
   const fs::path f = tmp_ / "sans_club.xlsx";
   test::ecrire_xlsx(f, {test::feuille_textes("Inscription", {{"Nom", "prenom", "", "Catégorie", "licence", "l'équipe"},

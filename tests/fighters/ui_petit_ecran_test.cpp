@@ -132,7 +132,7 @@ TEST_F(PetitEcran, LesFenetresDuRegistreTiennent) {
   }
   // The weight prompt waits in its own loop: looked at while it runs.
   bool vue = false;
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
+  test::quand_visible(registre_, "demander_valeur", [&](QWidget* p) {
     vue = true;
     verifier_tient(p, PETIT_ECRAN);
     test::cliquer_bouton(p, "bouton_annuler");

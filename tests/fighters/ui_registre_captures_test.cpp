@@ -56,7 +56,7 @@ TEST(RegistreCaptures, RegisterCardAndCorrection) {
   carte->close();
   test::purger();
 
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
     EXPECT_TRUE(p->grab().save(QString::fromStdString(vers_utf8(sortie / "poids.png"))));
     test::cliquer_bouton(p, "bouton_annuler");
   });

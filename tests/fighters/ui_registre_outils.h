@@ -118,9 +118,10 @@ inline void touche(QWidget* w, int cle) {
 }
 
 // Runs `action` on the window named `nom` as soon as it is shown, from the event loop, so that a
-// caller blocked in the window's own loop can go on. Gives up after three seconds.
-inline void quand_visible(const char* nom, std::function<void(QWidget*)> action) {
-  auto* minuterie = new QTimer;
+// caller blocked in the window's own loop can go on. Gives up after three seconds. The watch
+// belongs to `contexte` (the test's window): it ends with it, so it never acts in a later test.
+inline void quand_visible(QObject* contexte, const char* nom, std::function<void(QWidget*)> action) {
+  auto* minuterie = new QTimer(contexte);
   auto debut = std::make_shared<QElapsedTimer>();
   debut->start();
   QObject::connect(minuterie, &QTimer::timeout, [minuterie, nom, action, debut] {

@@ -281,7 +281,7 @@ TEST_F(RegistreUi, BasculeMetLaLigneAJourSurPlaceSansPerdreTriSelectionNiDefilem
 TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   auto* f = ouvrir();
   std::string initiale;
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
     EXPECT_EQ(utf8(p->windowTitle()), "Saisie du poids");
     EXPECT_EQ(p->height(), p->sizeHint().height()) << "no empty band under the buttons";
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
@@ -297,7 +297,7 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   EXPECT_EQ(cellule(rangee_de(rien_), COL_POIDS), "72,5");
   EXPECT_TRUE(dialogues_.appels().empty());
 
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     champ->clear();
     test::taper(champ, "72.5");
@@ -306,7 +306,7 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
 
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     champ->setText("999");
     const bool active = test::attendre_active(p);  // Escape answers in the active window
@@ -317,7 +317,7 @@ TEST_F(RegistreUi, DoubleClickOnWeightAsksAndStoresTheTypedText) {
   test::double_clic_cellule(f->table(), rangee_de(rien_), COL_POIDS);
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5)) << "Escape cancels";
 
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
     initiale = utf8(test::enfant<QLineEdit>(p, "champ_valeur")->text());
     test::cliquer_bouton(p, "bouton_annuler");
   });
@@ -331,7 +331,7 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
   // Each refused entry is warned about and asked again, starting from what was typed.
   std::vector<std::string> initiales;
   std::function<void(std::vector<std::string>)> saisir = [&](std::vector<std::string> reste) {
-    test::quand_visible("demander_valeur", [&, reste](QWidget* p) {
+    test::quand_visible(f, "demander_valeur", [&, reste](QWidget* p) {
       auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
       initiales.push_back(utf8(champ->text()));
       if (reste.size() > 1) saisir({reste.begin() + 1, reste.end()});
@@ -349,8 +349,8 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
 
   // Cancelling after a refusal leaves the stored weight alone.
   dialogues_.effacer();
-  test::quand_visible("demander_valeur", [&](QWidget* p) {
-    test::quand_visible("demander_valeur", [](QWidget* q) { test::cliquer_bouton(q, "bouton_annuler"); });
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
+    test::quand_visible(f, "demander_valeur", [](QWidget* q) { test::cliquer_bouton(q, "bouton_annuler"); });
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     champ->setText("soixante");
     test::touche(champ, Qt::Key_Return);
@@ -363,7 +363,7 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
 // A weight above the limit its category label carries is stored all the same, then warned about.
 TEST_F(RegistreUi, PoidsAuDessusDeLaCategorieEnregistreEtSignale) {
   auto* f = ouvrir();
-  test::quand_visible("demander_valeur", [](QWidget* p) {
+  test::quand_visible(f, "demander_valeur", [](QWidget* p) {
     auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
     champ->setText("71,2");
     test::touche(champ, Qt::Key_Return);

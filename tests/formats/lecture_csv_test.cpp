@@ -31,6 +31,29 @@ TEST(DelimiteurCsv, ChoixEntrePointVirguleEtVirgule) {
   EXPECT_EQ(deviner_delimiteur("nom,prenom,club\nA,B,C\nD,E", false), ',');
 }
 
+// The last line of a sample cut in the middle of the file tells nothing, and only that line: the
+// same text read whole counts it. A sample cut inside its header still has the header to go by.
+TEST(DelimiteurCsv, DerniereLigneDUnEchantillonCoupe) {
+  struct Cas {
+    const char* echantillon;
+    bool complet;
+    char attendu;
+  };
+  const Cas cas[] = {
+      // Header and first line split alike by both; the last line keeps only the header's ",".
+      {"nom;prenom,x\nA;B,C\nD,E", false, ';'},
+      {"nom;prenom,x\nA;B,C\nD,E", true, ','},
+      {"nom;prenom,x\nA;B,C\nD,E\n", false, ','},  // ends on a line break: the line is whole
+      // Only a header, cut: it is all there is.
+      {"nom,prenom,cl", false, ','},
+      {"nom;prenom;cl", false, ';'},
+      {"nom;pre,nom;x", false, ';'},
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(deviner_delimiteur(c.echantillon, c.complet), c.attendu) << c.echantillon << " " << c.complet;
+  }
+}
+
 TEST(AnalyseCsv, GuillemetsSautsDeLigneEtLignesVides) {
   const Lignes attendu = {
       {"nom", "club"},

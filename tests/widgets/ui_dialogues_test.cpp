@@ -25,7 +25,8 @@ TEST(QuestionOuiNon, ReponseParDefautAuClavier) {
   };
   for (const auto& c : cas) {
     QString defaut;
-    QTimer::singleShot(0, [&] {
+    QObject contexte;  // the timer ends with this case, never firing in a later one
+    QTimer::singleShot(0, &contexte, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       if (box->defaultButton()) defaut = box->defaultButton()->text();

@@ -172,7 +172,8 @@ TEST_F(Popups, UnDialogueAccepteEstDetruitAussi) {
   // Escape goes through the popup's own handling too: closed once, destroyed.
   QPointer<QDialog> autre = new QDialog;
   int fins = 0;
-  QObject::connect(autre, &QDialog::finished, [&fins] { ++fins; });
+  QObject contexte;  // the count ends with this test even if the dialog outlives it
+  QObject::connect(autre, &QDialog::finished, &contexte, [&fins] { ++fins; });
   prepare_popup(autre);
   finalize_popup(autre);
   ASSERT_TRUE(test::attendre_active(autre));
