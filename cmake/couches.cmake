@@ -68,7 +68,7 @@ function(korvalis_bibliotheques_par_couche)
       add_dependencies(korvalis_${nom} korvalis_couches)
       list(APPEND cores korvalis_${nom})
     endif()
-    if(ui)
+    if(ui AND KORVALIS_QT)
       add_library(korvalis_${nom}_ui STATIC ${ui})
       # AUTOMOC finds the header beside each source (ui_x.cpp -> ui_x.h) by itself.
       set_target_properties(korvalis_${nom}_ui PROPERTIES AUTOMOC ON)

@@ -9,6 +9,7 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "platform/fichier_sur.h"
+#include "platform/programme_enfant.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 
@@ -184,8 +185,14 @@ void remplir_feuille_inscription(lxw_worksheet* feuille, const Formats& f, const
 bool construire_classeur(const fs::path& chemin, const std::vector<std::string>& categories, int nb_lignes,
                          const std::vector<std::string>& colonnes, std::string* erreur) {
   Controle controle;
-  const std::string nom = vers_utf8(chemin);
-  lxw_workbook* classeur = controle.non_nul(workbook_new(nom.c_str()), "classeur");
+  std::optional<SortieEtroite> sortie;
+  try {
+    sortie.emplace(chemin);
+  } catch (const std::exception& e) {
+    if (erreur) *erreur = e.what();
+    return false;
+  }
+  lxw_workbook* classeur = controle.non_nul(workbook_new(sortie->texte().c_str()), "classeur");
   if (!classeur) {
     if (erreur) *erreur = controle.raison();
     return false;
@@ -200,6 +207,11 @@ bool construire_classeur(const fs::path& chemin, const std::vector<std::string>&
   // Closing frees the workbook in every case; after an earlier failure whatever it wrote is the
   // temporary file, which the caller removes.
   controle.ok(workbook_close(classeur), "enregistrement");
+  std::error_code ec;
+  if (controle.reussi() && !sortie->terminer(ec)) {
+    if (erreur) *erreur = expliquer_erreur_systeme(ec);
+    return false;
+  }
   if (erreur) *erreur = controle.raison();
   return controle.reussi();
 }

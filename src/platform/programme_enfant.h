@@ -1,7 +1,7 @@
 #pragma once
 // What a helper program of ours needs from the system to talk to its parent: its arguments as UTF-8
 // (on Windows the narrow argv is in the ANSI code page and loses letters), a standard output that
-// passes bytes untouched, and a path that a library taking narrow (char*) paths can open.
+// passes bytes untouched, and paths that a library taking narrow (char*) paths can open or write.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +30,27 @@ class CheminEtroit {
  private:
   std::string texte_;
   std::filesystem::path copie_;  // empty when the source is opened directly
+};
+
+// A file that a library taking narrow paths writes (the workbook writer opens it with fopen). On
+// Windows a target that is not plain ASCII is written at an ASCII temporary path first and moved
+// to the target by terminer(); a file left unfinished is removed when this object ends. Elsewhere
+// the target is written directly. Throws std::runtime_error when no such path can be had.
+class SortieEtroite {
+ public:
+  explicit SortieEtroite(const std::filesystem::path& cible);
+  ~SortieEtroite();
+  SortieEtroite(const SortieEtroite&) = delete;
+  SortieEtroite& operator=(const SortieEtroite&) = delete;
+
+  const std::string& texte() const { return texte_; }
+  // Puts the written file at the target; false, with the reason in `ec`, when it cannot.
+  bool terminer(std::error_code& ec);
+
+ private:
+  std::string texte_;
+  std::filesystem::path cible_;
+  std::filesystem::path provisoire_;  // empty when the target is written directly
 };
 
 }  // namespace korvalis

@@ -55,7 +55,14 @@ fs::path dossier_temporaire_ascii() {
   for (const auto& d : candidats) {
     if (est_ascii(d)) return fs::path(d);
   }
-  throw std::runtime_error("aucun dossier temporaire à un chemin ASCII pour ouvrir le classeur");
+  throw std::runtime_error("aucun dossier temporaire à un chemin ASCII pour un fichier de classeur");
+}
+
+// A fresh file name in the ASCII temporary folder, for this process.
+fs::path chemin_temporaire_ascii(const wchar_t* prefixe) {
+  static std::atomic<unsigned> compteur{0};
+  return dossier_temporaire_ascii() / (std::wstring(prefixe) + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                                       std::to_wstring(compteur++) + L".tmp");
 }
 
 }  // namespace
@@ -65,11 +72,7 @@ CheminEtroit::CheminEtroit(const fs::path& source) {
     texte_ = source.string();
     return;
   }
-  static std::atomic<unsigned> compteur{0};
-  const fs::path dossier = dossier_temporaire_ascii();
-  const std::wstring nom = L"korvalis_xls_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                           std::to_wstring(compteur++) + L".tmp";
-  copie_ = dossier / nom;
+  copie_ = chemin_temporaire_ascii(L"korvalis_xls_");
   std::error_code ec;
   fs::copy_file(source, copie_, fs::copy_options::overwrite_existing, ec);
   if (ec) {
@@ -84,6 +87,33 @@ CheminEtroit::~CheminEtroit() {
   if (copie_.empty()) return;
   std::error_code ec;
   fs::remove(copie_, ec);
+}
+
+SortieEtroite::SortieEtroite(const fs::path& cible) : cible_(cible) {
+  if (est_ascii(cible.wstring())) {
+    texte_ = cible.string();
+    return;
+  }
+  provisoire_ = chemin_temporaire_ascii(L"korvalis_sortie_");
+  texte_ = provisoire_.string();
+}
+
+SortieEtroite::~SortieEtroite() {
+  if (provisoire_.empty()) return;
+  std::error_code ec;
+  fs::remove(provisoire_, ec);
+}
+
+bool SortieEtroite::terminer(std::error_code& ec) {
+  ec.clear();
+  if (provisoire_.empty()) return true;
+  // The temporary folder may be on another volume than the target: copied, then removed.
+  fs::copy_file(provisoire_, cible_, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  std::error_code ignore;
+  fs::remove(provisoire_, ignore);
+  provisoire_.clear();
+  return true;
 }
 
 }  // namespace korvalis

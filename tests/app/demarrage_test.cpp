@@ -124,12 +124,12 @@ TEST(PreparationConfiguration, GraineQuiNePeutEtreCopieeArreteLeDemarrage) {
 TEST(DossiersDuMenu, CreesEtListeExempleJamaisEcrasee) {
   DossierTemp tmp;
   const auto d = preparer_dossiers_menu();
-  EXPECT_TRUE(fs::is_directory(tmp.app_data() / "Compétitions"));
-  const fs::path exemple = tmp.app_data() / "Import des athlètes CSV-Excel" / "import_200_athletes_exemple_MMA.csv";
+  EXPECT_TRUE(fs::is_directory(tmp.app_data() / depuis_utf8("Compétitions")));
+  const fs::path exemple = tmp.app_data() / depuis_utf8("Import des athlètes CSV-Excel") / "import_200_athletes_exemple_MMA.csv";
   EXPECT_EQ(d.dossier_import, exemple.parent_path());
   ASSERT_TRUE(fs::exists(exemple));
   EXPECT_EQ(test::lire_fichier(exemple),
-            test::lire_fichier(test::ressources_de_test() / "Import des athlètes CSV-Excel" /
+            test::lire_fichier(test::ressources_de_test() / depuis_utf8("Import des athlètes CSV-Excel") /
                                "import_200_athletes_exemple_MMA.csv"));
   test::ecrire_fichier(exemple, "ma liste");
   preparer_dossiers_menu();
@@ -141,8 +141,8 @@ TEST(DossiersDuMenu, ExempleAbsentIgnore) {
   definir_repertoire_ressources(tmp / "rien");
   preparer_dossiers_menu();
   definir_repertoire_ressources(test::ressources_de_test());
-  EXPECT_TRUE(fs::is_directory(tmp.app_data() / "Import des athlètes CSV-Excel"));
-  EXPECT_TRUE(fs::is_empty(tmp.app_data() / "Import des athlètes CSV-Excel"));
+  EXPECT_TRUE(fs::is_directory(tmp.app_data() / depuis_utf8("Import des athlètes CSV-Excel")));
+  EXPECT_TRUE(fs::is_empty(tmp.app_data() / depuis_utf8("Import des athlètes CSV-Excel")));
 }
 
 TEST(GeometrieMenu, MoitieDeLaLargeurCentree) {

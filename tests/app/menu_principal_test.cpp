@@ -136,7 +136,7 @@ TEST(CreationCompetition, EchecNeLaisseQueCeQuiExistait) {
   const Cas cas[] = {
       {profond / "sans racine", false, false},
       {profond / "racine seule", true, false},
-      {profond / "dossier déjà là", true, true},
+      {profond / depuis_utf8("dossier déjà là"), true, true},
   };
   for (const auto& c : cas) {
     const fs::path dossier = c.racine / nom;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "base/utils_paths.h"
 #include "app/qt_demarrage.h"
 #include "app/ui_menu.h"
 #include "support/dossier_temp.h"
@@ -38,8 +39,8 @@ TEST(MenuPrincipal, DossiersEtGeometrieAuDemarrage) {
   plateforme.zone = {0, 0, 1920, 1040};
   MenuPrincipal menu;
   EXPECT_EQ(menu.windowTitle(), QStringLiteral("KORVALIS - Gestion de rencontres en sports de combat"));
-  EXPECT_TRUE(fs::is_directory(tmp.app_data() / "Compétitions"));
-  EXPECT_TRUE(fs::exists(tmp.app_data() / "Import des athlètes CSV-Excel" / "import_200_athletes_exemple_MMA.csv"));
+  EXPECT_TRUE(fs::is_directory(tmp.app_data() / depuis_utf8("Compétitions")));
+  EXPECT_TRUE(fs::exists(tmp.app_data() / depuis_utf8("Import des athlètes CSV-Excel") / "import_200_athletes_exemple_MMA.csv"));
   EXPECT_EQ(menu.minimumWidth(), 900);
   EXPECT_EQ(menu.minimumHeight(), 650);
   EXPECT_TRUE(menu.db_path().empty());

@@ -105,7 +105,7 @@ TEST(MenuCaptures, Sauvegardes) {
   test::FaussePlateforme plateforme;
   plateforme.zone = {0, 0, 1366, 720};
   get_config_db_path();
-  const auto base = tmp.app_data() / "Compétitions" / "Open de Lyon" / "Open de Lyon.db";
+  const auto base = tmp.app_data() / depuis_utf8("Compétitions") / "Open de Lyon" / "Open de Lyon.db";
   ASSERT_TRUE(initialiser_structure_competition(base, "Open de Lyon", "15/03/2026", "Lyon"));
   {
     SQLite::Database db(vers_utf8(base), SQLite::OPEN_READWRITE);

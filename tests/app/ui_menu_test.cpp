@@ -139,7 +139,7 @@ TEST_F(Menu, CreationSansListe) {
   EXPECT_EQ(dialogues.dernier()->titre, "Succès");
   EXPECT_EQ(dialogues.dernier()->texte, "La base de données 'Open: Paris' est prête.");
 
-  const fs::path base = tmp.app_data() / "Compétitions" / "Open- Paris" / "Open- Paris.db";
+  const fs::path base = tmp.app_data() / depuis_utf8("Compétitions") / "Open- Paris" / "Open- Paris.db";
   EXPECT_EQ(menu->db_path(), base);
   EXPECT_TRUE(fs::is_directory(base.parent_path() / "PDF"));
   EXPECT_EQ(lire_identite_competition(base)->date, "1/2/2026");
@@ -195,7 +195,7 @@ TEST_F(Menu, CreationAvecListes) {
     EXPECT_EQ(menu->nom_competition(), c.nom);
   }
   // A workbook's birth dates are carried over at creation too.
-  auto db = ouvrir_base(tmp.app_data() / "Compétitions/Gala XLSX/Gala XLSX.db");
+  auto db = ouvrir_base(tmp.app_data() / depuis_utf8("Compétitions/Gala XLSX/Gala XLSX.db"));
   EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "2003-02-01");
 }
 
@@ -239,8 +239,8 @@ TEST_F(Menu, RecreationDemandeAvantDeReprendreLaBase) {
 }
 
 TEST_F(Menu, CreationImpossibleNeDitPasSucces) {
-  fs::remove_all(tmp.app_data() / "Compétitions");
-  test::ecrire_fichier(tmp.app_data() / "Compétitions", "un fichier à la place du dossier");
+  fs::remove_all(tmp.app_data() / depuis_utf8("Compétitions"));
+  test::ecrire_fichier(tmp.app_data() / depuis_utf8("Compétitions"), "un fichier à la place du dossier");
   QPointer<QWidget> popup = remplir_creation("Gala", "01/03/2027", "Lyon", "MMA");
   cliquer(popup, "creer");
   QApplication::processEvents();
@@ -258,7 +258,7 @@ TEST_F(Menu, OuvertureAvecOuSansIdentite) {
   ASSERT_TRUE(initialiser_structure_competition(base, "Coupe régionale", "05/06/2027", "Brest"));
   dialogues.repondre(vers_utf8(base));
   menu->ouvrir_db();
-  EXPECT_EQ(dialogues.appels(Genre::Ouvrir).at(0).texte, vers_utf8(tmp.app_data() / "Compétitions"));
+  EXPECT_EQ(dialogues.appels(Genre::Ouvrir).at(0).texte, vers_utf8(tmp.app_data() / depuis_utf8("Compétitions")));
   EXPECT_EQ(menu->nom_competition(), "Coupe régionale");
   EXPECT_EQ(utf8(menu->label_date_lieu()->text()), "📅 05/06/2027 | 📍 Brest");
 
@@ -351,7 +351,7 @@ TEST_F(Menu, JournalChaudAnnuleALOuvertureEtALaCreation) {
     db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')");
     db.exec("INSERT INTO combattants (nom, prenom) VALUES ('DURAND', 'Léa')");
   }
-  const fs::path base = tmp.app_data() / "Compétitions/Gala/Gala.db";
+  const fs::path base = tmp.app_data() / depuis_utf8("Compétitions/Gala/Gala.db");
   for (const bool par_creation : {false, true}) {
     test::copier_en_pleine_ecriture(source, base, test::ECRITURE_INTERROMPUE);
     dialogues.effacer();

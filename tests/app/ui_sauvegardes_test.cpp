@@ -51,7 +51,7 @@ struct Sauvegardes : ::testing::Test {
     get_config_db_path();
     menu = std::make_unique<MenuPrincipal>();
     menu->show();
-    base = tmp.app_data() / "Compétitions" / "Gala" / "Gala.db";
+    base = tmp.app_data() / depuis_utf8("Compétitions") / "Gala" / "Gala.db";
     ASSERT_TRUE(initialiser_structure_competition(base, "Gala", "01/03/2027", "Lyon"));
     executer("INSERT INTO combattants (nom, prenom, categorie) VALUES ('Alpha', 'P', '-70kg'), ('Bravo', 'P', '-70kg')");
   }

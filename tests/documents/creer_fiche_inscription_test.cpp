@@ -227,6 +227,7 @@ TEST_F(Fiche, RecreerRemplaceEtUnEchecGardeLAncienFichier) {
   ASSERT_TRUE(premiere.reussie());
   test::ecrire_fichier(premiere.chemin_fichier, "le fichier rempli par un club");
 
+#if !defined(_WIN32)  // a full disk is made with a POSIX file-size limit
   {
     test::DisquePlein plein(2048);
     const auto ratee = createur.creer_fiche("Club", base);
@@ -236,6 +237,7 @@ TEST_F(Fiche, RecreerRemplaceEtUnEchecGardeLAncienFichier) {
                                           "fichier ouvert dans un autre programme)."))
         << ratee.message;
   }
+#endif
   EXPECT_EQ(test::lire_fichier(premiere.chemin_fichier), "le fichier rempli par un club");
   EXPECT_EQ(std::distance(fs::directory_iterator(dossier_fiches()), fs::directory_iterator()), 1)
       << "no temporary file left";

@@ -436,7 +436,7 @@ TEST(NomsDeFichiersPdf, TousDansLeDossierPdf) {
   EXPECT_TRUE(fs::is_directory(pdf));
   // Without a database, the competition's folder in the data folder.
   EXPECT_EQ(chemin_pdf_recueil("Gala d'été"),
-            tmp.app_data() / "Compétitions" / depuis_utf8(nettoyer_nom_fichier("Gala d'été")) / "PDF" /
+            tmp.app_data() / depuis_utf8("Compétitions") / depuis_utf8(nettoyer_nom_fichier("Gala d'été")) / "PDF" /
                 "Recueil_Complet.pdf");
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/utils_paths.h"
 #include "formats/lecteur_xls.h"
 #include "formats/lecture_tableur.h"
 #include "support/classeurs_test.h"
@@ -73,7 +74,7 @@ TEST(LectureXlsIsolee, ClasseurEndommageDonneLeMessageEtLeProgrammeVit) {
 
 TEST(LectureXlsIsolee, ClasseurValideDansUnDossierAccentue) {
   DossierTemp tmp;
-  const fs::path xls = tmp / "Import des athlètes CSV-Excel" / "liste été.xls";
+  const fs::path xls = tmp / "Import des athlètes CSV-Excel" / depuis_utf8("liste été.xls");
   fs::create_directories(xls.parent_path());
   fs::copy_file(test::fixtures("formats") / "inscription.xls", xls);
   const Feuille lue = lire_feuille(xls, "Inscription");

@@ -11,16 +11,23 @@ namespace {
 namespace fs = std::filesystem;
 using test::DossierTemp;
 
+// Where the system keeps the user's home folder.
+#if defined(_WIN32)
+constexpr const char* VARIABLE_PERSONNELLE = "USERPROFILE";
+#else
+constexpr const char* VARIABLE_PERSONNELLE = "HOME";
+#endif
+
 TEST(DossierDonnees, LocalAppDataVideOuAbsentRenvoieAuDossierPersonnel) {
   DossierTemp tmp;
-  const auto ancien_home = variable_environnement("HOME");
-  test::definir_env("HOME", vers_utf8(tmp / "maison"));
+  const auto ancien_home = variable_environnement(VARIABLE_PERSONNELLE);
+  test::definir_env(VARIABLE_PERSONNELLE, vers_utf8(tmp / "maison"));
   for (const std::optional<std::string>& valeur : {std::optional<std::string>(""), std::optional<std::string>()}) {
     test::definir_env("LOCALAPPDATA", valeur);
     EXPECT_EQ(get_app_data_dir(), tmp / "maison" / "KORVALIS");
     EXPECT_TRUE(fs::is_directory(tmp / "maison" / "KORVALIS"));
   }
-  test::definir_env("HOME", ancien_home);
+  test::definir_env(VARIABLE_PERSONNELLE, ancien_home);
 }
 
 TEST(DossierDonnees, RecreeAChaqueAppel) {

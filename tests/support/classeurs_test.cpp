@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/utils_paths.h"
+#include "platform/programme_enfant.h"
 #include "support/dossier_temp.h"
 
 namespace korvalis::test {
@@ -28,7 +30,8 @@ FeuilleTest feuille_textes(const std::string& nom, const std::vector<std::vector
 void ecrire_xlsx(const fs::path& chemin, const std::vector<FeuilleTest>& feuilles, bool memoire_constante) {
   lxw_workbook_options options{};
   options.constant_memory = memoire_constante ? LXW_TRUE : LXW_FALSE;
-  lxw_workbook* classeur = workbook_new_opt(chemin.string().c_str(), &options);
+  SortieEtroite sortie(chemin);
+  lxw_workbook* classeur = workbook_new_opt(sortie.texte().c_str(), &options);
   if (!classeur) throw std::runtime_error("workbook_new_opt");
   for (const auto& f : feuilles) {
     lxw_worksheet* ws = workbook_add_worksheet(classeur, f.nom.c_str());
@@ -57,6 +60,8 @@ void ecrire_xlsx(const fs::path& chemin, const std::vector<FeuilleTest>& feuille
     }
   }
   if (workbook_close(classeur) != LXW_NO_ERROR) throw std::runtime_error("workbook_close");
+  std::error_code ec;
+  if (!sortie.terminer(ec)) throw std::runtime_error("workbook moved: " + ec.message());
 }
 
 namespace {
@@ -156,7 +161,7 @@ void ecrire_zip(const fs::path& chemin, const PartiesZip& parties) { ecrire_fich
 
 PartiesZip lire_zip(const fs::path& chemin) {
   int code = 0;
-  zip_t* archive = zip_open(chemin.c_str(), ZIP_RDONLY, &code);
+  zip_t* archive = zip_open(vers_utf8(chemin).c_str(), ZIP_RDONLY, &code);
   if (!archive) throw std::runtime_error("zip_open " + chemin.string() + " : " + std::to_string(code));
   PartiesZip parties;
   for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {

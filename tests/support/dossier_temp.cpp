@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 void definir_env(const char* nom, const std::optional<std::string>& valeur) {
 #if defined(_WIN32)
-  _putenv_s(nom, valeur ? valeur->c_str() : "");
+  // The wide environment is the one the program reads: the narrow one would take the UTF-8 bytes as
+  // ANSI text ("Hélène" read back as "HÃ©lÃ¨ne").
+  const std::wstring large_nom = depuis_utf8(nom).wstring();
+  _wputenv_s(large_nom.c_str(), valeur ? depuis_utf8(*valeur).wstring().c_str() : L"");
 #else
   if (valeur) setenv(nom, valeur->c_str(), 1); else unsetenv(nom);
 #endif
