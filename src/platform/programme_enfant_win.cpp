@@ -74,7 +74,7 @@ CheminEtroit::CheminEtroit(const fs::path& source) {
   }
   copie_ = chemin_temporaire_ascii(L"korvalis_xls_");
   std::error_code ec;
-  fs::copy_file(source, copie_, fs::copy_options::overwrite_existing, ec);
+  if (!CopyFileW(source.c_str(), copie_.c_str(), FALSE)) ec.assign(static_cast<int>(GetLastError()), std::system_category());
   if (ec) {
     fs::remove(copie_, ec);
     copie_.clear();
@@ -107,11 +107,12 @@ SortieEtroite::~SortieEtroite() {
 bool SortieEtroite::terminer(std::error_code& ec) {
   ec.clear();
   if (provisoire_.empty()) return true;
-  // The temporary folder may be on another volume than the target: copied, then removed.
-  fs::copy_file(provisoire_, cible_, fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
-  std::error_code ignore;
-  fs::remove(provisoire_, ignore);
+  // The temporary folder may be on another volume than the target: the system copies then.
+  if (!MoveFileExW(provisoire_.c_str(), cible_.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    ec.assign(static_cast<int>(GetLastError()), std::system_category());
+    return false;
+  }
   provisoire_.clear();
   return true;
 }

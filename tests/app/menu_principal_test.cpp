@@ -122,6 +122,9 @@ TEST(CreationCompetition, DossierImpossibleAucuneBase) {
 }
 
 TEST(CreationCompetition, EchecNeLaisseQueCeQuiExistait) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "SQLite for Windows opens paths longer than 512 bytes";
+#endif
   test::DossierTemp tmp;
   // SQLite refuses paths longer than 512 bytes: under this folder the competition folders can be
   // made, its database cannot.

@@ -101,7 +101,7 @@ TEST_F(InstantanesDispatch, SauvegardeImpossibleLaValidationAboutitQuandMeme) {
 }
 
 TEST_F(InstantanesDispatch, DossierEnLectureSeuleLaValidationAboutitQuandMeme) {
-  if (test::est_root()) GTEST_SKIP() << "root écrit dans un dossier en lecture seule";
+  if (test::lecture_seule_sans_effet()) GTEST_SKIP() << "un dossier en lecture seule accepte ici les écritures";
   const fs::path dossier = dossier_instantanes(c_.db());
   fs::create_directories(dossier);
   fs::permissions(dossier, fs::perms::owner_read | fs::perms::owner_exec);

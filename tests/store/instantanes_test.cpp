@@ -309,7 +309,7 @@ TEST_F(CompetitionInstantanes, DossierImpossibleUneLigneEtRienDautre) {
 }
 
 TEST_F(CompetitionInstantanes, DossierEnLectureSeuleUneLigneEtRienDautre) {
-  if (test::est_root()) GTEST_SKIP() << "root écrit dans un dossier en lecture seule";
+  if (test::lecture_seule_sans_effet()) GTEST_SKIP() << "un dossier en lecture seule accepte ici les écritures";
   fs::create_directories(dossier());
   fs::permissions(dossier(), fs::perms::owner_read | fs::perms::owner_exec);
   testing::internal::CaptureStderr();

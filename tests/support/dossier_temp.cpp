@@ -80,9 +80,9 @@ fs::path lecteur_xls_de_test() { return fs::path(KORVALIS_TEST_LECTEUR_XLS); }
 
 fs::path faux_lecteur_xls() { return fs::path(KORVALIS_TEST_FAUX_LECTEUR_XLS); }
 
-bool est_root() {
+bool lecture_seule_sans_effet() {
 #if defined(_WIN32)
-  return false;
+  return true;
 #else
   return geteuid() == 0;
 #endif

@@ -42,7 +42,9 @@ std::filesystem::path faux_lecteur_xls();
 // Sets or clears an environment variable for the rest of the test process.
 void definir_env(const char* nom, const std::optional<std::string>& valeur);
 
-// True when this process runs as root: permission tests are meaningless then.
-bool est_root();
+// True when a folder without write permission still takes new files: for root, and on Windows,
+// where the read-only attribute of a folder does not stop writes into it. Permission tests are
+// meaningless then.
+bool lecture_seule_sans_effet();
 
 }  // namespace korvalis::test

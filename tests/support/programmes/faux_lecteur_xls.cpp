@@ -15,6 +15,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <thread>
 #include <vector>
 
@@ -35,6 +39,9 @@ std::string reponse(const std::vector<std::string>& cellules) {
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);  // as the real reader: "\n" must not become "\r\n"
+#endif
   std::ifstream f(argv[1]);
   std::string mot;
   f >> mot;
