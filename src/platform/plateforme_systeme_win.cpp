@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/utils_paths.h"
+#include "platform/erreur_shell.h"
 #include "platform/processus.h"
 
 #include <windows.h>
@@ -24,24 +25,16 @@ ZoneTravail PlateformeSysteme::zone_travail(int largeur_ecran, int hauteur_ecran
 }
 
 void PlateformeSysteme::activer_dpi() {
-  // Looked up at run time: the shell-scaling library is missing on old systems.
-  if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
-    using SetAwareness = HRESULT(WINAPI*)(int);
-    auto fn = reinterpret_cast<SetAwareness>(GetProcAddress(shcore, "SetProcessDpiAwareness"));
-    if (fn && SUCCEEDED(fn(2))) return;
-  }
-  if (HMODULE user32 = LoadLibraryW(L"user32.dll")) {
-    using SetAware = BOOL(WINAPI*)();
-    auto fn = reinterpret_cast<SetAware>(GetProcAddress(user32, "SetProcessDPIAware"));
-    if (fn) fn();
-  }
+  // The program's manifest (app/korvalis.manifest) declares per-monitor awareness, which the system
+  // applies before any code runs; Qt then finds the awareness it wants. Setting it again here would
+  // only fail ("Access is denied") and make Qt warn.
 }
 
 bool PlateformeSysteme::ouvrir_avec_systeme(const std::filesystem::path& chemin, std::string* erreur) {
   const auto r = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", chemin.wstring().c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (r > 32) return true;
-  if (erreur) *erreur = std::system_category().message(static_cast<int>(GetLastError()));
+  if (erreur) *erreur = message_shell_execute(r);
   return false;
 }
 
@@ -53,7 +46,7 @@ IssueImpression PlateformeSysteme::imprimer_fichier(const std::filesystem::path&
   const auto r = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"print", chemin.wstring().c_str(), nullptr, nullptr, SW_HIDE));
   if (r > 32) return IssueImpression::Lancee;
-  if (erreur) *erreur = std::system_category().message(static_cast<int>(GetLastError()));
+  if (erreur) *erreur = message_shell_execute(r);
   return IssueImpression::Echec;
 }
 
