@@ -9,10 +9,10 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWebSocket>
 
 #include "competition_direct.h"
 #include "support/ui_boucle.h"
+#include "support/ui_client_websocket.h"
 
 namespace korvalis {
 namespace {
@@ -175,10 +175,10 @@ TEST_F(ServeurDirectTest, DebitLimiteParClient) {
 
 TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
   demarrer();
-  QWebSocket ws;
+  test::ClientWebSocket ws;
   QStringList messages;
-  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
-  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ws.sur_message = [&](const QString& m) { messages << m; };
+  ws.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
   ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
   EXPECT_EQ(serveur->clients_websocket(), 1);
   EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":0)"));
@@ -189,13 +189,11 @@ TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
   EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":1)"));
 
   // A socket on another path is refused; the pages' one stays.
-  QWebSocket autre;
-  bool fermee = false;
-  QObject::connect(&autre, &QWebSocket::disconnected, [&] { fermee = true; });
-  autre.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/autre"));
-  EXPECT_TRUE(attendre_que([&] { return fermee; }));
+  test::ClientWebSocket autre;
+  autre.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/autre"));
+  EXPECT_TRUE(attendre_que([&] { return autre.fermee(); }));
   EXPECT_EQ(serveur->clients_websocket(), 1);
-  ws.close();
+  ws.fermer();
   EXPECT_TRUE(attendre_que([&] { return serveur->clients_websocket() == 0; }));
 }
 
@@ -203,21 +201,21 @@ TEST_F(ServeurDirectTest, UneWebSocketSurvitALaDureeDesConnexionsHttp) {
   OptionsServeurDirect o;
   o.duree_connexion_http_ms = 200;
   demarrer(o);
-  QWebSocket ws;
-  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
-  ASSERT_TRUE(attendre_que([&] { return ws.state() == QAbstractSocket::ConnectedState; }));
+  test::ClientWebSocket ws;
+  ws.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return ws.ouverte(); }));
   test::attendre(600);
-  EXPECT_EQ(ws.state(), QAbstractSocket::ConnectedState);
+  EXPECT_TRUE(ws.ouverte());
   EXPECT_EQ(serveur->clients_websocket(), 1);
 }
 
 TEST_F(ServeurDirectTest, ChangementVisibleSeulementSurLeTableauAnnonceAussi) {
   c.gagner(1, 1, true, "Soumission");
   demarrer();
-  QWebSocket ws;
+  test::ClientWebSocket ws;
   QStringList messages;
-  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
-  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ws.sur_message = [&](const QString& m) { messages << m; };
+  ws.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
   ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
   // Only the bracket page shows the method of a decided fight: the pages are told all the same.
   c.executer("UPDATE combats SET methode = 'Abandon' WHERE rowid = " + std::to_string(c.combat(1, 1).id));
