@@ -86,6 +86,17 @@ const char* texte_erreur(int statut) {
   }
 }
 
+// The path and query of a request target, read apart from any host: the target is only ever a path
+// here, so that "//x" cannot pass for an authority. Percent-escapes are decoded by path() and by
+// the query's items.
+QUrl url_de(const QByteArray& cible) {
+  const qsizetype q = cible.indexOf('?');
+  QUrl url;
+  url.setPath(QString::fromLatin1(q < 0 ? cible : cible.first(q)), QUrl::TolerantMode);
+  if (q >= 0) url.setQuery(QString::fromLatin1(cible.sliced(q + 1)), QUrl::TolerantMode);
+  return url;
+}
+
 QByteArray message_version(qint64 version) { return "{\"version\":" + QByteArray::number(version) + "}"; }
 
 // Every file the pages need, with its type: nothing else is ever served from the folder.
@@ -341,7 +352,7 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
     }
     const RequeteHttp& r = l.requete;
     if (demande_websocket(r)) {
-      const QUrl url = QUrl::fromEncoded("http://korvalis" + r.cible);
+      const QUrl url = url_de(r.cible);
       const PoigneeDeMain p = verifier_poignee_de_main(r);
       if (url.path() != "/ws") {
         ecrire(c, texte(404), true);
@@ -422,6 +433,8 @@ void ServeurDirect::fermer_websocket(ConnexionDirect* c, quint16 code) {
   c->socket->write(trame_fermeture(code));
   c->derniere = true;
   c->socket->disconnectFromHost();
+  // A client that never reads the close would hold the connection open as long as it pleased.
+  c->limite.start(options_.duree_connexion_http_ms);
 }
 
 bool ServeurDirect::accepter_requete(const QHostAddress& client) {
@@ -446,7 +459,7 @@ ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const
   // A body was already refused by the reader (413).
   if (requete.methode != "GET") return texte(405);
   if (!accepter_requete(client)) return texte(429);
-  const QUrl url = QUrl::fromEncoded("http://korvalis" + requete.cible);
+  const QUrl url = url_de(requete.cible);
   if (!url.isValid()) return texte(400);
   const QString chemin = url.path();
   if (chemin.startsWith("/api/")) return repondre_api(chemin.mid(5), url);

@@ -37,6 +37,10 @@ bool ClientWebSocket::ouverte() const {
 void ClientWebSocket::envoyer(const QString& texte) { envoyer_trame(0x1, texte.toUtf8()); }
 
 void ClientWebSocket::envoyer_trame(quint8 code, const QByteArray& charge, bool masquee, bool finale) {
+  socket_.write(trame(code, charge, masquee, finale));
+}
+
+QByteArray ClientWebSocket::trame(quint8 code, const QByteArray& charge, bool masquee, bool finale) {
   QByteArray t;
   t.append(static_cast<char>((finale ? 0x80 : 0) | code));
   const char bit_masque = masquee ? static_cast<char>(0x80) : 0;
@@ -57,7 +61,7 @@ void ClientWebSocket::envoyer_trame(quint8 code, const QByteArray& charge, bool 
     t.append(masque, 4);
     for (qsizetype k = 0; k < corps.size(); ++k) corps[k] = static_cast<char>(corps[k] ^ masque[k % 4]);
   }
-  socket_.write(t + corps);
+  return t + corps;
 }
 
 void ClientWebSocket::fermer() {

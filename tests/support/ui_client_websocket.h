@@ -34,6 +34,8 @@ class ClientWebSocket {
   // Any frame, masked or not: what a faulty client would send.
   void envoyer_trame(quint8 code, const QByteArray& charge, bool masquee = true, bool finale = true);
   void envoyer_brut(const QByteArray& octets) { socket_.write(octets); }
+  // The bytes of one frame as a client writes it (masked unless told otherwise).
+  static QByteArray trame(quint8 code, const QByteArray& charge, bool masquee = true, bool finale = true);
   // Sends a close; the server answers it and ends the connection.
   void fermer();
 
