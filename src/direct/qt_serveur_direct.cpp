@@ -1,107 +1,103 @@
 #include "direct/qt_serveur_direct.h"
 
-#include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
-#include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <functional>
-#include <iostream>
 
 #include "base/utils_paths.h"
+#include "direct/qt_requete_http.h"
+#include "direct/qt_websocket.h"
 #include "platform/dossiers_application.h"
 
 namespace korvalis {
 
 namespace fs = std::filesystem;
 
-// Qt HttpServer with one handler for every request: the server answers each one itself, so that a
-// path, a method or a rate it does not serve is refused in one place.
-class HttpDirect : public QAbstractHttpServer {
+// One client's connection: HTTP requests one after the other, then, once upgraded, a WebSocket.
+// The server owns it through the listening socket (its parent) and the list of connections.
+class ConnexionDirect : public QObject {
  public:
-  using Gestionnaire = std::function<void(const QHttpServerRequest&, QHttpServerResponder&)>;
-  explicit HttpDirect(Gestionnaire g) : gestionnaire_(std::move(g)) {}
-
- protected:
-  bool handleRequest(const QHttpServerRequest& requete, QTcpSocket* socket) override {
-    // An upgrade taken without an answer is handed to the WebSocket side, which checks its path.
-    if (requete.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
-    auto responder = makeResponder(requete, socket);
-    gestionnaire_(requete, responder);
-    return true;
-  }
-  void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
-
- private:
-  Gestionnaire gestionnaire_;
-};
-
-// A listening socket that caps the connections (in all and per client address), caps what a
-// connection may buffer of an unfinished request, and closes an HTTP connection after a while, so
-// that a slow or oversized request cannot hold memory or a place for ever. A connection upgraded
-// to a WebSocket is left alone: the HTTP server cut it from every watcher when it handed it over.
-class EcouteLimitee : public QTcpServer {
- public:
-  EcouteLimitee(const OptionsServeurDirect& o, QObject* parent) : QTcpServer(parent), options_(o) {}
-
- protected:
-  void incomingConnection(qintptr descripteur) override {
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descripteur)) {
-      delete socket;
-      return;
-    }
-    oublier_fermees();
-    const QHostAddress client = socket->peerAddress();
-    const auto meme_adresse = std::count_if(ouvertes_.begin(), ouvertes_.end(), [&](const auto& o) {
-      return o.adresse.isEqual(client, QHostAddress::TolerantConversion);
-    });
-    if (static_cast<int>(ouvertes_.size()) >= options_.max_connexions ||
-        meme_adresse >= options_.max_connexions_par_adresse) {
-      socket->abort();
-      socket->deleteLater();
-      return;
-    }
-    socket->setReadBufferSize(ServeurDirect::MAX_OCTETS_REQUETE);
-    // Connected before the HTTP server's own handler, and cut with it on a WebSocket upgrade.
-    const auto veille = connect(socket, &QTcpSocket::readyRead, socket, [] {});
-    auto* limite = new QTimer(socket);
-    limite->setSingleShot(true);
-    connect(limite, &QTimer::timeout, socket, [socket, veille] {
-      if (veille) socket->abort();
-    });
-    limite->start(options_.duree_connexion_http_ms);
-    ouvertes_.push_back({socket, client});
-    addPendingConnection(socket);
+  ConnexionDirect(QTcpSocket* s, QObject* parent)
+      : QObject(parent), socket(s), adresse(s->peerAddress()), lecteur(limites()) {
+    s->setParent(this);
+    limite.setSingleShot(true);
   }
 
- private:
-  struct Ouverte {
-    QPointer<QTcpSocket> socket;
-    QHostAddress adresse;
-  };
-  void oublier_fermees() {
-    std::erase_if(ouvertes_, [](const Ouverte& o) {
-      return !o.socket || o.socket->state() == QAbstractSocket::UnconnectedState;
-    });
+  static LimitesHttp limites() {
+    LimitesHttp l;
+    l.total = ServeurDirect::MAX_OCTETS_REQUETE;
+    return l;
   }
 
-  OptionsServeurDirect options_;
-  std::vector<Ouverte> ouvertes_;
+  QTcpSocket* socket;
+  QHostAddress adresse;
+  LecteurRequeteHttp lecteur;
+  QByteArray trames;  // what a WebSocket client sent that is not yet a whole frame
+  QTimer limite;      // an HTTP connection, however busy, is closed after duree_connexion_http_ms
+  bool websocket = false;
+  bool derniere = false;  // the last answer is written and the connection is closing: nothing more is read
 };
 
 namespace {
 
 constexpr const char* TYPE_JSON = "application/json; charset=utf-8";
+
+// What a client that does not read may leave in the server's memory: past this, its next request
+// waits until the answers before it are sent (and a WebSocket that far behind is dropped).
+constexpr qint64 MAX_OCTETS_EN_ATTENTE = 256 * 1024;
+
+QByteArray raison(int statut) {
+  switch (statut) {
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 426: return "Upgrade Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Error";
+  }
+}
+
+const char* texte_erreur(int statut) {
+  switch (statut) {
+    case 404: return "Page introuvable";
+    case 405: return "Méthode non autorisée";
+    case 413: return "Requête trop volumineuse";
+    case 414: return "Adresse trop longue";
+    case 426: return "Version de WebSocket non prise en charge";
+    case 429: return "Trop de requêtes";
+    case 431: return "En-têtes trop volumineux";
+    case 503: return "Trop de connexions";
+    case 505: return "Version HTTP non prise en charge";
+    default: return "Requête invalide";
+  }
+}
+
+// The path and query of a request target, read apart from any host: the target is only ever a path
+// here, so that "//x" cannot pass for an authority. Percent-escapes are decoded by path() and by
+// the query's items.
+QUrl url_de(const QByteArray& cible) {
+  const qsizetype q = cible.indexOf('?');
+  QUrl url;
+  url.setPath(QString::fromLatin1(q < 0 ? cible : cible.first(q)), QUrl::TolerantMode);
+  if (q >= 0) url.setQuery(QString::fromLatin1(cible.sliced(q + 1)), QUrl::TolerantMode);
+  return url;
+}
+
+QByteArray message_version(qint64 version) { return "{\"version\":" + QByteArray::number(version) + "}"; }
 
 // Every file the pages need, with its type: nothing else is ever served from the folder.
 const std::vector<std::pair<QString, QByteArray>>& fichiers_web() {
@@ -161,30 +157,14 @@ bool ServeurDirect::charger_pages(QString* erreur) {
 bool ServeurDirect::demarrer(QString* erreur) {
   arreter();
   if (!charger_pages(erreur)) return false;
-  http_ = std::make_unique<HttpDirect>([this](const QHttpServerRequest& requete, QHttpServerResponder& r) {
-    const Reponse rep = repondre(requete);
-    r.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(rep.statut));
-    r.writeHeader("Content-Type", rep.type);
-    r.writeHeader("Content-Length", QByteArray::number(rep.corps.size()));
-    r.writeHeader("Cache-Control", rep.api ? "no-store" : "no-cache");
-    r.writeHeader("X-Content-Type-Options", "nosniff");
-    r.writeHeader("Referrer-Policy", "no-referrer");
-    r.writeHeader("Content-Security-Policy",
-                  "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-                  "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
-    if (rep.statut == 405) r.writeHeader("Allow", "GET");
-    r.writeBody(rep.corps);
-  });
-  connect(http_.get(), &QAbstractHttpServer::newWebSocketConnection, this, &ServeurDirect::nouvelle_websocket);
-  auto* ecoute = new EcouteLimitee(options_, http_.get());
-  if (!ecoute->listen(options_.adresse, options_.port)) {
-    if (erreur) *erreur = "Écoute impossible sur " + options_.adresse.toString() + " : " + ecoute->errorString();
-    http_.reset();
+  ecoute_ = std::make_unique<QTcpServer>();
+  connect(ecoute_.get(), &QTcpServer::newConnection, this, &ServeurDirect::nouvelles_connexions);
+  if (!ecoute_->listen(options_.adresse, options_.port)) {
+    if (erreur) *erreur = "Écoute impossible sur " + options_.adresse.toString() + " : " + ecoute_->errorString();
+    ecoute_.reset();
     return false;
   }
-  http_->bind(ecoute);
-  ecoute_ = ecoute;
-  port_ = ecoute->serverPort();
+  port_ = ecoute_->serverPort();
   veille_base_ = std::make_unique<VeilleBase>(db_path_);
   suivi_ = {};
   veille_base_->a_change();  // the reading below is of the file as it is now
@@ -197,17 +177,17 @@ bool ServeurDirect::demarrer(QString* erreur) {
 void ServeurDirect::arreter() {
   veille_.stop();
   rafraichissement_.stop();
-  for (auto& ws : websockets_) {
-    ws->disconnect(this);
-    ws->abort();
+  for (ConnexionDirect* c : connexions_) {
+    QObject::disconnect(c->socket, nullptr, c, nullptr);
+    c->socket->abort();
   }
-  websockets_.clear();
-  http_.reset();
+  connexions_.clear();
+  ecoute_.reset();  // and with it every connection, its children
   port_ = 0;
   veille_base_.reset();
 }
 
-bool ServeurDirect::actif() const { return http_ && ecoute_ && ecoute_->isListening(); }
+bool ServeurDirect::actif() const { return ecoute_ && ecoute_->isListening(); }
 
 QString ServeurDirect::adresse_texte() const {
   if (!actif()) return {};
@@ -217,7 +197,11 @@ QString ServeurDirect::adresse_texte() const {
   return "http://" + hote + ":" + QString::number(port_) + "/";
 }
 
-int ServeurDirect::clients_websocket() const { return static_cast<int>(websockets_.size()); }
+int ServeurDirect::clients_websocket() const {
+  return static_cast<int>(std::count_if(connexions_.begin(), connexions_.end(), [](const ConnexionDirect* c) {
+    return c->websocket && !c->derniere;
+  }));
+}
 
 void ServeurDirect::verifier_maintenant() { verifier(false); }
 
@@ -280,31 +264,177 @@ void ServeurDirect::publier(Lecture lecture) {
 }
 
 void ServeurDirect::diffuser() {
-  const QString message = QStringLiteral("{\"version\":%1}").arg(version_);
-  for (auto& ws : websockets_) ws->sendTextMessage(message);
-}
-
-void ServeurDirect::nouvelle_websocket() {
-  while (http_ && http_->hasPendingWebSocketConnections()) {
-    std::unique_ptr<QWebSocket> ws = http_->nextPendingWebSocketConnection();
-    if (!ws) continue;
-    if (ws->requestUrl().path() != "/ws" || clients_websocket() >= options_.max_connexions) {
-      ws->abort();
+  const QByteArray trame = trame_serveur(websocket::TEXTE, message_version(version_));
+  const std::vector<ConnexionDirect*> connexions = connexions_;  // an abort below takes one out of the list
+  for (ConnexionDirect* c : connexions) {
+    if (!c->websocket || c->derniere) continue;
+    if (c->socket->bytesToWrite() > MAX_OCTETS_EN_ATTENTE) {
+      c->socket->abort();
+      oublier(c);
       continue;
     }
-    // The pages never send anything but a close: a larger frame is an abuse.
-    ws->setMaxAllowedIncomingFrameSize(1024);
-    ws->setMaxAllowedIncomingMessageSize(1024);
-    QWebSocket* brut = ws.get();
-    connect(brut, &QWebSocket::disconnected, this, [this, brut] {
-      const auto it = std::find_if(websockets_.begin(), websockets_.end(), [&](const auto& w) { return w.get() == brut; });
-      if (it == websockets_.end()) return;
-      it->release()->deleteLater();
-      websockets_.erase(it);
-    });
-    brut->sendTextMessage(QStringLiteral("{\"version\":%1}").arg(version_));
-    websockets_.push_back(std::move(ws));
+    c->socket->write(trame);
   }
+}
+
+// Connections are taken as they come, within the caps in all and per client address: one over a
+// cap is closed at once, before it is read.
+void ServeurDirect::nouvelles_connexions() {
+  while (ecoute_ && ecoute_->hasPendingConnections()) {
+    QTcpSocket* socket = ecoute_->nextPendingConnection();
+    if (!socket) break;
+    const QHostAddress client = socket->peerAddress();
+    const auto meme_adresse = std::count_if(connexions_.begin(), connexions_.end(), [&](const ConnexionDirect* c) {
+      return c->adresse.isEqual(client, QHostAddress::TolerantConversion);
+    });
+    if (static_cast<int>(connexions_.size()) >= options_.max_connexions ||
+        meme_adresse >= options_.max_connexions_par_adresse) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    // Qt stops reading from the system past this: a client that sends faster than the server reads
+    // is held back by TCP, not by the server's memory.
+    socket->setReadBufferSize(MAX_OCTETS_REQUETE);
+    auto* c = new ConnexionDirect(socket, ecoute_.get());
+    connexions_.push_back(c);
+    connect(socket, &QTcpSocket::readyRead, c, [this, c] { lire(c); });
+    // A connection that waited for its answers to be sent goes on reading.
+    connect(socket, &QTcpSocket::bytesWritten, c, [this, c] { lire(c); });
+    connect(socket, &QTcpSocket::disconnected, c, [this, c] { oublier(c); });
+    connect(&c->limite, &QTimer::timeout, c, [this, c] {
+      c->socket->abort();
+      oublier(c);
+    });
+    c->limite.start(options_.duree_connexion_http_ms);
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+      oublier(c);
+    } else if (socket->bytesAvailable() > 0) {
+      lire(c);
+    }
+  }
+}
+
+void ServeurDirect::oublier(ConnexionDirect* c) {
+  const auto it = std::find(connexions_.begin(), connexions_.end(), c);
+  if (it == connexions_.end()) return;
+  connexions_.erase(it);
+  QObject::disconnect(c->socket, nullptr, c, nullptr);
+  c->limite.stop();
+  c->deleteLater();  // it may be in the middle of one of its socket's signals
+}
+
+void ServeurDirect::lire(ConnexionDirect* c) {
+  if (c->derniere) {
+    c->socket->readAll();  // its answer is on the way out; what the client still sends is dropped
+    return;
+  }
+  if (c->websocket) {
+    lire_websocket(c);
+  } else {
+    lire_http(c);
+  }
+}
+
+void ServeurDirect::lire_http(ConnexionDirect* c) {
+  while (!c->derniere && !c->websocket) {
+    if (c->socket->bytesToWrite() > MAX_OCTETS_EN_ATTENTE) return;
+    // One byte over the cap, so that the reader sees an unfinished request that is too long.
+    const qint64 place = MAX_OCTETS_REQUETE + 1 - c->lecteur.en_attente();
+    if (place > 0 && c->socket->bytesAvailable() > 0) c->lecteur.ajouter(c->socket->read(place));
+    LecteurRequeteHttp::Lecture l = c->lecteur.lire();
+    if (l.etat == LecteurRequeteHttp::Etat::Incomplete) return;
+    if (l.etat == LecteurRequeteHttp::Etat::Erreur) {
+      // A method the server does not serve is said first, as for a request without a body.
+      const bool autre_methode = !l.requete.methode.isEmpty() && l.requete.methode != "GET";
+      ecrire(c, texte(l.statut == 413 && autre_methode ? 405 : l.statut), true);
+      return;
+    }
+    const RequeteHttp& r = l.requete;
+    if (demande_websocket(r)) {
+      const QUrl url = url_de(r.cible);
+      const PoigneeDeMain p = verifier_poignee_de_main(r);
+      if (url.path() != "/ws") {
+        ecrire(c, texte(404), true);
+      } else if (p.statut != 101) {
+        ecrire(c, texte(p.statut), true);
+      } else if (clients_websocket() >= options_.max_connexions) {
+        ecrire(c, texte(503), true);
+      } else {
+        passer_en_websocket(c, p.acceptation);
+      }
+      return;
+    }
+    ecrire(c, repondre(r, c->adresse), !r.garder_ouverte());
+  }
+}
+
+void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer) {
+  QByteArray tete = "HTTP/1.1 " + QByteArray::number(rep.statut) + " " + raison(rep.statut) + "\r\n";
+  const auto entete = [&](const QByteArray& nom, const QByteArray& valeur) { tete += nom + ": " + valeur + "\r\n"; };
+  entete("Content-Type", rep.type);
+  entete("Content-Length", QByteArray::number(rep.corps.size()));
+  entete("Cache-Control", rep.api ? "no-store" : "no-cache");
+  entete("X-Content-Type-Options", "nosniff");
+  entete("Referrer-Policy", "no-referrer");
+  entete("Content-Security-Policy",
+         "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+         "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
+  if (rep.statut == 405) entete("Allow", "GET");
+  if (rep.statut == 426) entete("Sec-WebSocket-Version", "13");
+  if (fermer) entete("Connection", "close");
+  tete += "\r\n";
+  c->socket->write(tete + rep.corps);
+  if (fermer) {
+    c->derniere = true;
+    c->socket->disconnectFromHost();  // once what is written is sent
+  }
+}
+
+void ServeurDirect::passer_en_websocket(ConnexionDirect* c, const QByteArray& acceptation) {
+  c->websocket = true;
+  c->limite.stop();  // a page keeps its WebSocket for as long as it is open
+  c->trames = c->lecteur.prendre_reste();
+  c->socket->write(reponse_poignee_de_main(acceptation));
+  c->socket->write(trame_serveur(websocket::TEXTE, message_version(version_)));
+  if (!c->trames.isEmpty() || c->socket->bytesAvailable() > 0) lire_websocket(c);
+}
+
+// The pages only ever close their socket; a browser may ping. Any other frame, a frame over
+// MAX_CHARGE_CLIENT or one that is not masked ends the connection.
+void ServeurDirect::lire_websocket(ConnexionDirect* c) {
+  while (!c->derniere) {
+    if (c->socket->bytesToWrite() > MAX_OCTETS_EN_ATTENTE) return;
+    if (c->trames.size() < MAX_OCTETS_REQUETE && c->socket->bytesAvailable() > 0) {
+      c->trames += c->socket->read(MAX_OCTETS_REQUETE - c->trames.size());
+    }
+    const LectureTrame l = lire_trame_client(c->trames);
+    if (l.etat == LectureTrame::Etat::Incomplete) return;
+    if (l.etat == LectureTrame::Etat::Erreur) {
+      fermer_websocket(c, l.code_erreur);
+      return;
+    }
+    c->trames.remove(0, l.consommes);
+    switch (l.trame.code) {
+      case websocket::PING:
+        c->socket->write(trame_serveur(websocket::PONG, l.trame.charge));
+        break;
+      case websocket::FERMETURE:
+        fermer_websocket(c, l.trame.charge.size() == 1 ? websocket::ERREUR_PROTOCOLE : websocket::FERMETURE_NORMALE);
+        return;
+      default:
+        fermer_websocket(c, websocket::NON_ACCEPTE);
+        return;
+    }
+  }
+}
+
+void ServeurDirect::fermer_websocket(ConnexionDirect* c, quint16 code) {
+  c->socket->write(trame_fermeture(code));
+  c->derniere = true;
+  c->socket->disconnectFromHost();
+  // A client that never reads the close would hold the connection open as long as it pleased.
+  c->limite.start(options_.duree_connexion_http_ms);
 }
 
 bool ServeurDirect::accepter_requete(const QHostAddress& client) {
@@ -321,23 +451,28 @@ bool ServeurDirect::accepter_requete(const QHostAddress& client) {
   return true;
 }
 
-ServeurDirect::Reponse ServeurDirect::repondre(const QHttpServerRequest& requete) {
-  const auto texte = [](int statut, const char* corps) { return Reponse{statut, "text/plain; charset=utf-8", corps, true}; };
-  if (requete.method() != QHttpServerRequest::Method::Get) return texte(405, "Méthode non autorisée");
-  if (!requete.body().isEmpty()) return texte(413, "Requête trop volumineuse");
-  if (!accepter_requete(requete.remoteAddress())) return texte(429, "Trop de requêtes");
-  const QString chemin = requete.url().path();
-  if (chemin.startsWith("/api/")) return repondre_api(chemin.mid(5), requete);
+ServeurDirect::Reponse ServeurDirect::texte(int statut) {
+  return Reponse{statut, "text/plain; charset=utf-8", texte_erreur(statut), true};
+}
+
+ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const QHostAddress& client) {
+  // A body was already refused by the reader (413).
+  if (requete.methode != "GET") return texte(405);
+  if (!accepter_requete(client)) return texte(429);
+  const QUrl url = url_de(requete.cible);
+  if (!url.isValid()) return texte(400);
+  const QString chemin = url.path();
+  if (chemin.startsWith("/api/")) return repondre_api(chemin.mid(5), url);
   const auto it = pages_.constFind(chemin.mid(1));
-  if (!chemin.startsWith('/') || it == pages_.constEnd()) return texte(404, "Page introuvable");
+  if (!chemin.startsWith('/') || it == pages_.constEnd()) return texte(404);
   return *it;
 }
 
-ServeurDirect::Reponse ServeurDirect::repondre_api(const QString& chemin, const QHttpServerRequest& requete) {
+ServeurDirect::Reponse ServeurDirect::repondre_api(const QString& chemin, const QUrl& url) {
   const auto json = [](int statut, QByteArray corps) { return Reponse{statut, TYPE_JSON, std::move(corps), true}; };
   const auto introuvable = [&] { return json(404, R"({"erreur":"Introuvable"})"); };
   if (!publication_) return introuvable();
-  const QUrlQuery q(requete.url());
+  const QUrlQuery q(url);
   const auto octets = [](const std::string& s) { return QByteArray::fromStdString(s); };
   if (chemin == "accueil") return json(200, octets(publication_->accueil()));
   if (chemin == "cage") {

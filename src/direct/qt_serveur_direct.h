@@ -1,15 +1,16 @@
 #pragma once
-// The live pages' server on the venue network: Qt HttpServer for the shipped pages and their JSON,
-// Qt WebSockets to tell every open page, within a second, that a result came in. It only reads:
-// a snapshot of the competition database when the file changes, and its own files, loaded from the
-// resource folder at start. GET only, no write endpoint, size- and rate-limited requests, a cap on
-// connections; loopback unless the organiser picks another interface.
+// The live pages' server on the venue network, on QtNetwork alone: HTTP/1.1 for the shipped pages
+// and their JSON, a WebSocket to tell every open page, within a second, that a result came in
+// (qt_requete_http and qt_websocket read the bytes). It only reads: a snapshot of the competition
+// database when the file changes, and its own files, loaded from the resource folder at start. GET
+// only, no write endpoint, size- and rate-limited requests, a cap on connections; loopback unless
+// the organiser picks another interface.
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <filesystem>
 #include <map>
@@ -19,14 +20,12 @@
 #include "direct/donnees_direct.h"
 #include "direct/veille_base.h"
 
-class QHttpServerRequest;
-class QTcpSocket;
-class QWebSocket;
+class QTcpServer;
 
 namespace korvalis {
 
-class HttpDirect;
-class EcouteLimitee;
+class ConnexionDirect;
+struct RequeteHttp;
 
 struct OptionsServeurDirect {
   QHostAddress adresse = QHostAddress::LocalHost;
@@ -99,17 +98,25 @@ class ServeurDirect : public QObject {
   void verifier(bool forcer);
   void lancer_lecture();
   void publier(Lecture lecture);
-  Reponse repondre(const QHttpServerRequest& requete);
-  Reponse repondre_api(const QString& chemin, const QHttpServerRequest& requete);
+  static Reponse texte(int statut);
+  void nouvelles_connexions();
+  void lire(ConnexionDirect* c);
+  void lire_http(ConnexionDirect* c);
+  void lire_websocket(ConnexionDirect* c);
+  void ecrire(ConnexionDirect* c, const Reponse& reponse, bool fermer);
+  void passer_en_websocket(ConnexionDirect* c, const QByteArray& acceptation);
+  void fermer_websocket(ConnexionDirect* c, quint16 code);
+  void oublier(ConnexionDirect* c);
+  Reponse repondre(const RequeteHttp& requete, const QHostAddress& client);
+  Reponse repondre_api(const QString& chemin, const QUrl& url);
   bool accepter_requete(const QHostAddress& client);
-  void nouvelle_websocket();
   void diffuser();
 
   std::filesystem::path db_path_;
   std::filesystem::path config_db_;
   OptionsServeurDirect options_;
-  std::unique_ptr<HttpDirect> http_;
-  QPointer<EcouteLimitee> ecoute_;
+  std::unique_ptr<QTcpServer> ecoute_;  // parent of every connection
+  std::vector<ConnexionDirect*> connexions_;  // HTTP and WebSocket alike, owned by ecoute_
   quint16 port_ = 0;
   QTimer veille_;
   QTimer rafraichissement_;
@@ -122,7 +129,6 @@ class ServeurDirect : public QObject {
   qint64 version_ = 0;
   QHash<QString, Reponse> pages_;
   std::map<QString, Seau> seaux_;
-  std::vector<std::unique_ptr<QWebSocket>> websockets_;
 };
 
 }  // namespace korvalis

@@ -14,13 +14,13 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QWebSocket>
 
 #include <map>
 
 #include "competition_direct.h"
 #include "direct/qt_serveur_direct.h"
 #include "support/ui_boucle.h"
+#include "support/ui_client_websocket.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -47,13 +47,13 @@ class Navigateur {
     if (geteuid() == 0) args.prepend("--no-sandbox");  // Chromium refuses to start as root otherwise
 #endif
     processus_.start(chromium, args);
-    QObject::connect(&cdp_, &QWebSocket::textMessageReceived, [this](const QString& m) {
+    cdp_.sur_message = [this](const QString& m) {
       const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
       if (o.contains("id")) reponses_[o.value("id").toInt()] = o;
-    });
+    };
   }
   ~Navigateur() {
-    cdp_.close();
+    cdp_.fermer();
     processus_.terminate();
     if (!processus_.waitForFinished(3000)) processus_.kill();
     processus_.waitForFinished(1000);
@@ -72,13 +72,13 @@ class Navigateur {
       return !url.isEmpty();
     }, 15000);
     if (url.isEmpty()) return false;
-    cdp_.open(QUrl(url));
-    return attendre_que([&] { return cdp_.state() == QAbstractSocket::ConnectedState; }, 5000);
+    cdp_.ouvrir(QUrl(url));
+    return attendre_que([&] { return cdp_.ouverte(); }, 5000);
   }
 
   QJsonObject commande(const QString& methode, const QJsonObject& parametres = {}) {
     const int id = ++id_;
-    cdp_.sendTextMessage(QJsonDocument(QJsonObject{{"id", id}, {"method", methode}, {"params", parametres}}).toJson());
+    cdp_.envoyer(QJsonDocument(QJsonObject{{"id", id}, {"method", methode}, {"params", parametres}}).toJson());
     attendre_que([&] { return reponses_.contains(id); }, 10000);
     return reponses_[id].value("result").toObject();
   }
@@ -99,7 +99,7 @@ class Navigateur {
   QTemporaryDir profil_;
   QProcess processus_;
   QNetworkAccessManager reseau_;
-  QWebSocket cdp_;
+  test::ClientWebSocket cdp_;
   quint16 port_ = 0;
   int id_ = 0;
   std::map<int, QJsonObject> reponses_;

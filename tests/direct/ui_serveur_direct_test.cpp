@@ -9,15 +9,41 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QWebSocket>
 
 #include "competition_direct.h"
+#include "direct/qt_websocket.h"
 #include "support/ui_boucle.h"
+#include "support/ui_client_websocket.h"
 
 namespace korvalis {
 namespace {
 
 using test::attendre_que;
+
+// One answer read off a raw connection.
+struct ReponseBrute {
+  int statut = 0;
+  QByteArray tete;
+  QByteArray corps;
+};
+
+// The whole answers at the start of `octets`, one after the other (each head, then as many bytes
+// as its Content-Length says).
+std::vector<ReponseBrute> decouper(QByteArray octets) {
+  std::vector<ReponseBrute> out;
+  for (qsizetype fin = octets.indexOf("\r\n\r\n"); fin >= 0; fin = octets.indexOf("\r\n\r\n")) {
+    ReponseBrute r{octets.mid(9, 3).toInt(), octets.first(fin + 2), {}};
+    qsizetype longueur = 0;
+    for (const QByteArray& ligne : r.tete.split('\n')) {
+      if (ligne.toLower().startsWith("content-length:")) longueur = ligne.mid(15).trimmed().toLongLong();
+    }
+    if (octets.size() < fin + 4 + longueur) break;
+    r.corps = octets.mid(fin + 4, longueur);
+    octets.remove(0, fin + 4 + longueur);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
 
 struct Reponse {
   int statut = 0;
@@ -69,6 +95,26 @@ class ServeurDirectTest : public ::testing::Test {
       });
     }
     return recu;
+  }
+
+  // Reads `s` until `n` whole answers came or the server closed it (at most 10 s).
+  static std::vector<ReponseBrute> lire_reponses(QTcpSocket& s, size_t n) {
+    QByteArray recu;
+    attendre_que([&] {
+      recu += s.readAll();
+      return decouper(recu).size() >= n || s.state() == QAbstractSocket::UnconnectedState;
+    });
+    recu += s.readAll();
+    return decouper(recu);
+  }
+
+  bool connecter(QTcpSocket& s) {
+    s.connectToHost(QHostAddress::LocalHost, serveur->port());
+    return attendre_que([&] { return s.state() == QAbstractSocket::ConnectedState; });
+  }
+
+  QUrl url_ws(const QString& chemin = "/ws") const {
+    return QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + chemin);
   }
 
   test::CompetitionDirect c;
@@ -148,6 +194,185 @@ TEST_F(ServeurDirectTest, SeulGetEstServi) {
   EXPECT_TRUE(corps.startsWith("HTTP/1.1 413")) << corps.toStdString();
 }
 
+TEST_F(ServeurDirectTest, RequetesALaSuiteEtOctetParOctet) {
+  demarrer();
+  QTcpSocket s;
+  ASSERT_TRUE(connecter(s));
+  s.write("GET /api/accueil HTTP/1.1\r\nHost: x\r\n\r\nGET /style.css HTTP/1.1\r\nHost: x\r\n\r\n"
+          "GET /nulle HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const auto r = lire_reponses(s, 3);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].statut, 200);
+  EXPECT_TRUE(r[0].corps.contains(R"("competition":{"nom":"Open test")"));
+  EXPECT_EQ(r[1].statut, 200);
+  EXPECT_TRUE(r[1].corps.contains(".coin"));
+  EXPECT_EQ(r[2].statut, 404);
+  EXPECT_TRUE(attendre_que([&] { return s.state() == QAbstractSocket::UnconnectedState; }));
+
+  QTcpSocket lent;
+  ASSERT_TRUE(connecter(lent));
+  const QByteArray requete = "GET /api/cage?n=2 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  for (const char octet : requete) {
+    lent.write(&octet, 1);
+    lent.flush();
+    test::attendre(1);
+  }
+  const auto l = lire_reponses(lent, 1);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].statut, 200);
+  EXPECT_TRUE(l[0].corps.contains(R"("cage":2)"));
+}
+
+TEST_F(ServeurDirectTest, ConnexionGardeeOuFermeeSelonLaRequete) {
+  demarrer();
+  struct Cas {
+    QByteArray requete;
+    bool fermee;
+  };
+  const std::vector<Cas> cas = {
+      {"GET / HTTP/1.1\r\nHost: x\r\n\r\n", false},
+      {"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", true},
+      {"GET / HTTP/1.0\r\n\r\n", true},
+      {"GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+  };
+  for (const auto& k : cas) {
+    QTcpSocket s;
+    ASSERT_TRUE(connecter(s));
+    s.write(k.requete);
+    const auto r = lire_reponses(s, 1);
+    ASSERT_EQ(r.size(), 1u) << k.requete.toStdString();
+    EXPECT_EQ(r[0].statut, 200) << k.requete.toStdString();
+    EXPECT_TRUE(r[0].tete.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(r[0].tete.contains("Connection: close\r\n"), k.fermee) << k.requete.toStdString();
+    if (k.fermee) {
+      EXPECT_TRUE(attendre_que([&] { return s.state() == QAbstractSocket::UnconnectedState; }));
+      continue;
+    }
+    test::attendre(300);
+    ASSERT_EQ(s.state(), QAbstractSocket::ConnectedState);
+    s.write("GET /api/accueil HTTP/1.1\r\nHost: x\r\n\r\n");  // the same connection serves again
+    const auto encore = lire_reponses(s, 1);
+    ASSERT_EQ(encore.size(), 1u);
+    EXPECT_EQ(encore[0].statut, 200);
+  }
+}
+
+TEST_F(ServeurDirectTest, RequetesMalformeesRefuseesPuisFermees) {
+  demarrer();
+  struct Cas {
+    QByteArray envoi;
+    int statut;
+  };
+  const std::vector<Cas> cas = {
+      {"GET / HTTP/2.0\r\nHost: x\r\n\r\n", 505},
+      {"GET / HTTP/1.1\nHost: x\n\n", 400},
+      {"GET / HTTP/1.1\r\n\r\n", 400},
+      {"GET / HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 413},
+      {"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc", 405},
+      {"GET / HTTP/1.1\r\nHost: x\r\n" + QByteArray("X-A: a\r\n").repeated(70) + "\r\n", 431},
+  };
+  for (const auto& k : cas) {
+    bool fermee = false;
+    const auto r = decouper(brut(k.envoi, &fermee));
+    ASSERT_EQ(r.size(), 1u) << k.envoi.toStdString();
+    EXPECT_EQ(r[0].statut, k.statut) << k.envoi.toStdString();
+    EXPECT_TRUE(r[0].tete.contains("X-Content-Type-Options: nosniff\r\n"));
+    EXPECT_TRUE(r[0].tete.contains("Connection: close\r\n"));
+    EXPECT_TRUE(fermee) << k.envoi.toStdString();
+  }
+}
+
+TEST_F(ServeurDirectTest, ConnexionsPlafonnees) {
+  // Both caps, reached from this one address: the connection over the cap is closed unread.
+  for (const bool par_adresse : {false, true}) {
+    OptionsServeurDirect o;
+    (par_adresse ? o.max_connexions_par_adresse : o.max_connexions) = 2;
+    demarrer(o);
+    QTcpSocket a, b, de_trop;
+    ASSERT_TRUE(connecter(a));
+    ASSERT_TRUE(connecter(b));
+    test::attendre(200);  // the server takes both
+    de_trop.connectToHost(QHostAddress::LocalHost, serveur->port());
+    EXPECT_TRUE(attendre_que([&] { return de_trop.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(decouper(de_trop.readAll()).size(), 0u);
+    a.abort();  // a place comes free
+    EXPECT_TRUE(attendre_que([&] { return requete("/").statut == 200; })) << par_adresse;
+  }
+}
+
+TEST_F(ServeurDirectTest, PoigneeDeMainWebSocketRefusee) {
+  demarrer();
+  const QByteArray cle = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+  const QByteArray montee = "Host: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
+  struct Cas {
+    QByteArray envoi;
+    int statut;
+    QByteArray entete;
+  };
+  const std::vector<Cas> cas = {
+      {"GET /ws HTTP/1.1\r\n" + montee + "Sec-WebSocket-Version: 13\r\n\r\n", 400, ""},
+      {"GET /ws HTTP/1.1\r\n" + montee + "Sec-WebSocket-Version: 8\r\n" + cle + "\r\n", 426,
+       "Sec-WebSocket-Version: 13\r\n"},
+      {"GET /autre HTTP/1.1\r\n" + montee + "Sec-WebSocket-Version: 13\r\n" + cle + "\r\n", 404, ""},
+      {"GET /ws HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404, ""},  // /ws is no page
+  };
+  for (const auto& k : cas) {
+    bool fermee = false;
+    const auto r = decouper(brut(k.envoi, &fermee));
+    ASSERT_EQ(r.size(), 1u) << k.envoi.toStdString();
+    EXPECT_EQ(r[0].statut, k.statut) << k.envoi.toStdString();
+    EXPECT_TRUE(r[0].tete.contains(k.entete)) << r[0].tete.toStdString();
+    EXPECT_FALSE(r[0].tete.contains("Sec-WebSocket-Accept"));
+    EXPECT_TRUE(fermee) << k.envoi.toStdString();
+  }
+  EXPECT_EQ(serveur->clients_websocket(), 0);
+  const QByteArray ok = brut("GET /ws HTTP/1.1\r\n" + montee + "Sec-WebSocket-Version: 13\r\n" + cle + "\r\n");
+  EXPECT_TRUE(ok.startsWith("HTTP/1.1 101 Switching Protocols\r\n")) << ok.toStdString();
+  EXPECT_TRUE(ok.contains("\r\nSec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n")) << ok.toStdString();
+}
+
+TEST_F(ServeurDirectTest, PingFermetureEtTramesRefusees) {
+  demarrer();
+  using test::ClientWebSocket;
+  ClientWebSocket ws;
+  ws.ouvrir(url_ws());
+  ASSERT_TRUE(attendre_que([&] { return ws.ouverte() && !ws.trames.empty(); }));
+  EXPECT_EQ(ws.trames[0].charge, "{\"version\":1}");
+  ws.envoyer_trame(websocket::PING, "coucou");
+  ASSERT_TRUE(attendre_que([&] { return ws.trames.size() >= 2; }));
+  EXPECT_EQ(ws.trames[1].code, websocket::PONG);
+  EXPECT_EQ(ws.trames[1].charge, "coucou");
+  EXPECT_TRUE(ws.ouverte());
+
+  // Each ends its connection with a close that says why; the first socket stays.
+  struct Cas {
+    const char* quoi;
+    QByteArray octets;
+    quint16 code;
+  };
+  const std::vector<Cas> cas = {
+      {"fermeture", ClientWebSocket::trame(websocket::FERMETURE, QByteArray("\x03\xe8", 2)), websocket::FERMETURE_NORMALE},
+      {"texte", ClientWebSocket::trame(websocket::TEXTE, "bonjour"), websocket::NON_ACCEPTE},
+      {"binaire", ClientWebSocket::trame(websocket::BINAIRE, "b"), websocket::NON_ACCEPTE},
+      {"pong", ClientWebSocket::trame(websocket::PONG, ""), websocket::NON_ACCEPTE},
+      {"non masquée", ClientWebSocket::trame(websocket::PING, "p", false), websocket::ERREUR_PROTOCOLE},
+      {"trop grande", ClientWebSocket::trame(websocket::TEXTE, QByteArray(1025, 'a')), websocket::TROP_GRAND},
+  };
+  for (const auto& k : cas) {
+    ClientWebSocket w;
+    w.ouvrir(url_ws());
+    ASSERT_TRUE(attendre_que([&] { return w.ouverte(); })) << k.quoi;
+    w.envoyer_brut(k.octets);
+    ASSERT_TRUE(attendre_que([&] { return w.fermee(); })) << k.quoi;
+    ASSERT_FALSE(w.trames.empty()) << k.quoi;
+    EXPECT_EQ(w.trames.back().code, websocket::FERMETURE) << k.quoi;
+    const char code[2] = {static_cast<char>(k.code >> 8), static_cast<char>(k.code & 0xff)};
+    EXPECT_EQ(w.trames.back().charge, QByteArray(code, 2)) << k.quoi;
+  }
+  EXPECT_TRUE(attendre_que([&] { return serveur->clients_websocket() == 1; }));
+  EXPECT_TRUE(ws.ouverte());
+}
+
 TEST_F(ServeurDirectTest, RequeteTropLongueEtConnexionLenteFermees) {
   OptionsServeurDirect o;
   o.duree_connexion_http_ms = 500;
@@ -175,10 +400,10 @@ TEST_F(ServeurDirectTest, DebitLimiteParClient) {
 
 TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
   demarrer();
-  QWebSocket ws;
+  test::ClientWebSocket ws;
   QStringList messages;
-  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
-  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ws.sur_message = [&](const QString& m) { messages << m; };
+  ws.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
   ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
   EXPECT_EQ(serveur->clients_websocket(), 1);
   EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":0)"));
@@ -189,13 +414,11 @@ TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
   EXPECT_TRUE(requete("/api/cage?n=1").corps.contains(R"("termines":1)"));
 
   // A socket on another path is refused; the pages' one stays.
-  QWebSocket autre;
-  bool fermee = false;
-  QObject::connect(&autre, &QWebSocket::disconnected, [&] { fermee = true; });
-  autre.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/autre"));
-  EXPECT_TRUE(attendre_que([&] { return fermee; }));
+  test::ClientWebSocket autre;
+  autre.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/autre"));
+  EXPECT_TRUE(attendre_que([&] { return autre.fermee(); }));
   EXPECT_EQ(serveur->clients_websocket(), 1);
-  ws.close();
+  ws.fermer();
   EXPECT_TRUE(attendre_que([&] { return serveur->clients_websocket() == 0; }));
 }
 
@@ -203,21 +426,21 @@ TEST_F(ServeurDirectTest, UneWebSocketSurvitALaDureeDesConnexionsHttp) {
   OptionsServeurDirect o;
   o.duree_connexion_http_ms = 200;
   demarrer(o);
-  QWebSocket ws;
-  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
-  ASSERT_TRUE(attendre_que([&] { return ws.state() == QAbstractSocket::ConnectedState; }));
+  test::ClientWebSocket ws;
+  ws.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ASSERT_TRUE(attendre_que([&] { return ws.ouverte(); }));
   test::attendre(600);
-  EXPECT_EQ(ws.state(), QAbstractSocket::ConnectedState);
+  EXPECT_TRUE(ws.ouverte());
   EXPECT_EQ(serveur->clients_websocket(), 1);
 }
 
 TEST_F(ServeurDirectTest, ChangementVisibleSeulementSurLeTableauAnnonceAussi) {
   c.gagner(1, 1, true, "Soumission");
   demarrer();
-  QWebSocket ws;
+  test::ClientWebSocket ws;
   QStringList messages;
-  QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
-  ws.open(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
+  ws.sur_message = [&](const QString& m) { messages << m; };
+  ws.ouvrir(QUrl("ws://127.0.0.1:" + QString::number(serveur->port()) + "/ws"));
   ASSERT_TRUE(attendre_que([&] { return !messages.isEmpty(); }));
   // Only the bracket page shows the method of a decided fight: the pages are told all the same.
   c.executer("UPDATE combats SET methode = 'Abandon' WHERE rowid = " + std::to_string(c.combat(1, 1).id));
