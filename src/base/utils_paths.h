@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace korvalis {
 
@@ -22,10 +21,6 @@ inline constexpr const char* NOM_LISTE_EXEMPLE = "import_200_athletes_exemple_MM
 // UTF-8 text <-> path, the same on every system (Windows paths are UTF-16 underneath).
 std::filesystem::path depuis_utf8(std::string_view texte);
 std::string vers_utf8(const std::filesystem::path& chemin);
-
-// A system error told in French first, the system's own text after: "Disque plein (No space left
-// on device)".
-std::string expliquer_erreur_systeme(const std::error_code& ec);
 
 // Cuts to at most `octets` bytes without splitting a UTF-8 sequence.
 void couper_utf8(std::string& s, std::size_t octets);

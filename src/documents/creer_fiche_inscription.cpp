@@ -8,6 +8,7 @@
 #include "base/texte.h"
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
+#include "platform/erreur_systeme.h"
 #include "platform/fichier_sur.h"
 #include "platform/programme_enfant.h"
 #include "store/gestion_bdd.h"

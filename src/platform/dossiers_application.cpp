@@ -2,6 +2,7 @@
 
 #include "base/utils_paths.h"
 #include "platform/environnement.h"
+#include "platform/erreur_systeme.h"
 #include "platform/fichier_sur.h"
 
 namespace korvalis {

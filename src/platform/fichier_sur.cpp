@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/utils_paths.h"
+#include "platform/erreur_systeme.h"
 #include "platform/fichier_sur_systeme.h"
 
 namespace korvalis {
 
 namespace fs = std::filesystem;
-using fichier_sur_systeme::derniere_erreur_systeme;
 using fichier_sur_systeme::forcer_dossier;
 using fichier_sur_systeme::forcer_fichier;
 using fichier_sur_systeme::renommer_par_dessus;
@@ -121,19 +121,19 @@ bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& desti
     };
     {
       SortieNouvelle sortie(temporaire);
-      if (!sortie.ouverte()) return refus(vers_utf8(temporaire) + " : " + derniere_erreur_systeme());
+      if (!sortie.ouverte()) return refus(vers_utf8(temporaire) + " : " + texte_derniere_erreur_systeme());
       std::vector<char> tampon(64 * 1024);
       std::uintmax_t copies = 0;
       while (entree) {
         entree.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
         const auto lus = static_cast<std::size_t>(entree.gcount());
         if (lus > 0 && !sortie.ecrire(tampon.data(), lus)) {
-          return refus("écriture impossible : " + derniere_erreur_systeme());
+          return refus("écriture impossible : " + texte_derniere_erreur_systeme());
         }
         copies += lus;
       }
       if (entree.bad()) return refus("lecture interrompue : " + vers_utf8(source));
-      if (!sortie.forcer_et_fermer()) return refus("écriture impossible : " + derniere_erreur_systeme());
+      if (!sortie.forcer_et_fermer()) return refus("écriture impossible : " + texte_derniere_erreur_systeme());
       std::error_code e;
       if (copies != taille || fs::file_size(temporaire, e) != taille || e) {
         return refus("copie incomplète de " + vers_utf8(source));
@@ -159,9 +159,9 @@ bool remplacer_par_fichier_temporaire(const fs::path& destination, const Ecritur
   }
   std::error_code ec;
   if (!fs::is_regular_file(temporaire, ec)) return echec("rien n'a été écrit : " + vers_utf8(temporaire));
-  if (!forcer_fichier(temporaire)) return echec("écriture impossible : " + derniere_erreur_systeme());
+  if (!forcer_fichier(temporaire)) return echec("écriture impossible : " + texte_derniere_erreur_systeme());
   if (!renommer_par_dessus(temporaire, destination)) {
-    return echec(vers_utf8(destination) + " : " + derniere_erreur_systeme());
+    return echec(vers_utf8(destination) + " : " + texte_derniere_erreur_systeme());
   }
   garde.liberer();
   forcer_dossier(destination.parent_path());
@@ -175,11 +175,11 @@ bool remplacer_par_fichier_temporaire(const fs::path& destination, std::string_v
       [octets](const fs::path& temporaire, std::string* raison) {
         SortieNouvelle sortie(temporaire);
         if (!sortie.ouverte()) {
-          *raison = vers_utf8(temporaire) + " : " + derniere_erreur_systeme();
+          *raison = vers_utf8(temporaire) + " : " + texte_derniere_erreur_systeme();
           return false;
         }
         if (!sortie.ecrire(octets.data(), octets.size()) || !sortie.forcer_et_fermer()) {
-          *raison = "écriture impossible : " + derniere_erreur_systeme();
+          *raison = "écriture impossible : " + texte_derniere_erreur_systeme();
           return false;
         }
         return true;

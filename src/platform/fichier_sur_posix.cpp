@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/erreur_systeme.h"
 #include "platform/fichier_sur.h"
 
 #include <fcntl.h>
@@ -14,8 +15,6 @@ namespace korvalis {
 namespace fs = std::filesystem;
 
 namespace fichier_sur_systeme {
-
-std::string derniere_erreur_systeme() { return std::generic_category().message(errno); }
 
 struct SortieNouvelle::Fichier {
   int fd = -1;
@@ -83,13 +82,13 @@ bool renommer_sans_ecraser(const fs::path& de, const fs::path& vers, std::string
   }
   if (errno == EEXIST) return echec(existe);
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) {
-    return echec(fichier_sur_systeme::derniere_erreur_systeme());
+    return echec(texte_derniere_erreur_systeme());
   }
   // File systems without hard links (FAT on a USB stick): check, then rename.
   std::error_code ec;
   if (fs::exists(vers, ec) || ec) return echec(existe);
   if (::rename(de.c_str(), vers.c_str()) == 0) return true;
-  return echec(fichier_sur_systeme::derniere_erreur_systeme());
+  return echec(texte_derniere_erreur_systeme());
 }
 
 }  // namespace korvalis

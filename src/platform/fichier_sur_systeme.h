@@ -8,9 +8,6 @@
 
 namespace korvalis::fichier_sur_systeme {
 
-// The system's own text for the failure of its last call.
-std::string derniere_erreur_systeme();
-
 // A file created new (never one that exists), written, then forced to disk before it is closed:
 // a write error, including a full disk, is seen here and not later by whoever reads the file.
 class SortieNouvelle {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/utils_paths.h"
+#include "platform/erreur_systeme.h"
 #include "platform/fichier_sur.h"
 
 #include <windows.h>
@@ -15,8 +16,6 @@ namespace korvalis {
 namespace fs = std::filesystem;
 
 namespace fichier_sur_systeme {
-
-std::string derniere_erreur_systeme() { return std::system_category().message(static_cast<int>(GetLastError())); }
 
 struct SortieNouvelle::Fichier {
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -79,7 +78,7 @@ bool renommer_sans_ecraser(const fs::path& de, const fs::path& vers, std::string
   if (MoveFileExW(de.c_str(), vers.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
   const DWORD code = GetLastError();
   if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return echec(existe);
-  return echec(std::system_category().message(static_cast<int>(code)));
+  return echec(texte_erreur_systeme({static_cast<int>(code), std::system_category()}));
 }
 
 }  // namespace korvalis

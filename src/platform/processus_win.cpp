@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/utils_paths.h"
+#include "platform/erreur_systeme.h"
 
 #include <windows.h>
 
@@ -46,8 +47,6 @@ struct Poignee {
   }
 };
 
-std::string erreur_systeme() { return std::system_category().message(static_cast<int>(GetLastError())); }
-
 }  // namespace
 
 IssueProcessus executer_processus(const std::filesystem::path& programme, const std::vector<std::string>& arguments,
@@ -59,14 +58,14 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
   SECURITY_ATTRIBUTES heritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Poignee lecture, ecriture;
   if (!CreatePipe(&lecture.h, &ecriture.h, &heritable, 0) || !SetHandleInformation(lecture.h, HANDLE_FLAG_INHERIT, 0)) {
-    issue.detail = "tube impossible : " + erreur_systeme();
+    issue.detail = "tube impossible : " + texte_derniere_erreur_systeme();
     return issue;
   }
   // The job holds the memory limit, and closing it ends the child whatever happens to us.
   Poignee job;
   job.h = CreateJobObjectW(nullptr, nullptr);
   if (!job.h) {
-    issue.detail = "groupe de processus impossible : " + erreur_systeme();
+    issue.detail = "groupe de processus impossible : " + texte_derniere_erreur_systeme();
     return issue;
   }
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
@@ -87,7 +86,7 @@ IssueProcessus executer_processus(const std::filesystem::path& programme, const 
   const std::wstring chemin = programme.wstring();
   if (!CreateProcessW(chemin.c_str(), ligne.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
                       nullptr, nullptr, &demarrage, &pi)) {
-    issue.detail = "lancement impossible de " + vers_utf8(programme) + " : " + erreur_systeme();
+    issue.detail = "lancement impossible de " + vers_utf8(programme) + " : " + texte_derniere_erreur_systeme();
     return issue;
   }
   Poignee processus{pi.hProcess}, fil{pi.hThread};

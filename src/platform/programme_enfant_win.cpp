@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/utils_paths.h"
+#include "platform/erreur_systeme.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -74,11 +75,11 @@ CheminEtroit::CheminEtroit(const fs::path& source) {
   }
   copie_ = chemin_temporaire_ascii(L"korvalis_xls_");
   std::error_code ec;
-  if (!CopyFileW(source.c_str(), copie_.c_str(), FALSE)) ec.assign(static_cast<int>(GetLastError()), std::system_category());
+  if (!CopyFileW(source.c_str(), copie_.c_str(), FALSE)) ec = derniere_erreur_systeme();
   if (ec) {
     fs::remove(copie_, ec);
     copie_.clear();
-    throw std::runtime_error("copie temporaire du classeur impossible : " + ec.message());
+    throw std::runtime_error("copie temporaire du classeur impossible : " + texte_erreur_systeme(ec));
   }
   texte_ = copie_.string();
 }
@@ -110,7 +111,7 @@ bool SortieEtroite::terminer(std::error_code& ec) {
   // The temporary folder may be on another volume than the target: the system copies then.
   if (!MoveFileExW(provisoire_.c_str(), cible_.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
-    ec.assign(static_cast<int>(GetLastError()), std::system_category());
+    ec = derniere_erreur_systeme();
     return false;
   }
   provisoire_.clear();

@@ -16,6 +16,7 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "platform/environnement.h"
+#include "platform/erreur_systeme.h"
 #include "platform/fichier_sur.h"
 #include "store/gestion_bdd.h"
 #include "store/reparation_config.h"

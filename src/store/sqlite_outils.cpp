@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "base/utils_paths.h"
+#include "platform/erreur_systeme.h"
 
 namespace korvalis {
 

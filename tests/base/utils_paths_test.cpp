@@ -49,21 +49,6 @@ TEST(NomNettoye, Exemples) {
   }
 }
 
-TEST(ErreurSysteme, FrancaisDAbordPuisLeTexteDuSysteme) {
-  const std::pair<std::errc, std::string> cas[] = {
-      {std::errc::filename_too_long, "Nom trop long"},
-      {std::errc::read_only_file_system, "Dossier en lecture seule"},
-      {std::errc::permission_denied, "Dossier en lecture seule"},
-      {std::errc::no_space_on_device, "Disque plein"},
-      {std::errc::not_a_directory, "Un fichier occupe la place du dossier"},
-      {std::errc::bad_address, "Erreur du système"},
-  };
-  for (const auto& [code, motif] : cas) {
-    const std::error_code ec = std::make_error_code(code);
-    EXPECT_EQ(expliquer_erreur_systeme(ec), motif + " (" + ec.message() + ")");
-  }
-}
-
 TEST(NomNettoye, CheminDeLaBase) {
   EXPECT_EQ(chemin_base_competition("/r", " Gala: 2026 "), fs::path("/r") / "Gala- 2026" / "Gala- 2026.db");
 }
