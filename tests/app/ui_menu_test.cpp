@@ -330,6 +330,7 @@ TEST_F(Menu, ExportDuRecueilReussiOuEchoue) {
   EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès !\n" + vers_utf8(recueil));
   ASSERT_TRUE(fs::is_regular_file(recueil));
 
+#if !defined(_WIN32)  // a full disk is made with a POSIX file-size limit
   // A full disk: the save cannot happen and the old file stays.
   const auto avant = test::lire_fichier(recueil);
   {
@@ -340,6 +341,7 @@ TEST_F(Menu, ExportDuRecueilReussiOuEchoue) {
   EXPECT_EQ(dialogues.dernier()->titre, "Erreur");
   EXPECT_EQ(dialogues.dernier()->texte.rfind("Impossible de générer le PDF.\nCause : ", 0), 0u) << dialogues.dernier()->texte;
   EXPECT_EQ(test::lire_fichier(recueil), avant);
+#endif
 }
 
 TEST_F(Menu, JournalChaudAnnuleALOuvertureEtALaCreation) {
