@@ -81,9 +81,8 @@ std::optional<fs::path> chemin_image_fond() {
   return std::nullopt;
 }
 
-
 std::optional<fs::path> competition_existante(const fs::path& dossier_racine, const std::string& nom) {
-  const fs::path base = chemin_base_competition(dossier_racine, nom);
+  const fs::path base = chemin_competition(dossier_racine, nom);
   std::error_code ec;
   if (fs::exists(base, ec)) return base.parent_path();
   return std::nullopt;
@@ -120,7 +119,7 @@ void defaire_creation(const fs::path& dossier_ajoute, const fs::path& db_path, b
 CreationCompetition creer_competition(const fs::path& dossier_racine, const std::string& nom, const std::string& date,
                                       const std::string& lieu, long long discipline_id) {
   CreationCompetition r;
-  r.db_path = chemin_base_competition(dossier_racine, nom);
+  r.db_path = chemin_competition(dossier_racine, nom);
   const fs::path dossier = r.db_path.parent_path();
   const fs::path dossier_ajoute = premier_dossier_absent(dossier / NOM_DOSSIER_PDF);
   std::error_code ec;

@@ -1,5 +1,7 @@
 #include "base/utils_paths.h"
 
+#include <algorithm>
+
 #include "base/texte.h"
 
 namespace korvalis {
@@ -63,7 +65,7 @@ void couper_utf8(std::string& s, std::size_t octets) {
   s.resize(fin);
 }
 
-std::string nettoyer_nom_fichier(std::string_view nom) {
+std::string nettoyer_nom_fichier(std::string_view nom, std::size_t octets_max) {
   const std::string saisi = trim(nom);
   std::string s;
   for (std::size_t i = 0; i < saisi.size();) {
@@ -74,19 +76,27 @@ std::string nettoyer_nom_fichier(std::string_view nom) {
   // A leading dot hides the folder from the file choosers.
   s.erase(0, s.find_first_not_of(". "));
   retirer_points_et_espaces_finaux(s);
-  couper_utf8(s, LONGUEUR_MAX_NOM_FICHIER);
+  couper_utf8(s, octets_max);
   retirer_points_et_espaces_finaux(s);
   if (const std::size_t n = longueur_nom_reserve(s)) {
     s.insert(n, "_");
-    couper_utf8(s, LONGUEUR_MAX_NOM_FICHIER);
+    couper_utf8(s, octets_max);
     retirer_points_et_espaces_finaux(s);
   }
   return s.empty() ? std::string("Competition") : s;
 }
 
-fs::path chemin_base_competition(const fs::path& dossier_racine, std::string_view nom_competition) {
-  const std::string propre = nettoyer_nom_fichier(nom_competition);
+fs::path chemin_base_competition(const fs::path& dossier_racine, std::string_view nom_competition,
+                                 std::size_t octets_max) {
+  const std::string propre = nettoyer_nom_fichier(nom_competition, octets_max);
   return dossier_racine / depuis_utf8(propre) / depuis_utf8(propre + ".db");
+}
+
+std::size_t octets_max_nom_competition(const fs::path& dossier_racine, std::size_t longueur_max_chemin) {
+  const std::size_t racine = dossier_racine.u16string().size();
+  const std::size_t fixe = racine + SURCOUT_CHEMINS_COMPETITION;
+  if (longueur_max_chemin <= fixe + 2 * OCTETS_MIN_NOM_COMPETITION) return OCTETS_MIN_NOM_COMPETITION;
+  return std::min(LONGUEUR_MAX_NOM_FICHIER, (longueur_max_chemin - fixe) / 2);
 }
 
 }  // namespace korvalis

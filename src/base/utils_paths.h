@@ -31,12 +31,25 @@ inline constexpr std::size_t LONGUEUR_MAX_NOM_FICHIER = 100;
 
 // The competition name made safe as a folder and file name on every system: no character that a
 // system refuses, no control character, no leading dot (a hidden folder), no name that Windows
-// keeps for a device (CON, NUL, COM1 ...), at most LONGUEUR_MAX_NOM_FICHIER bytes; "Competition"
-// when nothing is left.
-std::string nettoyer_nom_fichier(std::string_view nom);
+// keeps for a device (CON, NUL, COM1 ...), at most `octets_max` bytes; "Competition" when nothing
+// is left.
+std::string nettoyer_nom_fichier(std::string_view nom, std::size_t octets_max = LONGUEUR_MAX_NOM_FICHIER);
 
 // "Compétitions" / cleaned name / "cleaned name.db"
 std::filesystem::path chemin_base_competition(const std::filesystem::path& dossier_racine,
-                                              std::string_view nom_competition);
+                                              std::string_view nom_competition,
+                                              std::size_t octets_max = LONGUEUR_MAX_NOM_FICHIER);
+
+// What the longest path written in a competition folder adds to the root besides the name twice:
+// "/name/Sauvegardes/name_yyyymmdd_hhmmss_mmm_avant_restauration.db" and the temporary file a save
+// writes beside it (".copie-" and 16 digits, ".tmp").
+inline constexpr std::size_t SURCOUT_CHEMINS_COMPETITION = 84;
+// The shortest name the cap below gives, however long the root: a shorter one would say nothing.
+inline constexpr std::size_t OCTETS_MIN_NOM_COMPETITION = 12;
+
+// The longest cleaned name (in bytes, which never count fewer than the UTF-16 units Windows
+// counts) for which every path the program writes in a competition folder under `dossier_racine`
+// stays within `longueur_max_chemin` characters; never more than LONGUEUR_MAX_NOM_FICHIER.
+std::size_t octets_max_nom_competition(const std::filesystem::path& dossier_racine, std::size_t longueur_max_chemin);
 
 }  // namespace korvalis

@@ -11,6 +11,7 @@
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/dossiers_application.h"
+#include "platform/environnement.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -29,7 +30,11 @@ constexpr double BOITE_H = 24;
 constexpr double MERGE_DX = 30;  // longest stub from a box
 constexpr double RAYON_JONCTION = 6;
 constexpr const char* COULEUR_CONNECTEUR = "#bdc3c7";
-constexpr std::size_t OCTETS_MAX_NOM_CATEGORIE = 200;
+// What a bracket's file name adds to its category around the cut name, in the longest case:
+// "/Tableau_", "_Finale_INTERPOOL", ".pdf", and the temporary file a save writes beside it.
+constexpr std::size_t SURCOUT_NOM_PDF = 9 + 17 + 4 + 27;
+// The shortest cut category name, however deep the folder: a shorter one would say nothing.
+constexpr std::size_t OCTETS_MIN_NOM_CATEGORIE = 12;
 
 struct Boite {
   double x = 0;
@@ -259,7 +264,7 @@ void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const
   dessiner_footer_korvalis(c, largeur, hauteur);
 }
 
-std::string nettoyer_nom_fichier_pdf(std::string_view nom) {
+std::string nettoyer_nom_fichier_pdf(std::string_view nom, std::size_t octets_max) {
   const std::string source = utf8_assaini(nom);
   std::string propre;
   for (std::size_t i = 0; i < source.size();) {
@@ -270,12 +275,12 @@ std::string nettoyer_nom_fichier_pdf(std::string_view nom) {
     else ajouter_point_de_code(propre, c);
   }
   propre = trim(reduire_espaces(propre));
-  if (propre.size() <= OCTETS_MAX_NOM_CATEGORIE) return propre;
+  if (propre.size() <= octets_max) return propre;
   std::size_t coupe = 0;
   for (std::size_t i = 0; i < propre.size();) {
     std::size_t suivant = i;
     lire_point_de_code(propre, suivant);
-    if (suivant > OCTETS_MAX_NOM_CATEGORIE) break;
+    if (suivant > octets_max) break;
     coupe = i = suivant;
   }
   return trim(propre.substr(0, coupe));
@@ -289,7 +294,7 @@ std::optional<fs::path> chemin_dossier_pdf(const fs::path& dbpath, const std::st
     const fs::path base = ec ? dbpath : fs::weakly_canonical(absolu, ec);
     dossier = (ec ? absolu : base).parent_path() / NOM_DOSSIER_PDF;
   } else {
-    dossier = chemin_base_competition(get_app_data_dir() / depuis_utf8(NOM_DOSSIER_COMPETITIONS), nom).parent_path() /
+    dossier = chemin_competition(get_app_data_dir() / depuis_utf8(NOM_DOSSIER_COMPETITIONS), nom).parent_path() /
               NOM_DOSSIER_PDF;
   }
   if (!creer_dossier(dossier, erreur)) return std::nullopt;
@@ -300,7 +305,12 @@ std::optional<fs::path> chemin_pdf_tableau(const fs::path& dbpath, const std::st
                                            std::optional<CibleBracket> cible) {
   const auto dossier = chemin_dossier_pdf(dbpath, nom);
   if (!dossier) return std::nullopt;
-  std::string fichier = "Tableau_" + nettoyer_nom_fichier_pdf(cat);
+  // The category's part is cut so that the file's path, and the temporary one beside it, stay
+  // within this system's longest path.
+  const std::size_t occupe = dossier->u16string().size() + SURCOUT_NOM_PDF;
+  const std::size_t place = LONGUEUR_MAX_CHEMIN > occupe ? LONGUEUR_MAX_CHEMIN - occupe : 0;
+  const std::size_t octets = std::clamp(place, OCTETS_MIN_NOM_CATEGORIE, OCTETS_MAX_NOM_CATEGORIE);
+  std::string fichier = "Tableau_" + nettoyer_nom_fichier_pdf(cat, octets);
   cible = cible_de_page(dbpath, cat, cible);
   if (cible && cible->bracket == BRACKET_POOL) fichier += "_Pool" + std::to_string(cible->pool);
   if (cible && cible->bracket == BRACKET_INTERPOOL) fichier += "_Finale_INTERPOOL";

@@ -52,8 +52,9 @@ void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const
 // Files
 
 // A category name made into a file name: \ / * ? : " < > | become "-", control characters go, every
-// white-space run becomes one space, trimmed, at most 200 bytes cut between whole characters.
-std::string nettoyer_nom_fichier_pdf(std::string_view nom);
+// white-space run becomes one space, trimmed, at most `octets_max` bytes cut between whole characters.
+inline constexpr std::size_t OCTETS_MAX_NOM_CATEGORIE = 200;
+std::string nettoyer_nom_fichier_pdf(std::string_view nom, std::size_t octets_max = OCTETS_MAX_NOM_CATEGORIE);
 
 // The "PDF" folder beside the competition database, or, without a database path, in the
 // competition's folder of the data folder; created with its parents. None (and the reason) when it

@@ -54,6 +54,10 @@ bool copier_si_absent(const fs::path& source, const fs::path& destination, std::
   return copier_par_fichier_temporaire(source, destination, erreur);
 }
 
+fs::path chemin_competition(const fs::path& dossier_racine, std::string_view nom) {
+  return chemin_base_competition(dossier_racine, nom, octets_max_nom_competition(dossier_racine, LONGUEUR_MAX_CHEMIN));
+}
+
 fs::path get_config_db_path() {
   const fs::path chemin = get_app_data_dir() / NOM_CONFIG_DB;
   copier_si_absent(resource_path(NOM_CONFIG_DB), chemin);

@@ -35,4 +35,9 @@ bool creer_dossier(const std::filesystem::path& dossier, std::string* erreur = n
 bool copier_si_absent(const std::filesystem::path& source, const std::filesystem::path& destination,
                       std::string* erreur = nullptr);
 
+// The database of the competition named `nom` under `dossier_racine` (chemin_base_competition),
+// its name cut so that every path the program writes for it stays within this system's longest
+// path (on Windows 259 characters: a 100-byte name under the usual data folder would pass it).
+std::filesystem::path chemin_competition(const std::filesystem::path& dossier_racine, std::string_view nom);
+
 }  // namespace korvalis

@@ -24,6 +24,11 @@ extern const char* const SUFFIXE_EXECUTABLE;
 // What separates the folders listed in PATH: ';' on Windows, ':' elsewhere.
 extern const char SEPARATEUR_CHEMINS;
 
+// The longest path, in characters, that every program on the system can open: 259 on Windows
+// (MAX_PATH less its terminator; longer paths need a system-wide setting the program cannot count
+// on, and the file choosers and Explorer refuse them), 4095 elsewhere.
+extern const std::size_t LONGUEUR_MAX_CHEMIN;
+
 // The local date and time now, or of a given instant, in the system's time zone.
 std::tm heure_locale();
 std::tm heure_locale(std::time_t instant);

@@ -12,6 +12,7 @@ namespace korvalis {
 
 const char* const SUFFIXE_EXECUTABLE = "";
 const char SEPARATEUR_CHEMINS = ':';
+const std::size_t LONGUEUR_MAX_CHEMIN = 4095;
 
 std::optional<std::string> variable_environnement(const char* nom) {
   const char* v = std::getenv(nom);

@@ -12,6 +12,7 @@ namespace korvalis {
 
 const char* const SUFFIXE_EXECUTABLE = ".exe";
 const char SEPARATEUR_CHEMINS = ';';
+const std::size_t LONGUEUR_MAX_CHEMIN = 259;
 
 std::optional<std::string> variable_environnement(const char* nom) {
   const std::wstring wnom(nom, nom + std::strlen(nom));

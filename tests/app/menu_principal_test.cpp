@@ -3,7 +3,9 @@
 #include "app/calendrier.h"
 #include "app/menu_principal.h"
 #include "base/utils_paths.h"
+#include "platform/environnement.h"
 #include "store/gestion_bdd.h"
+#include "store/instantanes.h"
 #include "support/dossier_temp.h"
 
 namespace korvalis {
@@ -119,6 +121,23 @@ TEST(CreationCompetition, DossierImpossibleAucuneBase) {
   ASSERT_TRUE(r.erreur);
   EXPECT_FALSE(r.erreur->empty());
   EXPECT_FALSE(fs::exists(r.db_path));
+}
+
+// A name longer than any path of this system can take is cut: on Windows (259 characters) far below
+// the cleaner's 100 bytes, so that the competition's snapshots can still be written.
+TEST(CreationCompetition, NomLongCoupeSelonLeSysteme) {
+  test::DossierTemp tmp;
+  const fs::path racine = tmp.app_data() / depuis_utf8("Compétitions");
+  const auto r = creer_competition(racine, std::string(150, 'n'), "01/02/2026", "Lyon", 1);
+  ASSERT_FALSE(r.erreur) << *r.erreur;
+  const std::size_t attendu = octets_max_nom_competition(racine, LONGUEUR_MAX_CHEMIN);
+  EXPECT_LE(attendu, LONGUEUR_MAX_NOM_FICHIER);
+  EXPECT_EQ(r.db_path, racine / std::string(attendu, 'n') / (std::string(attendu, 'n') + ".db"));
+  std::string erreur;
+  const auto instantane = creer_instantane(r.db_path, ActionInstantane::AvantRestauration, &erreur);
+  ASSERT_TRUE(instantane) << erreur;
+  EXPECT_LE(instantane->u16string().size(), LONGUEUR_MAX_CHEMIN);
+  EXPECT_EQ(competition_existante(racine, std::string(150, 'n')), r.db_path.parent_path());
 }
 
 TEST(CreationCompetition, EchecNeLaisseQueCeQuiExistait) {

@@ -49,6 +49,31 @@ TEST(NomNettoye, Exemples) {
   }
 }
 
+TEST(NomNettoye, CoupeALaLongueurDemandee) {
+  EXPECT_EQ(nettoyer_nom_fichier("Gala d'été de Lyon", 12), "Gala d'été");  // cut, then trimmed
+  EXPECT_EQ(nettoyer_nom_fichier("Open été", 6), "Open");                   // never inside a letter
+  EXPECT_EQ(chemin_base_competition("/r", "Gala 2026", 4), fs::path("/r") / "Gala" / "Gala.db");
+}
+
+// The name counts twice in the longest path (a snapshot of the competition), the root once.
+TEST(NomNettoye, LongueurMaxSelonLaRacineEtLeSysteme) {
+  const struct {
+    std::size_t racine;
+    std::size_t chemin_max;
+    std::size_t attendu;
+  } cas[] = {
+      {57, 259, (259 - 57 - SURCOUT_CHEMINS_COMPETITION) / 2},  // C:\Users\organisateur\AppData\Local\KORVALIS\Compétitions
+      {20, 4095, LONGUEUR_MAX_NOM_FICHIER},                        // elsewhere: the cleaner's own cap
+      {200, 259, OCTETS_MIN_NOM_COMPETITION},                      // a root too deep: still a name
+  };
+  for (const auto& c : cas) {
+    EXPECT_EQ(octets_max_nom_competition(fs::path(std::string(c.racine, 'r')), c.chemin_max), c.attendu) << c.racine;
+  }
+  // UTF-16 units, as Windows counts them: "é" is one.
+  EXPECT_EQ(octets_max_nom_competition(depuis_utf8(std::string(57 - 1, 'r') + "é"), 259),
+            octets_max_nom_competition(fs::path(std::string(57, 'r')), 259));
+}
+
 TEST(NomNettoye, CheminDeLaBase) {
   EXPECT_EQ(chemin_base_competition("/r", " Gala: 2026 "), fs::path("/r") / "Gala- 2026" / "Gala- 2026.db");
 }

@@ -85,6 +85,28 @@ TEST(NomInstantane, AutresFichiersIgnores) {
   }
 }
 
+// With the longest name the cleaner allows under a Windows data folder, every snapshot path, and the
+// temporary file a save writes beside it (".copie-", 16 digits, ".tmp"), stays within 259 characters.
+TEST(NomInstantane, LePlusLongCheminTientDansWindows) {
+  const ActionInstantane actions[] = {
+      ActionInstantane::ValidationDispatch,  ActionInstantane::AvantValidationDispatch,
+      ActionInstantane::AnnulationDispatch,  ActionInstantane::Qualification,
+      ActionInstantane::AnnulationQualification, ActionInstantane::Permutation,
+      ActionInstantane::NouveauTirage,       ActionInstantane::AvantRestauration,
+  };
+  const Horodatage h{2026, 12, 31, 23, 59, 59, 999};
+  for (std::size_t racine : {35u, 57u, 120u}) {
+    const fs::path dossier_racine(std::string(racine, 'r'));
+    const fs::path db =
+        chemin_base_competition(dossier_racine, std::string(150, 'n'), octets_max_nom_competition(dossier_racine, 259));
+    for (const auto a : actions) {
+      const fs::path chemin = dossier_instantanes(db) / nom_instantane(vers_utf8(db.stem()), h, code_action(a));
+      EXPECT_LE(chemin.u16string().size() + std::string(".copie-0123456789abcdef.tmp").size(), 259u)
+          << racine << " " << code_action(a);
+    }
+  }
+}
+
 TEST(LibelleAction, CodesConnusEtInconnus) {
   EXPECT_EQ(libelle_action(code_action(ActionInstantane::ValidationDispatch)), "Validation du dispatch");
   EXPECT_EQ(libelle_action(code_action(ActionInstantane::AvantRestauration)), "Avant une restauration");
