@@ -400,7 +400,8 @@ void ServeurDirect::passer_en_websocket(ConnexionDirect* c, const QByteArray& ac
   if (!c->trames.isEmpty() || c->socket->bytesAvailable() > 0) lire_websocket(c);
 }
 
-// The pages only ever close their socket; a browser may ping. Any other frame, a frame over
+// The pages only ever close their socket; a browser may ping, and may send a pong nobody asked for
+// (a heartbeat), which asks for no answer and is let pass. Any other frame, a frame over
 // MAX_CHARGE_CLIENT or one that is not masked ends the connection.
 void ServeurDirect::lire_websocket(ConnexionDirect* c) {
   while (!c->derniere) {
@@ -418,6 +419,8 @@ void ServeurDirect::lire_websocket(ConnexionDirect* c) {
     switch (l.trame.code) {
       case websocket::PING:
         c->socket->write(trame_serveur(websocket::PONG, l.trame.charge));
+        break;
+      case websocket::PONG:
         break;
       case websocket::FERMETURE:
         fermer_websocket(c, l.trame.charge.size() == 1 ? websocket::ERREUR_PROTOCOLE : websocket::FERMETURE_NORMALE);
