@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "competition_direct.h"
-#include "direct/qt_websocket.h"
+#include "direct/websocket.h"
 #include "support/ui_boucle.h"
 #include "support/ui_client_websocket.h"
 
