@@ -42,7 +42,7 @@ class ConnexionDirect : public QObject {
   QHostAddress adresse;
   LecteurRequeteHttp lecteur;
   std::string trames;  // what a WebSocket client sent that is not yet a whole frame
-  QTimer limite;      // an HTTP connection, however busy, is closed after duree_connexion_http_ms
+  QTimer limite;       // an HTTP connection, however busy, is closed after duree_connexion_http_ms
   bool websocket = false;
   bool derniere = false;  // the last answer is written and the connection is closing: nothing more is read
 };
