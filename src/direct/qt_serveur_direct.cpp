@@ -10,10 +10,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "base/utils_paths.h"
-#include "direct/qt_requete_http.h"
-#include "direct/qt_websocket.h"
+#include "direct/requete_http.h"
+#include "direct/websocket.h"
 #include "platform/dossiers_application.h"
 
 namespace korvalis {
@@ -39,8 +41,8 @@ class ConnexionDirect : public QObject {
   QTcpSocket* socket;
   QHostAddress adresse;
   LecteurRequeteHttp lecteur;
-  QByteArray trames;  // what a WebSocket client sent that is not yet a whole frame
-  QTimer limite;      // an HTTP connection, however busy, is closed after duree_connexion_http_ms
+  std::string trames;  // what a WebSocket client sent that is not yet a whole frame
+  QTimer limite;       // an HTTP connection, however busy, is closed after duree_connexion_http_ms
   bool websocket = false;
   bool derniere = false;  // the last answer is written and the connection is closing: nothing more is read
 };
@@ -89,15 +91,30 @@ const char* texte_erreur(int statut) {
 // The path and query of a request target, read apart from any host: the target is only ever a path
 // here, so that "//x" cannot pass for an authority. Percent-escapes are decoded by path() and by
 // the query's items.
-QUrl url_de(const QByteArray& cible) {
-  const qsizetype q = cible.indexOf('?');
+QUrl url_de(std::string_view cible) {
+  const std::size_t q = cible.find('?');
+  const std::string_view chemin = cible.substr(0, q);
   QUrl url;
-  url.setPath(QString::fromLatin1(q < 0 ? cible : cible.first(q)), QUrl::TolerantMode);
-  if (q >= 0) url.setQuery(QString::fromLatin1(cible.sliced(q + 1)), QUrl::TolerantMode);
+  url.setPath(QString::fromLatin1(chemin.data(), static_cast<qsizetype>(chemin.size())), QUrl::TolerantMode);
+  if (q != std::string_view::npos) {
+    const std::string_view requete = cible.substr(q + 1);
+    url.setQuery(QString::fromLatin1(requete.data(), static_cast<qsizetype>(requete.size())), QUrl::TolerantMode);
+  }
   return url;
 }
 
-QByteArray message_version(qint64 version) { return "{\"version\":" + QByteArray::number(version) + "}"; }
+std::string message_version(qint64 version) { return "{\"version\":" + std::to_string(version) + "}"; }
+
+// The frames and the handshake are built by the Qt-free core as std::string: written out as they are.
+void envoyer(QTcpSocket* socket, std::string_view octets) {
+  socket->write(octets.data(), static_cast<qint64>(octets.size()));
+}
+
+// What the socket holds, up to `maximum` bytes, appended to `tampon`: one conversion per read.
+void lire_dans(QTcpSocket* socket, qint64 maximum, std::string& tampon) {
+  const QByteArray lus = socket->read(maximum);
+  tampon.append(lus.constData(), static_cast<std::size_t>(lus.size()));
+}
 
 // Every file the pages need, with its type: nothing else is ever served from the folder.
 const std::vector<std::pair<QString, QByteArray>>& fichiers_web() {
@@ -264,7 +281,7 @@ void ServeurDirect::publier(Lecture lecture) {
 }
 
 void ServeurDirect::diffuser() {
-  const QByteArray trame = trame_serveur(websocket::TEXTE, message_version(version_));
+  const std::string trame = trame_serveur(websocket::TEXTE, message_version(version_));
   const std::vector<ConnexionDirect*> connexions = connexions_;  // an abort below takes one out of the list
   for (ConnexionDirect* c : connexions) {
     if (!c->websocket || c->derniere) continue;
@@ -273,7 +290,7 @@ void ServeurDirect::diffuser() {
       oublier(c);
       continue;
     }
-    c->socket->write(trame);
+    envoyer(c->socket, trame);
   }
 }
 
@@ -340,13 +357,16 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
   while (!c->derniere && !c->websocket) {
     if (c->socket->bytesToWrite() > MAX_OCTETS_EN_ATTENTE) return;
     // One byte over the cap, so that the reader sees an unfinished request that is too long.
-    const qint64 place = MAX_OCTETS_REQUETE + 1 - c->lecteur.en_attente();
-    if (place > 0 && c->socket->bytesAvailable() > 0) c->lecteur.ajouter(c->socket->read(place));
+    const qint64 place = MAX_OCTETS_REQUETE + 1 - static_cast<qint64>(c->lecteur.en_attente());
+    if (place > 0 && c->socket->bytesAvailable() > 0) {
+      const QByteArray lus = c->socket->read(place);
+      c->lecteur.ajouter(std::string_view(lus.constData(), static_cast<std::size_t>(lus.size())));
+    }
     LecteurRequeteHttp::Lecture l = c->lecteur.lire();
     if (l.etat == LecteurRequeteHttp::Etat::Incomplete) return;
     if (l.etat == LecteurRequeteHttp::Etat::Erreur) {
       // A method the server does not serve is said first, as for a request without a body.
-      const bool autre_methode = !l.requete.methode.isEmpty() && l.requete.methode != "GET";
+      const bool autre_methode = !l.requete.methode.empty() && l.requete.methode != "GET";
       ecrire(c, texte(l.statut == 413 && autre_methode ? 405 : l.statut), true);
       return;
     }
@@ -391,22 +411,24 @@ void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer) 
   }
 }
 
-void ServeurDirect::passer_en_websocket(ConnexionDirect* c, const QByteArray& acceptation) {
+void ServeurDirect::passer_en_websocket(ConnexionDirect* c, const std::string& acceptation) {
   c->websocket = true;
   c->limite.stop();  // a page keeps its WebSocket for as long as it is open
   c->trames = c->lecteur.prendre_reste();
-  c->socket->write(reponse_poignee_de_main(acceptation));
-  c->socket->write(trame_serveur(websocket::TEXTE, message_version(version_)));
-  if (!c->trames.isEmpty() || c->socket->bytesAvailable() > 0) lire_websocket(c);
+  envoyer(c->socket, reponse_poignee_de_main(acceptation));
+  envoyer(c->socket, trame_serveur(websocket::TEXTE, message_version(version_)));
+  if (!c->trames.empty() || c->socket->bytesAvailable() > 0) lire_websocket(c);
 }
 
-// The pages only ever close their socket; a browser may ping. Any other frame, a frame over
+// The pages only ever close their socket; a browser may ping, and may send a pong nobody asked for
+// (a heartbeat), which asks for no answer and is let pass. Any other frame, a frame over
 // MAX_CHARGE_CLIENT or one that is not masked ends the connection.
 void ServeurDirect::lire_websocket(ConnexionDirect* c) {
   while (!c->derniere) {
     if (c->socket->bytesToWrite() > MAX_OCTETS_EN_ATTENTE) return;
-    if (c->trames.size() < MAX_OCTETS_REQUETE && c->socket->bytesAvailable() > 0) {
-      c->trames += c->socket->read(MAX_OCTETS_REQUETE - c->trames.size());
+    const auto en_main = static_cast<qint64>(c->trames.size());
+    if (en_main < MAX_OCTETS_REQUETE && c->socket->bytesAvailable() > 0) {
+      lire_dans(c->socket, MAX_OCTETS_REQUETE - en_main, c->trames);
     }
     const LectureTrame l = lire_trame_client(c->trames);
     if (l.etat == LectureTrame::Etat::Incomplete) return;
@@ -414,10 +436,12 @@ void ServeurDirect::lire_websocket(ConnexionDirect* c) {
       fermer_websocket(c, l.code_erreur);
       return;
     }
-    c->trames.remove(0, l.consommes);
+    c->trames.erase(0, l.consommes);
     switch (l.trame.code) {
       case websocket::PING:
-        c->socket->write(trame_serveur(websocket::PONG, l.trame.charge));
+        envoyer(c->socket, trame_serveur(websocket::PONG, l.trame.charge));
+        break;
+      case websocket::PONG:
         break;
       case websocket::FERMETURE:
         fermer_websocket(c, l.trame.charge.size() == 1 ? websocket::ERREUR_PROTOCOLE : websocket::FERMETURE_NORMALE);
@@ -429,8 +453,8 @@ void ServeurDirect::lire_websocket(ConnexionDirect* c) {
   }
 }
 
-void ServeurDirect::fermer_websocket(ConnexionDirect* c, quint16 code) {
-  c->socket->write(trame_fermeture(code));
+void ServeurDirect::fermer_websocket(ConnexionDirect* c, std::uint16_t code) {
+  envoyer(c->socket, trame_fermeture(code));
   c->derniere = true;
   c->socket->disconnectFromHost();
   // A client that never reads the close would hold the connection open as long as it pleased.

@@ -1,7 +1,7 @@
 #pragma once
 // The live pages' server on the venue network, on QtNetwork alone: HTTP/1.1 for the shipped pages
 // and their JSON, a WebSocket to tell every open page, within a second, that a result came in
-// (qt_requete_http and qt_websocket read the bytes). It only reads: a snapshot of the competition
+// (the core's requete_http and websocket read and write the bytes). It only reads: a snapshot of the competition
 // database when the file changes, and its own files, loaded from the resource folder at start. GET
 // only, no write endpoint, size- and rate-limited requests, a cap on connections; loopback unless
 // the organiser picks another interface.
@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "direct/donnees_direct.h"
@@ -104,8 +106,8 @@ class ServeurDirect : public QObject {
   void lire_http(ConnexionDirect* c);
   void lire_websocket(ConnexionDirect* c);
   void ecrire(ConnexionDirect* c, const Reponse& reponse, bool fermer);
-  void passer_en_websocket(ConnexionDirect* c, const QByteArray& acceptation);
-  void fermer_websocket(ConnexionDirect* c, quint16 code);
+  void passer_en_websocket(ConnexionDirect* c, const std::string& acceptation);
+  void fermer_websocket(ConnexionDirect* c, std::uint16_t code);
   void oublier(ConnexionDirect* c);
   Reponse repondre(const RequeteHttp& requete, const QHostAddress& client);
   Reponse repondre_api(const QString& chemin, const QUrl& url);

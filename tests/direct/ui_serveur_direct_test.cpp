@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "competition_direct.h"
-#include "direct/qt_websocket.h"
+#include "direct/websocket.h"
 #include "support/ui_boucle.h"
 #include "support/ui_client_websocket.h"
 
@@ -343,6 +343,14 @@ TEST_F(ServeurDirectTest, PingFermetureEtTramesRefusees) {
   EXPECT_EQ(ws.trames[1].code, websocket::PONG);
   EXPECT_EQ(ws.trames[1].charge, "coucou");
   EXPECT_TRUE(ws.ouverte());
+  // A pong nobody asked for is let pass: no answer, the socket stays, and a later ping is answered.
+  ws.envoyer_trame(websocket::PONG, "battement");
+  ws.envoyer_trame(websocket::PING, "encore");
+  ASSERT_TRUE(attendre_que([&] { return ws.trames.size() >= 3; }));
+  ASSERT_EQ(ws.trames.size(), 3u);
+  EXPECT_EQ(ws.trames[2].code, websocket::PONG);
+  EXPECT_EQ(ws.trames[2].charge, "encore");
+  EXPECT_TRUE(ws.ouverte());
 
   // Each ends its connection with a close that says why; the first socket stays.
   struct Cas {
@@ -354,7 +362,6 @@ TEST_F(ServeurDirectTest, PingFermetureEtTramesRefusees) {
       {"fermeture", ClientWebSocket::trame(websocket::FERMETURE, QByteArray("\x03\xe8", 2)), websocket::FERMETURE_NORMALE},
       {"texte", ClientWebSocket::trame(websocket::TEXTE, "bonjour"), websocket::NON_ACCEPTE},
       {"binaire", ClientWebSocket::trame(websocket::BINAIRE, "b"), websocket::NON_ACCEPTE},
-      {"pong", ClientWebSocket::trame(websocket::PONG, ""), websocket::NON_ACCEPTE},
       {"non masquée", ClientWebSocket::trame(websocket::PING, "p", false), websocket::ERREUR_PROTOCOLE},
       {"trop grande", ClientWebSocket::trame(websocket::TEXTE, QByteArray(1025, 'a')), websocket::TROP_GRAND},
   };

@@ -4,6 +4,8 @@
 #include <QNetworkProxy>
 #include <QRandomGenerator>
 
+#include "support/trame_client.h"
+
 namespace korvalis::test {
 
 ClientWebSocket::ClientWebSocket() {
@@ -41,27 +43,9 @@ void ClientWebSocket::envoyer_trame(quint8 code, const QByteArray& charge, bool 
 }
 
 QByteArray ClientWebSocket::trame(quint8 code, const QByteArray& charge, bool masquee, bool finale) {
-  QByteArray t;
-  t.append(static_cast<char>((finale ? 0x80 : 0) | code));
-  const char bit_masque = masquee ? static_cast<char>(0x80) : 0;
-  const auto n = static_cast<quint64>(charge.size());
-  if (n < 126) {
-    t.append(static_cast<char>(bit_masque | static_cast<char>(n)));
-  } else if (n < 65536) {
-    t.append(static_cast<char>(bit_masque | 126));
-    t.append(static_cast<char>(n >> 8)).append(static_cast<char>(n));
-  } else {
-    t.append(static_cast<char>(bit_masque | 127));
-    for (int k = 56; k >= 0; k -= 8) t.append(static_cast<char>(n >> k));
-  }
-  QByteArray corps = charge;
-  if (masquee) {
-    const quint32 m = QRandomGenerator::global()->generate();
-    const char masque[4] = {char(m >> 24), char(m >> 16), char(m >> 8), char(m)};
-    t.append(masque, 4);
-    for (qsizetype k = 0; k < corps.size(); ++k) corps[k] = static_cast<char>(corps[k] ^ masque[k % 4]);
-  }
-  return t + corps;
+  const std::string t =
+      trame_client(code, std::string_view(charge.constData(), static_cast<std::size_t>(charge.size())), masquee, finale);
+  return QByteArray(t.data(), static_cast<qsizetype>(t.size()));
 }
 
 void ClientWebSocket::fermer() {

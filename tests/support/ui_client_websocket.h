@@ -34,7 +34,7 @@ class ClientWebSocket {
   // Any frame, masked or not: what a faulty client would send.
   void envoyer_trame(quint8 code, const QByteArray& charge, bool masquee = true, bool finale = true);
   void envoyer_brut(const QByteArray& octets) { socket_.write(octets); }
-  // The bytes of one frame as a client writes it (masked unless told otherwise).
+  // The bytes of one frame as a client writes it (masked unless told otherwise): trame_client.
   static QByteArray trame(quint8 code, const QByteArray& charge, bool masquee = true, bool finale = true);
   // Sends a close; the server answers it and ends the connection.
   void fermer();

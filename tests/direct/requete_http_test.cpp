@@ -1,6 +1,6 @@
 // The request reader of the live pages' server, fed bytes directly: what it takes, what it refuses
 // and with which status, and that the way the bytes arrive changes nothing.
-#include "direct/qt_requete_http.h"
+#include "direct/requete_http.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,23 @@ namespace {
 
 using Etat = LecteurRequeteHttp::Etat;
 
-LecteurRequeteHttp::Lecture lire_tout(const QByteArray& octets) {
+LecteurRequeteHttp::Lecture lire_tout(const std::string& octets) {
   LecteurRequeteHttp l;
   l.ajouter(octets);
   return l.lire();
 }
 
+std::string repete(const std::string& motif, int fois) {
+  std::string s;
+  for (int k = 0; k < fois; ++k) s += motif;
+  return s;
+}
+
 TEST(RequeteHttp, RequetesRefuseesAvecLeurStatut) {
-  const QByteArray fin = "Host: x\r\n\r\n";
+  const std::string fin = "Host: x\r\n\r\n";
   struct Cas {
     const char* quoi;
-    QByteArray octets;
+    std::string octets;
     Etat etat;
     int statut;
   };
@@ -40,7 +46,7 @@ TEST(RequeteHttp, RequetesRefuseesAvecLeurStatut) {
       {"forme absolue", "GET http://x/ HTTP/1.1\r\n" + fin, Etat::Erreur, 400},
       {"caractère de contrôle dans la cible", "GET /a\x7f HTTP/1.1\r\n" + fin, Etat::Erreur, 400},
       {"octet non ASCII dans la cible", "GET /\xc3\xa9 HTTP/1.1\r\n" + fin, Etat::Erreur, 400},
-      {"cible trop longue", "GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\n" + fin, Etat::Erreur, 414},
+      {"cible trop longue", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + fin, Etat::Erreur, 414},
       {"version mal écrite", "GET / HTTQ/1.1\r\n" + fin, Etat::Erreur, 400},
       {"version à deux chiffres", "GET / HTTP/1.10\r\n" + fin, Etat::Erreur, 400},
       {"HTTP/2.0", "GET / HTTP/2.0\r\n" + fin, Etat::Erreur, 505},
@@ -54,10 +60,10 @@ TEST(RequeteHttp, RequetesRefuseesAvecLeurStatut) {
       {"contrôle dans une valeur", "GET / HTTP/1.1\r\nX-A: a\x01b\r\n" + fin, Etat::Erreur, 400},
       {"LF seul", "GET / HTTP/1.1\nHost: x\n\n", Etat::Erreur, 400},
       {"LF seul en fin d'en-têtes", "GET / HTTP/1.1\r\nHost: x\n\r\n", Etat::Erreur, 400},
-      {"en-tête trop long", "GET / HTTP/1.1\r\nX-A: " + QByteArray(9000, 'a') + "\r\n" + fin, Etat::Erreur, 431},
-      {"trop d'en-têtes", "GET / HTTP/1.1\r\n" + QByteArray("X-A: a\r\n").repeated(64) + fin, Etat::Erreur, 431},
+      {"en-tête trop long", "GET / HTTP/1.1\r\nX-A: " + std::string(9000, 'a') + "\r\n" + fin, Etat::Erreur, 431},
+      {"trop d'en-têtes", "GET / HTTP/1.1\r\n" + repete("X-A: a\r\n", 64) + fin, Etat::Erreur, 431},
       {"en-têtes trop lourds ensemble",
-       "GET / HTTP/1.1\r\n" + ("X-A: " + QByteArray(4000, 'a') + "\r\n").repeated(5) + fin, Etat::Erreur, 431},
+       "GET / HTTP/1.1\r\n" + repete("X-A: " + std::string(4000, 'a') + "\r\n", 5) + fin, Etat::Erreur, 431},
       {"corps annoncé", "GET / HTTP/1.1\r\nContent-Length: 5\r\n" + fin + "abcde", Etat::Erreur, 413},
       {"corps par morceaux", "GET / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n" + fin + "5\r\nabcde\r\n0\r\n\r\n",
        Etat::Erreur, 413},
@@ -89,7 +95,7 @@ TEST(RequeteHttp, CeQueLaRequeteDit) {
 
 TEST(RequeteHttp, ConnexionGardeeSelonVersionEtEnTete) {
   struct Cas {
-    QByteArray octets;
+    std::string octets;
     bool gardee;
   };
   const std::vector<Cas> cas = {
@@ -101,34 +107,34 @@ TEST(RequeteHttp, ConnexionGardeeSelonVersionEtEnTete) {
   };
   for (const auto& k : cas) {
     const auto l = lire_tout(k.octets);
-    ASSERT_EQ(l.etat, Etat::Complete) << k.octets.toStdString();
-    EXPECT_EQ(l.requete.garder_ouverte(), k.gardee) << k.octets.toStdString();
+    ASSERT_EQ(l.etat, Etat::Complete) << k.octets;
+    EXPECT_EQ(l.requete.garder_ouverte(), k.gardee) << k.octets;
   }
 }
 
 TEST(RequeteHttp, RequetesALaSuiteLuesUneAUne) {
   LecteurRequeteHttp l;
   l.ajouter("GET /a HTTP/1.1\r\nHost: x\r\n\r\nGET /b HTTP/1.1\r\nHost: x\r\n\r\nGET /c HT");
-  std::vector<QByteArray> cibles;
+  std::vector<std::string> cibles;
   for (auto r = l.lire(); r.etat == Etat::Complete; r = l.lire()) cibles.push_back(r.requete.cible);
-  EXPECT_EQ(cibles, (std::vector<QByteArray>{"/a", "/b"}));
+  EXPECT_EQ(cibles, (std::vector<std::string>{"/a", "/b"}));
   l.ajouter("TP/1.1\r\nHost: x\r\n\r\n\x81\x80");
   const auto c = l.lire();
   ASSERT_EQ(c.etat, Etat::Complete);
   EXPECT_EQ(c.requete.cible, "/c");
   // What follows the last request (a WebSocket's first frame) is handed on as it came.
-  EXPECT_EQ(l.prendre_reste(), QByteArray("\x81\x80"));
-  EXPECT_EQ(l.en_attente(), 0);
+  EXPECT_EQ(l.prendre_reste(), "\x81\x80");
+  EXPECT_EQ(l.en_attente(), 0u);
 }
 
 TEST(RequeteHttp, OctetParOctetCommeEnUneFois) {
-  const QByteArray octets = "GET /recherche.html?q=%C3%A9 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nAccept: */*\r\n"
+  const std::string octets = "GET /recherche.html?q=%C3%A9 HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nAccept: */*\r\n"
                             "User-Agent: essai\r\n\r\n";
   const auto entiere = lire_tout(octets);
   ASSERT_EQ(entiere.etat, Etat::Complete);
   LecteurRequeteHttp l;
-  for (qsizetype k = 0; k < octets.size(); ++k) {
-    l.ajouter(octets.sliced(k, 1));
+  for (std::size_t k = 0; k < octets.size(); ++k) {
+    l.ajouter(std::string_view(octets).substr(k, 1));
     const auto r = l.lire();
     if (k + 1 < octets.size()) {
       ASSERT_EQ(r.etat, Etat::Incomplete) << k;
@@ -144,23 +150,23 @@ TEST(RequeteHttp, LigneSansFinRefuseeDesQuElleDepasse) {
   // A line that never ends is refused once it is too long, without waiting for its end, and the
   // reader stays in error whatever comes next.
   struct Cas {
-    QByteArray debut;
+    std::string debut;
     int statut;
   };
   for (const auto& k : std::vector<Cas>{{"GET /", 414}, {"GET / HTTP/1.1\r\nX-A: ", 431}}) {
     LimitesHttp limites;
     LecteurRequeteHttp l(limites);
     l.ajouter(k.debut);
-    qsizetype envoyes = k.debut.size();
+    std::size_t envoyes = k.debut.size();
     auto r = l.lire();
     while (r.etat == Etat::Incomplete && envoyes < 3 * limites.ligne_requete) {
       l.ajouter("a");
       ++envoyes;
       r = l.lire();
     }
-    EXPECT_EQ(r.etat, Etat::Erreur) << k.debut.toStdString();
-    EXPECT_EQ(r.statut, k.statut) << k.debut.toStdString();
-    EXPECT_LE(envoyes, limites.ligne_requete + 2 + k.debut.size()) << k.debut.toStdString();
+    EXPECT_EQ(r.etat, Etat::Erreur) << k.debut;
+    EXPECT_EQ(r.statut, k.statut) << k.debut;
+    EXPECT_LE(envoyes, limites.ligne_requete + 2 + k.debut.size()) << k.debut;
     l.ajouter(" HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(l.lire().statut, k.statut);
   }

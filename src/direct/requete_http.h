@@ -3,34 +3,34 @@
 // arrive, with hard limits so that a client can make it hold no more than a few kilobytes. The
 // server never takes a body: a request that announces one is refused. Pure code over bytes: no
 // socket here, so that every malformed case can be fed to it directly.
-#include <QByteArray>
-#include <QByteArrayView>
-
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace korvalis {
 
 struct RequeteHttp {
-  QByteArray methode;
-  QByteArray cible;  // the request target as sent (origin form: path and query)
-  int version = 11;  // 10 for HTTP/1.0, 11 for HTTP/1.1
-  std::vector<std::pair<QByteArray, QByteArray>> entetes;  // names in lower case, values trimmed
+  std::string methode;
+  std::string cible;  // the request target as sent (origin form: path and query)
+  int version = 11;   // 10 for HTTP/1.0, 11 for HTTP/1.1
+  std::vector<std::pair<std::string, std::string>> entetes;  // names in lower case, values trimmed
 
   // The first value of a header (name in lower case), empty when absent.
-  QByteArray valeur(QByteArrayView nom) const;
-  int nombre(QByteArrayView nom) const;
+  std::string valeur(std::string_view nom) const;
+  int nombre(std::string_view nom) const;
   // Whether a comma-separated header (every occurrence of it) holds `jeton`, case-insensitive.
-  bool contient_jeton(QByteArrayView nom, QByteArrayView jeton) const;
+  bool contient_jeton(std::string_view nom, std::string_view jeton) const;
   // HTTP/1.1 keeps the connection unless the client said `Connection: close`; HTTP/1.0 never does.
   bool garder_ouverte() const;
 };
 
 struct LimitesHttp {
-  qsizetype ligne_requete = 8 * 1024;  // beyond: 414
-  qsizetype ligne_entete = 8 * 1024;   // beyond: 431
-  int entetes = 64;                    // beyond: 431
-  qsizetype total = 16 * 1024;         // request line and headers together; beyond: 431
+  std::size_t ligne_requete = 8 * 1024;  // beyond: 414
+  std::size_t ligne_entete = 8 * 1024;   // beyond: 431
+  int entetes = 64;                      // beyond: 431
+  std::size_t total = 16 * 1024;         // request line and headers together; beyond: 431
 };
 
 // Reads the requests of one connection, one after the other (pipelined requests wait in the buffer).
@@ -47,20 +47,20 @@ class LecteurRequeteHttp {
 
   explicit LecteurRequeteHttp(LimitesHttp limites = {}) : limites_(limites) {}
 
-  void ajouter(QByteArrayView octets) { tampon_.append(octets); }
+  void ajouter(std::string_view octets) { tampon_.append(octets); }
   // The next request. Complete takes it out of the buffer; after an error the reader stays in error
   // (the connection cannot be read further: it is answered and closed).
   Lecture lire();
-  qsizetype en_attente() const { return tampon_.size(); }
+  std::size_t en_attente() const { return tampon_.size(); }
   // What follows the last complete request (the first frames of an upgraded connection).
-  QByteArray prendre_reste();
+  std::string prendre_reste();
 
  private:
   Lecture echec(int statut);
 
   LimitesHttp limites_;
-  QByteArray tampon_;
-  qsizetype debut_ligne_ = 0;  // where the line being read starts in the buffer
+  std::string tampon_;
+  std::size_t debut_ligne_ = 0;  // where the line being read starts in the buffer
   bool ligne_requete_lue_ = false;
   RequeteHttp courante_;
   int erreur_ = 0;
