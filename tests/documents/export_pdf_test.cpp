@@ -424,7 +424,7 @@ TEST(NomsDeFichiersPdf, TableDeCas) {
   };
   for (const auto& [entree, attendu] : cas) EXPECT_EQ(nettoyer_nom_fichier_pdf(entree), attendu) << entree;
   // A deep folder leaves less room: the cut comes sooner, still between whole letters.
-  EXPECT_EQ(nettoyer_nom_fichier_pdf("Senior -70 kg été", 16), "Senior -70 kg");
+  EXPECT_EQ(nettoyer_nom_fichier_pdf("Senior -70 kg été", 15), "Senior -70 kg");
 }
 
 TEST(NomsDeFichiersPdf, TousDansLeDossierPdf) {
