@@ -2,7 +2,9 @@
 ; the shipped resources\ folder, a Start-menu entry with the icon and an uninstaller. /S installs
 ; without a question. Built by scripts/windows:
 ;   makensis -DVERSION=1.0.0 -DSOURCE=<portable folder> -DSORTIE=<setup.exe> -DICONE=<.ico> installateur.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program: it also runs where only 64-bit Windows programs run (a
+; 64-bit-only Wine, Windows on ARM's x64 layer).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
