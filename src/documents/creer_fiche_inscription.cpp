@@ -10,7 +10,7 @@
 #include "platform/dossiers_application.h"
 #include "platform/erreur_systeme.h"
 #include "platform/fichier_sur.h"
-#include "platform/programme_enfant.h"
+#include "platform/chemin_etroit.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 

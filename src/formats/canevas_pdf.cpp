@@ -14,7 +14,7 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "platform/fichier_sur.h"
-#include "platform/programme_enfant.h"
+#include "platform/chemin_etroit.h"
 
 namespace korvalis {
 

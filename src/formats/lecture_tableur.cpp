@@ -24,7 +24,7 @@
 #include "base/texte.h"
 #include "formats/lecteur_xls.h"
 #include "formats/limites_import.h"
-#include "platform/programme_enfant.h"
+#include "platform/chemin_etroit.h"
 
 namespace korvalis {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/utils_paths.h"
-#include "platform/programme_enfant.h"
+#include "platform/chemin_etroit.h"
 #include "support/dossier_temp.h"
 
 namespace korvalis::test {
