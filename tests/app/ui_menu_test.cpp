@@ -326,7 +326,7 @@ TEST_F(Menu, ExportDuRecueilReussiOuEchoue) {
   menu->lancer_export_pdf();
   EXPECT_EQ(dialogues.dernier()->genre, Genre::Information);
   EXPECT_EQ(dialogues.dernier()->titre, "Export");
-  const fs::path recueil = tmp / "c/PDF/Recueil_Complet.pdf";
+  const fs::path recueil = tmp / "c" / "PDF" / "Recueil_Complet.pdf";
   EXPECT_EQ(dialogues.dernier()->texte, "PDF généré avec succès !\n" + vers_utf8(recueil));
   ASSERT_TRUE(fs::is_regular_file(recueil));
 
@@ -530,7 +530,7 @@ TEST_F(Menu, DossierDesFichesEtFichiersGeneres) {
   ASSERT_TRUE(initialiser_structure_competition(base, "C"));
   menu->charger_env(base, "C", "", "");
   // No viewer for the file: said with its path, and its folder opened on "yes".
-  const fs::path recueil = tmp / "c/PDF/Recueil_Complet.pdf";
+  const fs::path recueil = tmp / "c" / "PDF" / "Recueil_Complet.pdf";
   plateforme.sans_visionneuse = {recueil};
   dialogues.repondre(vers_utf8(recueil));
   dialogues.repondre(true);

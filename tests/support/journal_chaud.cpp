@@ -25,8 +25,11 @@ void copier_en_pleine_ecriture(const fs::path& source, const fs::path& destinati
   ASSERT_TRUE(fs::exists(journal_de(source)));
   ASSERT_GT(fs::file_size(source), taille_avant) << "the write must be large enough to spill into the file";
   fs::create_directories(destination.parent_path());
-  fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
-  fs::copy_file(journal_de(source), journal_de(destination), fs::copy_options::overwrite_existing);
+  // Removed first: mingw's copy_file refuses to overwrite ("File exists") whatever its options.
+  fs::remove(destination);
+  fs::remove(journal_de(destination));
+  fs::copy_file(source, destination);
+  fs::copy_file(journal_de(source), journal_de(destination));
 }  // rolled back here
 
 }  // namespace korvalis::test
