@@ -50,12 +50,48 @@ NavigationTableau::NavigationTableau(std::vector<std::pair<std::string, int>> ca
   generation_ = 0;
 }
 
-void NavigationTableau::relire() { lecture_ = lire_competition(db_path_, tailles_); }
+void NavigationTableau::relire() {
+  // Taken before the reading: a write landing during it shows at the next check.
+  signature_ = signature_base(db_path_);
+  bracket_.reset();
+  ++lectures_.competition;
+  lecture_ = lire_competition(db_path_, tailles_);
+}
+
+bool NavigationTableau::base_changee() const {
+  const auto maintenant = signature_base(db_path_);
+  return !maintenant || !signature_ || *maintenant != *signature_;
+}
+
+void NavigationTableau::actualiser() {
+  if (base_changee()) relire();
+}
 
 LectureBracket NavigationTableau::relire_pour_dessin() {
-  LectureBracket bracket;
-  lecture_ = lire_affichage(db_path_, tailles_, categorie_, cible(), bracket);
-  return bracket;
+  const CibleBracket montre = cible();
+  if (base_changee()) {
+    signature_ = signature_base(db_path_);
+    ++lectures_.competition;
+    ++lectures_.bracket;
+    bracket_ = BracketLu{categorie_, montre, {}};
+    lecture_ = lire_affichage(db_path_, tailles_, categorie_, montre, bracket_->lecture);
+  } else if (!bracket_ || bracket_->categorie != categorie_ || !(bracket_->cible == montre)) {
+    ++lectures_.bracket;
+    bracket_ = BracketLu{categorie_, montre, lecture_.colonnes_lues ? lire_bracket(db_path_, categorie_, montre) : LectureBracket{}};
+  }
+  return bracket_->lecture;
+}
+
+void NavigationTableau::apres_ecriture(bool a_jour) {
+  bracket_.reset();
+  if (!a_jour) return;  // another window wrote first: everything is read again at the next check
+  // Another window committing between the check before the write and this signature would be
+  // taken for the write itself: a moment as short as the write, during which its own lock keeps
+  // the others waiting anyway.
+  const auto apres = signature_base(db_path_);
+  ++lectures_.categorie;
+  if (relire_categorie(db_path_, categorie_, lecture_)) signature_ = apres;
+  else signature_.reset();
 }
 
 CibleBracket NavigationTableau::cible() const {
@@ -157,7 +193,7 @@ void NavigationTableau::appliquer_boites_pool() {
 }
 
 EtatBoitesPool NavigationTableau::refresh_pool_ui_for_category() {
-  relire();
+  actualiser();
   appliquer_boites_pool();
   return boites_;
 }
@@ -173,7 +209,7 @@ void NavigationTableau::charger_sans_relire(const std::string& nomcat) {
 }
 
 void NavigationTableau::charger_categorie(const std::string& nomcat) {
-  relire();
+  actualiser();
   charger_sans_relire(nomcat);
 }
 
@@ -197,7 +233,7 @@ void NavigationTableau::_set_affichage_fin_categorie() {
 }
 
 bool NavigationTableau::next_category() {
-  relire();
+  actualiser();
   const int p = _nb_pools_effectif(categorie_);
   if (lecture_.pools() && p > 1 && bracket_filter_ != BRACKET_INTERPOOL) {
     if (pool_filter_ < p) _set_affichage_pool(pool_filter_ + 1);
@@ -213,7 +249,7 @@ bool NavigationTableau::next_category() {
 }
 
 bool NavigationTableau::prev_category() {
-  relire();
+  actualiser();
   const int p = _nb_pools_effectif(categorie_);
   if (lecture_.pools() && p > 1 && (bracket_filter_ == BRACKET_INTERPOOL || pool_filter_ > 1)) {
     if (bracket_filter_ == BRACKET_INTERPOOL) _set_affichage_pool(p);
@@ -256,7 +292,7 @@ void NavigationTableau::on_pool_selected(const std::string& valeur) {
 
 ListeCategoriesUi NavigationTableau::refresh_liste_categories_ui(bool reload_if_changed, bool force_reload,
                                                                  bool reset_selection) {
-  relire();
+  actualiser();
   ListeCategoriesUi r{_liste_categories_rencontres(), false};
   if (r.liste.empty()) {
     devenir_courante("");

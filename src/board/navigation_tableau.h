@@ -7,8 +7,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "store/signature_base.h"
 #include "store/tableau_bdd.h"
 #include "bracket/cible_bracket.h"
 
@@ -41,11 +43,33 @@ class NavigationTableau {
   NavigationTableau(std::vector<std::pair<std::string, int>> categories, std::string cat_initiale,
                     std::filesystem::path db_path);
 
-  // Reads again the figures of every category (one connection).
+  // Reads again the figures of every category (one connection), whether or not the file changed.
   void relire();
   const LectureCompetition& lecture() const { return lecture_; }
-  // The figures and the shown bracket over one connection, for a drawing.
+  // What a drawing shows: the figures of every category, read again only when the file changed
+  // since they were read (another window wrote), and the shown bracket, read again when it is
+  // another one or the file changed. Nothing is read when neither did (a zoom step).
   LectureBracket relire_pour_dessin();
+
+  // The board's own write on the shown category, run by `ecriture` (its result returned): then
+  // only what it can change is read again (that category's order, pools and bracket), and the
+  // other categories' figures stay, unless another window had written before it.
+  template <class Ecriture>
+  auto ecrire(Ecriture&& ecriture) {
+    const bool a_jour = !base_changee();
+    auto resultat = std::forward<Ecriture>(ecriture)();
+    apres_ecriture(a_jour);
+    return resultat;
+  }
+
+  // How many times the database was read, by kind, since the opening.
+  struct Lectures {
+    int competition = 0;  // the figures of every category
+    int categorie = 0;    // those of the shown category after an own write
+    int bracket = 0;      // the shown bracket
+    bool operator==(const Lectures&) const = default;
+  };
+  const Lectures& lectures() const { return lectures_; }
 
   // Selection.
   const std::string& categorie() const { return categorie_; }
@@ -76,7 +100,8 @@ class NavigationTableau {
   std::string texte_compteur(const std::vector<std::string>& liste) const;
   std::optional<int> numero_cage() const;
 
-  // Operations; each reads the database once. Those returning bool say whether to draw.
+  // Operations; each reads the figures again when the file changed since they were read. Those
+  // returning bool say whether to draw.
   EtatBoitesPool refresh_pool_ui_for_category();
   EtatBoitesPool etat_boites_pool() const { return boites_; }
   void charger_categorie(const std::string& nomcat);
@@ -98,11 +123,22 @@ class NavigationTableau {
   void _set_affichage_debut_categorie();
   void _set_affichage_fin_categorie();
   int nb_pools_affiches(const std::string& nomcat) const;
+  bool base_changee() const;
+  void actualiser();
+  void apres_ecriture(bool a_jour);
 
   std::vector<std::pair<std::string, int>> categories_;
   std::map<std::string, int> tailles_;
   std::filesystem::path db_path_;
   LectureCompetition lecture_;
+  std::optional<SignatureBase> signature_;  // of the file when lecture_ was read; none: read again
+  struct BracketLu {
+    std::string categorie;
+    CibleBracket cible;
+    LectureBracket lecture;
+  };
+  std::optional<BracketLu> bracket_;
+  Lectures lectures_;
   std::map<std::string, int> cages_ouverture_;
   std::vector<std::string> choix_cages_;
 

@@ -134,7 +134,7 @@ void CorrectionsTableau::echanger(const std::string& slot_a, const std::string& 
   _clear_swap_selection();
   if (!oui) return;
   const NavigationTableau& nav = board_->navigation();
-  const auto r = _swap_slots_bdd({db_path_, nav.categorie(), nav.cible()}, slot_a, slot_b);
+  const auto r = board_->ecrire([&] { return _swap_slots_bdd({db_path_, nav.categorie(), nav.cible()}, slot_a, slot_b); });
   if (!r.succes) {
     dialogues().erreur(board_, "Erreur", avec_cause(TEXTE_ECHEC_INTERVERSION, r.erreur));
     return;
@@ -186,7 +186,8 @@ void CorrectionsTableau::relancer() {
 }
 
 bool CorrectionsTableau::_tirage_complet_ui() {
-  const auto r = relancer_tirage(db_path_, board_->navigation().categorie(), generateur_programme());
+  const std::string& categorie = board_->navigation().categorie();
+  const auto r = board_->ecrire([&] { return relancer_tirage(db_path_, categorie, generateur_programme()); });
   if (!r.succes) {
     dialogues().erreur(board_, "Erreur", TEXTE_ECHEC_RELANCE + r.erreur);
     return false;

@@ -128,7 +128,7 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
     surbrillance.restaurer();
     return;
   }
-  const auto r = qualifier(ctx, {*id, slot, *methode, analyse.occupant, resultat_annule});
+  const auto r = board_->ecrire([&] { return qualifier(ctx, {*id, slot, *methode, analyse.occupant, resultat_annule}); });
   if (!r.succes) {
     surbrillance.restaurer();
     dialogues().erreur(board_, "Erreur", avec_cause(TEXTE_ECHEC_QUALIFICATION, r.erreur));
@@ -201,11 +201,13 @@ std::optional<std::optional<std::string>> QualificationTableau::confirmer_et_cho
 }
 
 void QualificationTableau::annuler_derniere_qualification() {
-  apres_operation(undo_stack_.annuler_derniere(db_path_, board_->navigation().categorie()), false);
+  const std::string& categorie = board_->navigation().categorie();
+  apres_operation(board_->ecrire([&] { return undo_stack_.annuler_derniere(db_path_, categorie); }), false);
 }
 
 void QualificationTableau::retablir_derniere_qualification() {
-  apres_operation(undo_stack_.retablir_derniere(db_path_, board_->navigation().categorie()), true);
+  const std::string& categorie = board_->navigation().categorie();
+  apres_operation(board_->ecrire([&] { return undo_stack_.retablir_derniere(db_path_, categorie); }), true);
 }
 
 void QualificationTableau::apres_operation(const HistoriqueQualifications::Operation& op, bool retablissement) {

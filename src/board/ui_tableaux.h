@@ -101,6 +101,13 @@ class VisualisationTableau : public QWidget {
   void show_when_ready(int tentative = 0);
   void on_quitter();
 
+  // The board's own writes on the shown category (results, their undo and redo, swaps, the new
+  // draw) go through here, so that only what they change is read again.
+  template <class Ecriture>
+  auto ecrire(Ecriture&& ecriture) {
+    return navigation_.ecrire(std::forward<Ecriture>(ecriture));
+  }
+
   // Entered results, their undo and redo, swaps and the new draw bind here.
   void annuler_derniere_qualification();
   void retablir_derniere_qualification();

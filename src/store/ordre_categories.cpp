@@ -38,11 +38,9 @@ CleOrdreCategorie cle_tri_par_defaut(const std::string& categorie) {
 CleOrdreCategorie cle_tri_pages_par_cage_et_combat(const fs::path& dbpath, const std::string& categorie) {
   try {
     auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    SQLite::Statement q(db, sql_ordres(db, true));
-    q.bind(1, categorie);
-    if (!q.executeStep()) return cle_tri_par_defaut(categorie);
-    const OrdreLu o = ordre_de_ligne(q);
-    return {o.cage, o.premier_combat, minuscules(categorie)};
+    const auto o = lire_ordre_categorie(db, categorie);
+    if (!o) return cle_tri_par_defaut(categorie);
+    return {o->cage, o->premier_combat, minuscules(categorie)};
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Ordre de la catégorie " << categorie << " illisible : " << e.what() << '\n';
     return cle_tri_par_defaut(categorie);
@@ -54,6 +52,13 @@ std::map<std::string, OrdreLu> lire_ordres_categories(SQLite::Database& db) {
   SQLite::Statement q(db, sql_ordres(db, false));
   while (q.executeStep()) ordres[texte_ou_vide(q.getColumn(0))] = ordre_de_ligne(q);
   return ordres;
+}
+
+std::optional<OrdreLu> lire_ordre_categorie(SQLite::Database& db, const std::string& categorie) {
+  SQLite::Statement q(db, sql_ordres(db, true));
+  q.bind(1, categorie);
+  if (!q.executeStep()) return std::nullopt;
+  return ordre_de_ligne(q);
 }
 
 CleOrdreCategorie cle_depuis(const std::string& categorie, const std::map<std::string, OrdreLu>& ordres) {

@@ -6,6 +6,7 @@
 #include <compare>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct OrdreLu {
   long long premier_combat = NUMERO_INCONNU_TRI;
 };
 std::map<std::string, OrdreLu> lire_ordres_categories(SQLite::Database& db);
+// The same for one category; none when it has no fight.
+std::optional<OrdreLu> lire_ordre_categorie(SQLite::Database& db, const std::string& categorie);
 
 CleOrdreCategorie cle_depuis(const std::string& categorie, const std::map<std::string, OrdreLu>& ordres);
 

@@ -29,13 +29,21 @@ void lire_comptes_valides(SQLite::Database& db, LectureCompetition& l) {
   }
 }
 
-void lire_pools_ecrits(SQLite::Database& db, LectureCompetition& l) {
-  SQLite::Statement q(db, "SELECT categorie, MAX(pool) FROM combats WHERE bracket = ? GROUP BY categorie");
+// Those of every category, or of the one given.
+void lire_pools_ecrits(SQLite::Database& db, LectureCompetition& l, const std::string* categorie = nullptr) {
+  SQLite::Statement q(db, std::string("SELECT categorie, MAX(pool) FROM combats WHERE bracket = ?") +
+                              (categorie ? " AND categorie = ?" : "") + " GROUP BY categorie");
   q.bind(1, BRACKET_POOL);
+  if (categorie) q.bind(2, *categorie);
   while (q.executeStep()) {
     const auto it = l.categories.find(texte_ou_vide(q.getColumn(0)));
     if (it != l.categories.end() && !q.getColumn(1).isNull()) it->second.nb_pools_bdd = std::max(1, q.getColumn(1).getInt());
   }
+}
+
+void appliquer_ordre(InfosCategorie& infos, const OrdreLu& ordre) {
+  infos.ordre = ordre;
+  if (ordre.cage != CAGE_INCONNUE_TRI) infos.cage = ordre.cage;
 }
 
 std::optional<long long> lire_discipline_id(SQLite::Database& db) {
@@ -83,9 +91,7 @@ void lire_competition_sur(SQLite::Database& db, LectureCompetition& l) {
     l.colonnes_lues = true;
     for (const auto& [nom, ordre] : lire_ordres_categories(db)) {
       const auto it = l.categories.find(nom);
-      if (it == l.categories.end()) continue;
-      it->second.ordre = ordre;
-      if (ordre.cage != CAGE_INCONNUE_TRI) it->second.cage = ordre.cage;
+      if (it != l.categories.end()) appliquer_ordre(it->second, ordre);
     }
     if (l.colonnes.pools) lire_pools_ecrits(db, l);
   });
@@ -109,6 +115,24 @@ LectureCompetition lire_competition(const fs::path& db_path, const std::map<std:
     std::cerr << "⚠️ Tableaux : base de la compétition illisible : " << e.what() << '\n';
   }
   return l;
+}
+
+bool relire_categorie(const fs::path& db_path, const std::string& categorie, LectureCompetition& l) {
+  const auto it = l.categories.find(categorie);
+  if (it == l.categories.end() || !l.colonnes_lues) return true;
+  try {
+    auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+    InfosCategorie& infos = it->second;
+    const int nb_valides = infos.nb_valides;
+    infos = {};
+    infos.nb_valides = nb_valides;
+    if (const auto ordre = lire_ordre_categorie(db, categorie)) appliquer_ordre(infos, *ordre);
+    if (l.colonnes.pools) lire_pools_ecrits(db, l, &categorie);
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Tableaux : lecture des combats de " << categorie << " impossible : " << e.what() << '\n';
+    return false;
+  }
 }
 
 namespace {

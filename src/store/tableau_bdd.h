@@ -1,9 +1,9 @@
 #pragma once
 // What the bracket board reads from the competition and configuration databases; the live pages
-// read their brackets the same way. Each refresh of the board reads everything it shows in one go,
-// over one connection to each file, with grouped queries: the figures of every category (validated
-// count, cage, order, pools written) and the fighters of the shown bracket (the one join of
-// combats_lus.h). Every reading falls back to an empty or default result on error.
+// read their brackets the same way: the figures of every category (validated count, cage, order,
+// pools written) in grouped queries, the fighters of one bracket (the one join of combats_lus.h),
+// and after a write on one category its own figures alone. Each reading is over one connection to
+// each file; every one falls back to an empty or default result on error.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -42,6 +42,11 @@ struct LectureCompetition {
 // category, the length of its list of fighters supplied at opening.
 LectureCompetition lire_competition(const std::filesystem::path& db_path,
                                     const std::map<std::string, int>& tailles_repli);
+
+// Reads again, into `l`, what a write on the fights of one category can change (its cage, order
+// and pools written), keeping its validated count and the other categories. False when the
+// database could not be read, `l` then being partly refreshed.
+bool relire_categorie(const std::filesystem::path& db_path, const std::string& categorie, LectureCompetition& l);
 
 // The fights of one bracket of a category and their fighters, over one connection (the fights
 // table's column names read on it).
