@@ -159,6 +159,25 @@ TEST_F(BoardUi, ZoomBorneEtMolette) {
   EXPECT_EQ(b->canvas()->verticalScrollBar()->value(), avant);
 }
 
+// A zoom step draws again from what was read; what another window wrote shows at the next one.
+TEST_F(BoardUi, LeZoomNeRelitLaBaseQueSiElleAChange) {
+  auto* b = ouvrir();
+  b->charger_categorie("Cinq");
+  const auto lectures = b->navigation().lectures();
+  const int dessins = b->nombre_dessins();
+  cliquer(b, "bouton_zoom_plus");
+  EXPECT_EQ(b->nombre_dessins(), dessins + 1);
+  EXPECT_EQ(b->navigation().lectures(), lectures);
+  ASSERT_TRUE(b->plan().boite("VAINQUEUR"));
+  EXPECT_FALSE(b->plan().boite("VAINQUEUR")->combattant);
+  c.executer("UPDATE combats SET vainqueur = (SELECT MIN(rowid) FROM combattants WHERE categorie = 'Cinq') "
+             "WHERE categorie = 'Cinq' AND niveau = 'F'");
+  cliquer(b, "bouton_zoom_moins");
+  ASSERT_TRUE(b->plan().boite("VAINQUEUR"));
+  EXPECT_TRUE(b->plan().boite("VAINQUEUR")->combattant);
+  EXPECT_EQ(b->navigation().lectures().competition, lectures.competition + 1);
+}
+
 TEST_F(BoardUi, UnSeulDessinParRafaleDeRedimensionnements) {
   auto* b = ouvrir();
   const int dessins = b->nombre_dessins();
