@@ -13,6 +13,7 @@
 #include "board/navigation_tableau.h"
 #include "bracket/geometrie_tableau.h"
 #include "board/ui_tableaux.h"
+#include "board_ouvert.h"
 #include "evenement_dispatch.h"
 #include "store/gestion_bdd.h"
 
@@ -49,15 +50,7 @@ void BM_lectures_et_plan_16(benchmark::State& state) {
 BENCHMARK(BM_lectures_et_plan_16)->Unit(benchmark::kMillisecond);
 
 // The whole drawing in the window: readings, plan, scene items, counter and panel.
-// A board on the smallest screen, opened and laid out.
-std::unique_ptr<korvalis::VisualisationTableau> ouvrir_board() {
-  auto& e = evenement();
-  auto board = std::make_unique<korvalis::VisualisationTableau>(
-      nullptr, korvalis::get_combattants_valides_par_categorie(e.base), "", "Open", e.base, e.config);
-  board->resize(1366, 720);
-  QCoreApplication::processEvents();
-  return board;
-}
+std::unique_ptr<korvalis::VisualisationTableau> ouvrir_board() { return korvalis::bench::ouvrir_board(evenement()); }
 
 void BM_dessin_tableau_16(benchmark::State& state) {
   auto board_ouvert = ouvrir_board();

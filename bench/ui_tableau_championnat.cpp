@@ -4,20 +4,18 @@
 // each must stay within a frame however large the event.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "board/ui_tableaux.h"
-#include "evenement_dispatch.h"
-#include "store/gestion_bdd.h"
+#include "board_ouvert.h"
 
 namespace {
 
 using korvalis::bench::Evenement;
+using korvalis::bench::ouvrir_board;
 
 korvalis::bench::Evenement& championnat(int combattants) {
   static std::map<int, std::unique_ptr<Evenement>> evenements;
@@ -32,14 +30,6 @@ korvalis::bench::Evenement& championnat(int combattants) {
     e->dispatcher();
   }
   return *e;
-}
-
-std::unique_ptr<korvalis::VisualisationTableau> ouvrir_board(const Evenement& e) {
-  auto board = std::make_unique<korvalis::VisualisationTableau>(
-      nullptr, korvalis::get_combattants_valides_par_categorie(e.base), "", "Open", e.base, e.config);
-  board->resize(1366, 720);
-  QCoreApplication::processEvents();
-  return board;
 }
 
 // The next category chosen in the category box.

@@ -67,6 +67,9 @@ class NavigationTableau {
     int competition = 0;  // the figures of every category
     int categorie = 0;    // those of the shown category after an own write
     int bracket = 0;      // the shown bracket
+    // Moves whenever the file was found changed or the board wrote: what is kept beside these
+    // readings is read again then.
+    int changements() const { return competition + categorie; }
     bool operator==(const Lectures&) const = default;
   };
   const Lectures& lectures() const { return lectures_; }

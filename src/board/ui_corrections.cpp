@@ -161,8 +161,13 @@ void CorrectionsTableau::apres_dessin() {
 
 void CorrectionsTableau::maj_bouton_relancer() {
   if (!bouton_relancer_) return;
-  const bool commencee = competition_commencee(db_path_, board_->navigation().categorie());
-  bouton_relancer_->configure(OptionsBouton{.state = std::string(commencee ? "disabled" : ETAT_NORMAL)});
+  // Read again only when the board read the file again (a write, its own or another window's).
+  const NavigationTableau& nav = board_->navigation();
+  const int changements = nav.lectures().changements();
+  if (!commencee_ || commencee_->categorie != nav.categorie() || commencee_->changements != changements) {
+    commencee_ = Commencee{nav.categorie(), changements, competition_commencee(db_path_, nav.categorie())};
+  }
+  bouton_relancer_->configure(OptionsBouton{.state = std::string(commencee_->commencee ? "disabled" : ETAT_NORMAL)});
 }
 
 void CorrectionsTableau::relancer() {

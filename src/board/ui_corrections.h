@@ -68,6 +68,13 @@ class CorrectionsTableau : public QObject {
   CombattantsParCategorie dictionnaire_categories_;
   GradientCanvasButton* bouton_relancer_ = nullptr;
   std::optional<Selection> swap_selection_;
+  // Whether the category has a result, and for which category and reading of the board.
+  struct Commencee {
+    std::string categorie;
+    int changements = 0;
+    bool commencee = false;
+  };
+  std::optional<Commencee> commencee_;
 };
 
 }  // namespace korvalis

@@ -516,7 +516,7 @@ void VisualisationTableau::refresh_cage() {
 
 void VisualisationTableau::update_panneau_infos() {
   const std::string& categorie = navigation_.categorie();
-  const auto config = lire_configuration(db_config_, db_path_, navigation_.lecture().discipline_id, categorie);
+  const auto& config = configuration_.lire(db_config_, db_path_, navigation_.lecture().discipline_id, categorie);
   const int n = navigation_._n_affichage();
   const auto lignes = lignes_panneau(navigation_.numero_cage(), config.discipline, categorie,
                                      navigation_.label_pool_ui(), n, calculer_duree_estimee_min(config.regles, n));

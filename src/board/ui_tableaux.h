@@ -153,6 +153,7 @@ class VisualisationTableau : public QWidget {
   std::filesystem::path db_path_;
   std::filesystem::path db_config_;
   LectureBracket lecture_;
+  ConfigurationMemorisee configuration_;
   PlanDessin plan_;
   Zoom zoom_;
   int generation_vue_ = 0;

@@ -226,6 +226,17 @@ LectureConfiguration lire_configuration(const fs::path& config_db, const fs::pat
   return l;
 }
 
+const LectureConfiguration& ConfigurationMemorisee::lire(const fs::path& config_db, const fs::path& db_path,
+                                                         std::optional<long long> discipline_id, const std::string& categorie) {
+  // A file that cannot be looked at is read every time, as it would have been without this memory.
+  const auto signature = signature_base(config_db);
+  std::optional<Cle> cle;
+  if (signature) cle = Cle{config_db, discipline_id, categorie, *signature};
+  if (!cle || cle != cle_) lecture_ = lire_configuration(config_db, db_path, discipline_id, categorie);
+  cle_ = std::move(cle);
+  return lecture_;
+}
+
 long long calculer_duree_estimee_min(const ReglesCombat& regles, int n) { return minutes_categorie_arrondies(regles, n); }
 
 }  // namespace korvalis

@@ -15,6 +15,7 @@
 #include "store/combats_bdd.h"
 #include "store/duree_categorie.h"
 #include "store/ordre_categories.h"
+#include "store/signature_base.h"
 
 namespace korvalis {
 
@@ -71,6 +72,25 @@ struct LectureConfiguration {
 };
 LectureConfiguration lire_configuration(const std::filesystem::path& config_db, const std::filesystem::path& db_path,
                                         std::optional<long long> discipline_id, const std::string& categorie);
+
+// The same reading kept from one drawing to the next: read again when the category or the
+// discipline is another, or the configuration file changed.
+class ConfigurationMemorisee {
+ public:
+  const LectureConfiguration& lire(const std::filesystem::path& config_db, const std::filesystem::path& db_path,
+                                   std::optional<long long> discipline_id, const std::string& categorie);
+
+ private:
+  struct Cle {
+    std::filesystem::path config_db;
+    std::optional<long long> discipline_id;
+    std::string categorie;
+    SignatureBase signature;
+    bool operator==(const Cle&) const = default;
+  };
+  std::optional<Cle> cle_;
+  LectureConfiguration lecture_;
+};
 
 // Whole minutes of a bracket of n fighters under the rules; 0 below 2.
 long long calculer_duree_estimee_min(const ReglesCombat& regles, int n);
