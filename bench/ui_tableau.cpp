@@ -33,7 +33,8 @@ Evenement& evenement() {
   return e;
 }
 
-// The Qt-free part of a drawing: one refresh's readings and the plan.
+// The Qt-free part of a drawing: its readings (none while the file is unchanged, the bracket read
+// once) and the plan.
 void BM_lectures_et_plan_16(benchmark::State& state) {
   auto& e = evenement();
   const auto valides = korvalis::get_combattants_valides_par_categorie(e.base);

@@ -8,7 +8,6 @@
 // connection stays open, and every operation here closes its own. The file's size and time guard
 // a file replaced whole (a snapshot restored) whose counter could happen to match, and those of a
 // "-wal" file beside it a file someone put in WAL mode, where the counter stops moving.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
