@@ -146,22 +146,26 @@ void JournalInstantanes::supprimer(const std::vector<long long>& ids) {
 std::optional<std::string> lire_sequences(SQLite::Database& db) {
   if (!table_existe(db, "sqlite_sequence")) return std::nullopt;
   std::ostringstream s;
-  SQLite::Statement q(db, "SELECT name, seq FROM sqlite_sequence ORDER BY name");
-  while (q.executeStep()) s << q.getColumn(0).getString() << '=' << q.getColumn(1).getInt64() << '\n';
+  SQLite::Statement q(db, "SELECT rowid, name, seq FROM sqlite_sequence ORDER BY rowid");
+  while (q.executeStep()) {
+    s << q.getColumn(0).getInt64() << '\t' << q.getColumn(1).getString() << '\t' << q.getColumn(2).getInt64() << '\n';
+  }
   return s.str();
 }
 
 void ecrire_sequences(SQLite::Database& db, const std::optional<std::string>& sequences) {
   if (!sequences || !table_existe(db, "sqlite_sequence")) return;
   db.exec("DELETE FROM sqlite_sequence");
-  SQLite::Statement ins(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
+  SQLite::Statement ins(db, "INSERT INTO sqlite_sequence (rowid, name, seq) VALUES (?, ?, ?)");
   std::istringstream lignes(*sequences);
   for (std::string ligne; std::getline(lignes, ligne);) {
-    const auto egal = ligne.rfind('=');
-    if (egal == std::string::npos) continue;
+    const auto t1 = ligne.find('\t');
+    const auto t2 = ligne.rfind('\t');
+    if (t1 == std::string::npos || t2 == t1) throw std::runtime_error("compteurs de la base illisibles dans le journal");
     ins.reset();
-    ins.bind(1, ligne.substr(0, egal));
-    ins.bind(2, static_cast<int64_t>(std::stoll(ligne.substr(egal + 1))));
+    ins.bind(1, static_cast<int64_t>(std::stoll(ligne.substr(0, t1))));
+    ins.bind(2, ligne.substr(t1 + 1, t2 - t1 - 1));
+    ins.bind(3, static_cast<int64_t>(std::stoll(ligne.substr(t2 + 1))));
     ins.exec();
   }
 }

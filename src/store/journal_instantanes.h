@@ -55,7 +55,8 @@ class JournalInstantanes {
   SQLite::Database db_;
 };
 
-// The AUTOINCREMENT counters of `db` ("table=valeur" lines), none without such a table; and back.
+// The AUTOINCREMENT counters of `db` (a line "rowid, table, value" each, tab-separated), none
+// without such a table; and back.
 // They are not part of a changeset, yet a restored file must number its next rows as the original did.
 std::optional<std::string> lire_sequences(SQLite::Database& db);
 void ecrire_sequences(SQLite::Database& db, const std::optional<std::string>& sequences);
