@@ -145,7 +145,8 @@ long long compter(SQLite::Database& db, const std::string& table, const std::str
 }
 
 Instantane decrire(const Trouve& t) {
-  Instantane i{t.chemin, std::nullopt, t.nom.horodatage, t.nom.action, std::nullopt, std::nullopt, std::nullopt};
+  Instantane i{t.chemin,     std::nullopt, t.nom.horodatage,  t.nom.action,
+               std::nullopt, std::nullopt, std::nullopt, instant_ms(t.nom)};
   try {
     auto db = ouvrir_base_existante(t.chemin, Acces::Lecture);
     i.combattants = compter(db, "combattants");
@@ -509,7 +510,7 @@ Points tous_les_points(const fs::path& db_path) {
 Instantane decrire_point(const Points& tous, const Point& p) {
   if (p.fichier) return decrire(tous.fichiers[*p.fichier]);
   const PointJournal& j = *p.journal;
-  return {fs::path(), j.id, p.nom.horodatage, j.action, j.combattants, j.combats, j.resultats};
+  return {fs::path(), j.id, p.nom.horodatage, j.action, j.combattants, j.combats, j.resultats, j.instant_ms};
 }
 
 }  // namespace
@@ -650,7 +651,7 @@ ResultatRestauration restaurer_instantane(const fs::path& db_path, const Instant
                          depuis_utf8(nom_instantane(nom_base(db_path), instant_instantanes_ms(), choisi.action));
   CopieTemporaire temporaire(cible);
   try {
-    reconstruire_point(db_path, *choisi.point, temporaire.chemin());
+    reconstruire_point(db_path, *choisi.point, choisi.instant_ms, temporaire.chemin());
   } catch (const std::exception& e) {
     r.erreur = "la sauvegarde choisie ne peut pas être reconstituée : " + raison_erreur(e);
     return r;

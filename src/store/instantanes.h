@@ -124,6 +124,7 @@ struct Instantane {
   std::optional<long long> combattants;
   std::optional<long long> combats;
   std::optional<long long> resultats;
+  long long instant_ms = 0;  // UTC; for a point, also what tells it from a point of a replaced journal
 };
 // The competition's snapshots, newest first, with what each holds.
 std::vector<Instantane> lister_instantanes(const std::filesystem::path& db_path);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -74,7 +75,29 @@ fs::path chemin_journal(const fs::path& db_path) {
   return dossier_instantanes(db_path) / depuis_utf8(vers_utf8(db_path.stem()) + "_journal.db");
 }
 
-JournalInstantanes::JournalInstantanes(const fs::path& db_path, bool creer) : db_(ouvrir_journal(db_path, creer)) {}
+namespace {
+
+// A journal that is not a database any more only loses its points (the copies stay): it is put
+// aside, so that the next points have a journal again.
+SQLite::Database ouvrir_ou_remplacer_journal(const fs::path& db_path, bool creer) {
+  try {
+    return ouvrir_journal(db_path, creer);
+  } catch (const SQLite::Exception& e) {
+    const int code = e.getErrorCode() & 0xFF;
+    if (!creer || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) throw;
+    const fs::path journal = chemin_journal(db_path);
+    fs::path cote = journal;
+    cote += depuis_utf8(".endommage-" + std::to_string(instant_instantanes_ms()));
+    fs::rename(journal, cote);
+    std::cerr << "⚠️ Journal des sauvegardes endommagé mis de côté : " << vers_utf8(cote) << '\n';
+    return ouvrir_journal(db_path, creer);
+  }
+}
+
+}  // namespace
+
+JournalInstantanes::JournalInstantanes(const fs::path& db_path, bool creer)
+    : db_(ouvrir_ou_remplacer_journal(db_path, creer)) {}
 
 bool JournalInstantanes::existe(const fs::path& db_path) {
   std::error_code ec;
@@ -170,9 +193,10 @@ void ecrire_sequences(SQLite::Database& db, const std::optional<std::string>& se
   }
 }
 
-void reconstruire_point(const fs::path& db_path, long long id, const fs::path& cible) {
+void reconstruire_point(const fs::path& db_path, long long id, long long instant_ms, const fs::path& cible) {
   JournalInstantanes journal(db_path, false);
   const auto chaine = journal.chaine(id);
+  if (chaine.back().instant_ms != instant_ms) throw std::runtime_error("ce point n'est plus dans le journal");
   const fs::path copie = dossier_instantanes(db_path) / depuis_utf8(*chaine.front().copie);
   auto source = ouvrir_base_existante(copie, Acces::Lecture);
   SQLite::Database d(vers_utf8(cible), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

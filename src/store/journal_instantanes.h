@@ -61,9 +61,11 @@ class JournalInstantanes {
 std::optional<std::string> lire_sequences(SQLite::Database& db);
 void ecrire_sequences(SQLite::Database& db, const std::optional<std::string>& sequences);
 
-// Rebuilds point `id` of the journal into the new file `cible`: a copy of its chain's first file,
-// then its changesets applied in one transaction. Throws on any failure (the caller removes `cible`).
-void reconstruire_point(const std::filesystem::path& db_path, long long id, const std::filesystem::path& cible);
+// Rebuilds point `id` of the journal, written at `instant_ms`, into the new file `cible`: a copy of
+// its chain's first file, then its changesets applied in one transaction. Throws on any failure,
+// and when the journal's point `id` is not that one (the caller removes `cible`).
+void reconstruire_point(const std::filesystem::path& db_path, long long id, long long instant_ms,
+                        const std::filesystem::path& cible);
 
 }  // namespace korvalis
 

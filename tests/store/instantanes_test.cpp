@@ -75,6 +75,29 @@ TEST(NomInstantane, AllerRetour) {
   EXPECT_EQ(texte_heure(h), "03:25:14");
 }
 
+// New names carry UTC time, so that the hour the clocks go back keeps them in order; they are shown
+// in local time. Older names in local time are still read.
+TEST(NomInstantane, UtcAllerRetourEtAnciensNomsLocaux) {
+  const long long ms = 1'792'891'800'007;  // 25/10/2026 01:30:00.007 UTC
+  const std::string nom = nom_instantane("Open test", ms, "qualification");
+  EXPECT_EQ(nom, "Open test_20261025_013000_007Z_qualification.db");
+  const auto lu = lire_nom_instantane("Open test", nom);
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(lu->instant_utc_ms, ms);
+  EXPECT_EQ(instant_ms(*lu), ms);
+  EXPECT_EQ(lu->horodatage, horodatage_local(ms));
+  EXPECT_EQ(lu->action, "qualification");
+  // An hour earlier in UTC comes first, whatever the local clock showed.
+  EXPECT_LT(instant_ms(*lire_nom_instantane("Open test", nom_instantane("Open test", ms - 3'600'000, "annulation"))),
+            instant_ms(*lu));
+  const auto ancien = lire_nom_instantane("Open test", "Open test_20261221_032514_007_dispatch.db");
+  ASSERT_TRUE(ancien);
+  EXPECT_FALSE(ancien->instant_utc_ms);
+  EXPECT_EQ(ancien->horodatage, (Horodatage{2026, 12, 21, 3, 25, 14, 7}));
+  EXPECT_FALSE(lire_nom_instantane("Open test", "Open test_20261025_013000_007Zqualification.db"));
+  EXPECT_FALSE(lire_nom_instantane("Open test", "Open test_20261025_013000_007Z_.db"));
+}
+
 TEST(NomInstantane, AutresFichiersIgnores) {
   for (const char* nom : {
            "Open test.db",                                                 // the database itself

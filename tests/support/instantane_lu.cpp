@@ -11,7 +11,7 @@ fs::path fichier_instantane(const fs::path& db, const Instantane& instantane, co
   const fs::path cible = dossier / ("point-" + std::to_string(*instantane.point) + ".db");
   fs::create_directories(dossier);
   fs::remove(cible);
-  reconstruire_point(db, *instantane.point, cible);
+  reconstruire_point(db, *instantane.point, instantane.instant_ms, cible);
   return cible;
 }
 
