@@ -250,20 +250,17 @@ void entrer_resultats(const Demonstration& demo) {
   }
 }
 
-// A snapshot's name holds the moment it was taken: each is renamed to a fixed time on the day of the
-// event, a few minutes after the one before, in the order they were taken.
-void dater_instantanes(const fs::path& db) {
-  const std::vector<Instantane> recents_d_abord = lister_instantanes(db);
-  Horodatage h{2026, 3, 14, 9, 0, 0, 0};
-  for (auto it = recents_d_abord.rbegin(); it != recents_d_abord.rend(); ++it) {
-    const fs::path nouveau = it->chemin.parent_path() / depuis_utf8(nom_instantane(vers_utf8(db.stem()), h, it->action));
-    fs::rename(it->chemin, nouveau);
-    h.seconde += 47;
-    h.minute += 2 + h.seconde / 60;
-    h.seconde %= 60;
-    h.heure += h.minute / 60;
-    h.minute %= 60;
-  }
+// The snapshots are taken on the day of the event, a few minutes apart from 09:00 local time on,
+// whatever day the manual is built.
+void dater_instantanes() {
+  std::tm debut{};
+  debut.tm_year = 2026 - 1900;
+  debut.tm_mon = 2;
+  debut.tm_mday = 14;
+  debut.tm_hour = 9;
+  debut.tm_isdst = -1;
+  const auto premier = std::chrono::system_clock::from_time_t(std::mktime(&debut));
+  definir_horloge_instantanes([premier, n = 0]() mutable { return premier + std::chrono::seconds(167) * n++; });
 }
 
 // A window the size the program gives it once maximised on the screen above.
@@ -462,11 +459,12 @@ void executer(const fs::path& ressources, const fs::path& sortie, const fs::path
   ecart_de_categorie(demo.db);
   photographier(PHOTOS_AVANT_DISPATCH, demo, sortie);
 
+  dater_instantanes();
   dispatcher(demo);
   demo.categorie_tableau = categorie_pour_tableau(demo);
   demo.categorie_interversion = categorie_pour_interversion(demo);
   entrer_resultats(demo);
-  dater_instantanes(demo.db);
+  definir_horloge_instantanes(nullptr);
   menu.rafraichir_acces_arbres();
   photographier(PHOTOS_APRES_DISPATCH, demo, sortie);
   if (dialogues.erreur_vue) throw std::runtime_error("une fenêtre a signalé une erreur");

@@ -370,7 +370,7 @@ void MenuPrincipal::proposer_restauration_si_endommagee(const fs::path& chemin) 
     return;
   }
   if (!dialogues().question_oui_non(this, "Compétition endommagée", question_base_endommagee(chemin, *sain))) return;
-  const ResultatRestauration r = restaurer_instantane(chemin, sain->chemin);
+  const ResultatRestauration r = restaurer_instantane(chemin, *sain);
   if (!r.succes) {
     dialogues().erreur(this, "Erreur", texte_restauration_impossible(r));
     return;

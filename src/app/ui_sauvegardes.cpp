@@ -113,7 +113,7 @@ void FenetreSauvegardes::restaurer() {
     dialogues().information(this, "Restaurer", "Restauration abandonnée : une fenêtre est restée ouverte.");
     return;
   }
-  const ResultatRestauration r = restaurer_instantane(db_path_, choisi.chemin);
+  const ResultatRestauration r = restaurer_instantane(db_path_, choisi);
   if (!r.succes) {
     dialogues().erreur(this, "Erreur", texte_restauration_impossible(r));
     return;
@@ -137,7 +137,7 @@ void reprendre_competitions_interrompues(QWidget* parent, const std::filesystem:
       continue;
     }
     if (!dialogues().question_oui_non(parent, "Compétition endommagée", question_base_absente(c))) continue;
-    const ResultatRestauration restauration = restaurer_instantane(c.db_path, c.sain->chemin);
+    const ResultatRestauration restauration = restaurer_instantane(c.db_path, *c.sain);
     if (!restauration.succes) dialogues().erreur(parent, "Erreur", texte_restauration_impossible(restauration));
     else dialogues().information(parent, "Restaurer", texte_restauration_reussie(*c.sain, restauration));
   }

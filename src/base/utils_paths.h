@@ -41,9 +41,9 @@ std::filesystem::path chemin_base_competition(const std::filesystem::path& dossi
                                               std::size_t octets_max = LONGUEUR_MAX_NOM_FICHIER);
 
 // What the longest path written in a competition folder adds to the root besides the name twice:
-// "/name/Sauvegardes/name_yyyymmdd_hhmmss_mmm_avant_restauration.db" and the temporary file a save
-// writes beside it (".copie-" and 16 digits, ".tmp").
-inline constexpr std::size_t SURCOUT_CHEMINS_COMPETITION = 84;
+// "/name/Sauvegardes/name_yyyymmdd_hhmmss_mmmZ_annulation_dispatch.db" and the temporary file a
+// save writes beside it (".copie-" and 16 digits, ".tmp").
+inline constexpr std::size_t SURCOUT_CHEMINS_COMPETITION = 85;
 // The shortest name the cap below gives, however long the root: a shorter one would say nothing.
 inline constexpr std::size_t OCTETS_MIN_NOM_COMPETITION = 12;
 

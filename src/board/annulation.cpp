@@ -5,7 +5,7 @@
 
 #include "bracket/slots.h"
 #include "store/combats_bdd.h"
-#include "store/instantanes.h"
+#include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -128,7 +128,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
   ResultatAnnulation r;
   try {
     auto db = ouvrir_base_existante(db_path);
-    TransactionEcriture t(db);
+    TransactionJournalisee t(db, db_path, ActionInstantane::AnnulationQualification);
     const auto b = BracketCategorie::sur(db, s.categorie, s.cible);
     verifier_colonnes(b, s);
     verifier_instantane(db, b, s);
@@ -137,7 +137,6 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     if (r.lignes == 0) throw Refus("aucune ligne à rétablir");
     t.commit();
     r.succes = true;
-    instantane_apres_action(db_path, ActionInstantane::AnnulationQualification);
   } catch (const std::exception& e) {
     r.erreur = raison_erreur(e);
   }

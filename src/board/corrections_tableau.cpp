@@ -12,7 +12,7 @@
 #include "store/combats_bdd.h"
 #include "store/combats_ecrits.h"
 #include "store/combats_lus.h"
-#include "store/instantanes.h"
+#include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -137,7 +137,7 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
   try {
     if (slot_a == slot_b) throw Refus("une case ne s'échange pas avec elle-même");
     auto db = ouvrir_base_existante(ctx.db_path);
-    TransactionEcriture t(db);
+    TransactionJournalisee t(db, ctx.db_path, ActionInstantane::Permutation);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     exiger_aucun_vainqueur(db, ctx.categorie);
     long long crees = 0;
@@ -155,7 +155,6 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
     r.lignes += crees;
     t.commit();
     r.succes = true;
-    instantane_apres_action(ctx.db_path, ActionInstantane::Permutation);
     return r;
   } catch (const std::exception& e) {
     return echec("Interversion impossible", e);
@@ -166,7 +165,7 @@ ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& c
   try {
     auto db = ouvrir_base_existante(db_path);
     // The write lock first: no result and no fighter can change between the checks and the draw.
-    TransactionEcriture t(db);
+    TransactionJournalisee t(db, db_path, ActionInstantane::NouveauTirage);
     const bool pools = combats_avec_pools(db);
     exiger_aucun_vainqueur(db, categorie);
     const auto inscrits = lire_inscrits_categorie(db, categorie);
@@ -177,7 +176,6 @@ ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& c
     tirer_categorie(db, categorie, inscrits, gen);
     t.commit();
     r.succes = true;
-    instantane_apres_action(db_path, ActionInstantane::NouveauTirage);
     return r;
   } catch (const std::exception& e) {
     return echec("Relance du tirage impossible", e);

@@ -9,7 +9,7 @@
 #include "bracket/slots.h"
 #include "store/combats_bdd.h"
 #include "store/gestion_bdd.h"
-#include "store/instantanes.h"
+#include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -316,7 +316,7 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
   }
   try {
     auto db = ouvrir_base_existante(ctx.db_path);
-    TransactionEcriture t(db);
+    TransactionJournalisee t(db, ctx.db_path, ActionInstantane::Qualification);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     const int nb_tailles = static_cast<int>(_tailles_pools(compter_valides(db, ctx.categorie)).size());
     const auto source_niveau = _niveau_depuis_slot(d.source_slot);
@@ -333,7 +333,6 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
     t.commit();
     r.instantane = std::move(instantane);
     r.succes = true;
-    instantane_apres_action(ctx.db_path, ActionInstantane::Qualification);
   } catch (const std::exception& e) {
     r.erreur = raison_erreur(e);
   }

@@ -65,6 +65,13 @@ void supprimer_copies_interrompues(const fs::path& destination) {
 
 }  // namespace
 
+CopieTemporaire::CopieTemporaire(const fs::path& destination) : chemin_(nom_temporaire(destination)) {}
+
+CopieTemporaire::~CopieTemporaire() {
+  std::error_code ec;
+  fs::remove(chemin_, ec);
+}
+
 bool est_copie_temporaire_de(const fs::path& fichier, const fs::path& destination) {
   const std::string nom = vers_utf8(fichier.filename());
   const std::string debut = vers_utf8(destination.filename()) + MARQUE_TEMPORAIRE;

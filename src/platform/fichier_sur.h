@@ -43,6 +43,20 @@ bool ecrire_par_fichier_temporaire(const std::filesystem::path& destination, con
 bool renommer_sans_ecraser(const std::filesystem::path& de, const std::filesystem::path& vers,
                            std::string* erreur = nullptr);
 
+// A temporary file beside `destination`, named as a copy to it would name its own, removed when the
+// object goes (the file itself is created by whoever writes it).
+class CopieTemporaire {
+ public:
+  explicit CopieTemporaire(const std::filesystem::path& destination);
+  ~CopieTemporaire();
+  CopieTemporaire(const CopieTemporaire&) = delete;
+  CopieTemporaire& operator=(const CopieTemporaire&) = delete;
+  const std::filesystem::path& chemin() const { return chemin_; }
+
+ private:
+  std::filesystem::path chemin_;
+};
+
 // True for the name of a temporary file that a copy to `destination` writes before renaming it.
 bool est_copie_temporaire_de(const std::filesystem::path& fichier, const std::filesystem::path& destination);
 

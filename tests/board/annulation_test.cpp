@@ -7,6 +7,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "resultats_tableau.h"
 #include "store/instantanes.h"
+#include "support/instantane_lu.h"
 
 namespace korvalis {
 namespace {
@@ -434,13 +435,13 @@ TEST(Annulation, QualificationEtAnnulationLaissentChacuneUnInstantane) {
   auto liste = lister_instantanes(c.db());
   ASSERT_EQ(liste.size(), avant + 1);
   EXPECT_EQ(liste.front().action, code_action(ActionInstantane::Qualification));
-  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
+  EXPECT_EQ(dump_combats(test::fichier_instantane(c.db(), liste.front(), c.db().parent_path() / "lus")), dump_combats(c.db()));
 
   ASSERT_EQ(h.annuler_derniere(c.db(), "A").issue, Issue::Annulee);
   liste = lister_instantanes(c.db());
   ASSERT_EQ(liste.size(), avant + 2);
   EXPECT_EQ(liste.front().action, code_action(ActionInstantane::AnnulationQualification));
-  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
+  EXPECT_EQ(dump_combats(test::fichier_instantane(c.db(), liste.front(), c.db().parent_path() / "lus")), dump_combats(c.db()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "bracket/gestion_tableaux.h"
 #include "resultats_tableau.h"
 #include "store/instantanes.h"
+#include "support/instantane_lu.h"
 
 namespace korvalis {
 namespace {
@@ -307,14 +308,14 @@ TEST(NouveauTirage, InterversionEtNouveauTirageLaissentChacunUnInstantane) {
   auto liste = lister_instantanes(c.db());
   ASSERT_EQ(liste.size(), avant + 1);
   EXPECT_EQ(liste.front().action, code_action(ActionInstantane::Permutation));
-  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
+  EXPECT_EQ(dump_combats(test::fichier_instantane(c.db(), liste.front(), c.db().parent_path() / "lus")), dump_combats(c.db()));
 
   GenerateurAleatoire gen(3);
   ASSERT_TRUE(relancer_tirage(c.db(), "A", gen).succes);
   liste = lister_instantanes(c.db());
   ASSERT_EQ(liste.size(), avant + 2);
   EXPECT_EQ(liste.front().action, code_action(ActionInstantane::NouveauTirage));
-  EXPECT_EQ(dump_combats(liste.front().chemin), dump_combats(c.db()));
+  EXPECT_EQ(dump_combats(test::fichier_instantane(c.db(), liste.front(), c.db().parent_path() / "lus")), dump_combats(c.db()));
 }
 
 }  // namespace

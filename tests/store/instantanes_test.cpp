@@ -11,6 +11,7 @@
 #include "platform/environnement.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"
+#include "store/journal_instantanes.h"
 #include "store/reparation_config.h"
 #include "support/competition_registre.h"
 #include "support/dossier_temp.h"
@@ -41,11 +42,15 @@ class CompetitionInstantanes : public ::testing::Test {
     d.exec(sql);
   }
 
-  // Every file of the snapshot folder, by name.
+  // Every file of the snapshot folder, by name, but the journal that each copy is recorded in.
   std::set<std::string> fichiers() const {
     std::set<std::string> noms;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dossier(), ec)) noms.insert(vers_utf8(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(dossier(), ec)) {
+      if (!vers_utf8(e.path().filename()).starts_with(vers_utf8(chemin_journal(db()).filename()))) {
+        noms.insert(vers_utf8(e.path().filename()));
+      }
+    }
     return noms;
   }
 
@@ -68,6 +73,29 @@ TEST(NomInstantane, AllerRetour) {
   EXPECT_EQ(lu->action, "nouveau_tirage");
   EXPECT_EQ(texte_date(h), "21/12/2026");
   EXPECT_EQ(texte_heure(h), "03:25:14");
+}
+
+// New names carry UTC time, so that the hour the clocks go back keeps them in order; they are shown
+// in local time. Older names in local time are still read.
+TEST(NomInstantane, UtcAllerRetourEtAnciensNomsLocaux) {
+  const long long ms = 1'792'891'800'007;  // 25/10/2026 01:30:00.007 UTC
+  const std::string nom = nom_instantane("Open test", ms, "qualification");
+  EXPECT_EQ(nom, "Open test_20261025_013000_007Z_qualification.db");
+  const auto lu = lire_nom_instantane("Open test", nom);
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(lu->instant_utc_ms, ms);
+  EXPECT_EQ(instant_ms(*lu), ms);
+  EXPECT_EQ(lu->horodatage, horodatage_local(ms));
+  EXPECT_EQ(lu->action, "qualification");
+  // An hour earlier in UTC comes first, whatever the local clock showed.
+  EXPECT_LT(instant_ms(*lire_nom_instantane("Open test", nom_instantane("Open test", ms - 3'600'000, "annulation"))),
+            instant_ms(*lu));
+  const auto ancien = lire_nom_instantane("Open test", "Open test_20261221_032514_007_dispatch.db");
+  ASSERT_TRUE(ancien);
+  EXPECT_FALSE(ancien->instant_utc_ms);
+  EXPECT_EQ(ancien->horodatage, (Horodatage{2026, 12, 21, 3, 25, 14, 7}));
+  EXPECT_FALSE(lire_nom_instantane("Open test", "Open test_20261025_013000_007Zqualification.db"));
+  EXPECT_FALSE(lire_nom_instantane("Open test", "Open test_20261025_013000_007Z_.db"));
 }
 
 TEST(NomInstantane, AutresFichiersIgnores) {
@@ -94,13 +122,13 @@ TEST(NomInstantane, LePlusLongCheminTientDansWindows) {
       ActionInstantane::AnnulationQualification, ActionInstantane::Permutation,
       ActionInstantane::NouveauTirage,       ActionInstantane::AvantRestauration,
   };
-  const Horodatage h{2026, 12, 31, 23, 59, 59, 999};
+  const long long ms = 1'798'761'599'999;  // 31/12/2026 23:59:59.999 UTC
   for (std::size_t racine : {35u, 57u, 120u}) {
     const fs::path dossier_racine(std::string(racine, 'r'));
     const fs::path db =
         chemin_base_competition(dossier_racine, std::string(150, 'n'), octets_max_nom_competition(dossier_racine, 259));
     for (const auto a : actions) {
-      const fs::path chemin = dossier_instantanes(db) / nom_instantane(vers_utf8(db.stem()), h, code_action(a));
+      const fs::path chemin = dossier_instantanes(db) / nom_instantane(vers_utf8(db.stem()), ms, code_action(a));
       EXPECT_LE(chemin.u16string().size() + std::string(".copie-0123456789abcdef.tmp").size(), 259u)
           << racine << " " << code_action(a);
     }
@@ -262,9 +290,9 @@ TEST_F(CompetitionInstantanes, NomDejaPrisLeSuivantLibre) {
   fs::create_directories(dossier());
   constexpr int PRIS = 900;
   std::set<std::string> pris;
-  const auto debut = std::chrono::system_clock::now();
+  const long long debut = instant_instantanes_ms();
   for (int i = 0; i < PRIS; ++i) {
-    const std::string nom = nom_instantane("Open test", horodatage_local(debut + std::chrono::milliseconds(i)), "dispatch");
+    const std::string nom = nom_instantane("Open test", debut + i, "dispatch");
     pris.insert(nom);
     test::ecrire_fichier(dossier() / nom, "occupé");
   }
