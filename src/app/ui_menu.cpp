@@ -349,6 +349,9 @@ void MenuPrincipal::ouvrir_db() {
   // it is, the read-only readers below and in every window fail. Creation needs no such step: it
   // opens the file read-write before anything reads it.
   annuler_transaction_interrompue(chemin);
+  // A file made before the register's index on categories gets it here, once; a file that cannot
+  // take it (read-only) opens as before.
+  mettre_a_niveau_index_competition(chemin);
   supprimer_instantanes_interrompus(chemin);
   proposer_restauration_si_endommagee(chemin);
   charger_depuis_fichier(chemin);
