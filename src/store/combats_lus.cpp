@@ -19,7 +19,11 @@ std::optional<CombattantJoint> combattant_joint(SQLite::Statement& q, int premie
 
 std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
                                              const std::optional<CibleBracket>& cible) {
-  const auto col = lire_colonnes_combats(db);
+  return lire_combats_joints(db, lire_colonnes_combats(db), categorie, cible);
+}
+
+std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const ColonnesCombats& col,
+                                             const std::string& categorie, const std::optional<CibleBracket>& cible) {
   const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
   const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
   // The fighters come with their fights, so that a bracket costs one query whatever the size of
@@ -44,11 +48,16 @@ std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::st
   return combats;
 }
 
-std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
-  const auto col = lire_colonnes_combats(db);
+namespace {
+
+// In storage order, with or without the condition on the category.
+std::vector<CombatLu> lire_combats_lus(SQLite::Database& db, const ColonnesCombats& col,
+                                       const std::optional<std::string>& categorie) {
   SQLite::Statement q(db, "SELECT rowid, categorie, niveau, " +
                               std::string(col.pools ? "pool, bracket" : "1, 'POOL'") + ", " + col.num_combat + ", " +
-                              col.id_rouge + ", " + col.id_bleu + ", vainqueur, methode, cage FROM combats");
+                              col.id_rouge + ", " + col.id_bleu + ", vainqueur, methode, cage FROM combats" +
+                              (categorie ? " WHERE categorie = ? ORDER BY rowid" : ""));
+  if (categorie) q.bind(1, *categorie);
   const auto id = [](const SQLite::Column& c) {
     return c.isNull() ? std::nullopt : std::optional<long long>(c.getInt64());
   };
@@ -68,6 +77,17 @@ std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
     combats.push_back(std::move(c));
   }
   return combats;
+}
+
+}  // namespace
+
+std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
+  return lire_combats_lus(db, lire_colonnes_combats(db), std::nullopt);
+}
+
+std::vector<CombatLu> lire_combats_categorie(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                             const std::string& categorie) {
+  return lire_combats_lus(db, colonnes, categorie);
 }
 
 long long nombre_combats(SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64(); }
@@ -106,7 +126,12 @@ std::vector<CombatNumerote> lire_combats_numerotes(SQLite::Database& db) {
 }
 
 std::optional<long long> pool_max_ecrit(SQLite::Database& db, const std::string& categorie) {
-  if (!lire_colonnes_combats(db).pools) return std::nullopt;
+  return pool_max_ecrit(db, lire_colonnes_combats(db), categorie);
+}
+
+std::optional<long long> pool_max_ecrit(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                        const std::string& categorie) {
+  if (!colonnes.pools) return std::nullopt;
   SQLite::Statement q(db, "SELECT MAX(pool) FROM combats WHERE categorie = ? AND bracket = ?");
   q.bind(1, categorie);
   q.bind(2, BRACKET_POOL);
