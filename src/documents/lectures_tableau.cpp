@@ -139,7 +139,35 @@ ColonnesCombats LecturesCompetitionPdf::colonnes() {
 }
 
 std::vector<CombatJoint> LecturesCompetitionPdf::combats(const std::string& cat, const std::optional<CibleBracket>& cible) {
-  return lire_combats_joints(connexion(), colonnes(), cat, cible);
+  const ColonnesCombats col = colonnes();
+  if (!toute_la_competition_) return lire_combats_joints(connexion(), col, cat, cible);
+  // Every page draws from one reading of the whole table: one statement, not one per page.
+  if (!joints_) {
+    std::map<std::string, std::vector<CombatJoint>, std::less<>> par_categorie;
+    for (auto& c : lire_tous_combats_joints(connexion(), col)) par_categorie[c.categorie].push_back(std::move(c));
+    joints_ = std::move(par_categorie);
+  }
+  const auto it = joints_->find(cat);
+  if (it == joints_->end()) return {};
+  // As the reading of one bracket: the bracket and pool only count on a file that can hold pools.
+  if (!cible || !col.pools) return it->second;
+  std::vector<CombatJoint> du_bracket;
+  for (const auto& c : it->second) {
+    if (c.cible == cible) du_bracket.push_back(c);
+  }
+  return du_bracket;
+}
+
+std::vector<CombatLu> LecturesCompetitionPdf::combats_lus(const std::string& cat) {
+  const ColonnesCombats col = colonnes();
+  if (!toute_la_competition_) return lire_combats_categorie(connexion(), col, cat);
+  if (!lus_) {
+    std::map<std::string, std::vector<CombatLu>, std::less<>> par_categorie;
+    for (auto& c : lire_tous_combats(connexion())) par_categorie[c.categorie].push_back(std::move(c));
+    lus_ = std::move(par_categorie);
+  }
+  const auto it = lus_->find(cat);
+  return it == lus_->end() ? std::vector<CombatLu>{} : it->second;
 }
 
 LectureBracketPdf LecturesCompetitionPdf::bracket(const std::string& cat, const std::optional<CibleBracket>& cible) {
@@ -151,10 +179,9 @@ LectureBracketPdf LecturesCompetitionPdf::bracket(const std::string& cat, const 
 MethodesParSlot LecturesCompetitionPdf::methodes(const std::string& cat, const std::optional<CibleBracket>& cible) {
   MethodesParSlot methodes;
   try {
-    const ColonnesCombats col = colonnes();
     // As every reading of the page: the bracket and pool only count on a file that can hold pools.
-    const bool filtrer = cible && col.pools;
-    for (const auto& c : lire_combats_categorie(connexion(), col, cat)) {
+    const bool filtrer = cible && colonnes().pools;
+    for (const auto& c : combats_lus(cat)) {
       if ((filtrer && !(c.cible == *cible)) || c.niveau.empty() || !c.vainqueur) continue;
       const std::string methode = trim(c.methode);
       if (methode.empty()) continue;

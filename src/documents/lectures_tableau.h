@@ -100,10 +100,11 @@ std::optional<CibleBracket> cible_de_page(const std::filesystem::path& dbpath, c
                                           const std::optional<CibleBracket>& cible);
 
 // Every reading the pages of one competition need, over one connection opened on first use: the
-// identity, the fights table's column names, the validated counts (of every category at once for
-// `toute_la_competition`, else of each category asked) and the fight rules are read once; the
-// fights, methods and pools one bracket or category at a time, through the indexes. Each reading
-// gives what its free function gives; one that fails is read again when next asked.
+// identity, the fights table's column names and the fight rules are read once. With
+// `toute_la_competition` (a collection) the validated counts of every category and the whole fights
+// table are read once too, each page taking its part; otherwise the counts and fights of each
+// category or bracket asked, through the indexes. Each reading gives what its free function gives;
+// one that fails is read again when next asked.
 class LecturesCompetitionPdf {
  public:
   explicit LecturesCompetitionPdf(std::filesystem::path dbpath, std::filesystem::path dbconfig = {},
@@ -124,6 +125,7 @@ class LecturesCompetitionPdf {
 
  private:
   ColonnesCombats colonnes();
+  std::vector<CombatLu> combats_lus(const std::string& cat);
   std::optional<std::map<std::string, int, std::less<>>> lire_comptes(const std::string& cat);
   ReglesCombat regles(const std::string& cat);
 
@@ -132,6 +134,9 @@ class LecturesCompetitionPdf {
   bool toute_la_competition_;
   std::optional<SQLite::Database> db_;
   std::optional<ColonnesCombats> colonnes_;
+  // The whole fights table by category, for a collection.
+  std::optional<std::map<std::string, std::vector<CombatJoint>, std::less<>>> joints_;
+  std::optional<std::map<std::string, std::vector<CombatLu>, std::less<>>> lus_;
   std::optional<std::optional<IdentiteCompetition>> identite_;
   std::map<std::string, int, std::less<>> comptes_;  // the categories read; absent from a full reading: 0
   bool comptes_complets_ = false;

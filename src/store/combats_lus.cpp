@@ -22,30 +22,49 @@ std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::st
   return lire_combats_joints(db, lire_colonnes_combats(db), categorie, cible);
 }
 
-std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const ColonnesCombats& col,
-                                             const std::string& categorie, const std::optional<CibleBracket>& cible) {
+namespace {
+
+// The one join, over one category (and bracket) or the whole table, in storage order.
+std::vector<CombatJoint> lire_joints(SQLite::Database& db, const ColonnesCombats& col,
+                                     const std::optional<std::string>& categorie, const std::optional<CibleBracket>& cible) {
   const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
   const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
   // The fighters come with their fights, so that a bracket costs one query whatever the size of
   // the register.
   SQLite::Statement q(db, "SELECT cb.slot, cb.niveau, cb." + col.num_combat + ", cb.cage, " + personne("r") + ", " +
-                              personne("b") + ", " + personne("w") +
+                              personne("b") + ", " + personne("w") + ", cb.categorie" +
+                              (col.pools ? ", cb.bracket, cb.pool" : "") +
                               " FROM combats cb"
                               " LEFT JOIN combattants r ON r.rowid = cb." + col.id_rouge +
                               " LEFT JOIN combattants b ON b.rowid = cb." + col.id_bleu +
-                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur"
-                              " WHERE cb.categorie = ?" + filtre.sql + " ORDER BY cb.rowid");
-  q.bind(1, categorie);
-  filtre.lier(q, 2);
+                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur" +
+                              (categorie ? " WHERE cb.categorie = ?" + filtre.sql : std::string()) +
+                              " ORDER BY cb.rowid");
+  if (categorie) {
+    q.bind(1, *categorie);
+    filtre.lier(q, 2);
+  }
   std::vector<CombatJoint> combats;
   while (q.executeStep()) {
     const SQLite::Column numero = q.getColumn(2);
     combats.push_back({texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), entier_ou_rien(numero),
                        numero.isNull() ? std::nullopt : std::optional<long long>(numero.getInt64()),
                        entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 8),
-                       combattant_joint(q, 12)});
+                       combattant_joint(q, 12), texte_ou_vide(q.getColumn(16)), std::nullopt});
+    if (col.pools) combats.back().cible = CibleBracket{texte_ou_vide(q.getColumn(17)), q.getColumn(18).getInt()};
   }
   return combats;
+}
+
+}  // namespace
+
+std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const ColonnesCombats& col,
+                                             const std::string& categorie, const std::optional<CibleBracket>& cible) {
+  return lire_joints(db, col, categorie, cible);
+}
+
+std::vector<CombatJoint> lire_tous_combats_joints(SQLite::Database& db, const ColonnesCombats& colonnes) {
+  return lire_joints(db, colonnes, std::nullopt, std::nullopt);
 }
 
 namespace {

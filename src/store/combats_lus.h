@@ -35,6 +35,8 @@ struct CombatJoint {
   std::optional<CombattantJoint> rouge;
   std::optional<CombattantJoint> bleu;
   std::optional<CombattantJoint> vainqueur;
+  std::string categorie;
+  std::optional<CibleBracket> cible;  // none on a file without pool columns
 };
 
 // The one join of fights with both fighters and the winner: the category's fights in storage order,
@@ -45,6 +47,8 @@ std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::st
 // The same with the column names already read on `db` (a reader of many brackets reads them once).
 std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const ColonnesCombats& colonnes,
                                              const std::string& categorie, const std::optional<CibleBracket>& cible);
+// Every fight of the file in one reading, in storage order (a reader of every bracket).
+std::vector<CombatJoint> lire_tous_combats_joints(SQLite::Database& db, const ColonnesCombats& colonnes);
 
 // Every fight as the live pages read it, in storage order: the level and method as written, a
 // missing number or cage as 0, a missing pool column as the one pool.
