@@ -120,6 +120,19 @@ constexpr const char* ERREUR_TIRAGE = "Erreur lecture tirage: ";
 constexpr const char* ERREUR_PROGRESSION = "Erreur lecture progression: ";
 constexpr const char* ERREUR_NUMEROS = "Erreur lecture num_combat: ";
 
+template <class Combat>
+ParCategorie<Combat> par_categorie(std::vector<Combat> combats) {
+  ParCategorie<Combat> groupes;
+  for (auto& c : combats) groupes[c.categorie].push_back(std::move(c));
+  return groupes;
+}
+
+template <class Combat>
+std::vector<Combat> de_la_categorie(const ParCategorie<Combat>& groupes, const std::string& cat) {
+  const auto it = groupes.find(cat);
+  return it == groupes.end() ? std::vector<Combat>{} : it->second;
+}
+
 }  // namespace
 
 LecturesCompetitionPdf::LecturesCompetitionPdf(fs::path dbpath, fs::path dbconfig, bool toute_la_competition)
@@ -142,32 +155,18 @@ std::vector<CombatJoint> LecturesCompetitionPdf::combats(const std::string& cat,
   const ColonnesCombats col = colonnes();
   if (!toute_la_competition_) return lire_combats_joints(connexion(), col, cat, cible);
   // Every page draws from one reading of the whole table: one statement, not one per page.
-  if (!joints_) {
-    std::map<std::string, std::vector<CombatJoint>, std::less<>> par_categorie;
-    for (auto& c : lire_tous_combats_joints(connexion(), col)) par_categorie[c.categorie].push_back(std::move(c));
-    joints_ = std::move(par_categorie);
-  }
-  const auto it = joints_->find(cat);
-  if (it == joints_->end()) return {};
+  if (!joints_) joints_ = par_categorie(lire_tous_combats_joints(connexion(), col));
+  std::vector<CombatJoint> du_bracket = de_la_categorie(*joints_, cat);
   // As the reading of one bracket: the bracket and pool only count on a file that can hold pools.
-  if (!cible || !col.pools) return it->second;
-  std::vector<CombatJoint> du_bracket;
-  for (const auto& c : it->second) {
-    if (c.cible == cible) du_bracket.push_back(c);
-  }
+  if (cible && col.pools) std::erase_if(du_bracket, [&](const CombatJoint& c) { return c.cible != cible; });
   return du_bracket;
 }
 
 std::vector<CombatLu> LecturesCompetitionPdf::combats_lus(const std::string& cat) {
   const ColonnesCombats col = colonnes();
   if (!toute_la_competition_) return lire_combats_categorie(connexion(), col, cat);
-  if (!lus_) {
-    std::map<std::string, std::vector<CombatLu>, std::less<>> par_categorie;
-    for (auto& c : lire_tous_combats(connexion())) par_categorie[c.categorie].push_back(std::move(c));
-    lus_ = std::move(par_categorie);
-  }
-  const auto it = lus_->find(cat);
-  return it == lus_->end() ? std::vector<CombatLu>{} : it->second;
+  if (!lus_) lus_ = par_categorie(lire_tous_combats(connexion()));
+  return de_la_categorie(*lus_, cat);
 }
 
 LectureBracketPdf LecturesCompetitionPdf::bracket(const std::string& cat, const std::optional<CibleBracket>& cible) {

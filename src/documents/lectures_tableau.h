@@ -105,6 +105,10 @@ std::optional<CibleBracket> cible_de_page(const std::filesystem::path& dbpath, c
 // table are read once too, each page taking its part; otherwise the counts and fights of each
 // category or bracket asked, through the indexes. Each reading gives what its free function gives;
 // one that fails is read again when next asked.
+// Fights by category, each category's in storage order.
+template <class Combat>
+using ParCategorie = std::map<std::string, std::vector<Combat>, std::less<>>;
+
 class LecturesCompetitionPdf {
  public:
   explicit LecturesCompetitionPdf(std::filesystem::path dbpath, std::filesystem::path dbconfig = {},
@@ -135,8 +139,8 @@ class LecturesCompetitionPdf {
   std::optional<SQLite::Database> db_;
   std::optional<ColonnesCombats> colonnes_;
   // The whole fights table by category, for a collection.
-  std::optional<std::map<std::string, std::vector<CombatJoint>, std::less<>>> joints_;
-  std::optional<std::map<std::string, std::vector<CombatLu>, std::less<>>> lus_;
+  std::optional<ParCategorie<CombatJoint>> joints_;
+  std::optional<ParCategorie<CombatLu>> lus_;
   std::optional<std::optional<IdentiteCompetition>> identite_;
   std::map<std::string, int, std::less<>> comptes_;  // the categories read; absent from a full reading: 0
   bool comptes_complets_ = false;
