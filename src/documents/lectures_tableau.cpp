@@ -128,9 +128,10 @@ ParCategorie<Combat> par_categorie(std::vector<Combat> combats) {
 }
 
 template <class Combat>
-std::vector<Combat> de_la_categorie(const ParCategorie<Combat>& groupes, const std::string& cat) {
+const std::vector<Combat>& de_la_categorie(const ParCategorie<Combat>& groupes, const std::string& cat) {
+  static const std::vector<Combat> aucun;
   const auto it = groupes.find(cat);
-  return it == groupes.end() ? std::vector<Combat>{} : it->second;
+  return it == groupes.end() ? aucun : it->second;
 }
 
 }  // namespace
@@ -156,9 +157,12 @@ std::vector<CombatJoint> LecturesCompetitionPdf::combats(const std::string& cat,
   if (!toute_la_competition_) return lire_combats_joints(connexion(), col, cat, cible);
   // Every page draws from one reading of the whole table: one statement, not one per page.
   if (!joints_) joints_ = par_categorie(lire_tous_combats_joints(connexion(), col));
-  std::vector<CombatJoint> du_bracket = de_la_categorie(*joints_, cat);
   // As the reading of one bracket: the bracket and pool only count on a file that can hold pools.
-  if (cible && col.pools) std::erase_if(du_bracket, [&](const CombatJoint& c) { return c.cible != cible; });
+  const bool filtrer = cible && col.pools;
+  std::vector<CombatJoint> du_bracket;
+  for (const CombatJoint& c : de_la_categorie(*joints_, cat)) {
+    if (!filtrer || c.cible == cible) du_bracket.push_back(c);
+  }
   return du_bracket;
 }
 
