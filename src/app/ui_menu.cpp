@@ -349,11 +349,11 @@ void MenuPrincipal::ouvrir_db() {
   // it is, the read-only readers below and in every window fail. Creation needs no such step: it
   // opens the file read-write before anything reads it.
   annuler_transaction_interrompue(chemin);
-  // A file made before the register's index on categories gets it here, once; a file that cannot
-  // take it (read-only) opens as before.
-  mettre_a_niveau_index_competition(chemin);
   supprimer_instantanes_interrompus(chemin);
   proposer_restauration_si_endommagee(chemin);
+  // A file made before the register's index on categories (a restored snapshot too) gets it here,
+  // once; a file that cannot take it (read-only) opens as before.
+  mettre_a_niveau_index_competition(chemin);
   charger_depuis_fichier(chemin);
 }
 
