@@ -351,6 +351,9 @@ void MenuPrincipal::ouvrir_db() {
   annuler_transaction_interrompue(chemin);
   supprimer_instantanes_interrompus(chemin);
   proposer_restauration_si_endommagee(chemin);
+  // A file made before the register's index on categories (a restored snapshot too) gets it here,
+  // once; a file that cannot take it (read-only) opens as before.
+  mettre_a_niveau_index_competition(chemin);
   charger_depuis_fichier(chemin);
 }
 

@@ -222,12 +222,18 @@ std::string ligne_categorie(const std::string& cat, const std::optional<CibleBra
 
 void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat, const fs::path& dbpath,
                             int cagenum, const OptionsPdf& options) {
+  LecturesCompetitionPdf lectures(dbpath, options.dbconfig);
+  dessiner_panneau_infos(c, largeur, hauteur, cat, lectures, cagenum, options.cible);
+}
+
+void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat,
+                            LecturesCompetitionPdf& lectures, int cagenum, const std::optional<CibleBracket>& cible_demandee) {
   // A pool page counts its own fighters, as the board does; a category drawn as one bracket is
   // labelled as the category alone.
-  const std::optional<CibleBracket> cible = cible_de_page(dbpath, cat, options.cible);
-  const int nb_valides = effectif_du_bracket(compter_combattants_valides_bdd(dbpath, cat), cible);
+  const std::optional<CibleBracket> cible = lectures.cible_de_page(cat, cible_demandee);
+  const int nb_valides = effectif_du_bracket(lectures.valides(cat), cible);
   const int nb_combats = std::max(0, nb_valides - 1);
-  const long long duree = calculer_duree_estimee_min_bdd(dbpath, cat, options.dbconfig, nb_valides);
+  const long long duree = lectures.duree_estimee_min(cat, nb_valides);
   const double x = largeur - 255;
   const double haut = hauteur - 52;
   c.saveState();
@@ -249,14 +255,21 @@ void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const
 void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const std::string& nom_comp,
                             const std::string& cat, const fs::path& dbpath, const std::vector<std::string>& mapl,
                             const Coordonnees& coords, const OptionsPdf& options) {
-  const LectureBracketPdf lecture = lire_bracket_pdf(dbpath, cat, options.cible);
-  const InfoCompetition info = lire_info_competition(dbpath, nom_comp);
+  LecturesCompetitionPdf lectures(dbpath, options.dbconfig);
+  dessiner_arbre_complet(c, largeur, hauteur, nom_comp, cat, lectures, mapl, coords, options.cible);
+}
+
+void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const std::string& nom_comp,
+                            const std::string& cat, LecturesCompetitionPdf& lectures, const std::vector<std::string>& mapl,
+                            const Coordonnees& coords, const std::optional<CibleBracket>& cible) {
+  const LectureBracketPdf lecture = lectures.bracket(cat, cible);
+  const InfoCompetition info = lectures.info(nom_comp);
   c.saveState();
   c.setFillColor("#000000");
   c.setFont(PolicePdf::HelveticaGras, 16);
   c.drawCentredString(largeur / 2, hauteur - 40, titre_page(info, nom_comp));
   c.restoreState();
-  dessiner_panneau_infos(c, largeur, hauteur, cat, dbpath, lecture.numeros.cage, options);
+  dessiner_panneau_infos(c, largeur, hauteur, cat, lectures, lecture.numeros.cage, cible);
   Page page{c, coords, hauteur, slots_visibles(mapl), {}};
   page.visibles_set.insert(page.visibles.begin(), page.visibles.end());
   dessiner_connecteurs(page, lecture.numeros);

@@ -14,6 +14,7 @@
 
 #include "bracket/cible_bracket.h"
 #include "bracket/gestion_tableaux.h"
+#include "documents/lectures_tableau.h"
 #include "formats/canevas_pdf.h"
 #include "store/gestion_bdd.h"
 
@@ -42,11 +43,19 @@ void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const
                             const std::string& cat, const std::filesystem::path& dbpath,
                             const std::vector<std::string>& mapl, const Coordonnees& coords,
                             const OptionsPdf& options = {});
+// The same page from the readings of a collection (its configuration database is the one
+// `lectures` was made with).
+void dessiner_arbre_complet(CanevasPdf& c, double largeur, double hauteur, const std::string& nom_comp,
+                            const std::string& cat, LecturesCompetitionPdf& lectures,
+                            const std::vector<std::string>& mapl, const Coordonnees& coords,
+                            const std::optional<CibleBracket>& cible);
 
 // The panel at the top right: "AIRE {n}", the category (with its pool), the counts and the
 // estimated duration of the page's bracket (a pool counts its own fighters).
 void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat,
                             const std::filesystem::path& dbpath, int cagenum, const OptionsPdf& options = {});
+void dessiner_panneau_infos(CanevasPdf& c, double largeur, double hauteur, const std::string& cat,
+                            LecturesCompetitionPdf& lectures, int cagenum, const std::optional<CibleBracket>& cible);
 
 // ---------------------------------------------------------------------------------------------
 // Files

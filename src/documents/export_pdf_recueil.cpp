@@ -132,39 +132,36 @@ std::vector<std::string> mapping(const FonctionMapping& mapfunc, int n) {
 }
 
 // The pages of one category: one per pool and the interpool final for a split category, else one.
-void dessiner_categorie(CanevasPdf& c, const fs::path& dbpath, const std::string& nom, const std::string& cat, int n,
-                        const FonctionMapping& mapfunc, const Coordonnees& coords, const OptionsPdf& options) {
+void dessiner_categorie(CanevasPdf& c, LecturesCompetitionPdf& lectures, const std::string& nom, const std::string& cat,
+                        int n, const FonctionMapping& mapfunc, const Coordonnees& coords) {
   const std::vector<int> tailles = tailles_pools(n);
   const int nb_tailles = static_cast<int>(tailles.size());
-  const int nb_pools = std::max(nb_pools_effectif_bdd(dbpath, cat), nb_tailles);
-  OptionsPdf page = options;
+  const int nb_pools = std::max(lectures.nb_pools(cat), nb_tailles);
   if (nb_pools <= 1) {
     std::cout << cat << '\n';
-    page.cible.reset();
-    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapping(mapfunc, n), coords, page);
+    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, lectures, mapping(mapfunc, n), coords, std::nullopt);
     c.showPage();
     return;
   }
   std::cout << cat << " (multi-pools: " << nb_pools << " pools + finale INTERPOOL)\n";
   for (int p = 1; p <= nb_pools; ++p) {
     const int taille = tailles.empty() ? n : tailles[static_cast<std::size_t>(p <= nb_tailles ? p - 1 : 0)];
-    page.cible = CibleBracket::de_pool(p);
-    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath, mapping(mapfunc, taille), coords, page);
+    dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, lectures, mapping(mapfunc, taille), coords,
+                           CibleBracket::de_pool(p));
     c.showPage();
   }
-  page.cible = CibleBracket::interpool();
-  dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, dbpath,
-                         mapping(mapfunc, nb_tailles > 1 ? nb_tailles : nb_pools), coords, page);
+  dessiner_arbre_complet(c, c.largeur(), c.hauteur(), nom, cat, lectures,
+                         mapping(mapfunc, nb_tailles > 1 ? nb_tailles : nb_pools), coords, CibleBracket::interpool());
   c.showPage();
 }
 
 // Categories of two or more fighters in the order the cages fight them, the board's order; an
 // unreadable order leaves every category at the default key (by name).
-std::vector<const CategorieValidee*> categories_ordonnees(const fs::path& dbpath, const CombattantsParCategorie& dico) {
+std::vector<const CategorieValidee*> categories_ordonnees(LecturesCompetitionPdf& lectures,
+                                                          const CombattantsParCategorie& dico) {
   std::map<std::string, OrdreLu> ordres;
   try {
-    auto db = ouvrir_base_existante(dbpath, Acces::Lecture);
-    ordres = lire_ordres_categories(db);
+    ordres = lire_ordres_categories(lectures.connexion());
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Ordre des pages illisible : " << e.what() << '\n';
   }
@@ -222,14 +219,15 @@ ResultatPdf generer_pdf_global(const fs::path& dbpath, const std::string& nom, c
     // The lone fighters' page opens the collection only when it lists someone, or when there is no
     // bracket either: an empty collection still says so.
     const CombattantsSeulsParClub seuls = lire_combattants_uniques_par_club(dico_categories);
-    const auto categories = categories_ordonnees(dbpath, dico_categories);
+    // One connection and one reading of what every page shares, whatever the number of pages.
+    LecturesCompetitionPdf lectures(dbpath, options.dbconfig, true);
+    const auto categories = categories_ordonnees(lectures, dico_categories);
     if (!seuls.empty() || categories.empty()) {
       dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, seuls);
       c.showPage();
     }
     for (const CategorieValidee* cat : categories) {
-      dessiner_categorie(c, dbpath, nom, cat->categorie, static_cast<int>(cat->combattants.size()), mapfunc, coords,
-                         options);
+      dessiner_categorie(c, lectures, nom, cat->categorie, static_cast<int>(cat->combattants.size()), mapfunc, coords);
     }
     if (!c.save(chemin, &erreur)) {
       std::cerr << "Erreur recueil: " << erreur << " -> " << vers_utf8(chemin) << '\n';

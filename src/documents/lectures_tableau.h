@@ -1,8 +1,11 @@
 #pragma once
 // What a bracket page shows, read from the competition database (and the fight rules from the
-// configuration database). Every reading opens its own connection, reads the fights table's real
-// column names on it (nothing is cached, so a busy moment never blanks later pages) and never fails
-// outward: an error gives an empty result and a console line.
+// configuration database). Every free reading below opens its own connection and reads the fights
+// table's real column names on it; a collection of pages reads through one LecturesCompetitionPdf.
+// No reading fails outward: an error gives an empty result and a console line, and is never kept
+// (a busy moment never blanks later pages).
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,7 +15,10 @@
 #include <vector>
 
 #include "bracket/cible_bracket.h"
+#include "store/combats_bdd.h"
+#include "store/combats_lus.h"
 #include "store/duree_categorie.h"
+#include "store/gestion_bdd.h"
 
 namespace korvalis {
 
@@ -92,5 +98,56 @@ int effectif_du_bracket(int nb_valides, const std::optional<CibleBracket>& cible
 // bracket (one stored pool and one pool by the rule), which its file holds as pool 1.
 std::optional<CibleBracket> cible_de_page(const std::filesystem::path& dbpath, const std::string& cat,
                                           const std::optional<CibleBracket>& cible);
+
+// Every reading the pages of one competition need, over one connection opened on first use: the
+// identity, the fights table's column names and the fight rules are read once. With
+// `toute_la_competition` (a collection) the validated counts of every category and the whole fights
+// table are read once too, each page taking its part; otherwise the counts and fights of each
+// category or bracket asked, through the indexes. Each reading gives what its free function gives;
+// one that fails is read again when next asked.
+// Fights by category, each category's in storage order.
+template <class Combat>
+using ParCategorie = std::map<std::string, std::vector<Combat>, std::less<>>;
+
+class LecturesCompetitionPdf {
+ public:
+  explicit LecturesCompetitionPdf(std::filesystem::path dbpath, std::filesystem::path dbconfig = {},
+                                  bool toute_la_competition = false);
+
+  LectureBracketPdf bracket(const std::string& cat, const std::optional<CibleBracket>& cible);
+  MethodesParSlot methodes(const std::string& cat, const std::optional<CibleBracket>& cible);
+  // The bracket's fights with their fighters, in storage order; throws on a database error.
+  std::vector<CombatJoint> combats(const std::string& cat, const std::optional<CibleBracket>& cible);
+  InfoCompetition info(const std::string& fallback_nom);
+  int valides(const std::string& cat);
+  int nb_pools(const std::string& cat);
+  long long duree_estimee_min(const std::string& cat, int nb_valides);
+  std::optional<CibleBracket> cible_de_page(const std::string& cat, const std::optional<CibleBracket>& cible);
+
+  // The connection, opened on first use; throws when the file cannot be opened.
+  SQLite::Database& connexion();
+
+ private:
+  ColonnesCombats colonnes();
+  std::vector<CombatLu> combats_lus(const std::string& cat);
+  std::optional<std::map<std::string, int, std::less<>>> lire_comptes(const std::string& cat);
+  ReglesCombat regles(const std::string& cat);
+
+  std::filesystem::path dbpath_;
+  std::filesystem::path dbconfig_;
+  bool toute_la_competition_;
+  std::optional<SQLite::Database> db_;
+  std::optional<ColonnesCombats> colonnes_;
+  // The whole fights table by category, for a collection.
+  std::optional<ParCategorie<CombatJoint>> joints_;
+  std::optional<ParCategorie<CombatLu>> lus_;
+  std::optional<std::optional<IdentiteCompetition>> identite_;
+  std::map<std::string, int, std::less<>> comptes_;  // the categories read; absent from a full reading: 0
+  bool comptes_complets_ = false;
+  std::map<std::string, int, std::less<>> pools_;
+  std::optional<std::filesystem::path> config_trouvee_;
+  std::map<std::string, ReglesCombat, std::less<>> regles_;
+  bool regles_lues_ = false;
+};
 
 }  // namespace korvalis

@@ -19,36 +19,64 @@ std::optional<CombattantJoint> combattant_joint(SQLite::Statement& q, int premie
 
 std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
                                              const std::optional<CibleBracket>& cible) {
-  const auto col = lire_colonnes_combats(db);
+  return lire_combats_joints(db, lire_colonnes_combats(db), categorie, cible);
+}
+
+namespace {
+
+// The one join, over one category (and bracket) or the whole table, in storage order.
+std::vector<CombatJoint> lire_joints(SQLite::Database& db, const ColonnesCombats& col,
+                                     const std::optional<std::string>& categorie, const std::optional<CibleBracket>& cible) {
   const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
   const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
   // The fighters come with their fights, so that a bracket costs one query whatever the size of
   // the register.
   SQLite::Statement q(db, "SELECT cb.slot, cb.niveau, cb." + col.num_combat + ", cb.cage, " + personne("r") + ", " +
-                              personne("b") + ", " + personne("w") +
+                              personne("b") + ", " + personne("w") + ", cb.categorie" +
+                              (col.pools ? ", cb.bracket, cb.pool" : "") +
                               " FROM combats cb"
                               " LEFT JOIN combattants r ON r.rowid = cb." + col.id_rouge +
                               " LEFT JOIN combattants b ON b.rowid = cb." + col.id_bleu +
-                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur"
-                              " WHERE cb.categorie = ?" + filtre.sql + " ORDER BY cb.rowid");
-  q.bind(1, categorie);
-  filtre.lier(q, 2);
+                              " LEFT JOIN combattants w ON w.rowid = cb.vainqueur" +
+                              (categorie ? " WHERE cb.categorie = ?" + filtre.sql : std::string()) +
+                              " ORDER BY cb.rowid");
+  if (categorie) {
+    q.bind(1, *categorie);
+    filtre.lier(q, 2);
+  }
   std::vector<CombatJoint> combats;
   while (q.executeStep()) {
     const SQLite::Column numero = q.getColumn(2);
     combats.push_back({texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), entier_ou_rien(numero),
                        numero.isNull() ? std::nullopt : std::optional<long long>(numero.getInt64()),
                        entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 8),
-                       combattant_joint(q, 12)});
+                       combattant_joint(q, 12), texte_ou_vide(q.getColumn(16)), std::nullopt});
+    if (col.pools) combats.back().cible = CibleBracket{texte_ou_vide(q.getColumn(17)), q.getColumn(18).getInt()};
   }
   return combats;
 }
 
-std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
-  const auto col = lire_colonnes_combats(db);
+}  // namespace
+
+std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const ColonnesCombats& col,
+                                             const std::string& categorie, const std::optional<CibleBracket>& cible) {
+  return lire_joints(db, col, categorie, cible);
+}
+
+std::vector<CombatJoint> lire_tous_combats_joints(SQLite::Database& db, const ColonnesCombats& colonnes) {
+  return lire_joints(db, colonnes, std::nullopt, std::nullopt);
+}
+
+namespace {
+
+// In storage order, with or without the condition on the category.
+std::vector<CombatLu> lire_combats_lus(SQLite::Database& db, const ColonnesCombats& col,
+                                       const std::optional<std::string>& categorie) {
   SQLite::Statement q(db, "SELECT rowid, categorie, niveau, " +
                               std::string(col.pools ? "pool, bracket" : "1, 'POOL'") + ", " + col.num_combat + ", " +
-                              col.id_rouge + ", " + col.id_bleu + ", vainqueur, methode, cage FROM combats");
+                              col.id_rouge + ", " + col.id_bleu + ", vainqueur, methode, cage FROM combats" +
+                              (categorie ? " WHERE categorie = ? ORDER BY rowid" : ""));
+  if (categorie) q.bind(1, *categorie);
   const auto id = [](const SQLite::Column& c) {
     return c.isNull() ? std::nullopt : std::optional<long long>(c.getInt64());
   };
@@ -68,6 +96,17 @@ std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
     combats.push_back(std::move(c));
   }
   return combats;
+}
+
+}  // namespace
+
+std::vector<CombatLu> lire_tous_combats(SQLite::Database& db) {
+  return lire_combats_lus(db, lire_colonnes_combats(db), std::nullopt);
+}
+
+std::vector<CombatLu> lire_combats_categorie(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                             const std::string& categorie) {
+  return lire_combats_lus(db, colonnes, categorie);
 }
 
 long long nombre_combats(SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM combats").getInt64(); }
@@ -106,7 +145,12 @@ std::vector<CombatNumerote> lire_combats_numerotes(SQLite::Database& db) {
 }
 
 std::optional<long long> pool_max_ecrit(SQLite::Database& db, const std::string& categorie) {
-  if (!lire_colonnes_combats(db).pools) return std::nullopt;
+  return pool_max_ecrit(db, lire_colonnes_combats(db), categorie);
+}
+
+std::optional<long long> pool_max_ecrit(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                        const std::string& categorie) {
+  if (!colonnes.pools) return std::nullopt;
   SQLite::Statement q(db, "SELECT MAX(pool) FROM combats WHERE categorie = ? AND bracket = ?");
   q.bind(1, categorie);
   q.bind(2, BRACKET_POOL);

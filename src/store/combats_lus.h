@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bracket/cible_bracket.h"
+#include "store/combats_bdd.h"
 
 namespace korvalis {
 
@@ -34,6 +35,8 @@ struct CombatJoint {
   std::optional<CombattantJoint> rouge;
   std::optional<CombattantJoint> bleu;
   std::optional<CombattantJoint> vainqueur;
+  std::string categorie;
+  std::optional<CibleBracket> cible;  // none on a file without pool columns
 };
 
 // The one join of fights with both fighters and the winner: the category's fights in storage order,
@@ -41,6 +44,11 @@ struct CombatJoint {
 // column names on `db`; throws on a database error.
 std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const std::string& categorie,
                                              const std::optional<CibleBracket>& cible);
+// The same with the column names already read on `db` (a reader of many brackets reads them once).
+std::vector<CombatJoint> lire_combats_joints(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                             const std::string& categorie, const std::optional<CibleBracket>& cible);
+// Every fight of the file in one reading, in storage order (a reader of every bracket).
+std::vector<CombatJoint> lire_tous_combats_joints(SQLite::Database& db, const ColonnesCombats& colonnes);
 
 // Every fight as the live pages read it, in storage order: the level and method as written, a
 // missing number or cage as 0, a missing pool column as the one pool.
@@ -57,6 +65,9 @@ struct CombatLu {
   int cage = 0;
 };
 std::vector<CombatLu> lire_tous_combats(SQLite::Database& db);
+// The category's fights only, read the same way, the column names already read on `db`.
+std::vector<CombatLu> lire_combats_categorie(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                             const std::string& categorie);
 
 // The number of fights.
 long long nombre_combats(SQLite::Database& db);
@@ -86,6 +97,8 @@ std::vector<CombatNumerote> lire_combats_numerotes(SQLite::Database& db);
 // The highest pool written for the category's pool brackets; none on a file without pool columns,
 // or when nothing is written.
 std::optional<long long> pool_max_ecrit(SQLite::Database& db, const std::string& categorie);
+std::optional<long long> pool_max_ecrit(SQLite::Database& db, const ColonnesCombats& colonnes,
+                                        const std::string& categorie);
 
 // A fight as the numbering reads it: every fight that has a cage, in storage order.
 struct CombatEnCage {

@@ -49,6 +49,11 @@ CREATE INDEX IF NOT EXISTS idx_combattants_identite_dn ON combattants (nom, pren
 CREATE INDEX IF NOT EXISTS idx_combattants_identite ON combattants (nom, prenom);
 )SQL";
 
+// Every page of a bracket counts its category's fighters: without this index each count reads the
+// whole register. Files made before it get it when they are opened (mettre_a_niveau_index_competition).
+constexpr const char* INDEX_COMBATTANTS_CATEGORIE =
+    "CREATE INDEX IF NOT EXISTS idx_combattants_categorie ON combattants (categorie)";
+
 // Files made before pools lack the two columns; their indexes are made once the columns exist.
 constexpr const char* INDEX_COMBATS = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_combats_cat_pool_bracket ON combats (categorie, pool, bracket);
@@ -75,6 +80,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     ins.bind(3, lieu_comp);
     ins.exec();
     db.exec(SCHEMA_COMPETITION);
+    db.exec(INDEX_COMBATTANTS_CATEGORIE);
     if (lire_colonnes_combats(db).pools) db.exec(INDEX_COMBATS);
     t.commit();
     return true;
@@ -127,20 +133,39 @@ bool migrer_structure_pools_si_necessaire(const fs::path& db_path) {
   }
 }
 
+bool mettre_a_niveau_index_competition(const fs::path& db_path, std::string* erreur) {
+  try {
+    auto db = ouvrir_base_existante(db_path);
+    if (!table_existe(db, "combattants")) return true;
+    SQLite::Statement present(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_combattants_categorie'");
+    // Nothing is written to a file that has it: a file opened read-only stays readable.
+    if (present.executeStep()) return true;
+    db.exec(INDEX_COMBATTANTS_CATEGORIE);
+    return true;
+  } catch (const std::exception& e) {
+    std::cerr << "⚠️ Index des catégories non ajouté : " << e.what() << '\n';
+    if (erreur) *erreur = raison_erreur(e);
+    return false;
+  }
+}
+
+std::optional<IdentiteCompetition> lire_identite_competition(SQLite::Database& db) {
+  const auto colonnes = colonnes_table(db, "info_competition");
+  if (colonnes.empty()) return std::nullopt;
+  const bool avec_discipline = colonnes.contains("discipline_id");
+  SQLite::Statement q(db, avec_discipline ? "SELECT nom, date, lieu, discipline_id FROM info_competition LIMIT 1"
+                                          : "SELECT nom, date, lieu FROM info_competition LIMIT 1");
+  if (!q.executeStep()) return std::nullopt;
+  IdentiteCompetition id{texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
+                         std::nullopt};
+  if (avec_discipline && !q.getColumn(3).isNull()) id.discipline_id = q.getColumn(3).getInt64();
+  return id;
+}
+
 std::optional<IdentiteCompetition> lire_identite_competition(const fs::path& db_path) {
   try {
     auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-    const auto colonnes = colonnes_table(db, "info_competition");
-    if (colonnes.empty()) return std::nullopt;
-    const bool avec_discipline = colonnes.contains("discipline_id");
-    SQLite::Statement q(db, avec_discipline
-                                ? "SELECT nom, date, lieu, discipline_id FROM info_competition LIMIT 1"
-                                : "SELECT nom, date, lieu FROM info_competition LIMIT 1");
-    if (!q.executeStep()) return std::nullopt;
-    IdentiteCompetition id{texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)),
-                           texte_ou_vide(q.getColumn(2)), std::nullopt};
-    if (avec_discipline && !q.getColumn(3).isNull()) id.discipline_id = q.getColumn(3).getInt64();
-    return id;
+    return lire_identite_competition(db);
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Lecture de l'identité de la compétition impossible : " << e.what() << '\n';
     return std::nullopt;
@@ -171,6 +196,18 @@ CombattantsParCategorie get_combattants_valides_par_categorie(const fs::path& db
     resultat.clear();
   }
   return resultat;
+}
+
+std::map<std::string, int, std::less<>> compter_par_categorie(SQLite::Database& db, bool valides_seulement,
+                                                             const std::optional<std::string>& categorie) {
+  std::string sql = "SELECT categorie, COUNT(*) FROM combattants WHERE categorie IS NOT NULL";
+  if (valides_seulement) sql += " AND poids_valide = 1 AND dossier_valide = 1";
+  if (categorie) sql += " AND categorie = ?";
+  SQLite::Statement q(db, sql + " GROUP BY categorie");
+  if (categorie) q.bind(1, *categorie);
+  std::map<std::string, int, std::less<>> comptes;
+  while (q.executeStep()) comptes[q.getColumn(0).getString()] += q.getColumn(1).getInt();
+  return comptes;
 }
 
 int compter_valides(SQLite::Database& db, const std::string& categorie) {

@@ -3,6 +3,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,11 @@ bool definir_discipline_competition(const std::filesystem::path& db_path, long l
 // Adds `pool` and `bracket` to the fights table when missing. Changes nothing on an up-to-date table.
 bool migrer_structure_pools_si_necessaire(const std::filesystem::path& db_path);
 
+// Gives a file made before the register's index on categories that index. Writes nothing to a file
+// that has it (or has no register); false, with a console line and the reason in `erreur`, when it
+// could not be added (a read-only file, a lock held too long): the file stays as usable as before.
+bool mettre_a_niveau_index_competition(const std::filesystem::path& db_path, std::string* erreur = nullptr);
+
 struct IdentiteCompetition {
   std::string nom;
   std::string date;
@@ -31,6 +38,8 @@ struct IdentiteCompetition {
 
 // The first identity row; none when the table is missing or empty, or the file unreadable.
 std::optional<IdentiteCompetition> lire_identite_competition(const std::filesystem::path& db_path);
+// The same on an open connection; throws on a database error.
+std::optional<IdentiteCompetition> lire_identite_competition(SQLite::Database& db);
 
 struct CombattantValide {
   std::string nom;
@@ -48,6 +57,12 @@ struct CategorieValidee {
 // appearance in the register, fighters in register order. Empty on error.
 using CombattantsParCategorie = std::vector<CategorieValidee>;
 CombattantsParCategorie get_combattants_valides_par_categorie(const std::filesystem::path& db_path);
+
+// Fighters per category in one grouped reading: those with file and weight validated, or all of
+// them; only `categorie`'s when given. A category without fighters is absent. Throws on a database
+// error (a file without the validation columns, for the validated count).
+std::map<std::string, int, std::less<>> compter_par_categorie(SQLite::Database& db, bool valides_seulement,
+                                                             const std::optional<std::string>& categorie = std::nullopt);
 
 // Validated fighters of the category, counted now.
 int compter_valides(SQLite::Database& db, const std::string& categorie);

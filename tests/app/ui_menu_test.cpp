@@ -18,6 +18,7 @@
 #include "platform/dossiers_application.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
+#include "support/base_ancienne.h"
 #include "support/classeurs_test.h"
 #include "support/disque_plein.h"
 #include "support/dossier_temp.h"
@@ -272,6 +273,24 @@ TEST_F(Menu, OuvertureAvecOuSansIdentite) {
 
   menu->ouvrir_db();  // cancelled: nothing changes
   EXPECT_EQ(menu->nom_competition(), "Archive 2019");
+}
+
+// Opening a competition made before the index on categories adds it; a file that cannot be written
+// opens all the same, without it.
+TEST_F(Menu, OuvertureAjouteLIndexDesCategories) {
+  const fs::path ancienne = tmp / "ailleurs/Ancienne.db";
+  test::creer_base_sans_index_categories(ancienne, "Ancienne");
+  const fs::path protegee = tmp / "ailleurs/Protegee.db";
+  test::creer_base_sans_index_categories(protegee, "Protégée");
+  test::interdire_ecriture_sqlite(protegee);
+  dialogues.repondre(vers_utf8(ancienne));
+  menu->ouvrir_db();
+  EXPECT_EQ(menu->nom_competition(), "Ancienne");
+  EXPECT_TRUE(test::index_existe(ancienne, "idx_combattants_categorie"));
+  dialogues.repondre(vers_utf8(protegee));
+  menu->ouvrir_db();
+  EXPECT_EQ(menu->nom_competition(), "Protégée");
+  EXPECT_FALSE(test::index_existe(protegee, "idx_combattants_categorie"));
 }
 
 TEST_F(Menu, DispatchVerrouilleLeRegistre) {

@@ -1,6 +1,7 @@
 // Bracket pages and the collection written for real and read back with poppler.
 #include <algorithm>
 #include <regex>
+#include <set>
 
 #include "base/texte.h"
 #include "base/utils_paths.h"
@@ -32,6 +33,13 @@ bool mot_centre_pres_de(const PagePdf& p, const std::string& texte, double x, do
     if (m.texte == texte && std::abs(m.x + m.largeur / 2 - x) < 4 && std::abs(m.y + m.hauteur / 2 - y) < 4) return true;
   }
   return false;
+}
+
+// The page's line "Catégorie: …", with its pool; "" when there is none.
+std::string ligne_categorie(const PagePdf& p) {
+  const auto debut = p.texte.find("Catégorie: ");
+  if (debut == std::string::npos) return "";
+  return p.texte.substr(debut, p.texte.find('\n', debut) - debut);
 }
 
 class ExportPdf : public test::CompetitionPdf {};
@@ -225,6 +233,59 @@ TEST_F(ExportPdf, RecueilPoolsEtFinaleInterpool) {
     EXPECT_TRUE(doc.pages[page].contient("Combats: " + std::to_string(n - 1))) << page;
   }
   EXPECT_TRUE(doc.pages[3].contient("AIRE 2"));
+}
+
+// The collection reads once what its pages share: each of its pages is the page the bracket's own
+// export draws, word for word and at the same place, pools, results and methods included.
+TEST_F(ExportPdf, RecueilMemesPagesQueChaqueTableauSeul) {
+  comp.inscrire("Vingt", 20);
+  comp.inscrire("Junior H -61 kg", 7);
+  comp.inscrire("Trois", 3);
+  comp.inscrire("Seul", 1, {"Club seul"});
+  dispatcher({{"Vingt", "Trois"}, {"Junior H -61 kg"}});
+  comp.executer("UPDATE combats SET vainqueur = id_rouge, methode = 'Décision' "
+                "WHERE id_rouge IS NOT NULL AND id_bleu IS NOT NULL AND id_combat % 2 = 0");
+  comp.executer("UPDATE combats SET vainqueur = id_bleu, methode = 'KO' "
+                "WHERE id_rouge IS NOT NULL AND id_bleu IS NOT NULL AND id_combat % 2 = 1 AND categorie <> 'Trois'");
+  comp.executer("UPDATE combats SET id_rouge = (SELECT MIN(rowid) FROM combattants WHERE categorie = 'Vingt') "
+                "WHERE categorie = 'Vingt' AND bracket = 'INTERPOOL'");
+  ASSERT_TRUE(generer_recueil().ok);
+  const auto recueil_lu = lire(recueil());
+
+  // Each bracket alone, as the board exports it, by the category line of its page.
+  std::map<std::string, PagePdf> seuls;
+  const auto exporter = [&](const std::string& cat, int n, std::optional<CibleBracket> cible) {
+    ASSERT_TRUE(generer_pdf_tableau(comp.db(), "Open test", cat, obtenir_mapping_logique(n), setup_coords(), options(cible)));
+    const PagePdf page = lire(*chemin_pdf_tableau(comp.db(), "Open test", cat, cible)).pages.at(0);
+    seuls.emplace(ligne_categorie(page), page);
+  };
+  exporter("Vingt", 10, CibleBracket::de_pool(1));
+  exporter("Vingt", 10, CibleBracket::de_pool(2));
+  exporter("Vingt", 2, CibleBracket::interpool());
+  exporter("Junior H -61 kg", 7, std::nullopt);
+  exporter("Trois", 3, std::nullopt);
+  ASSERT_EQ(seuls.size(), 5u);
+
+  ASSERT_EQ(recueil_lu.pages.size(), 6u);  // the lone fighter's page, then the five brackets
+  EXPECT_TRUE(recueil_lu.pages[0].contient("COMBATTANTS SEULS PAR CLUB"));
+  std::set<std::string> vues;
+  for (std::size_t i = 1; i < recueil_lu.pages.size(); ++i) {
+    const PagePdf& p = recueil_lu.pages[i];
+    const std::string ligne = ligne_categorie(p);
+    ASSERT_TRUE(seuls.contains(ligne)) << ligne << "\n" << p.texte;
+    EXPECT_TRUE(vues.insert(ligne).second) << ligne;
+    const PagePdf& seul = seuls.at(ligne);
+    EXPECT_EQ(p.texte, seul.texte) << ligne;
+    ASSERT_EQ(p.mots.size(), seul.mots.size()) << ligne;
+    for (std::size_t m = 0; m < p.mots.size(); ++m) {
+      EXPECT_EQ(p.mots[m].texte, seul.mots[m].texte) << ligne;
+      EXPECT_DOUBLE_EQ(p.mots[m].x, seul.mots[m].x) << ligne << " " << p.mots[m].texte;
+      EXPECT_DOUBLE_EQ(p.mots[m].y, seul.mots[m].y) << ligne << " " << p.mots[m].texte;
+    }
+  }
+  // Results and methods are on the pages compared.
+  EXPECT_TRUE(std::any_of(recueil_lu.pages.begin(), recueil_lu.pages.end(), [](const PagePdf& p) { return p.contient("KO"); }));
+  EXPECT_TRUE(std::any_of(recueil_lu.pages.begin(), recueil_lu.pages.end(), [](const PagePdf& p) { return p.contient("Décision"); }));
 }
 
 TEST_F(ExportPdf, PagesParAirePuisPremierCombatPuisSansAire) {

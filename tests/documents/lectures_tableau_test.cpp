@@ -68,6 +68,40 @@ TEST_F(LecturesTableau, ValidesParLaPeseeEtLeDossier) {
             calculer_duree_estimee_min_bdd(comp.db(), "Cat", comp.config(), 2));
 }
 
+// A reader of many pages reads again what failed: a table missing for a moment blanks only the
+// pages read meanwhile.
+TEST_F(LecturesTableau, LeRecueilRelitCeQuiAEchoue) {
+  comp.inscrire("Cat", 2);
+  comp.inscrire("Autre", 3);
+  dispatcher({{"Cat", "Autre"}});
+  LecturesCompetitionPdf lectures(comp.db(), comp.config(), true);
+  comp.executer("ALTER TABLE combats RENAME TO combats_ailleurs");
+  comp.executer("ALTER TABLE combattants RENAME TO combattants_ailleurs");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(lectures.bracket("Cat", std::nullopt).tirage.empty());
+  EXPECT_EQ(lectures.valides("Cat"), 0);
+  EXPECT_EQ(lectures.nb_pools("Cat"), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Erreur lecture tirage: "), std::string::npos);
+  comp.executer("ALTER TABLE combats_ailleurs RENAME TO combats");
+  comp.executer("ALTER TABLE combattants_ailleurs RENAME TO combattants");
+  EXPECT_EQ(lectures.bracket("Cat", std::nullopt).tirage.size(), 2u);
+  const std::pair<const char*, int> cas[] = {{"Cat", 2}, {"Autre", 3}, {"Absente", 0}};
+  for (const auto& [cat, n] : cas) EXPECT_EQ(lectures.valides(cat), n) << cat;
+}
+
+// A register without the validation columns counts every fighter of the category, for one page
+// as for the whole collection.
+TEST_F(LecturesTableau, SansColonnesDeValidationTousLesCombattants) {
+  const auto ids = comp.inscrire("Cat", 4);
+  comp.inscrire("Autre", 2);
+  comp.executer("UPDATE combattants SET poids_valide = 0 WHERE rowid = " + std::to_string(ids[0]));
+  comp.executer("ALTER TABLE combattants DROP COLUMN poids_valide");
+  EXPECT_EQ(compter_combattants_valides_bdd(comp.db(), "Cat"), 4);
+  LecturesCompetitionPdf recueil(comp.db(), comp.config(), true);
+  EXPECT_EQ(recueil.valides("Cat"), 4);
+  EXPECT_EQ(recueil.valides("Autre"), 2);
+}
+
 // The configuration file given is used only when a file is there; otherwise the user's.
 TEST(LecturesTableauConfig, ConfigurationDonneeOuCelleDeLUtilisateur) {
   test::DossierTemp tmp;

@@ -6,6 +6,7 @@
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "store/tableau_bdd.h"
+#include "support/base_ancienne.h"
 #include "support/dossier_temp.h"
 #include "support/journal_chaud.h"
 
@@ -43,8 +44,8 @@ TEST(StructureCompetition, CreeTablesIndexEtIdentite) {
   std::vector<std::string> index;
   while (idx.executeStep()) index.push_back(idx.getColumn(0).getString());
   EXPECT_EQ(index, (std::vector<std::string>{"idx_combats_cat_pool_bracket", "idx_combats_cat_pool_bracket_niv",
-                                             "idx_combattants_identite", "idx_combattants_identite_dn",
-                                             "idx_combattants_licence"}));
+                                             "idx_combattants_categorie", "idx_combattants_identite",
+                                             "idx_combattants_identite_dn", "idx_combattants_licence"}));
   db.exec("INSERT INTO combats (categorie, niveau) VALUES ('C', 'F')");
   SQLite::Statement d(db, "SELECT pool, bracket, num_combat, cage FROM combats");
   ASSERT_TRUE(d.executeStep());
@@ -116,6 +117,7 @@ TEST(StructureCompetition, EchecsSansRienEcrire) {
   EXPECT_FALSE(lire_identite_competition(pas_une_base));
   EXPECT_EQ(dispatch_realise(pas_une_base), DispatchRealise::Illisible);
   EXPECT_FALSE(migrer_structure_pools_si_necessaire(pas_une_base));
+  EXPECT_FALSE(mettre_a_niveau_index_competition(pas_une_base));
   EXPECT_TRUE(get_combattants_valides_par_categorie(pas_une_base).empty());
 
   // The competitions folder cannot be written: a file stands where the folder should be.
@@ -126,7 +128,35 @@ TEST(StructureCompetition, EchecsSansRienEcrire) {
   // Opening a missing file never creates it.
   EXPECT_FALSE(definir_discipline_competition(tmp / "absente.db", 1));
   EXPECT_FALSE(lire_identite_competition(tmp / "absente.db"));
+  EXPECT_FALSE(mettre_a_niveau_index_competition(tmp / "absente.db"));
   EXPECT_FALSE(fs::exists(tmp / "absente.db"));
+}
+
+// A file made before the index on categories gets it; one that has it, or that SQLite may not
+// write, is left byte for byte as it was, and stays readable.
+TEST(IndexCategories, AjouteAUneAncienneBaseSeulement) {
+  DossierTemp tmp;
+  const fs::path ancienne = tmp / "ancienne.db";
+  test::creer_base_sans_index_categories(ancienne, "Ancienne");
+  ASSERT_FALSE(test::index_existe(ancienne, "idx_combattants_categorie"));
+  EXPECT_TRUE(mettre_a_niveau_index_competition(ancienne));
+  EXPECT_TRUE(test::index_existe(ancienne, "idx_combattants_categorie"));
+  const std::string a_jour = test::lire_fichier(ancienne);
+  EXPECT_TRUE(mettre_a_niveau_index_competition(ancienne));
+  EXPECT_EQ(test::lire_fichier(ancienne), a_jour);
+
+  const fs::path protegee = tmp / "protegee.db";
+  test::creer_base_sans_index_categories(protegee, "Protégée");
+  test::interdire_ecriture_sqlite(protegee);
+  const std::string contenu = test::lire_fichier(protegee);
+  std::string erreur;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(mettre_a_niveau_index_competition(protegee, &erreur));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("⚠️ Index des catégories non ajouté : "), std::string::npos);
+  EXPECT_FALSE(erreur.empty());
+  EXPECT_EQ(test::lire_fichier(protegee), contenu);
+  ASSERT_TRUE(lire_identite_competition(protegee));
+  EXPECT_EQ(lire_identite_competition(protegee)->nom, "Protégée");
 }
 
 TEST(MigrationPools, DeuxFoisNeChangeRien) {
