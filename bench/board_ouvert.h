@@ -10,12 +10,15 @@
 
 namespace korvalis::bench {
 
-inline std::unique_ptr<VisualisationTableau> ouvrir_board(const Evenement& e) {
-  auto board = std::make_unique<VisualisationTableau>(nullptr, get_combattants_valides_par_categorie(e.base), "", "Open",
-                                                      e.base, e.config);
+inline std::unique_ptr<VisualisationTableau> ouvrir_board(const std::filesystem::path& base,
+                                                          const std::filesystem::path& config) {
+  auto board = std::make_unique<VisualisationTableau>(nullptr, get_combattants_valides_par_categorie(base), "", "Open",
+                                                      base, config);
   board->resize(1366, 720);
   QCoreApplication::processEvents();
   return board;
 }
+
+inline std::unique_ptr<VisualisationTableau> ouvrir_board(const Evenement& e) { return ouvrir_board(e.base, e.config); }
 
 }  // namespace korvalis::bench

@@ -1,7 +1,7 @@
 #pragma once
-// A large event ready to dispatch: 150 categories (or as many as asked) of validated fighters
-// over 10 cages, a configuration database of its own (with every category's rules when asked), in
-// a temporary folder removed at the end.
+// A large event ready to dispatch: 150 categories of validated fighters over 10 cages, a
+// configuration database of its own (with every category's rules when asked), in a temporary
+// folder removed at the end.
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -31,8 +31,7 @@ struct Evenement {
   }
 
   explicit Evenement(const std::string& nom_dossier = "korvalis-bench-dispatch",
-                     const std::function<int(int, int)>& taille = taille_dispatch, bool avec_regles = true,
-                     int nb_categories = 150) {
+                     const std::function<int(int, int)>& taille = taille_dispatch, bool avec_regles = true) {
     dossier = fs::temp_directory_path() / nom_dossier;
     fs::remove_all(dossier);
     fs::create_directories(dossier);
@@ -48,7 +47,7 @@ struct Evenement {
                               "VALUES (?, 'Prénom', ?, ?, 1, 1)");
     SQLite::Statement regle(cfg, "INSERT INTO categories_maitres (libelle, rounds, duree_round, repos) VALUES (?, 3, 180, 60)");
     int inscrits = 0;
-    for (int c = 0; c < nb_categories; ++c) {
+    for (int c = 0; c < 150; ++c) {
       const int n = taille(c, inscrits);
       const std::string nom = "Catégorie " + std::to_string(c);
       for (int k = 0; k < n; ++k, ++inscrits) {
