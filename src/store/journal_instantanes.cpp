@@ -44,11 +44,11 @@ SQLite::Database ouvrir_journal(const fs::path& db_path, bool creer) {
   SQLite::Database db(vers_utf8(chemin_journal(db_path)),
                       creer ? (SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) : SQLite::OPEN_READWRITE,
                       ATTENTE_VERROU_MS);
-  // A point is one small row: written ahead in a log and synced with the next checkpoint. A power
-  // cut may lose the last points, never the journal's consistency; the competition file itself
-  // keeps its own full durability.
-  db.exec("PRAGMA journal_mode = WAL");
-  db.exec("PRAGMA synchronous = NORMAL");
+  // A point is one small row, written at every action: it is not forced to disk. A killed program
+  // leaves the rollback journal that undoes a half-written point at the next opening; only a
+  // system crash or a power cut can damage this file, which is then put aside (the full copies
+  // stay, and the competition file itself keeps its full durability).
+  db.exec("PRAGMA synchronous = OFF");
   if (creer) db.exec(SCHEMA);
   return db;
 }
