@@ -79,40 +79,47 @@ std::optional<std::pair<korvalis::ContexteTableau, korvalis::DemandeQualificatio
                        {}}};
 }
 
+// A whole day of results: every fight entered in number order, with an undo every tenth result,
+// spread over ten hours of the snapshots' clock (the first action of each hour takes a full copy).
 void BM_journee_instantanes_championnat(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  // 600 actions at 5,000 fighters, in proportion above.
-  const int actions = n * 12 / 100;
-  long long fichiers = 0, octets = 0, annulations = 0;
+  long long fichiers = 0, octets = 0, annulations = 0, actions = 0;
   std::chrono::duration<double, std::milli> duree{0};
   for (auto _ : state) {
     state.PauseTiming();
     korvalis::bench::Championnat c(n, fs::temp_directory_path() / ("korvalis-bench-journee-" + std::to_string(n)));
-    c.dispatcher();
+    const double combats = static_cast<double>(c.dispatcher().combats_ecrits);
+    const auto debut_journee = std::chrono::system_clock::now();
+    korvalis::definir_horloge_instantanes([&] {
+      return debut_journee + std::chrono::milliseconds(static_cast<long long>(36'000'000.0 * actions / combats));
+    });
     std::mt19937 alea(600);
     std::optional<korvalis::InstantaneQualification> dernier;
     state.ResumeTiming();
-    for (int a = 0; a < actions; ++a) {
-      if (a % 10 == 9 && dernier) {
+    for (int resultats = 0;; ++actions) {
+      if (resultats % 10 == 9 && dernier) {
         const auto debut = std::chrono::steady_clock::now();
         const auto r = korvalis::annuler_qualification(c.base(), *dernier);
         duree += std::chrono::steady_clock::now() - debut;
         if (!r.succes) return state.SkipWithError(r.erreur.c_str());
         dernier.reset();
         ++annulations;
+        --resultats;  // the same fight is entered again next
         continue;
       }
       state.PauseTiming();
       const auto combat = prochain_combat(c.base(), alea);
       state.ResumeTiming();
-      if (!combat) return state.SkipWithError("no fight left to enter");
+      if (!combat) break;
       const auto debut = std::chrono::steady_clock::now();
       auto r = korvalis::qualifier(combat->first, combat->second);
       duree += std::chrono::steady_clock::now() - debut;
       if (!r.succes) return state.SkipWithError(r.erreur.c_str());
       dernier = std::move(r.instantane);
+      ++resultats;
     }
     state.PauseTiming();
+    korvalis::definir_horloge_instantanes(nullptr);
     fichiers = octets = 0;
     for (const auto& f : fs::directory_iterator(korvalis::dossier_instantanes(c.base()))) {
       ++fichiers;
@@ -120,12 +127,12 @@ void BM_journee_instantanes_championnat(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  state.counters["actions"] = actions;
+  state.counters["actions"] = static_cast<double>(actions);
   state.counters["annulations"] = static_cast<double>(annulations);
   state.counters["fichiers"] = static_cast<double>(fichiers);
   state.counters["octets"] = static_cast<double>(octets);
   state.counters["Mo"] = static_cast<double>(octets) / (1024.0 * 1024.0);
-  state.counters["ms_par_action"] = duree.count() / actions;
+  state.counters["ms_par_action"] = duree.count() / static_cast<double>(actions);
 }
 BENCHMARK(BM_journee_instantanes_championnat)
     ->Apply(korvalis::bench::tailles_championnat)

@@ -465,6 +465,23 @@ TEST_F(CompetitionInstantanes, RestaurationRendLEtatChoisiEtGardeLeRemplace) {
   EXPECT_EQ(vidage_complet(db()), etat_remplace);
 }
 
+// A folder written by an older version: copies named in local time, no journal.
+TEST_F(CompetitionInstantanes, AncienDossierListeEtRestaure) {
+  fs::create_directories(dossier());
+  const std::string etat = vidage_complet(db());
+  const std::string ancien = "Open test_20250314_100000_000_qualification.db";
+  fs::copy_file(db(), dossier() / ancien);
+  executer("DELETE FROM combats");
+  const auto liste = lister_instantanes(db());
+  ASSERT_EQ(liste.size(), 1u);
+  EXPECT_EQ(liste[0].chemin.filename(), fs::path(ancien));
+  EXPECT_EQ(liste[0].horodatage, (Horodatage{2025, 3, 14, 10, 0, 0, 0}));
+  EXPECT_EQ(liste[0].combats, 2);
+  const auto r = restaurer_instantane(db(), liste[0]);
+  ASSERT_TRUE(r.succes) << r.erreur;
+  EXPECT_EQ(vidage_complet(db()), etat);
+}
+
 TEST_F(CompetitionInstantanes, RestaurationRefuseeRienNeChange) {
   const fs::path choisi = instantane();
   executer("DELETE FROM combats");
