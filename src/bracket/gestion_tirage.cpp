@@ -66,6 +66,13 @@ InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std:
   return {trim(nom), trim(prenom), trim(club), rowid};
 }
 
+InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std::string_view club,
+                             std::int64_t rowid, ClesClubs& cles) {
+  std::string propre = trim(club);
+  std::string cle = cles.cle(propre);
+  return {trim(nom), trim(prenom), std::move(propre), rowid, std::move(cle)};
+}
+
 std::vector<InscritTirage> preparer_liste_equilibree(const std::vector<InscritTirage>& inscrits,
                                                      GenerateurAleatoire& gen) {
   if (inscrits.size() < 2) return inscrits;

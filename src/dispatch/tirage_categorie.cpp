@@ -24,9 +24,10 @@ std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const s
                       "WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
   q.bind(1, categorie);
   std::vector<InscritTirage> inscrits;
+  ClesClubs cles;
   while (q.executeStep()) {
     inscrits.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
-                                      texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64()));
+                                      texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(), cles));
   }
   return inscrits;
 }

@@ -48,12 +48,14 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
   SQLite::Statement q(db,
                       "SELECT rowid, nom, prenom, club, categorie FROM combattants "
                       "WHERE poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
+  ClesClubs cles;
   while (q.executeStep()) {
     const auto it = index.find(texte_ou_vide(q.getColumn(4)));
     if (it == index.end()) continue;
     categories[it->second].combattants.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)),
                                                                 texte_ou_vide(q.getColumn(2)),
-                                                                texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64()));
+                                                                texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(),
+                                                                cles));
   }
   return categories;
 }
