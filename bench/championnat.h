@@ -154,6 +154,8 @@ class Championnat {
     std::string methode;
   };
 
+  static bool est_feminine(std::string_view categorie) { return categorie.find(" F ") != std::string_view::npos; }
+
   // Labels by level of play, then age group, then sex and weight: the first N / 33 are used.
   static std::vector<std::string> libelles() {
     static const char* const niveaux[] = {"", " Élite", " Honneur", " Promotion", " Loisir", " Débutant"};
@@ -205,18 +207,18 @@ class Championnat {
   }
 
   // Every fighter a distinct (name, first name): a family name of the list alone, then two of them
-  // joined ("MOREL-LEROUX"), over every first name; the identities shuffled so that a category
+  // joined ("MOREL-LEROUX"), over every first name of the category's sex; the identities shuffled so that a category
   // mixes them. Clubs are the list's clubs, then the same names in other towns.
   void inscrire() {
     const auto liste = _creer_dict_reader_auto(std::filesystem::path(KORVALIS_BENCH_RESOURCES) /
                                                depuis_utf8(NOM_DOSSIER_IMPORT) / NOM_LISTE_EXEMPLE);
-    std::vector<std::string> noms, prenoms, clubs, naissances;
+    std::vector<std::string> noms, prenoms[2], clubs, naissances;
     const auto ajouter = [](std::vector<std::string>& v, std::string s) {
       if (!s.empty() && std::find(v.begin(), v.end(), s) == v.end()) v.push_back(std::move(s));
     };
     for (std::size_t i = 0; i < liste.nombre_lignes(); ++i) {
-      ajouter(noms, trim(liste.valeur(i, "nom")));
-      ajouter(prenoms, trim(liste.valeur(i, "prenom")));
+      ajouter(noms, majuscules(trim(liste.valeur(i, "nom"))));
+      ajouter(prenoms[est_feminine(liste.valeur(i, "categorie"))], casse_prenom(trim(liste.valeur(i, "prenom"))));
       ajouter(clubs, normalize_club(liste.valeur(i, "club")));
       ajouter(naissances, trim(liste.valeur(i, "date_naissance")));
     }
@@ -236,11 +238,17 @@ class Championnat {
     std::mt19937 alea(40);
     std::shuffle(tous_clubs.begin(), tous_clubs.end(), alea);
     std::vector<double> poids;
-    for (std::size_t k = 0; k < nb_clubs; ++k) poids.push_back(1.0 / std::pow(static_cast<double>(k) + 3.0, 0.9));
+    for (std::size_t k = 0; k < nb_clubs; ++k) poids.push_back(1.0 / std::pow(static_cast<double>(k) + 5.0, 0.8));
     std::discrete_distribution<std::size_t> club_de(poids.begin(), poids.end());
-    std::vector<std::size_t> identites(static_cast<std::size_t>(n_));
-    std::iota(identites.begin(), identites.end(), 0);
-    std::shuffle(identites.begin(), identites.end(), alea);
+    // A first name given in both sexes' categories stays with the men's, so that identities stay distinct.
+    std::erase_if(prenoms[1], [&](const std::string& p) { return std::ranges::count(prenoms[0], p) > 0; });
+    std::vector<std::size_t> identites[2];
+    for (int f = 0; f < 2; ++f) {
+      identites[f].resize(static_cast<std::size_t>(n_));
+      std::iota(identites[f].begin(), identites[f].end(), 0);
+      std::shuffle(identites[f].begin(), identites[f].end(), alea);
+    }
+    std::size_t suivante[2] = {0, 0};
 
     auto db = ouvrir_base(base_);
     auto cfg = ouvrir_base(config_);
@@ -251,7 +259,6 @@ class Championnat {
                           "dossier_valide, poids_valide) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 1)");
     SQLite::Statement regle(cfg, "INSERT OR REPLACE INTO categories_maitres (libelle, rounds, duree_round, repos) "
                                  "VALUES (?, ?, ?, 60)");
-    std::size_t k = 0;
     for (const auto& c : categories_) {
       const bool senior = c.libelle.starts_with("Senior") || c.libelle.starts_with("Vétéran");
       regle.bind(1, c.libelle);
@@ -260,17 +267,19 @@ class Championnat {
       regle.exec();
       regle.reset();
       const double poids_max = std::abs(std::stod(c.libelle.substr(c.libelle.find('-'))));
-      for (int i = 0; i < c.taille; ++i, ++k) {
-        const std::size_t id = identites[k];
-        const std::size_t a = (id / prenoms.size()) % noms.size();
-        const std::size_t b = id / prenoms.size() / noms.size();
+      const int f = est_feminine(c.libelle);
+      const auto& p = prenoms[f];
+      for (int i = 0; i < c.taille; ++i) {
+        const std::size_t id = identites[f][suivante[f]++];
+        const std::size_t a = (id / p.size()) % noms.size();
+        const std::size_t b = id / p.size() / noms.size();
         const std::string nom = b == 0 ? noms[a] : noms[a] + "-" + noms[(a + b) % noms.size()];
         ins.bind(1, nom);
-        ins.bind(2, prenoms[id % prenoms.size()]);
+        ins.bind(2, p[id % p.size()]);
         ins.bind(3, naissances[id % naissances.size()]);
         ins.bind(4, tous_clubs[club_de(alea)]);
         ins.bind(5, c.libelle);
-        ins.bind(6, "FR" + std::to_string(100000 + id));
+        ins.bind(6, "FR" + std::to_string(100000 + 2 * id + static_cast<std::size_t>(f)));
         ins.bind(7, poids_max - static_cast<double>(alea() % 40) / 10.0);
         ins.exec();
         ins.reset();
