@@ -10,12 +10,14 @@
 // With N / 33 categories of at most 48 fighters the mean is 33, so most categories are split into
 // pools (25 to 48), about a quarter hold 4 to 24 and a few only 2 or 3.
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -295,5 +297,27 @@ class Championnat {
   std::vector<CategorieChampionnat> categories_;
   std::vector<std::vector<std::string>> cages_{NB_CAGES_CHAMPIONNAT};
 };
+
+// The states a benchmark starts from.
+enum class EtatChampionnat { Inscrit, Dispatche, MiJournee, Termine };
+
+// One championship per size and state for the whole program, built on first use (the 20,000 one
+// takes seconds), in a folder of its own under the temporary folder removed at exit.
+inline Championnat& championnat(int n, EtatChampionnat etat) {
+  static std::map<std::pair<int, EtatChampionnat>, std::unique_ptr<Championnat>> cache;
+  auto& c = cache[{n, etat}];
+  if (!c) {
+    const std::string nom = "korvalis-bench-championnat-" + std::to_string(n) + "-" +
+                            std::to_string(static_cast<int>(etat)) + "-" + std::to_string(std::random_device{}());
+    c = std::make_unique<Championnat>(n, std::filesystem::temp_directory_path() / nom);
+    if (etat != EtatChampionnat::Inscrit) c->dispatcher();
+    if (etat == EtatChampionnat::MiJournee) c->remplir_resultats(0.5);
+    if (etat == EtatChampionnat::Termine) c->remplir_resultats(1.0);
+  }
+  return *c;
+}
+
+// The sizes every championship benchmark runs at.
+inline void tailles_championnat(benchmark::internal::Benchmark* b) { b->Arg(5000)->Arg(20000); }
 
 }  // namespace korvalis::bench

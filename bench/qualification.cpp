@@ -1,6 +1,7 @@
 // Entering a result and taking it back on a large event: 150 categories dispatched over 10 cages,
 // one win in a 16-fighter bracket and one pool final won into its interpool final, each written in
-// its transaction, and their undo. A result and its redraw must stay well inside 100 ms.
+// its transaction, and their undo. A result and its redraw must stay well inside 100 ms. The same
+// two results on a championship of 5,000 and 20,000 fighters halfway through its day.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "board/annulation.h"
 #include "board/qualification.h"
+#include "championnat.h"
 #include "dispatch/validation_dispatch.h"
 #include "sortie_muette.h"
 #include "store/gestion_bdd.h"
@@ -110,9 +112,73 @@ void BM_annulation_16(benchmark::State& state) { mesurer(state, seize(), victoir
 void BM_qualification_finale_pool(benchmark::State& state) { mesurer(state, pool(), {1, "FR1", std::string("KO"), {}}, false); }
 void BM_annulation_finale_pool(benchmark::State& state) { mesurer(state, pool(), {1, "FR1", std::string("KO"), {}}, true); }
 
+// The championship halfway through: the earliest first-round fight still to be fought in a
+// category drawn as one bracket, its red corner winning.
+struct PremierTour {
+  ContexteTableau ctx;
+  korvalis::DemandeQualification demande;
+};
+PremierTour premier_tour(int n) {
+  const auto& c = korvalis::bench::championnat(n, korvalis::bench::EtatChampionnat::MiJournee);
+  auto db = korvalis::ouvrir_base(c.base(), korvalis::Acces::Lecture);
+  SQLite::Statement q(db, "SELECT categorie, niveau, id_rouge FROM combats WHERE vainqueur IS NULL AND id_rouge IS NOT NULL "
+                          "AND id_bleu IS NOT NULL AND niveau NOT LIKE 'F%' AND categorie IN (SELECT categorie FROM "
+                          "combats GROUP BY categorie HAVING MAX(pool) = 1) ORDER BY instr('HQD', substr(niveau, 1, 1)), "
+                          "num_combat LIMIT 1");
+  if (!q.executeStep()) return {};
+  return {{c.base(), q.getColumn(0).getString(), CibleBracket::de_pool(1)},
+          {q.getColumn(2).getInt64(), korvalis::slot_rouge_du_niveau(q.getColumn(1).getString()), std::string("KO"), {}}};
+}
+
+// The first pool of a category split in pools, its final made ready with two of the pool's fighters.
+PremierTour finale_pool(int n) {
+  const auto& c = korvalis::bench::championnat(n, korvalis::bench::EtatChampionnat::MiJournee);
+  auto db = korvalis::ouvrir_base(c.base());
+  const std::string categorie = db.execAndGet("SELECT categorie FROM combats WHERE bracket = 'POOL' AND pool = 2 AND "
+                                              "niveau = 'F' AND vainqueur IS NULL ORDER BY num_combat LIMIT 1")
+                                    .getString();
+  SQLite::Statement coins(db, "SELECT id_rouge FROM combats WHERE categorie = ? AND bracket = 'POOL' AND pool = 1 AND "
+                              "id_rouge IS NOT NULL GROUP BY id_rouge ORDER BY MIN(niveau) LIMIT 2");
+  coins.bind(1, categorie);
+  std::vector<std::int64_t> ids;
+  while (coins.executeStep()) ids.push_back(coins.getColumn(0).getInt64());
+  if (ids.size() < 2) return {};
+  SQLite::Statement maj(db, "UPDATE combats SET id_rouge = ?, id_bleu = ? WHERE categorie = ? AND bracket = 'POOL' AND "
+                            "pool = 1 AND niveau = 'F'");
+  maj.bind(1, ids[0]);
+  maj.bind(2, ids[1]);
+  maj.bind(3, categorie);
+  maj.exec();
+  return {{c.base(), categorie, CibleBracket::de_pool(1)}, {ids[0], "FR1", std::string("KO"), {}}};
+}
+
+void mesurer_championnat(benchmark::State& state, const PremierTour& p, bool annulation) {
+  if (p.ctx.categorie.empty()) return state.SkipWithError("no fight to enter");
+  mesurer(state, p.ctx, p.demande, annulation);
+  state.counters["combattants"] = static_cast<double>(state.range(0));
+}
+void BM_qualification_premier_tour_championnat(benchmark::State& state) {
+  mesurer_championnat(state, premier_tour(static_cast<int>(state.range(0))), false);
+}
+void BM_annulation_premier_tour_championnat(benchmark::State& state) {
+  mesurer_championnat(state, premier_tour(static_cast<int>(state.range(0))), true);
+}
+void BM_qualification_finale_pool_championnat(benchmark::State& state) {
+  mesurer_championnat(state, finale_pool(static_cast<int>(state.range(0))), false);
+}
+void BM_annulation_finale_pool_championnat(benchmark::State& state) {
+  mesurer_championnat(state, finale_pool(static_cast<int>(state.range(0))), true);
+}
+
 BENCHMARK(BM_qualification_16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_annulation_16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_qualification_finale_pool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_annulation_finale_pool)->Unit(benchmark::kMillisecond);
+
+using korvalis::bench::tailles_championnat;
+BENCHMARK(BM_qualification_premier_tour_championnat)->Apply(tailles_championnat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_annulation_premier_tour_championnat)->Apply(tailles_championnat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_qualification_finale_pool_championnat)->Apply(tailles_championnat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_annulation_finale_pool_championnat)->Apply(tailles_championnat)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The dispatch of a large event: 150 categories, 1,350 validated fighters, 10 cages. The whole
 // validation (old fights deleted, rows written, every category drawn, every cage numbered, one
 // transaction) and what the dispatch window reads on opening (validated fighters, every category's
-// rules over one connection, the earlier dispatch).
+// rules over one connection, the earlier dispatch). The validation again on a championship of 5,000
+// and 20,000 fighters (N / 33 categories, most split into pools).
 #include <benchmark/benchmark.h>
 
+#include "championnat.h"
 #include "dispatch/dispatch_bdd.h"
 #include "dispatch/validation_dispatch.h"
 #include "evenement_dispatch.h"
@@ -41,5 +43,18 @@ void BM_ouverture_fenetre_dispatch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ouverture_fenetre_dispatch)->Unit(benchmark::kMillisecond);
+
+void BM_validation_championnat(benchmark::State& state) {
+  const auto& c = korvalis::bench::championnat(static_cast<int>(state.range(0)), korvalis::bench::EtatChampionnat::Inscrit);
+  korvalis::ResultatValidation r;
+  for (auto _ : state) {
+    r = c.dispatcher();
+    if (!r.succes) state.SkipWithError(r.erreur.c_str());
+  }
+  state.counters["combattants"] = static_cast<double>(c.combattants());
+  state.counters["categories"] = static_cast<double>(c.categories().size());
+  state.counters["combats"] = static_cast<double>(r.combats_ecrits);
+}
+BENCHMARK(BM_validation_championnat)->Apply(korvalis::bench::tailles_championnat)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
