@@ -97,7 +97,7 @@ class Championnat {
         CombatLu c{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getString(),
                    q.getColumn(3).getInt(), normaliser_niveau(q.getColumn(4).getString()),
                    q.getColumn(5).isNull() ? 0 : q.getColumn(5).getInt64(),
-                   q.getColumn(6).isNull() ? 0 : q.getColumn(6).getInt64()};
+                   q.getColumn(6).isNull() ? 0 : q.getColumn(6).getInt64(), 0, {}};
         par_niveau[{c.categorie, c.bracket, c.pool, c.niveau}] = combats.size();
         combats.push_back(std::move(c));
       }

@@ -75,6 +75,7 @@ std::optional<std::pair<korvalis::ContexteTableau, korvalis::DemandeQualificatio
                        q.getColumn(rouge ? 4 : 5).getInt64(),
                        rouge ? korvalis::slot_rouge_du_niveau(niveau) : korvalis::slot_bleu_du_niveau(niveau),
                        std::string(korvalis::METHODES_PAR_DEFAUT[alea() % std::size(korvalis::METHODES_PAR_DEFAUT)].libelle),
+                       {},
                        {}}};
 }
 

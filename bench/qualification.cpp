@@ -127,7 +127,7 @@ PremierTour premier_tour(int n) {
                           "num_combat LIMIT 1");
   if (!q.executeStep()) return {};
   return {{c.base(), q.getColumn(0).getString(), CibleBracket::de_pool(1)},
-          {q.getColumn(2).getInt64(), korvalis::slot_rouge_du_niveau(q.getColumn(1).getString()), std::string("KO"), {}}};
+          {q.getColumn(2).getInt64(), korvalis::slot_rouge_du_niveau(q.getColumn(1).getString()), std::string("KO"), {}, {}}};
 }
 
 // The first pool of a category split in pools, its final made ready with two of the pool's fighters.
@@ -149,7 +149,7 @@ PremierTour finale_pool(int n) {
   maj.bind(2, ids[1]);
   maj.bind(3, categorie);
   maj.exec();
-  return {{c.base(), categorie, CibleBracket::de_pool(1)}, {ids[0], "FR1", std::string("KO"), {}}};
+  return {{c.base(), categorie, CibleBracket::de_pool(1)}, {ids[0], "FR1", std::string("KO"), {}, {}}};
 }
 
 void mesurer_championnat(benchmark::State& state, const PremierTour& p, bool annulation) {
