@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cles_clubs.h"
+
 namespace korvalis {
 
 class ClubsDistincts {
@@ -28,6 +30,7 @@ class ClubsDistincts {
     int fois = 0;
   };
   std::map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
+  mutable ClesClubs cles_;  // a list names each club many times: its key is computed once
 };
 
 }  // namespace korvalis

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "base/clubs_distincts.h"
 #include "base/texte.h"
@@ -81,36 +82,66 @@ namespace {
 
 using Compte = std::pair<std::string, long long>;
 
+// Lower-case forms of the labels the figures sort by, each computed once: a record of thousands of
+// fighters names the same few hundred clubs, categories and methods over and over.
+class Minuscules {
+ public:
+  const std::string& de(const std::string& s) {
+    if (const auto it = formes_.find(s); it != formes_.end()) return it->second;
+    return formes_.emplace(s, minuscules(s)).first->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> formes_;
+};
+
+// A label's place without regard to case: its lower-case form, then as written, so that the order
+// is total. Points into the memo and the label, which outlive the sort.
+struct SansCasse {
+  const std::string* basse;
+  const std::string* texte;
+  bool operator<(const SansCasse& o) const { return *basse != *o.basse ? *basse < *o.basse : *texte < *o.texte; }
+};
+
+SansCasse sans_casse(Minuscules& m, const std::string& s) { return {&m.de(s), &s}; }
+
+// Stable sort by a key computed once per element (never inside a comparison).
+template <typename T, typename FaireCle>
+void trier_par_cles(std::vector<T>& v, FaireCle cle) {
+  using Cle = decltype(cle(v.front()));
+  std::vector<std::pair<Cle, std::size_t>> cles;
+  cles.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) cles.emplace_back(cle(v[i]), i);
+  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> tries;
+  tries.reserve(v.size());
+  for (auto& c : cles) tries.push_back(std::move(v[c.second]));
+  v = std::move(tries);
+}
+
 // By count descending, then label in lower case (then as written, so that the order is total).
 template <typename T>
-void trier_par_nombre(std::vector<std::pair<std::string, T>>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-    if (a.second != b.second) return a.second > b.second;
-    const std::string ba = minuscules(a.first), bb = minuscules(b.first);
-    return ba != bb ? ba < bb : a.first < b.first;
-  });
+void trier_par_nombre(std::vector<std::pair<std::string, T>>& items, Minuscules& m) {
+  trier_par_cles(items, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, it.first)); });
 }
 
 template <typename Map>
-std::vector<std::pair<std::string, long long>> comptes_tries(const Map& m) {
+std::vector<std::pair<std::string, long long>> comptes_tries(const Map& m, Minuscules& basses) {
   std::vector<Compte> v;
+  v.reserve(m.size());
   for (const auto& [cle, n] : m) v.emplace_back(cle, static_cast<long long>(n));
-  trier_par_nombre(v);
+  trier_par_nombre(v, basses);
   return v;
 }
 
 std::string avec_nombre(const std::string& libelle, long long n) { return libelle + " (" + std::to_string(n) + ")"; }
 
-bool avant_sans_casse(const std::string& a, const std::string& b) {
-  const std::string ba = minuscules(a), bb = minuscules(b);
-  return ba != bb ? ba < bb : a < b;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, double>> _top_n(std::vector<std::pair<std::string, double>> items, std::size_t n) {
   std::erase_if(items, [](const auto& it) { return !(it.second > 0); });
-  trier_par_nombre(items);
+  Minuscules m;
+  trier_par_nombre(items, m);
   if (items.size() > n) items.resize(n);
   return items;
 }
@@ -179,17 +210,21 @@ struct Inscrit {
 };
 
 struct Inscrits {
-  std::vector<Inscrit> lignes;          // every row, in the table's order
-  std::map<long long, Inscrit> connus;  // those with an id
+  std::vector<Inscrit> lignes;  // every row, in the table's order
   bool avec_club = false;
   bool avec_categorie = false;
   bool avec_validation = false;  // both checks and the category
   int nb_clubs = 0;
 
+  // Those with an id: the first row of each id, by position in `lignes`.
+  std::unordered_map<long long, std::size_t> position;
+  std::vector<std::size_t> par_id;  // the same rows, by id ascending
+
   const Inscrit* trouver(long long id) const {
-    const auto it = connus.find(id);
-    return it == connus.end() ? nullptr : &it->second;
+    const auto it = position.find(id);
+    return it == position.end() ? nullptr : &lignes[it->second];
   }
+  std::size_t rang(const Inscrit& i) const { return static_cast<std::size_t>(&i - lignes.data()); }
   std::string categorie_de(const Inscrit& i) const {
     return i.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : i.categorie;
   }
@@ -228,11 +263,14 @@ Inscrits lire_inscrits(SQLite::Database& db) {
   }
   // Every figure groups fighters by their club's shown spelling, so that one club typed two ways
   // is one row, one count and one record against it.
-  for (Inscrit& i : r.lignes) {
+  for (std::size_t k = 0; k < r.lignes.size(); ++k) {
+    Inscrit& i = r.lignes[k];
     const std::string club = clubs.affichage(i.club);
     i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
-    if (i.id != 0) r.connus.emplace(i.id, i);
+    if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
   }
+  std::sort(r.par_id.begin(), r.par_id.end(),
+            [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; });
   r.nb_clubs = static_cast<int>(clubs.nombre());
   return r;
 }
@@ -282,12 +320,18 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
                           colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
                           colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
                           (ordre ? colonne_sql(ordre) : std::string("rowid"));
+  // A handful of labels name every method: each is normalised once.
+  std::unordered_map<std::string, std::string> familles_lues;
+  const auto famille = [&](const std::string& methode) -> const std::string& {
+    if (const auto it = familles_lues.find(methode); it != familles_lues.end()) return it->second;
+    return familles_lues.emplace(methode, _normalize_method(methode, familles)).first->second;
+  };
   try {
     SQLite::Statement q(db, sql);
     while (q.executeStep()) {
       Combat c;
       c.vainqueur = _safe_int(valeur(q.getColumn(0)));
-      c.methode = _normalize_method(_clean_str(valeur(q.getColumn(1))), familles);
+      c.methode = famille(_clean_str(valeur(q.getColumn(1))));
       c.categorie = _clean_str(valeur(q.getColumn(2)));
       c.rouge = _safe_int(valeur(q.getColumn(3)));
       c.bleu = _safe_int(valeur(q.getColumn(4)));
@@ -305,20 +349,25 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
 }
 
 // Categories with their fighters, blank ones left out, most fighters first.
-std::vector<Compte> categories_inscrites(const Inscrits& inscrits) {
-  std::map<std::string, long long> n;
+std::vector<Compte> categories_inscrites(const Inscrits& inscrits, Minuscules& m) {
+  std::unordered_map<std::string, long long> n;
   for (const Inscrit& i : inscrits.lignes)
     if (!i.categorie.empty()) ++n[i.categorie];
-  return comptes_tries(n);
+  return comptes_tries(n, m);
+}
+
+// Rows naming a category, in the order of its name without regard to case.
+void trier_par_categorie(std::vector<LigneAthlete>& r, Minuscules& m) {
+  trier_par_cles(r, [&](const LigneAthlete& l) { return sans_casse(m, l.categorie); });
 }
 
 // The validated fighters who are the only validated one of their category.
-std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits) {
+std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits, Minuscules& m) {
   struct Groupe {
     int nombre = 0;
     long long plus_petit_id = 0;
   };
-  std::map<std::string, Groupe> groupes;
+  std::unordered_map<std::string, Groupe> groupes;
   for (const Inscrit& i : inscrits.lignes) {
     if (!i.valide || i.categorie.empty()) continue;
     Groupe& g = groupes[i.categorie];
@@ -329,7 +378,7 @@ std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits) {
     const Inscrit* i = g.nombre == 1 ? inscrits.trouver(g.plus_petit_id) : nullptr;
     if (i) r.push_back({i->nom, i->club, categorie});
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return avant_sans_casse(a.categorie, b.categorie); });
+  trier_par_categorie(r, m);
   return r;
 }
 
@@ -347,26 +396,32 @@ std::pair<long long, long long> cle_finale(const Combat& c) {
 
 // The winner of each category's last final. A split category has a final per pool and one between
 // the pool winners: only the last one names the category's winner, and only once it is decided.
-std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscrits& inscrits) {
-  std::map<std::string, const Combat*> derniere;
+std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscrits& inscrits, Minuscules& m) {
+  struct Derniere {
+    const Combat* combat;
+    std::pair<long long, long long> cle;
+  };
+  std::unordered_map<std::string, Derniere> derniere;
   for (const Combat& c : combats.liste) {
     if (!est_finale(c.niveau)) continue;
-    const std::string categorie = c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie;
-    const Combat*& d = derniere[categorie];
-    if (!d || cle_finale(c) > cle_finale(*d)) d = &c;  // the earlier fight keeps a tie
+    const auto cle = cle_finale(c);
+    const auto [it, nouvelle] = derniere.try_emplace(c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie,
+                                                     Derniere{&c, cle});
+    if (!nouvelle && cle > it->second.cle) it->second = {&c, cle};  // the earlier fight keeps a tie
   }
   std::vector<LigneAthlete> r;
-  for (const auto& [categorie, c] : derniere) {
+  for (const auto& [categorie, d] : derniere) {
+    const Combat* c = d.combat;
     if (!c->decide()) continue;
     if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, v->club, categorie});
     else r.push_back({"ID " + std::to_string(c->vainqueur), CLUB_NON_RENSEIGNE, categorie});
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return avant_sans_casse(a.categorie, b.categorie); });
+  trier_par_categorie(r, m);
   return r;
 }
 
-void methodes_et_fins(const Combats& combats, StatsPostCompetition& s) {
-  std::map<std::string, long long> par_methode;
+void methodes_et_fins(const Combats& combats, StatsPostCompetition& s, Minuscules& m) {
+  std::unordered_map<std::string, long long> par_methode;
   long long avant_terme = 0;
   for (const Combat& c : combats.liste) {
     if (!c.decide()) continue;
@@ -374,8 +429,8 @@ void methodes_et_fins(const Combats& combats, StatsPostCompetition& s) {
     ++par_methode[c.methode];
     if (c.methode == "KO/TKO" || c.methode == "Soumission") ++avant_terme;
   }
-  for (const auto& [m, n] : comptes_tries(par_methode))
-    s.methodes_rows.push_back({m, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
+  for (const auto& [methode, n] : comptes_tries(par_methode, m))
+    s.methodes_rows.push_back({methode, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
   if (!s.methodes_rows.empty()) s.top_methode = avec_nombre(s.methodes_rows[0].methode, s.methodes_rows[0].nombre);
   if (s.nb_combats_termines > 0)
     s.taux_fin_prece_txt = _format_pct(avant_terme, s.nb_combats_termines) + " (" + std::to_string(avant_terme) + "/" +
@@ -401,18 +456,30 @@ struct VictoiresCombats {
   int combats = 0;
 };
 
+// A fighter's few labels counted by linear search: their texts live in the fighters and fights
+// read, which outlive the record.
+template <typename T>
+using ComptesCourts = std::vector<std::pair<const std::string*, T>>;
+
+template <typename T>
+T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
+  for (auto& [l, n] : comptes)
+    if (*l == libelle) return n;
+  return comptes.emplace_back(&libelle, T{}).second;
+}
+
 struct Bilan {
   int victoires = 0;
   int defaites = 0;
-  std::map<std::string, long long> methodes;         // wins by method
-  std::map<std::string, VictoiresCombats> contre;  // against each opponent's club
+  ComptesCourts<long long> methodes;         // wins by method
+  ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
 };
 
 struct Parcours {
-  std::map<std::string, VictoiresCombats> clubs;
-  std::map<std::string, int> combats_categorie;
-  std::map<std::string, std::map<std::string, long long>> methodes_categorie;
-  std::map<long long, Bilan> bilans;
+  std::unordered_map<std::string, VictoiresCombats> clubs;
+  std::unordered_map<std::string, int> combats_categorie;
+  std::unordered_map<std::string, std::unordered_map<std::string, long long>> methodes_categorie;
+  std::vector<Bilan> bilans;  // by position among the fighters read
 };
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
@@ -426,33 +493,41 @@ std::string categorie_du_combat(const Combat& c, const Inscrits& inscrits, const
 void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   const Inscrit* rouge = inscrits.trouver(c.rouge);
   const Inscrit* bleu = inscrits.trouver(c.bleu);
-  std::set<std::string> clubs;
-  for (const Inscrit* i : {rouge, bleu})
-    if (i) clubs.insert(i->club);
-  for (const std::string& club : clubs) ++p.clubs[club].combats;  // club-mates count one fight
+  // Club-mates count one fight.
+  if (rouge) ++p.clubs[rouge->club].combats;
+  if (bleu && !(rouge && rouge->club == bleu->club)) ++p.clubs[bleu->club].combats;
   const Inscrit* vainqueur = inscrits.trouver(c.vainqueur);
   if (vainqueur) ++p.clubs[vainqueur->club].victoires;
 
-  const std::string categorie = categorie_du_combat(c, inscrits, rouge, bleu);
-  ++p.combats_categorie[categorie];
-  if (c.decide()) ++p.methodes_categorie[categorie][c.methode];
+  if (!c.categorie.empty()) {
+    ++p.combats_categorie[c.categorie];
+    if (c.decide()) ++p.methodes_categorie[c.categorie][c.methode];
+  } else {
+    const std::string categorie = categorie_du_combat(c, inscrits, rouge, bleu);
+    ++p.combats_categorie[categorie];
+    if (c.decide()) ++p.methodes_categorie[categorie][c.methode];
+  }
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
-  Bilan& g = p.bilans[c.vainqueur];
+  // The winner is the first row of its id, which is one of the two corners read.
+  Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
   ++g.victoires;
-  ++g.methodes[c.methode];
-  ++g.contre[perdant->club].victoires;
-  ++g.contre[perdant->club].combats;
-  Bilan& d = p.bilans[perdant->id];
+  ++compte(g.methodes, c.methode);
+  VictoiresCombats& contre_perdant = compte(g.contre, perdant->club);
+  ++contre_perdant.victoires;
+  ++contre_perdant.combats;
+  Bilan& d = p.bilans[inscrits.rang(*perdant)];
   ++d.defaites;
-  ++d.contre[vainqueur->club].combats;
+  ++compte(d.contre, vainqueur->club).combats;
 }
 
-std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants) {
-  std::map<std::string, int> combattants;
+std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants,
+                                             Minuscules& m) {
+  std::unordered_map<std::string, int> combattants;
   for (const Inscrit& i : inscrits.lignes) ++combattants[i.club];
   std::vector<LigneClubResultats> r;
+  r.reserve(combattants.size());
   for (const auto& [club, n] : combattants) {
     LigneClubResultats l{club, n, std::nullopt, 0, {}};
     if (participants) {
@@ -464,15 +539,13 @@ std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Par
     }
     r.push_back(std::move(l));
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
-    return a.victoires != b.victoires ? a.victoires > b.victoires : avant_sans_casse(a.club, b.club);
-  });
+  trier_par_cles(r, [&](const LigneClubResultats& l) { return std::pair(-l.victoires, sans_casse(m, l.club)); });
   return r;
 }
 
 std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>& inscrites, const Parcours& p,
-                                                       bool participants) {
-  std::map<std::string, LigneCategorieResultats> lignes;
+                                                       bool participants, Minuscules& m) {
+  std::unordered_map<std::string, LigneCategorieResultats> lignes;
   for (const auto& [cat, n] : inscrites) lignes[cat] = {cat, static_cast<int>(n), std::nullopt, {}};
   for (const auto& [cat, n] : p.combats_categorie) {
     LigneCategorieResultats& l = lignes[cat];
@@ -480,50 +553,50 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
     if (participants && n > 0) l.combats = n;
   }
   for (const auto& [cat, methodes] : p.methodes_categorie) {
-    const auto triees = comptes_tries(methodes);
+    const auto triees = comptes_tries(methodes, m);
     if (!triees.empty()) lignes[cat].methode_dominante = avec_nombre(triees[0].first, triees[0].second);
   }
   std::vector<LigneCategorieResultats> r;
+  r.reserve(lignes.size());
   for (auto& [cat, l] : lignes) r.push_back(std::move(l));
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
-    return a.combattants != b.combattants ? a.combattants > b.combattants : avant_sans_casse(a.categorie, b.categorie);
-  });
+  trier_par_cles(r, [&](const LigneCategorieResultats& l) { return std::pair(-l.combattants, sans_casse(m, l.categorie)); });
   return r;
 }
 
-std::string details(const LigneCombattantResultats& l, const Bilan& b) {
+std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscules& m) {
   std::string t = l.nom + "\nClub : " + l.club + "\nCatégorie : " + l.categorie + "\nRecord : " +
                   std::to_string(l.victoires) + "-" + std::to_string(l.defaites);
   if (!l.pourcentage.empty()) t += " (" + l.pourcentage + ")";
   if (b.victoires > 0) {
     t += "\n\nMéthodes de victoire";
-    for (const auto& [m, n] : comptes_tries(b.methodes))
-      t += "\n- " + m + " : " + std::to_string(n) + " (" + _format_pct(n, b.victoires) + ")";
+    auto methodes = b.methodes;
+    trier_par_cles(methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
+    for (const auto& [methode, n] : methodes)
+      t += "\n- " + *methode + " : " + std::to_string(n) + " (" + _format_pct(n, b.victoires) + ")";
   }
   if (!b.contre.empty()) {
-    std::vector<std::pair<std::string, VictoiresCombats>> clubs(b.contre.begin(), b.contre.end());
-    std::stable_sort(clubs.begin(), clubs.end(), [](const auto& a, const auto& c) {
-      return a.second.combats != c.second.combats ? a.second.combats > c.second.combats : avant_sans_casse(a.first, c.first);
-    });
+    auto clubs = b.contre;
+    trier_par_cles(clubs, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
     t += "\n\nPerformance vs clubs (top 5 par nb de combats)";
     for (std::size_t i = 0; i < clubs.size() && i < 5; ++i) {
       const auto& [club, vc] = clubs[i];
-      t += "\n- vs " + club + " : " + std::to_string(vc.victoires) + "/" + std::to_string(vc.combats) + " (" +
+      t += "\n- vs " + *club + " : " + std::to_string(vc.victoires) + "/" + std::to_string(vc.combats) + " (" +
            _format_pct(vc.victoires, vc.combats) + ")";
     }
   }
   return t;
 }
 
-std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p) {
+std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p, Minuscules& m) {
   static const Bilan vide;
   std::vector<LigneCombattantResultats> r;
-  for (const auto& [id, i] : inscrits.connus) {
-    const auto it = p.bilans.find(id);
-    const Bilan& b = it == p.bilans.end() ? vide : it->second;
-    LigneCombattantResultats l{id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+  r.reserve(inscrits.par_id.size());
+  for (const std::size_t k : inscrits.par_id) {
+    const Inscrit& i = inscrits.lignes[k];
+    const Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
+    LigneCombattantResultats l{i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
     l.pourcentage = _format_pct(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b);
+    l.details = details(l, b, m);
     r.push_back(std::move(l));
   }
   // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
@@ -534,6 +607,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
     std::size_t rang;
   };
   std::vector<Cle> cles;
+  cles.reserve(r.size());
   for (std::size_t i = 0; i < r.size(); ++i)
     cles.push_back({r[i].victoires, r[i].victoires + r[i].defaites, minuscules(r[i].nom), i});
   std::sort(cles.begin(), cles.end(), [&r](const Cle& a, const Cle& b) {
@@ -562,9 +636,10 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   const Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
+  Minuscules basses;
   std::vector<Compte> inscrites;
   if (inscrits.avec_categorie) {
-    inscrites = categories_inscrites(inscrits);
+    inscrites = categories_inscrites(inscrits, basses);
     if (!inscrites.empty()) s.top_categorie = avec_nombre(inscrites[0].first, inscrites[0].second);
   } else {
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
@@ -574,22 +649,23 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
   const Combats combats = lire_combats(db, familles, s);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
-  if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits);
+  if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
-  if (combats.avec_niveau) s.vainqueurs_finales_rows = vainqueurs_finales(combats, inscrits);
+  if (combats.avec_niveau) s.vainqueurs_finales_rows = vainqueurs_finales(combats, inscrits, basses);
   else if (combats.table) s.note_limites.push_back(REMARQUE_SANS_NIVEAU);
-  methodes_et_fins(combats, s);
+  methodes_et_fins(combats, s, basses);
   if (const auto n = upsets(combats)) s.nb_upsets_txt = std::to_string(*n);
 
   s.has_participants = std::any_of(combats.liste.begin(), combats.liste.end(),
                                    [](const Combat& c) { return c.rouge != 0 && c.bleu != 0; });
   if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
   Parcours parcours;
+  parcours.bilans.resize(inscrits.lignes.size());
   if (s.has_participants)
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
-  s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants);
-  s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants);
-  s.fighters_rows = lignes_combattants(inscrits, parcours);
+  s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants, basses);
+  s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants, basses);
+  s.fighters_rows = lignes_combattants(inscrits, parcours, basses);
   return s;
 }
 
