@@ -3,7 +3,7 @@
 // club (their cle_club), and each club is shown under one of its stored spellings, the one stored
 // most often (the first met on a tie), so that a count, a table and an export agree with the draw.
 #include <cstddef>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +29,7 @@ class ClubsDistincts {
     std::string texte;
     int fois = 0;
   };
-  std::map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
+  std::unordered_map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
   mutable ClesClubs cles_;  // a list names each club many times: its key is computed once
 };
 

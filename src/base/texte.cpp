@@ -62,6 +62,10 @@ void ajouter_point_de_code(std::string& out, char32_t c) {
 }
 
 std::string trim(std::string_view s) {
+  // Most values have nothing to strip: an ASCII byte at either end is a whole code point of its
+  // own, even in malformed text, so two visible ASCII ends say so without decoding the rest.
+  const auto visible = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !est_espace(static_cast<unsigned char>(c)); };
+  if (!s.empty() && visible(s.front()) && visible(s.back())) return std::string(s);
   std::size_t debut = s.size();
   std::size_t fin = 0;
   for (std::size_t i = 0; i < s.size();) {

@@ -95,6 +95,19 @@ class Minuscules {
   std::unordered_map<std::string, std::string> formes_;
 };
 
+// Percentages of small counts, each text made once: thousands of records say "1/2 (50.0%)".
+class Pourcentages {
+ public:
+  const std::string& de(long long num, long long den) {
+    const auto [it, nouveau] = textes_.try_emplace({num, den});
+    if (nouveau) it->second = _format_pct(num, den);
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<long long, long long>, std::string> textes_;
+};
+
 // A label's place without regard to case: its lower-case form, then as written, so that the order
 // is total. Points into the memo and the label, which outlive the sort.
 struct SansCasse {
@@ -108,6 +121,7 @@ SansCasse sans_casse(Minuscules& m, const std::string& s) { return {&m.de(s), &s
 // Stable sort by a key computed once per element (never inside a comparison).
 template <typename T, typename FaireCle>
 void trier_par_cles(std::vector<T>& v, FaireCle cle) {
+  if (v.size() < 2) return;  // most of a fighter's lists: nothing to sort, nothing to allocate
   using Cle = decltype(cle(v.front()));
   std::vector<std::pair<Cle, std::size_t>> cles;
   cles.reserve(v.size());
@@ -183,10 +197,18 @@ constexpr const char* REMARQUE_SANS_PARTICIPANTS =
     "indisponibles.";
 
 ValeurLue valeur(const SQLite::Column& c) {
-  if (c.isInteger()) return static_cast<long long>(c.getInt64());
-  if (c.isFloat()) return c.getDouble();
-  if (c.isText()) return c.getString();
+  const int type = c.getType();  // asked once: every question goes through the connection's lock
+  if (type == SQLite::INTEGER) return static_cast<long long>(c.getInt64());
+  if (type == SQLite::FLOAT) return c.getDouble();
+  if (type == SQLite::TEXT) return c.getString();
   return std::monostate{};  // NULL, or a blob, which holds no name nor number
+}
+
+// The same as _clean_str(valeur(c)), a text read in place rather than copied first.
+std::string texte_propre(const SQLite::Column& c) {
+  if (c.getType() != SQLite::TEXT) return _clean_str(valeur(c));
+  const char* texte = c.getText();  // before its size, as SQLite asks
+  return trim(std::string_view(texte, static_cast<std::size_t>(c.getBytes())));
 }
 
 // A column name for SQL text: only ever one of the candidates above, quoted all the same.
@@ -207,6 +229,7 @@ struct Inscrit {
   std::string club;       // trimmed, "Non renseigné" when blank
   std::string categorie;  // trimmed, empty when blank
   bool valide = false;    // file and weight both validated
+  std::size_t rang_club = 0;  // the club's place in Inscrits::clubs
 };
 
 struct Inscrits {
@@ -215,6 +238,8 @@ struct Inscrits {
   bool avec_categorie = false;
   bool avec_validation = false;  // both checks and the category
   int nb_clubs = 0;
+  // The clubs as shown, each once, so that the counts by club go by place rather than by name.
+  std::vector<std::string> clubs;
 
   // Those with an id: the first row of each id, by position in `lignes`.
   std::unordered_map<long long, std::size_t> position;
@@ -230,10 +255,10 @@ struct Inscrits {
   }
 };
 
-std::string nom_affiche(long long id, const ValeurLue& complet, const ValeurLue& prenom, const ValeurLue& nom) {
-  if (std::string n = _clean_str(complet); !n.empty()) return n;
-  const auto texte = [](const ValeurLue& v) { return std::holds_alternative<std::monostate>(v) ? std::string() : _clean_str(v); };
-  if (std::string n = trim(texte(prenom) + " " + texte(nom)); !n.empty()) return n;
+std::string nom_affiche(long long id, const SQLite::Column& complet, const SQLite::Column& prenom,
+                        const SQLite::Column& nom) {
+  if (std::string n = texte_propre(complet); !n.empty()) return n;
+  if (std::string n = trim(texte_propre(prenom) + " " + texte_propre(nom)); !n.empty()) return n;
   return "Combattant " + std::to_string(id);
 }
 
@@ -254,19 +279,23 @@ Inscrits lire_inscrits(SQLite::Database& db) {
   while (q.executeStep()) {
     Inscrit i;
     i.id = _safe_int(valeur(q.getColumn(0)));
-    i.nom = nom_affiche(i.id, valeur(q.getColumn(1)), valeur(q.getColumn(2)), valeur(q.getColumn(3)));
-    i.club = _clean_str(valeur(q.getColumn(4)));
+    i.nom = nom_affiche(i.id, q.getColumn(1), q.getColumn(2), q.getColumn(3));
+    i.club = texte_propre(q.getColumn(4));
     clubs.ajouter(i.club);
-    i.categorie = _clean_str(valeur(q.getColumn(5)));
+    i.categorie = texte_propre(q.getColumn(5));
     i.valide = _safe_int(valeur(q.getColumn(6))) == 1 && _safe_int(valeur(q.getColumn(7))) == 1;
     r.lignes.push_back(std::move(i));
   }
   // Every figure groups fighters by their club's shown spelling, so that one club typed two ways
   // is one row, one count and one record against it.
+  std::unordered_map<std::string, std::size_t> rangs_clubs;
   for (std::size_t k = 0; k < r.lignes.size(); ++k) {
     Inscrit& i = r.lignes[k];
     const std::string club = clubs.affichage(i.club);
     i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
+    const auto [rang, nouveau] = rangs_clubs.try_emplace(i.club, r.clubs.size());
+    if (nouveau) r.clubs.push_back(i.club);
+    i.rang_club = rang->second;
     if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
   }
   std::sort(r.par_id.begin(), r.par_id.end(),
@@ -331,13 +360,13 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
     while (q.executeStep()) {
       Combat c;
       c.vainqueur = _safe_int(valeur(q.getColumn(0)));
-      c.methode = famille(_clean_str(valeur(q.getColumn(1))));
-      c.categorie = _clean_str(valeur(q.getColumn(2)));
+      c.methode = famille(texte_propre(q.getColumn(1)));
+      c.categorie = texte_propre(q.getColumn(2));
       c.rouge = _safe_int(valeur(q.getColumn(3)));
       c.bleu = _safe_int(valeur(q.getColumn(4)));
       c.seed_rouge = _safe_int(valeur(q.getColumn(5)));
       c.seed_bleu = _safe_int(valeur(q.getColumn(6)));
-      c.niveau = _clean_str(valeur(q.getColumn(7)));
+      c.niveau = texte_propre(q.getColumn(7));
       c.numero = _safe_int(valeur(q.getColumn(8)));
       r.liste.push_back(std::move(c));
     }
@@ -464,7 +493,7 @@ using ComptesCourts = std::vector<std::pair<const std::string*, T>>;
 template <typename T>
 T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
   for (auto& [l, n] : comptes)
-    if (*l == libelle) return n;
+    if (l == &libelle || *l == libelle) return n;
   return comptes.emplace_back(&libelle, T{}).second;
 }
 
@@ -475,10 +504,14 @@ struct Bilan {
   ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
 };
 
+struct ParCategorie {
+  int combats = 0;
+  std::map<std::string, long long> methodes;  // of its decided fights
+};
+
 struct Parcours {
-  std::unordered_map<std::string, VictoiresCombats> clubs;
-  std::unordered_map<std::string, int> combats_categorie;
-  std::unordered_map<std::string, std::unordered_map<std::string, long long>> methodes_categorie;
+  std::vector<VictoiresCombats> clubs;  // by place in Inscrits::clubs
+  std::unordered_map<std::string, ParCategorie> categories;
   std::vector<Bilan> bilans;  // by position among the fighters read
 };
 
@@ -494,19 +527,17 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   const Inscrit* rouge = inscrits.trouver(c.rouge);
   const Inscrit* bleu = inscrits.trouver(c.bleu);
   // Club-mates count one fight.
-  if (rouge) ++p.clubs[rouge->club].combats;
-  if (bleu && !(rouge && rouge->club == bleu->club)) ++p.clubs[bleu->club].combats;
-  const Inscrit* vainqueur = inscrits.trouver(c.vainqueur);
-  if (vainqueur) ++p.clubs[vainqueur->club].victoires;
+  if (rouge) ++p.clubs[rouge->rang_club].combats;
+  if (bleu && !(rouge && rouge->rang_club == bleu->rang_club)) ++p.clubs[bleu->rang_club].combats;
+  const Inscrit* vainqueur = c.vainqueur == c.rouge  ? rouge
+                             : c.vainqueur == c.bleu ? bleu
+                                                     : inscrits.trouver(c.vainqueur);
+  if (vainqueur) ++p.clubs[vainqueur->rang_club].victoires;
 
-  if (!c.categorie.empty()) {
-    ++p.combats_categorie[c.categorie];
-    if (c.decide()) ++p.methodes_categorie[c.categorie][c.methode];
-  } else {
-    const std::string categorie = categorie_du_combat(c, inscrits, rouge, bleu);
-    ++p.combats_categorie[categorie];
-    if (c.decide()) ++p.methodes_categorie[categorie][c.methode];
-  }
+  ParCategorie& categorie =
+      p.categories[c.categorie.empty() ? categorie_du_combat(c, inscrits, rouge, bleu) : c.categorie];
+  ++categorie.combats;
+  if (c.decide()) ++categorie.methodes[c.methode];
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
@@ -514,25 +545,24 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
   ++g.victoires;
   ++compte(g.methodes, c.methode);
-  VictoiresCombats& contre_perdant = compte(g.contre, perdant->club);
+  VictoiresCombats& contre_perdant = compte(g.contre, inscrits.clubs[perdant->rang_club]);
   ++contre_perdant.victoires;
   ++contre_perdant.combats;
   Bilan& d = p.bilans[inscrits.rang(*perdant)];
   ++d.defaites;
-  ++compte(d.contre, vainqueur->club).combats;
+  ++compte(d.contre, inscrits.clubs[vainqueur->rang_club]).combats;
 }
 
 std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants,
                                              Minuscules& m) {
-  std::unordered_map<std::string, int> combattants;
-  for (const Inscrit& i : inscrits.lignes) ++combattants[i.club];
+  std::vector<int> combattants(inscrits.clubs.size());
+  for (const Inscrit& i : inscrits.lignes) ++combattants[i.rang_club];
   std::vector<LigneClubResultats> r;
   r.reserve(combattants.size());
-  for (const auto& [club, n] : combattants) {
-    LigneClubResultats l{club, n, std::nullopt, 0, {}};
+  for (std::size_t k = 0; k < combattants.size(); ++k) {
+    LigneClubResultats l{inscrits.clubs[k], combattants[k], std::nullopt, 0, {}};
     if (participants) {
-      const auto it = p.clubs.find(club);
-      const VictoiresCombats vc = it == p.clubs.end() ? VictoiresCombats{} : it->second;
+      const VictoiresCombats vc = p.clubs[k];
       l.combats = vc.combats;
       l.victoires = vc.victoires;
       l.taux = _format_pct(vc.victoires, vc.combats);
@@ -547,14 +577,12 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
                                                        bool participants, Minuscules& m) {
   std::unordered_map<std::string, LigneCategorieResultats> lignes;
   for (const auto& [cat, n] : inscrites) lignes[cat] = {cat, static_cast<int>(n), std::nullopt, {}};
-  for (const auto& [cat, n] : p.combats_categorie) {
+  for (const auto& [cat, pc] : p.categories) {
     LigneCategorieResultats& l = lignes[cat];
     l.categorie = cat;
-    if (participants && n > 0) l.combats = n;
-  }
-  for (const auto& [cat, methodes] : p.methodes_categorie) {
-    const auto triees = comptes_tries(methodes, m);
-    if (!triees.empty()) lignes[cat].methode_dominante = avec_nombre(triees[0].first, triees[0].second);
+    if (participants && pc.combats > 0) l.combats = pc.combats;
+    const auto triees = comptes_tries(pc.methodes, m);
+    if (!triees.empty()) l.methode_dominante = avec_nombre(triees[0].first, triees[0].second);
   }
   std::vector<LigneCategorieResultats> r;
   r.reserve(lignes.size());
@@ -563,16 +591,19 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
   return r;
 }
 
-std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscules& m) {
-  std::string t = l.nom + "\nClub : " + l.club + "\nCatégorie : " + l.categorie + "\nRecord : " +
-                  std::to_string(l.victoires) + "-" + std::to_string(l.defaites);
-  if (!l.pourcentage.empty()) t += " (" + l.pourcentage + ")";
+std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscules& m, Pourcentages& pct) {
+  std::string t;
+  t.reserve(320);  // a record with its lists: grown once, not line by line
+  t.append(l.nom).append("\nClub : ").append(l.club).append("\nCatégorie : ").append(l.categorie)
+      .append("\nRecord : ").append(std::to_string(l.victoires)).append("-").append(std::to_string(l.defaites));
+  if (!l.pourcentage.empty()) t.append(" (").append(l.pourcentage).append(")");
   if (b.victoires > 0) {
     t += "\n\nMéthodes de victoire";
     auto methodes = b.methodes;
     trier_par_cles(methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
     for (const auto& [methode, n] : methodes)
-      t += "\n- " + *methode + " : " + std::to_string(n) + " (" + _format_pct(n, b.victoires) + ")";
+      t.append("\n- ").append(*methode).append(" : ").append(std::to_string(n)).append(" (")
+          .append(pct.de(n, b.victoires)).append(")");
   }
   if (!b.contre.empty()) {
     auto clubs = b.contre;
@@ -580,8 +611,8 @@ std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscule
     t += "\n\nPerformance vs clubs (top 5 par nb de combats)";
     for (std::size_t i = 0; i < clubs.size() && i < 5; ++i) {
       const auto& [club, vc] = clubs[i];
-      t += "\n- vs " + *club + " : " + std::to_string(vc.victoires) + "/" + std::to_string(vc.combats) + " (" +
-           _format_pct(vc.victoires, vc.combats) + ")";
+      t.append("\n- vs ").append(*club).append(" : ").append(std::to_string(vc.victoires)).append("/")
+          .append(std::to_string(vc.combats)).append(" (").append(pct.de(vc.victoires, vc.combats)).append(")");
     }
   }
   return t;
@@ -589,14 +620,15 @@ std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscule
 
 std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p, Minuscules& m) {
   static const Bilan vide;
+  Pourcentages pct;
   std::vector<LigneCombattantResultats> r;
   r.reserve(inscrits.par_id.size());
   for (const std::size_t k : inscrits.par_id) {
     const Inscrit& i = inscrits.lignes[k];
     const Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
     LigneCombattantResultats l{i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
-    l.pourcentage = _format_pct(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b, m);
+    l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
+    l.details = details(l, b, m, pct);
     r.push_back(std::move(l));
   }
   // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
@@ -661,6 +693,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
   Parcours parcours;
   parcours.bilans.resize(inscrits.lignes.size());
+  parcours.clubs.resize(inscrits.clubs.size());
   if (s.has_participants)
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
   s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants, basses);
