@@ -205,7 +205,15 @@ std::string majuscules(std::string_view s) {
 std::string minuscules(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) ajouter_minuscule(out, lire_point_de_code(s, i));
+  for (std::size_t i = 0; i < s.size();) {
+    // An ASCII byte is a code point of its own, whose lower case is ASCII too: no table to ask.
+    if (const char c = s[i]; static_cast<unsigned char>(c) < 0x80) {
+      out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      ++i;
+    } else {
+      ajouter_minuscule(out, lire_point_de_code(s, i));
+    }
+  }
   return out;
 }
 
