@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
@@ -36,7 +37,7 @@ void exiger_une_ligne(int n, const std::string& quoi) {
 std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
                                                 const std::vector<std::vector<std::string>>& categories_par_cage) {
   std::vector<CategorieADessiner> categories;
-  std::map<std::string, std::size_t> index;
+  std::unordered_map<std::string, std::size_t> index;  // looked up once per fighter
   for (std::size_t c = 0; c < categories_par_cage.size(); ++c) {
     for (const auto& nom : categories_par_cage[c]) {
       if (!index.emplace(nom, categories.size()).second) {
