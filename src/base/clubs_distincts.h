@@ -30,7 +30,9 @@ class ClubsDistincts {
     int fois = 0;
   };
   std::unordered_map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
-  mutable ClesClubs cles_;  // a list names each club many times: its key is computed once
+  // A list names each club many times: its key is computed once. Filled by affichage too, so
+  // that one object is not to be read from two threads at once.
+  mutable ClesClubs cles_;
 };
 
 }  // namespace korvalis
