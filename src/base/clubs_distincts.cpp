@@ -6,9 +6,9 @@ namespace korvalis {
 
 void ClubsDistincts::ajouter(std::string_view club) {
   std::string texte = trim(club);
-  std::string cle = cle_club(texte);
+  const std::string& cle = cles_.cle(texte);
   if (cle.empty()) return;
-  std::vector<Orthographe>& orthographes = groupes_[std::move(cle)];
+  std::vector<Orthographe>& orthographes = groupes_[cle];
   for (Orthographe& o : orthographes)
     if (o.texte == texte) {
       ++o.fois;
@@ -18,7 +18,7 @@ void ClubsDistincts::ajouter(std::string_view club) {
 }
 
 std::string ClubsDistincts::affichage(std::string_view club) const {
-  const auto it = groupes_.find(cle_club(club));
+  const auto it = groupes_.find(cles_.cle(club));
   if (it == groupes_.end()) return {};
   const Orthographe* choisie = nullptr;
   for (const Orthographe& o : it->second)

@@ -3,10 +3,12 @@
 // club (their cle_club), and each club is shown under one of its stored spellings, the one stored
 // most often (the first met on a tie), so that a count, a table and an export agree with the draw.
 #include <cstddef>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/cles_clubs.h"
 
 namespace korvalis {
 
@@ -27,7 +29,10 @@ class ClubsDistincts {
     std::string texte;
     int fois = 0;
   };
-  std::map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
+  std::unordered_map<std::string, std::vector<Orthographe>> groupes_;  // by key, spellings in the order met
+  // A list names each club many times: its key is computed once. Filled by affichage too, so
+  // that one object is not to be read from two threads at once.
+  mutable ClesClubs cles_;
 };
 
 }  // namespace korvalis

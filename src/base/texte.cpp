@@ -62,6 +62,10 @@ void ajouter_point_de_code(std::string& out, char32_t c) {
 }
 
 std::string trim(std::string_view s) {
+  // Most values have nothing to strip: an ASCII byte at either end is a whole code point of its
+  // own, even in malformed text, so two visible ASCII ends say so without decoding the rest.
+  const auto visible = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !est_espace(static_cast<unsigned char>(c)); };
+  if (!s.empty() && visible(s.front()) && visible(s.back())) return std::string(s);
   std::size_t debut = s.size();
   std::size_t fin = 0;
   for (std::size_t i = 0; i < s.size();) {
@@ -201,7 +205,15 @@ std::string majuscules(std::string_view s) {
 std::string minuscules(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) ajouter_minuscule(out, lire_point_de_code(s, i));
+  for (std::size_t i = 0; i < s.size();) {
+    // An ASCII byte is a code point of its own, whose lower case is ASCII too: no table to ask.
+    if (const char c = s[i]; static_cast<unsigned char>(c) < 0x80) {
+      out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      ++i;
+    } else {
+      ajouter_minuscule(out, lire_point_de_code(s, i));
+    }
+  }
   return out;
 }
 

@@ -80,13 +80,14 @@ const TablePenalites& penalites_positions(int n) {
   return tables[n];
 }
 
-// Club of each fighter as a small number, equal numbers for equal placement clubs; -1 for no club.
+// Club of each fighter as a small number, equal numbers for equal placement clubs (the key each
+// entry carries); -1 for no club.
 std::vector<int> identifiants_clubs(const std::vector<InscritTirage>& inscrits) {
   std::vector<int> ids;
   ids.reserve(inscrits.size());
   std::unordered_map<std::string, int> connus;
   for (const auto& inscrit : inscrits) {
-    const std::string club = club_placement(inscrit.club);
+    const std::string& club = inscrit.cle_du_club;
     if (club.empty()) {
       ids.push_back(-1);
       continue;

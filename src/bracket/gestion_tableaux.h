@@ -132,7 +132,8 @@ inline constexpr int ESSAIS_PLACEMENT_MIN = 200;
 char rencontre_level(std::string_view slot_a, std::string_view slot_b);
 
 // The club the placement compares: its club key (cle_club). Empty means no club: such a fighter
-// never costs anything.
+// never costs anything. Each draw entry carries it already (InscritTirage::cle_du_club), computed
+// once when the entry is made.
 std::string club_placement(std::string_view club);
 
 // Placement score of an order for the template of its length: over every pair of positions whose

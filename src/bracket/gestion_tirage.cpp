@@ -12,50 +12,60 @@ namespace korvalis {
 
 namespace {
 
-// The fighters grouped by exact club text, each group in input order, the groups in ascending order
-// of their text (byte order of UTF-8 is code point order).
-std::vector<std::vector<InscritTirage>> grouper_par_club(const std::vector<InscritTirage>& inscrits) {
-  std::vector<std::pair<std::string, std::vector<InscritTirage>>> groupes;
-  for (const auto& inscrit : inscrits) {
+// The positions of the fighters grouped by exact club text, each group in input order, the groups in
+// ascending order of their text (byte order of UTF-8 is code point order). The draw shuffles
+// positions, not fighters: a shuffle draws the same permutation whatever it moves, and a position
+// costs no copy of three names.
+using Positions = std::vector<std::size_t>;
+
+std::vector<Positions> grouper_par_club(const std::vector<InscritTirage>& inscrits) {
+  std::vector<std::pair<const std::string*, Positions>> groupes;
+  for (std::size_t i = 0; i < inscrits.size(); ++i) {
     auto it = std::find_if(groupes.begin(), groupes.end(),
-                           [&](const auto& g) { return g.first == inscrit.club; });
+                           [&](const auto& g) { return *g.first == inscrits[i].club; });
     if (it == groupes.end()) {
-      groupes.push_back({inscrit.club, {}});
+      groupes.push_back({&inscrits[i].club, {}});
       it = std::prev(groupes.end());
     }
-    it->second.push_back(inscrit);
+    it->second.push_back(i);
   }
   std::stable_sort(groupes.begin(), groupes.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::vector<InscritTirage>> resultat;
+                   [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  std::vector<Positions> resultat;
   resultat.reserve(groupes.size());
   for (auto& g : groupes) resultat.push_back(std::move(g.second));
   return resultat;
 }
 
-std::vector<InscritTirage> tentative_equilibree(const std::vector<std::vector<InscritTirage>>& clubs,
-                                                std::size_t n, GenerateurAleatoire& gen) {
-  std::array<std::vector<InscritTirage>, ZONES_EQUILIBRAGE> zones;
+Positions tentative_equilibree(const std::vector<Positions>& clubs, std::size_t n, GenerateurAleatoire& gen) {
+  std::array<Positions, ZONES_EQUILIBRAGE> zones;
   std::size_t compteur = 0;
   for (const auto& membres : clubs) {
     auto melanges = membres;
     std::shuffle(melanges.begin(), melanges.end(), gen);
-    for (auto& m : melanges) zones[compteur++ % ZONES_EQUILIBRAGE].push_back(std::move(m));
+    for (std::size_t m : melanges) zones[compteur++ % ZONES_EQUILIBRAGE].push_back(m);
   }
   for (auto& zone : zones) std::shuffle(zone.begin(), zone.end(), gen);
 
   std::array<std::size_t, ZONES_EQUILIBRAGE> lus{};
-  std::vector<InscritTirage> resultat;
+  Positions resultat;
   resultat.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t d = 0; d < ZONES_EQUILIBRAGE; ++d) {
       const std::size_t z = (i + d) % ZONES_EQUILIBRAGE;
       if (lus[z] < zones[z].size()) {
-        resultat.push_back(std::move(zones[z][lus[z]++]));
+        resultat.push_back(zones[z][lus[z]++]);
         break;
       }
     }
   }
+  return resultat;
+}
+
+std::vector<InscritTirage> dans_l_ordre(const std::vector<InscritTirage>& inscrits, const Positions& ordre) {
+  std::vector<InscritTirage> resultat;
+  resultat.reserve(ordre.size());
+  for (std::size_t i : ordre) resultat.push_back(inscrits[i]);
   return resultat;
 }
 
@@ -66,27 +76,38 @@ InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std:
   return {trim(nom), trim(prenom), trim(club), rowid};
 }
 
+InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std::string_view club,
+                             std::int64_t rowid, ClesClubs& cles) {
+  std::string propre = trim(club);
+  std::string cle = cles.cle(propre);
+  return {trim(nom), trim(prenom), std::move(propre), rowid, std::move(cle)};
+}
+
 std::vector<InscritTirage> preparer_liste_equilibree(const std::vector<InscritTirage>& inscrits,
                                                      GenerateurAleatoire& gen) {
   if (inscrits.size() < 2) return inscrits;
 
+  const auto club = [&](std::size_t i) -> const std::string& { return inscrits[i].club; };
   const auto clubs = grouper_par_club(inscrits);
   for (int t = 0; t < TENTATIVES_EQUILIBRAGE; ++t) {
-    auto resultat = tentative_equilibree(clubs, inscrits.size(), gen);
-    if (resultat[0].club != resultat[1].club) {
+    const auto ordre = tentative_equilibree(clubs, inscrits.size(), gen);
+    if (club(ordre[0]) != club(ordre[1])) {
+      auto resultat = dans_l_ordre(inscrits, ordre);
       verifier_quadrants(resultat);
       return resultat;
     }
   }
 
-  auto resultat = inscrits;
-  std::shuffle(resultat.begin(), resultat.end(), gen);
-  for (std::size_t i = 1; i < resultat.size(); ++i) {
-    if (resultat[i].club != resultat[0].club) {
-      std::swap(resultat[0], resultat[i]);
+  Positions ordre(inscrits.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::shuffle(ordre.begin(), ordre.end(), gen);
+  for (std::size_t i = 1; i < ordre.size(); ++i) {
+    if (club(ordre[i]) != club(ordre[0])) {
+      std::swap(ordre[0], ordre[i]);
       break;
     }
   }
+  auto resultat = dans_l_ordre(inscrits, ordre);
   std::cout << "⚠️  FALLBACK utilisé après " << TENTATIVES_EQUILIBRAGE << " tentatives" << std::endl;
   verifier_quadrants(resultat);
   return resultat;

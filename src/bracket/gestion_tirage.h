@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cles_clubs.h"
 #include "bracket/aleatoire.h"
 #include "bracket/inscrit_tirage.h"
 
@@ -17,6 +18,9 @@ inline constexpr int TENTATIVES_EQUILIBRAGE = 200;
 // A draw entry from the values read in the fighters table, each stripped of surrounding white space.
 InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std::string_view club,
                              std::int64_t rowid);
+// The same, the club key taken from `cles` (one normalisation per distinct club of the list).
+InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std::string_view club,
+                             std::int64_t rowid, ClesClubs& cles);
 
 // The same fighters in balanced order. Clubs are compared by their exact text. Up to 200 attempts
 // deal the clubs' shuffled members into 4 zones and interleave the shuffled zones, until the first

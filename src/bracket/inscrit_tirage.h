@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/texte.h"
+
 namespace korvalis {
 
 struct InscritTirage {
@@ -12,6 +14,10 @@ struct InscritTirage {
   std::string prenom;
   std::string club;
   std::int64_t rowid = 0;
+  // The club the placement compares (club_placement of `club`: its club key), computed from `club`
+  // when not given; the readers of a whole list take it from a ClesClubs instead, so that each
+  // distinct club is normalised once.
+  std::string cle_du_club = cle_club(club);
   bool operator==(const InscritTirage&) const = default;
 };
 

@@ -12,22 +12,6 @@ namespace korvalis {
 
 namespace {
 
-// Writes a drawn order into the rows of one bracket of the category; returns the rows written.
-long long ecrire_ordre(EcritureCoins& coins, const std::string& categorie, const CibleBracket& cible,
-                       const std::vector<InscritTirage>& ordre) {
-  long long ecrits = 0;
-  for (const auto& combat : appliquer_ordre_tire(ordre)) {
-    // A write that should touch one row and did not is a fault: the caller rolls everything back.
-    const int n = coins.ecrire(categorie, combat.combat.niveau, cible, combat.id_rouge, combat.id_bleu);
-    if (n != 1) {
-      throw std::runtime_error("Tirage de '" + categorie + "' " + combat.combat.niveau + " : " + std::to_string(n) +
-                               " ligne(s) modifiée(s) au lieu d'une");
-    }
-    ecrits += n;
-  }
-  return ecrits;
-}
-
 std::vector<InscritTirage> placer(const std::vector<InscritTirage>& equilibree, GenerateurAleatoire& gen) {
   return remplir_positionnement_intelligent(equilibree, ESSAIS_PLACEMENT_DEFAUT, gen);
 }
@@ -40,29 +24,54 @@ std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const s
                       "WHERE categorie = ? AND poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
   q.bind(1, categorie);
   std::vector<InscritTirage> inscrits;
+  ClesClubs cles;
   while (q.executeStep()) {
     inscrits.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
-                                      texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64()));
+                                      texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(), cles));
   }
   return inscrits;
+}
+
+std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen) {
+  const int n = static_cast<int>(combattants.size());
+  if (n < TAILLE_MIN_TABLEAU) return {};
+  const auto tailles = _tailles_pools(n);
+  if (tailles.empty()) return {};
+  const auto equilibree = preparer_liste_equilibree(combattants, gen);
+  if (tailles.size() == 1) return {{CibleBracket::de_pool(1), appliquer_ordre_tire(placer(equilibree, gen))}};
+  std::vector<BracketTire> brackets;
+  const auto pools = _distribuer_en_pools(equilibree, tailles);
+  for (std::size_t p = 0; p < pools.size(); ++p) {
+    if (pools[p].size() < TAILLE_MIN_TABLEAU) continue;
+    const auto ordre = placer(preparer_liste_equilibree(pools[p], gen), gen);
+    brackets.push_back({CibleBracket::de_pool(static_cast<int>(p) + 1), appliquer_ordre_tire(ordre)});
+  }
+  return brackets;
+}
+
+void exiger_pools_possibles(bool pools, const std::string& categorie, int n) {
+  if (!pools && _tailles_pools(n).size() > 1) {
+    throw std::runtime_error("'" + categorie + "' demande des pools que la base ne peut pas tenir");
+  }
 }
 
 long long tirer_categorie(SQLite::Database& db, const std::string& categorie, const std::vector<InscritTirage>& combattants,
                           GenerateurAleatoire& gen) {
   const int n = static_cast<int>(combattants.size());
-  if (n < TAILLE_MIN_TABLEAU) return 0;
-  const auto tailles = _tailles_pools(n);
-  if (tailles.empty()) return 0;
+  if (n < TAILLE_MIN_TABLEAU || _tailles_pools(n).empty()) return 0;
   EcritureCoins coins(db);
-  const auto equilibree = preparer_liste_equilibree(combattants, gen);
-  if (tailles.size() == 1) return ecrire_ordre(coins, categorie, CibleBracket::de_pool(1), placer(equilibree, gen));
-  if (!coins.pools()) throw std::runtime_error("'" + categorie + "' demande des pools que la base ne peut pas tenir");
+  exiger_pools_possibles(coins.pools(), categorie, n);
   long long ecrits = 0;
-  const auto pools = _distribuer_en_pools(equilibree, tailles);
-  for (std::size_t p = 0; p < pools.size(); ++p) {
-    if (pools[p].size() < TAILLE_MIN_TABLEAU) continue;
-    const auto ordre = placer(preparer_liste_equilibree(pools[p], gen), gen);
-    ecrits += ecrire_ordre(coins, categorie, CibleBracket::de_pool(static_cast<int>(p) + 1), ordre);
+  for (const auto& bracket : tirer_brackets(combattants, gen)) {
+    for (const auto& combat : bracket.combats) {
+      // A write that should touch one row and did not is a fault: the caller rolls everything back.
+      const int m = coins.ecrire(categorie, combat.combat.niveau, bracket.cible, combat.id_rouge, combat.id_bleu);
+      if (m != 1) {
+        throw std::runtime_error("Tirage de '" + categorie + "' " + combat.combat.niveau + " : " + std::to_string(m) +
+                                 " ligne(s) modifiée(s) au lieu d'une");
+      }
+      ecrits += m;
+    }
   }
   return ecrits;
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bracket/aleatoire.h"
+#include "bracket/cible_bracket.h"
+#include "bracket/gestion_tableaux.h"
 #include "bracket/inscrit_tirage.h"
 
 namespace korvalis {
@@ -18,6 +20,20 @@ namespace korvalis {
 // The category's validated fighters (file and weight), in table order, as draw entries that keep
 // their own rowid.
 std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const std::string& categorie);
+
+// One bracket of a category as drawn, nothing written yet: which bracket, and every fight of its
+// template in stored order with the rowids of its corners.
+struct BracketTire {
+  CibleBracket cible;
+  std::vector<CombatAffecte> combats;
+};
+
+// The draw itself: every drawn bracket of the category, in pool order (the interpool final waits for
+// the pool winners and is not drawn). Fewer than 2 fighters, or more than 48: nothing.
+std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen);
+
+// Throws when the category of n fighters is split into pools and the file cannot hold them.
+void exiger_pools_possibles(bool pools, const std::string& categorie, int n);
 
 // Draws `combattants` into the category's rows and returns the rows written. Fewer than 2 fighters,
 // or more than 48, write nothing. The interpool final keeps its corners: pool winners fill them.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
@@ -13,7 +15,6 @@
 #include "dispatch/tirage_categorie.h"
 #include "store/combats_bdd.h"
 #include "store/combats_ecrits.h"
-#include "store/combats_lus.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
 #include "widgets/message_sauvegardes.h"
@@ -36,7 +37,7 @@ void exiger_une_ligne(int n, const std::string& quoi) {
 std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
                                                 const std::vector<std::vector<std::string>>& categories_par_cage) {
   std::vector<CategorieADessiner> categories;
-  std::map<std::string, std::size_t> index;
+  std::unordered_map<std::string, std::size_t> index;  // looked up once per fighter
   for (std::size_t c = 0; c < categories_par_cage.size(); ++c) {
     for (const auto& nom : categories_par_cage[c]) {
       if (!index.emplace(nom, categories.size()).second) {
@@ -48,12 +49,14 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
   SQLite::Statement q(db,
                       "SELECT rowid, nom, prenom, club, categorie FROM combattants "
                       "WHERE poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
+  ClesClubs cles;
   while (q.executeStep()) {
     const auto it = index.find(texte_ou_vide(q.getColumn(4)));
     if (it == index.end()) continue;
     categories[it->second].combattants.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)),
                                                                 texte_ou_vide(q.getColumn(2)),
-                                                                texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64()));
+                                                                texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(),
+                                                                cles));
   }
   return categories;
 }
@@ -86,6 +89,64 @@ std::vector<std::string> ordre_categories(const std::vector<std::string>& liste,
   return ordre;
 }
 
+// A fight row of the dispatch, every value known before it is written.
+struct LignePrevue {
+  const CategorieADessiner* categorie = nullptr;
+  std::string niveau;
+  std::string slot;
+  CibleBracket cible;
+  std::optional<std::int64_t> id_rouge;
+  std::optional<std::int64_t> id_bleu;
+  bool tiree = false;  // a drawn bracket's fight, not the final between pool winners
+  long long numero = 0;
+};
+
+// The category's rows in the order they are stored, each drawn bracket's corners on its fights (the
+// draw and the rows follow the same templates, fight for fight).
+void prevoir_lignes(const CategorieADessiner& c, const std::vector<BracketTire>& tires, std::vector<LignePrevue>& lignes) {
+  for (const auto& bracket : brackets_de_categorie(taille(c))) {
+    const auto tire = std::find_if(tires.begin(), tires.end(), [&](const BracketTire& t) { return t.cible == bracket.cible; });
+    for (std::size_t k = 0; k < bracket.combats.size(); ++k) {
+      LignePrevue l{&c, bracket.combats[k].niveau, bracket.combats[k].slot_rouge, bracket.cible, {}, {}, false, 0};
+      if (tire != tires.end()) {
+        if (k >= tire->combats.size() || tire->combats[k].combat.niveau != l.niveau) {
+          throw std::runtime_error("Tirage de '" + c.nom + "' " + l.niveau + " : combat absent du tirage");
+        }
+        l.id_rouge = tire->combats[k].id_rouge;
+        l.id_bleu = tire->combats[k].id_bleu;
+        l.tiree = true;
+      }
+      lignes.push_back(std::move(l));
+    }
+  }
+}
+
+// Each row's number, from 1 in every cage, in the order ordre_de_numerotation gives; a row's index
+// in `lignes` stands for its rowid, rows being inserted in that order into an emptied table.
+void numeroter(std::vector<LignePrevue>& lignes, const std::vector<std::vector<std::string>>& categories_par_cage,
+               bool pools) {
+  std::map<int, std::map<std::string, std::vector<LigneNumerotee>>> par_cage;
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    const LignePrevue& p = lignes[i];
+    LigneNumerotee l{static_cast<std::int64_t>(i), p.niveau};
+    if (pools) {
+      l.pool = p.cible.bracket == BRACKET_POOL;
+      l.numero_pool = p.cible.pool;
+    }
+    par_cage[p.categorie->cage][p.categorie->nom].push_back(std::move(l));
+  }
+  static const std::vector<std::string> aucune;
+  for (const auto& [cage, par_categorie] : par_cage) {
+    const auto& liste = cage >= 1 && static_cast<std::size_t>(cage) <= categories_par_cage.size()
+                            ? categories_par_cage[static_cast<std::size_t>(cage - 1)]
+                            : aucune;
+    long long compteur = 1;
+    for (const auto& [nom, l] : ordre_de_numerotation(liste, par_categorie)) {
+      lignes[static_cast<std::size_t>(l->rowid)].numero = compteur++;
+    }
+  }
+}
+
 }  // namespace
 
 std::string texte_copie_de_securite_impossible(const std::string& cause) {
@@ -114,49 +175,39 @@ std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation
   return ordre;
 }
 
-long long inserer_combats(SQLite::Database& db, const std::vector<CategorieADessiner>& categories) {
+long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
+                          const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen) {
   InsertionCombats ins(db);
-  long long ecrits = 0;
-  for (const auto& c : categories) {
-    for (const auto& bracket : brackets_de_categorie(taille(c))) {
-      for (const auto& combat : bracket.combats) {
-        exiger_une_ligne(ins.inserer(c.nom, combat.niveau, c.cage, combat.slot_rouge, bracket.cible),
-                         "Insertion de '" + c.nom + "' " + combat.niveau);
-        ++ecrits;
-      }
+  std::vector<LignePrevue> lignes;
+  try {
+    for (const auto& c : categories) {
+      exiger_pools_possibles(ins.pools(), c.nom, taille(c));
+      prevoir_lignes(c, tirer_brackets(c.combattants, gen), lignes);
     }
+  } catch (const std::exception& e) {
+    std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
+    throw;
   }
-  return ecrits;
-}
-
-void effectuer_tirage_complet(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
-                              GenerateurAleatoire& gen) {
-  for (const auto& c : categories) tirer_categorie(db, c.nom, c.combattants, gen);
-}
-
-void numeroter_combats_final(SQLite::Database& db, const std::vector<std::vector<std::string>>& categories_par_cage) {
-  // Cage → category → its rows in read order.
-  std::map<int, std::map<std::string, std::vector<LigneNumerotee>>> par_cage;
-  for (auto& c : lire_combats_en_cage(db)) {
-    LigneNumerotee l{c.rowid, std::move(c.niveau)};
-    if (c.cible) {
-      l.pool = c.cible->bracket == BRACKET_POOL;
-      l.numero_pool = c.cible->pool;
-    }
-    par_cage[c.cage][c.categorie].push_back(std::move(l));
+  numeroter(lignes, categories_par_cage, ins.pools());
+  std::vector<std::int64_t> rowids;
+  rowids.reserve(lignes.size());
+  for (const auto& l : lignes) {
+    exiger_une_ligne(ins.inserer(l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible),
+                     "Insertion de '" + l.categorie->nom + "' " + l.niveau);
+    rowids.push_back(ins.dernier_rowid());
   }
-
+  // Each row is then updated once, by its rowid: its drawn corners with its number.
   NumerotationCombats maj(db);
-  static const std::vector<std::string> aucune;
-  for (auto& [cage, lignes] : par_cage) {
-    const auto& liste = cage >= 1 && static_cast<std::size_t>(cage) <= categories_par_cage.size()
-                            ? categories_par_cage[static_cast<std::size_t>(cage - 1)]
-                            : aucune;
-    long long compteur = 1;
-    for (const auto& [nom, l] : ordre_de_numerotation(liste, lignes)) {
-      exiger_une_ligne(maj.numeroter(l->rowid, compteur++), "Numérotation de '" + nom + "' " + l->niveau);
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    const LignePrevue& l = lignes[i];
+    if (l.tiree) {
+      exiger_une_ligne(maj.numeroter_avec_coins(rowids[i], l.numero, l.id_rouge, l.id_bleu),
+                       "Tirage de '" + l.categorie->nom + "' " + l.niveau);
+    } else {
+      exiger_une_ligne(maj.numeroter(rowids[i], l.numero), "Numérotation de '" + l.categorie->nom + "' " + l.niveau);
     }
   }
+  return static_cast<long long>(lignes.size());
 }
 
 ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std::vector<std::string>>& categories_par_cage,
@@ -209,20 +260,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
       return r;  // rolled back: nothing written
     }
     supprimer_tous_combats(db);
-    r.combats_ecrits = inserer_combats(db, categories);
-    // Each step says on the console where it failed; the failure itself undoes everything below.
-    try {
-      effectuer_tirage_complet(db, categories, gen);
-    } catch (const std::exception& e) {
-      std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
-      throw;
-    }
-    try {
-      numeroter_combats_final(db, categories_par_cage);
-    } catch (const std::exception& e) {
-      std::cerr << "Erreur numrotation " << e.what() << '\n';
-      throw;
-    }
+    r.combats_ecrits = ecrire_dispatch(db, categories, categories_par_cage, gen);
     t.commit();
     r.succes = true;
     instantane_apres_action(base, ActionInstantane::ValidationDispatch);

@@ -54,14 +54,14 @@ struct CategorieADessiner {
   std::vector<InscritTirage> combattants;
 };
 
-// Inserts the rows of each category (template fights in stored order, pools in ascending order,
-// the final bracket last) with empty corners and number 0. Returns the rows written.
-long long inserer_combats(SQLite::Database& db, const std::vector<CategorieADessiner>& categories);
-
-// Draws every category into its rows: balanced order, pools by round robin, club-separating
-// placement, and each fight's corners written; every update must change exactly one row.
-void effectuer_tirage_complet(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
-                              GenerateurAleatoire& gen);
+// Writes every fight of every category into the emptied table: the template fights in stored order
+// (pools in ascending order, the final bracket last) inserted with empty corners and number 0, then
+// each row updated once by its rowid with its drawn corners and its number. Both are known before
+// the first write: the categories drawn in the order given (balanced order, pools by round robin,
+// club-separating placement), every cage numbered from 1 as `ordre_de_numerotation` orders it.
+// Every insert and update must change exactly one row. Returns the rows written.
+long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
+                          const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen);
 
 // A fight as the numbering sees it.
 struct LigneNumerotee {
@@ -76,10 +76,5 @@ struct LigneNumerotee {
 // alphabetically), a category's pools before its final bracket, then the level's number.
 std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation(
     const std::vector<std::string>& liste, const std::map<std::string, std::vector<LigneNumerotee>>& lignes);
-
-// Numbers every fight that has a cage, cage by cage from 1: the phases H, Q, D, F in turn, within
-// a phase the categories in the cage's list order (others after, alphabetically), a category's
-// pools before its final bracket, then the level's number.
-void numeroter_combats_final(SQLite::Database& db, const std::vector<std::vector<std::string>>& categories_par_cage);
 
 }  // namespace korvalis

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "base/clubs_distincts.h"
 #include "base/texte.h"
@@ -81,36 +82,80 @@ namespace {
 
 using Compte = std::pair<std::string, long long>;
 
+// Lower-case forms of the labels the figures sort by, each computed once: a record of thousands of
+// fighters names the same few hundred clubs, categories and methods over and over.
+class Minuscules {
+ public:
+  const std::string& de(const std::string& s) {
+    if (const auto it = formes_.find(s); it != formes_.end()) return it->second;
+    return formes_.emplace(s, minuscules(s)).first->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> formes_;
+};
+
+// Percentages of small counts, each text made once: thousands of records say "1/2 (50.0%)".
+class Pourcentages {
+ public:
+  const std::string& de(long long num, long long den) {
+    const auto [it, nouveau] = textes_.try_emplace({num, den});
+    if (nouveau) it->second = _format_pct(num, den);
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<long long, long long>, std::string> textes_;
+};
+
+// A label's place without regard to case: its lower-case form, then as written, so that the order
+// is total. Points into the memo and the label, which outlive the sort.
+struct SansCasse {
+  const std::string* basse;
+  const std::string* texte;
+  bool operator<(const SansCasse& o) const { return *basse != *o.basse ? *basse < *o.basse : *texte < *o.texte; }
+};
+
+SansCasse sans_casse(Minuscules& m, const std::string& s) { return {&m.de(s), &s}; }
+
+// Stable sort by a key computed once per element (never inside a comparison).
+template <typename T, typename FaireCle>
+void trier_par_cles(std::vector<T>& v, FaireCle cle) {
+  if (v.size() < 2) return;  // most of a fighter's lists: nothing to sort, nothing to allocate
+  using Cle = decltype(cle(v.front()));
+  std::vector<std::pair<Cle, std::size_t>> cles;
+  cles.reserve(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) cles.emplace_back(cle(v[i]), i);
+  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> tries;
+  tries.reserve(v.size());
+  for (auto& c : cles) tries.push_back(std::move(v[c.second]));
+  v = std::move(tries);
+}
+
 // By count descending, then label in lower case (then as written, so that the order is total).
 template <typename T>
-void trier_par_nombre(std::vector<std::pair<std::string, T>>& items) {
-  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-    if (a.second != b.second) return a.second > b.second;
-    const std::string ba = minuscules(a.first), bb = minuscules(b.first);
-    return ba != bb ? ba < bb : a.first < b.first;
-  });
+void trier_par_nombre(std::vector<std::pair<std::string, T>>& items, Minuscules& m) {
+  trier_par_cles(items, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, it.first)); });
 }
 
 template <typename Map>
-std::vector<std::pair<std::string, long long>> comptes_tries(const Map& m) {
+std::vector<std::pair<std::string, long long>> comptes_tries(const Map& m, Minuscules& basses) {
   std::vector<Compte> v;
+  v.reserve(m.size());
   for (const auto& [cle, n] : m) v.emplace_back(cle, static_cast<long long>(n));
-  trier_par_nombre(v);
+  trier_par_nombre(v, basses);
   return v;
 }
 
 std::string avec_nombre(const std::string& libelle, long long n) { return libelle + " (" + std::to_string(n) + ")"; }
 
-bool avant_sans_casse(const std::string& a, const std::string& b) {
-  const std::string ba = minuscules(a), bb = minuscules(b);
-  return ba != bb ? ba < bb : a < b;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, double>> _top_n(std::vector<std::pair<std::string, double>> items, std::size_t n) {
   std::erase_if(items, [](const auto& it) { return !(it.second > 0); });
-  trier_par_nombre(items);
+  Minuscules m;
+  trier_par_nombre(items, m);
   if (items.size() > n) items.resize(n);
   return items;
 }
@@ -152,10 +197,18 @@ constexpr const char* REMARQUE_SANS_PARTICIPANTS =
     "indisponibles.";
 
 ValeurLue valeur(const SQLite::Column& c) {
-  if (c.isInteger()) return static_cast<long long>(c.getInt64());
-  if (c.isFloat()) return c.getDouble();
-  if (c.isText()) return c.getString();
+  const int type = c.getType();  // asked once: every question goes through the connection's lock
+  if (type == SQLite::INTEGER) return static_cast<long long>(c.getInt64());
+  if (type == SQLite::FLOAT) return c.getDouble();
+  if (type == SQLite::TEXT) return c.getString();
   return std::monostate{};  // NULL, or a blob, which holds no name nor number
+}
+
+// The same as _clean_str(valeur(c)), a text read in place rather than copied first.
+std::string texte_propre(const SQLite::Column& c) {
+  if (c.getType() != SQLite::TEXT) return _clean_str(valeur(c));
+  const char* texte = c.getText();  // before its size, as SQLite asks
+  return trim(std::string_view(texte, static_cast<std::size_t>(c.getBytes())));
 }
 
 // A column name for SQL text: only ever one of the candidates above, quoted all the same.
@@ -176,29 +229,36 @@ struct Inscrit {
   std::string club;       // trimmed, "Non renseigné" when blank
   std::string categorie;  // trimmed, empty when blank
   bool valide = false;    // file and weight both validated
+  std::size_t rang_club = 0;  // the club's place in Inscrits::clubs
 };
 
 struct Inscrits {
-  std::vector<Inscrit> lignes;          // every row, in the table's order
-  std::map<long long, Inscrit> connus;  // those with an id
+  std::vector<Inscrit> lignes;  // every row, in the table's order
   bool avec_club = false;
   bool avec_categorie = false;
   bool avec_validation = false;  // both checks and the category
   int nb_clubs = 0;
+  // The clubs as shown, each once, so that the counts by club go by place rather than by name.
+  std::vector<std::string> clubs;
+
+  // Those with an id: the first row of each id, by position in `lignes`.
+  std::unordered_map<long long, std::size_t> position;
+  std::vector<std::size_t> par_id;  // the same rows, by id ascending
 
   const Inscrit* trouver(long long id) const {
-    const auto it = connus.find(id);
-    return it == connus.end() ? nullptr : &it->second;
+    const auto it = position.find(id);
+    return it == position.end() ? nullptr : &lignes[it->second];
   }
+  std::size_t rang(const Inscrit& i) const { return static_cast<std::size_t>(&i - lignes.data()); }
   std::string categorie_de(const Inscrit& i) const {
     return i.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : i.categorie;
   }
 };
 
-std::string nom_affiche(long long id, const ValeurLue& complet, const ValeurLue& prenom, const ValeurLue& nom) {
-  if (std::string n = _clean_str(complet); !n.empty()) return n;
-  const auto texte = [](const ValeurLue& v) { return std::holds_alternative<std::monostate>(v) ? std::string() : _clean_str(v); };
-  if (std::string n = trim(texte(prenom) + " " + texte(nom)); !n.empty()) return n;
+std::string nom_affiche(long long id, const SQLite::Column& complet, const SQLite::Column& prenom,
+                        const SQLite::Column& nom) {
+  if (std::string n = texte_propre(complet); !n.empty()) return n;
+  if (std::string n = trim(texte_propre(prenom) + " " + texte_propre(nom)); !n.empty()) return n;
   return "Combattant " + std::to_string(id);
 }
 
@@ -219,20 +279,27 @@ Inscrits lire_inscrits(SQLite::Database& db) {
   while (q.executeStep()) {
     Inscrit i;
     i.id = _safe_int(valeur(q.getColumn(0)));
-    i.nom = nom_affiche(i.id, valeur(q.getColumn(1)), valeur(q.getColumn(2)), valeur(q.getColumn(3)));
-    i.club = _clean_str(valeur(q.getColumn(4)));
+    i.nom = nom_affiche(i.id, q.getColumn(1), q.getColumn(2), q.getColumn(3));
+    i.club = texte_propre(q.getColumn(4));
     clubs.ajouter(i.club);
-    i.categorie = _clean_str(valeur(q.getColumn(5)));
+    i.categorie = texte_propre(q.getColumn(5));
     i.valide = _safe_int(valeur(q.getColumn(6))) == 1 && _safe_int(valeur(q.getColumn(7))) == 1;
     r.lignes.push_back(std::move(i));
   }
   // Every figure groups fighters by their club's shown spelling, so that one club typed two ways
   // is one row, one count and one record against it.
-  for (Inscrit& i : r.lignes) {
+  std::unordered_map<std::string, std::size_t> rangs_clubs;
+  for (std::size_t k = 0; k < r.lignes.size(); ++k) {
+    Inscrit& i = r.lignes[k];
     const std::string club = clubs.affichage(i.club);
     i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
-    if (i.id != 0) r.connus.emplace(i.id, i);
+    const auto [rang, nouveau] = rangs_clubs.try_emplace(i.club, r.clubs.size());
+    if (nouveau) r.clubs.push_back(i.club);
+    i.rang_club = rang->second;
+    if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
   }
+  std::sort(r.par_id.begin(), r.par_id.end(),
+            [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; });
   r.nb_clubs = static_cast<int>(clubs.nombre());
   return r;
 }
@@ -282,18 +349,24 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
                           colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
                           colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
                           (ordre ? colonne_sql(ordre) : std::string("rowid"));
+  // A handful of labels name every method: each is normalised once.
+  std::unordered_map<std::string, std::string> familles_lues;
+  const auto famille = [&](const std::string& methode) -> const std::string& {
+    if (const auto it = familles_lues.find(methode); it != familles_lues.end()) return it->second;
+    return familles_lues.emplace(methode, _normalize_method(methode, familles)).first->second;
+  };
   try {
     SQLite::Statement q(db, sql);
     while (q.executeStep()) {
       Combat c;
       c.vainqueur = _safe_int(valeur(q.getColumn(0)));
-      c.methode = _normalize_method(_clean_str(valeur(q.getColumn(1))), familles);
-      c.categorie = _clean_str(valeur(q.getColumn(2)));
+      c.methode = famille(texte_propre(q.getColumn(1)));
+      c.categorie = texte_propre(q.getColumn(2));
       c.rouge = _safe_int(valeur(q.getColumn(3)));
       c.bleu = _safe_int(valeur(q.getColumn(4)));
       c.seed_rouge = _safe_int(valeur(q.getColumn(5)));
       c.seed_bleu = _safe_int(valeur(q.getColumn(6)));
-      c.niveau = _clean_str(valeur(q.getColumn(7)));
+      c.niveau = texte_propre(q.getColumn(7));
       c.numero = _safe_int(valeur(q.getColumn(8)));
       r.liste.push_back(std::move(c));
     }
@@ -305,20 +378,25 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
 }
 
 // Categories with their fighters, blank ones left out, most fighters first.
-std::vector<Compte> categories_inscrites(const Inscrits& inscrits) {
-  std::map<std::string, long long> n;
+std::vector<Compte> categories_inscrites(const Inscrits& inscrits, Minuscules& m) {
+  std::unordered_map<std::string, long long> n;
   for (const Inscrit& i : inscrits.lignes)
     if (!i.categorie.empty()) ++n[i.categorie];
-  return comptes_tries(n);
+  return comptes_tries(n, m);
+}
+
+// Rows naming a category, in the order of its name without regard to case.
+void trier_par_categorie(std::vector<LigneAthlete>& r, Minuscules& m) {
+  trier_par_cles(r, [&](const LigneAthlete& l) { return sans_casse(m, l.categorie); });
 }
 
 // The validated fighters who are the only validated one of their category.
-std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits) {
+std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits, Minuscules& m) {
   struct Groupe {
     int nombre = 0;
     long long plus_petit_id = 0;
   };
-  std::map<std::string, Groupe> groupes;
+  std::unordered_map<std::string, Groupe> groupes;
   for (const Inscrit& i : inscrits.lignes) {
     if (!i.valide || i.categorie.empty()) continue;
     Groupe& g = groupes[i.categorie];
@@ -329,7 +407,7 @@ std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits) {
     const Inscrit* i = g.nombre == 1 ? inscrits.trouver(g.plus_petit_id) : nullptr;
     if (i) r.push_back({i->nom, i->club, categorie});
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return avant_sans_casse(a.categorie, b.categorie); });
+  trier_par_categorie(r, m);
   return r;
 }
 
@@ -347,26 +425,32 @@ std::pair<long long, long long> cle_finale(const Combat& c) {
 
 // The winner of each category's last final. A split category has a final per pool and one between
 // the pool winners: only the last one names the category's winner, and only once it is decided.
-std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscrits& inscrits) {
-  std::map<std::string, const Combat*> derniere;
+std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscrits& inscrits, Minuscules& m) {
+  struct Derniere {
+    const Combat* combat;
+    std::pair<long long, long long> cle;
+  };
+  std::unordered_map<std::string, Derniere> derniere;
   for (const Combat& c : combats.liste) {
     if (!est_finale(c.niveau)) continue;
-    const std::string categorie = c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie;
-    const Combat*& d = derniere[categorie];
-    if (!d || cle_finale(c) > cle_finale(*d)) d = &c;  // the earlier fight keeps a tie
+    const auto cle = cle_finale(c);
+    const auto [it, nouvelle] = derniere.try_emplace(c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie,
+                                                     Derniere{&c, cle});
+    if (!nouvelle && cle > it->second.cle) it->second = {&c, cle};  // the earlier fight keeps a tie
   }
   std::vector<LigneAthlete> r;
-  for (const auto& [categorie, c] : derniere) {
+  for (const auto& [categorie, d] : derniere) {
+    const Combat* c = d.combat;
     if (!c->decide()) continue;
     if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, v->club, categorie});
     else r.push_back({"ID " + std::to_string(c->vainqueur), CLUB_NON_RENSEIGNE, categorie});
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return avant_sans_casse(a.categorie, b.categorie); });
+  trier_par_categorie(r, m);
   return r;
 }
 
-void methodes_et_fins(const Combats& combats, StatsPostCompetition& s) {
-  std::map<std::string, long long> par_methode;
+void methodes_et_fins(const Combats& combats, StatsPostCompetition& s, Minuscules& m) {
+  std::unordered_map<std::string, long long> par_methode;
   long long avant_terme = 0;
   for (const Combat& c : combats.liste) {
     if (!c.decide()) continue;
@@ -374,8 +458,8 @@ void methodes_et_fins(const Combats& combats, StatsPostCompetition& s) {
     ++par_methode[c.methode];
     if (c.methode == "KO/TKO" || c.methode == "Soumission") ++avant_terme;
   }
-  for (const auto& [m, n] : comptes_tries(par_methode))
-    s.methodes_rows.push_back({m, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
+  for (const auto& [methode, n] : comptes_tries(par_methode, m))
+    s.methodes_rows.push_back({methode, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
   if (!s.methodes_rows.empty()) s.top_methode = avec_nombre(s.methodes_rows[0].methode, s.methodes_rows[0].nombre);
   if (s.nb_combats_termines > 0)
     s.taux_fin_prece_txt = _format_pct(avant_terme, s.nb_combats_termines) + " (" + std::to_string(avant_terme) + "/" +
@@ -401,18 +485,34 @@ struct VictoiresCombats {
   int combats = 0;
 };
 
+// A fighter's few labels counted by linear search: their texts live in the fighters and fights
+// read, which outlive the record.
+template <typename T>
+using ComptesCourts = std::vector<std::pair<const std::string*, T>>;
+
+template <typename T>
+T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
+  for (auto& [l, n] : comptes)
+    if (l == &libelle || *l == libelle) return n;
+  return comptes.emplace_back(&libelle, T{}).second;
+}
+
 struct Bilan {
   int victoires = 0;
   int defaites = 0;
-  std::map<std::string, long long> methodes;         // wins by method
-  std::map<std::string, VictoiresCombats> contre;  // against each opponent's club
+  ComptesCourts<long long> methodes;         // wins by method
+  ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
+};
+
+struct ParCategorie {
+  int combats = 0;
+  std::map<std::string, long long> methodes;  // of its decided fights
 };
 
 struct Parcours {
-  std::map<std::string, VictoiresCombats> clubs;
-  std::map<std::string, int> combats_categorie;
-  std::map<std::string, std::map<std::string, long long>> methodes_categorie;
-  std::map<long long, Bilan> bilans;
+  std::vector<VictoiresCombats> clubs;  // by place in Inscrits::clubs
+  std::unordered_map<std::string, ParCategorie> categories;
+  std::vector<Bilan> bilans;  // by position among the fighters read
 };
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
@@ -426,104 +526,109 @@ std::string categorie_du_combat(const Combat& c, const Inscrits& inscrits, const
 void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   const Inscrit* rouge = inscrits.trouver(c.rouge);
   const Inscrit* bleu = inscrits.trouver(c.bleu);
-  std::set<std::string> clubs;
-  for (const Inscrit* i : {rouge, bleu})
-    if (i) clubs.insert(i->club);
-  for (const std::string& club : clubs) ++p.clubs[club].combats;  // club-mates count one fight
-  const Inscrit* vainqueur = inscrits.trouver(c.vainqueur);
-  if (vainqueur) ++p.clubs[vainqueur->club].victoires;
+  // Club-mates count one fight.
+  if (rouge) ++p.clubs[rouge->rang_club].combats;
+  if (bleu && !(rouge && rouge->rang_club == bleu->rang_club)) ++p.clubs[bleu->rang_club].combats;
+  const Inscrit* vainqueur = c.vainqueur == c.rouge  ? rouge
+                             : c.vainqueur == c.bleu ? bleu
+                                                     : inscrits.trouver(c.vainqueur);
+  if (vainqueur) ++p.clubs[vainqueur->rang_club].victoires;
 
-  const std::string categorie = categorie_du_combat(c, inscrits, rouge, bleu);
-  ++p.combats_categorie[categorie];
-  if (c.decide()) ++p.methodes_categorie[categorie][c.methode];
+  ParCategorie& categorie =
+      p.categories[c.categorie.empty() ? categorie_du_combat(c, inscrits, rouge, bleu) : c.categorie];
+  ++categorie.combats;
+  if (c.decide()) ++categorie.methodes[c.methode];
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
-  Bilan& g = p.bilans[c.vainqueur];
+  // The winner is the first row of its id, which is one of the two corners read.
+  Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
   ++g.victoires;
-  ++g.methodes[c.methode];
-  ++g.contre[perdant->club].victoires;
-  ++g.contre[perdant->club].combats;
-  Bilan& d = p.bilans[perdant->id];
+  ++compte(g.methodes, c.methode);
+  VictoiresCombats& contre_perdant = compte(g.contre, inscrits.clubs[perdant->rang_club]);
+  ++contre_perdant.victoires;
+  ++contre_perdant.combats;
+  Bilan& d = p.bilans[inscrits.rang(*perdant)];
   ++d.defaites;
-  ++d.contre[vainqueur->club].combats;
+  ++compte(d.contre, inscrits.clubs[vainqueur->rang_club]).combats;
 }
 
-std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants) {
-  std::map<std::string, int> combattants;
-  for (const Inscrit& i : inscrits.lignes) ++combattants[i.club];
+std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants,
+                                             Minuscules& m) {
+  std::vector<int> combattants(inscrits.clubs.size());
+  for (const Inscrit& i : inscrits.lignes) ++combattants[i.rang_club];
   std::vector<LigneClubResultats> r;
-  for (const auto& [club, n] : combattants) {
-    LigneClubResultats l{club, n, std::nullopt, 0, {}};
+  r.reserve(combattants.size());
+  for (std::size_t k = 0; k < combattants.size(); ++k) {
+    LigneClubResultats l{inscrits.clubs[k], combattants[k], std::nullopt, 0, {}};
     if (participants) {
-      const auto it = p.clubs.find(club);
-      const VictoiresCombats vc = it == p.clubs.end() ? VictoiresCombats{} : it->second;
+      const VictoiresCombats vc = p.clubs[k];
       l.combats = vc.combats;
       l.victoires = vc.victoires;
       l.taux = _format_pct(vc.victoires, vc.combats);
     }
     r.push_back(std::move(l));
   }
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
-    return a.victoires != b.victoires ? a.victoires > b.victoires : avant_sans_casse(a.club, b.club);
-  });
+  trier_par_cles(r, [&](const LigneClubResultats& l) { return std::pair(-l.victoires, sans_casse(m, l.club)); });
   return r;
 }
 
 std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>& inscrites, const Parcours& p,
-                                                       bool participants) {
-  std::map<std::string, LigneCategorieResultats> lignes;
+                                                       bool participants, Minuscules& m) {
+  std::unordered_map<std::string, LigneCategorieResultats> lignes;
   for (const auto& [cat, n] : inscrites) lignes[cat] = {cat, static_cast<int>(n), std::nullopt, {}};
-  for (const auto& [cat, n] : p.combats_categorie) {
+  for (const auto& [cat, pc] : p.categories) {
     LigneCategorieResultats& l = lignes[cat];
     l.categorie = cat;
-    if (participants && n > 0) l.combats = n;
-  }
-  for (const auto& [cat, methodes] : p.methodes_categorie) {
-    const auto triees = comptes_tries(methodes);
-    if (!triees.empty()) lignes[cat].methode_dominante = avec_nombre(triees[0].first, triees[0].second);
+    if (participants && pc.combats > 0) l.combats = pc.combats;
+    const auto triees = comptes_tries(pc.methodes, m);
+    if (!triees.empty()) l.methode_dominante = avec_nombre(triees[0].first, triees[0].second);
   }
   std::vector<LigneCategorieResultats> r;
+  r.reserve(lignes.size());
   for (auto& [cat, l] : lignes) r.push_back(std::move(l));
-  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
-    return a.combattants != b.combattants ? a.combattants > b.combattants : avant_sans_casse(a.categorie, b.categorie);
-  });
+  trier_par_cles(r, [&](const LigneCategorieResultats& l) { return std::pair(-l.combattants, sans_casse(m, l.categorie)); });
   return r;
 }
 
-std::string details(const LigneCombattantResultats& l, const Bilan& b) {
-  std::string t = l.nom + "\nClub : " + l.club + "\nCatégorie : " + l.categorie + "\nRecord : " +
-                  std::to_string(l.victoires) + "-" + std::to_string(l.defaites);
-  if (!l.pourcentage.empty()) t += " (" + l.pourcentage + ")";
+std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscules& m, Pourcentages& pct) {
+  std::string t;
+  t.reserve(320);  // a record with its lists: grown once, not line by line
+  t.append(l.nom).append("\nClub : ").append(l.club).append("\nCatégorie : ").append(l.categorie)
+      .append("\nRecord : ").append(std::to_string(l.victoires)).append("-").append(std::to_string(l.defaites));
+  if (!l.pourcentage.empty()) t.append(" (").append(l.pourcentage).append(")");
   if (b.victoires > 0) {
     t += "\n\nMéthodes de victoire";
-    for (const auto& [m, n] : comptes_tries(b.methodes))
-      t += "\n- " + m + " : " + std::to_string(n) + " (" + _format_pct(n, b.victoires) + ")";
+    auto methodes = b.methodes;
+    trier_par_cles(methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
+    for (const auto& [methode, n] : methodes)
+      t.append("\n- ").append(*methode).append(" : ").append(std::to_string(n)).append(" (")
+          .append(pct.de(n, b.victoires)).append(")");
   }
   if (!b.contre.empty()) {
-    std::vector<std::pair<std::string, VictoiresCombats>> clubs(b.contre.begin(), b.contre.end());
-    std::stable_sort(clubs.begin(), clubs.end(), [](const auto& a, const auto& c) {
-      return a.second.combats != c.second.combats ? a.second.combats > c.second.combats : avant_sans_casse(a.first, c.first);
-    });
+    auto clubs = b.contre;
+    trier_par_cles(clubs, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
     t += "\n\nPerformance vs clubs (top 5 par nb de combats)";
     for (std::size_t i = 0; i < clubs.size() && i < 5; ++i) {
       const auto& [club, vc] = clubs[i];
-      t += "\n- vs " + club + " : " + std::to_string(vc.victoires) + "/" + std::to_string(vc.combats) + " (" +
-           _format_pct(vc.victoires, vc.combats) + ")";
+      t.append("\n- vs ").append(*club).append(" : ").append(std::to_string(vc.victoires)).append("/")
+          .append(std::to_string(vc.combats)).append(" (").append(pct.de(vc.victoires, vc.combats)).append(")");
     }
   }
   return t;
 }
 
-std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p) {
+std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p, Minuscules& m) {
   static const Bilan vide;
+  Pourcentages pct;
   std::vector<LigneCombattantResultats> r;
-  for (const auto& [id, i] : inscrits.connus) {
-    const auto it = p.bilans.find(id);
-    const Bilan& b = it == p.bilans.end() ? vide : it->second;
-    LigneCombattantResultats l{id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
-    l.pourcentage = _format_pct(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b);
+  r.reserve(inscrits.par_id.size());
+  for (const std::size_t k : inscrits.par_id) {
+    const Inscrit& i = inscrits.lignes[k];
+    const Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
+    LigneCombattantResultats l{i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+    l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
+    l.details = details(l, b, m, pct);
     r.push_back(std::move(l));
   }
   // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
@@ -534,6 +639,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
     std::size_t rang;
   };
   std::vector<Cle> cles;
+  cles.reserve(r.size());
   for (std::size_t i = 0; i < r.size(); ++i)
     cles.push_back({r[i].victoires, r[i].victoires + r[i].defaites, minuscules(r[i].nom), i});
   std::sort(cles.begin(), cles.end(), [&r](const Cle& a, const Cle& b) {
@@ -562,9 +668,10 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   const Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
+  Minuscules basses;
   std::vector<Compte> inscrites;
   if (inscrits.avec_categorie) {
-    inscrites = categories_inscrites(inscrits);
+    inscrites = categories_inscrites(inscrits, basses);
     if (!inscrites.empty()) s.top_categorie = avec_nombre(inscrites[0].first, inscrites[0].second);
   } else {
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
@@ -574,22 +681,24 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
   const Combats combats = lire_combats(db, familles, s);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
-  if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits);
+  if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
-  if (combats.avec_niveau) s.vainqueurs_finales_rows = vainqueurs_finales(combats, inscrits);
+  if (combats.avec_niveau) s.vainqueurs_finales_rows = vainqueurs_finales(combats, inscrits, basses);
   else if (combats.table) s.note_limites.push_back(REMARQUE_SANS_NIVEAU);
-  methodes_et_fins(combats, s);
+  methodes_et_fins(combats, s, basses);
   if (const auto n = upsets(combats)) s.nb_upsets_txt = std::to_string(*n);
 
   s.has_participants = std::any_of(combats.liste.begin(), combats.liste.end(),
                                    [](const Combat& c) { return c.rouge != 0 && c.bleu != 0; });
   if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
   Parcours parcours;
+  parcours.bilans.resize(inscrits.lignes.size());
+  parcours.clubs.resize(inscrits.clubs.size());
   if (s.has_participants)
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
-  s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants);
-  s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants);
-  s.fighters_rows = lignes_combattants(inscrits, parcours);
+  s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants, basses);
+  s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants, basses);
+  s.fighters_rows = lignes_combattants(inscrits, parcours, basses);
   return s;
 }
 

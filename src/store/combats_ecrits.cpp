@@ -29,7 +29,7 @@ void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::in
 }  // namespace
 
 InsertionCombats::InsertionCombats(SQLite::Database& db)
-    : pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
+    : db_(db), pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
 
 int InsertionCombats::inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
                               const CibleBracket& cible) {
@@ -62,14 +62,35 @@ int EcritureCoins::ecrire(const std::string& categorie, const std::string& nivea
   return maj_.exec();
 }
 
+namespace {
+
+std::string sql_numero_et_coins(SQLite::Database& db) {
+  const auto c = lire_colonnes_combats(db);
+  return "UPDATE combats SET " + c.id_rouge + " = ?, " + c.id_bleu + " = ?, " + c.num_combat + " = ? WHERE rowid = ?";
+}
+
+}  // namespace
+
 NumerotationCombats::NumerotationCombats(SQLite::Database& db)
-    : maj_(db, "UPDATE combats SET " + lire_colonnes_combats(db).num_combat + " = ? WHERE rowid = ?") {}
+    : maj_(db, "UPDATE combats SET " + lire_colonnes_combats(db).num_combat + " = ? WHERE rowid = ?"),
+      maj_coins_(db, sql_numero_et_coins(db)) {}
 
 int NumerotationCombats::numeroter(std::int64_t rowid, long long numero) {
   maj_.reset();
   maj_.bind(1, static_cast<int64_t>(numero));
   maj_.bind(2, static_cast<int64_t>(rowid));
   return maj_.exec();
+}
+
+int NumerotationCombats::numeroter_avec_coins(std::int64_t rowid, long long numero,
+                                              const std::optional<std::int64_t>& id_rouge,
+                                              const std::optional<std::int64_t>& id_bleu) {
+  maj_coins_.reset();
+  lier_optionnel(maj_coins_, 1, id_rouge);
+  lier_optionnel(maj_coins_, 2, id_bleu);
+  maj_coins_.bind(3, static_cast<int64_t>(numero));
+  maj_coins_.bind(4, static_cast<int64_t>(rowid));
+  return maj_coins_.exec();
 }
 
 long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie) {

@@ -21,10 +21,14 @@ long long supprimer_tous_combats(SQLite::Database& db);
 class InsertionCombats {
  public:
   explicit InsertionCombats(SQLite::Database& db);
+  bool pools() const { return pools_; }
   int inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
               const CibleBracket& cible);
+  // The rowid of the row the last insert wrote.
+  std::int64_t dernier_rowid() const { return db_.getLastInsertRowid(); }
 
  private:
+  SQLite::Database& db_;
   bool pools_;
   SQLite::Statement ins_;
 };
@@ -43,14 +47,18 @@ class EcritureCoins {
   SQLite::Statement maj_;
 };
 
-// The fight number of one row.
+// The fight number of one row; with its drawn corners too, for a row the dispatch has just written
+// and drawn, so that the row is updated once.
 class NumerotationCombats {
  public:
   explicit NumerotationCombats(SQLite::Database& db);
   int numeroter(std::int64_t rowid, long long numero);
+  int numeroter_avec_coins(std::int64_t rowid, long long numero, const std::optional<std::int64_t>& id_rouge,
+                           const std::optional<std::int64_t>& id_bleu);
 
  private:
   SQLite::Statement maj_;
+  SQLite::Statement maj_coins_;
 };
 
 // Empties the corners, winner and method of every fight of the category; returns the rows changed.

@@ -45,6 +45,20 @@ TEST(Texte, MinusculesEtRepliDeCasse) {
   EXPECT_NE(cle_sans_casse("Élodie"), cle_sans_casse("Elodie"));  // accents are not case
 }
 
+// Every ASCII byte, at both ends of a text or alone: trimmed and lower-cased as the Unicode rules
+// say, malformed bytes beside it included.
+TEST(Texte, OctetsAsciiAuxBordsEtEnMinuscules) {
+  for (int k = 0; k < 0x80; ++k) {
+    const char c = static_cast<char>(k);
+    const std::string bord(1, c);
+    const bool blanc = est_espace(static_cast<char32_t>(k));
+    EXPECT_EQ(trim(bord + "\xC3 x\xC3" + bord), blanc ? "\xC3 x\xC3" : bord + "\xC3 x\xC3" + bord) << k;
+    EXPECT_EQ(trim(bord + "é" + bord), blanc ? "é" : bord + "é" + bord) << k;
+    const char basse = c >= 'A' && c <= 'Z' ? static_cast<char>(k + 32) : c;
+    EXPECT_EQ(minuscules(bord + "É\xC3" + bord), std::string(1, basse) + "é\xEF\xBF\xBD" + basse) << k;
+  }
+}
+
 TEST(Texte, NormalizeClub) {
   const Cas cas[] = {
       {"Team\u00a0X", "Team X"},                    // no-break space

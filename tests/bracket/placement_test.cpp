@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cles_clubs.h"
 #include "bracket/gestion_tableaux.h"
+#include "bracket/gestion_tirage.h"
 #include "inscrits_test.h"
 
 namespace korvalis {
@@ -259,6 +261,24 @@ TEST(Placement, ClubPlacement) {
   EXPECT_EQ(club_placement("Boxe d’Arras"), "boxe d'arras");
   EXPECT_EQ(club_placement("İzmir"), "i\u0307zmir");
   EXPECT_EQ(club_placement(" \t "), "");
+}
+
+// The key an entry carries is the one club_placement gives, whether the entry is made alone, from a
+// list reading every club once through a ClesClubs (spellings met again and again, in any order),
+// or written out by hand.
+TEST(Placement, CleDuClubPorteeParLEntree) {
+  const std::vector<std::string> clubs = {"Team A",  "  Team A ",  "TEAM  a", "Boxe d’Arras", "İzmir", "Straße",
+                                          "strasse", "\u00a0", "",         "Team A",        "Boxe d'Arras", "team a"};
+  ClesClubs cles;
+  for (int passe = 0; passe < 2; ++passe) {
+    for (std::size_t k = 0; k < clubs.size(); ++k) {
+      const auto lue = inscrit_tirage("Nom", "Prénom", clubs[k], static_cast<std::int64_t>(k), cles);
+      const std::string attendue = club_placement(clubs[k]);
+      EXPECT_EQ(lue.cle_du_club, attendue) << clubs[k];
+      EXPECT_EQ(inscrit_tirage("Nom", "Prénom", clubs[k], 1).cle_du_club, attendue) << clubs[k];
+      EXPECT_EQ((InscritTirage{"Nom", "Prénom", lue.club, 1}.cle_du_club), attendue) << clubs[k];
+    }
+  }
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ TEST(CombatsEcrits, LignesChangeesSurLesDeuxFormes) {
                   .getString(),
               "7/9")
         << c.nom;
+    EXPECT_EQ(numeros.numeroter_avec_coins(2, 4, std::nullopt, 8), 1) << c.nom;
+    EXPECT_EQ(numeros.numeroter_avec_coins(42, 4, 5, 6), 0) << c.nom;
+    EXPECT_EQ(db.execAndGet(std::string("SELECT coalesce(") + c.rouge + ", 'vide') || '/' || " + c.num +
+                            " FROM combats WHERE rowid = 2")
+                  .getString(),
+              "vide/4")
+        << c.nom;
 
     EXPECT_EQ(vider_combats_categorie(db, "C"), 2) << c.nom;
     EXPECT_EQ(vider_combats_categorie(db, "Autre"), 0) << c.nom;
