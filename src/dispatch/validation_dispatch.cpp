@@ -188,7 +188,12 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
     std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
     throw;
   }
-  numeroter(lignes, categories_par_cage, ins.pools());
+  try {
+    numeroter(lignes, categories_par_cage, ins.pools());
+  } catch (const std::exception& e) {
+    std::cerr << "Erreur numrotation " << e.what() << '\n';
+    throw;
+  }
   std::vector<std::int64_t> rowids;
   rowids.reserve(lignes.size());
   for (const auto& l : lignes) {
@@ -200,11 +205,18 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
   NumerotationCombats maj(db);
   for (std::size_t i = 0; i < lignes.size(); ++i) {
     const LignePrevue& l = lignes[i];
-    if (l.tiree) {
-      exiger_une_ligne(maj.numeroter_avec_coins(rowids[i], l.numero, l.id_rouge, l.id_bleu),
-                       "Tirage de '" + l.categorie->nom + "' " + l.niveau);
-    } else {
-      exiger_une_ligne(maj.numeroter(rowids[i], l.numero), "Numérotation de '" + l.categorie->nom + "' " + l.niveau);
+    try {
+      if (l.tiree) {
+        exiger_une_ligne(maj.numeroter_avec_coins(rowids[i], l.numero, l.id_rouge, l.id_bleu),
+                         "Tirage de '" + l.categorie->nom + "' " + l.niveau);
+      } else {
+        exiger_une_ligne(maj.numeroter(rowids[i], l.numero), "Numérotation de '" + l.categorie->nom + "' " + l.niveau);
+      }
+    } catch (const std::exception& e) {
+      // The console tells which step failed, as each step did when they were written apart.
+      if (l.tiree) std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
+      else std::cerr << "Erreur numrotation " << e.what() << '\n';
+      throw;
     }
   }
   return static_cast<long long>(lignes.size());
