@@ -79,8 +79,8 @@ std::optional<std::pair<korvalis::ContexteTableau, korvalis::DemandeQualificatio
                        {}}};
 }
 
-// A whole day of results: every fight entered in number order, with an undo every tenth result,
-// spread over ten hours of the snapshots' clock (the first action of each hour takes a full copy).
+// A whole day of results: every fight entered in number order, every tenth result taken back and
+// entered again, spread over ten hours of the snapshots' clock (the first action of each hour takes a full copy).
 void BM_journee_instantanes_championnat(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   long long fichiers = 0, octets = 0, annulations = 0, actions = 0;
@@ -96,15 +96,16 @@ void BM_journee_instantanes_championnat(benchmark::State& state) {
     std::mt19937 alea(600);
     std::optional<korvalis::InstantaneQualification> dernier;
     state.ResumeTiming();
-    for (int resultats = 0;; ++actions) {
-      if (resultats % 10 == 9 && dernier) {
+    // Every tenth result is taken back once, and entered again.
+    for (int resultats = 0, repris_a = -1;; ++actions) {
+      if (resultats > 0 && resultats % 10 == 0 && resultats != repris_a && dernier) {
         const auto debut = std::chrono::steady_clock::now();
         const auto r = korvalis::annuler_qualification(c.base(), *dernier);
         duree += std::chrono::steady_clock::now() - debut;
         if (!r.succes) return state.SkipWithError(r.erreur.c_str());
         dernier.reset();
         ++annulations;
-        --resultats;  // the same fight is entered again next
+        repris_a = resultats--;
         continue;
       }
       state.PauseTiming();
