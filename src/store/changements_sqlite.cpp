@@ -93,11 +93,10 @@ std::uint32_t compteur_modifications(SQLite::Database& db) {
   exiger_ok(sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &fichier), "lecture de l'en-tête");
   if (!fichier || !fichier->pMethods) throw SQLite::Exception("base sans fichier", SQLITE_MISUSE);
   unsigned char octets[4] = {0, 0, 0, 0};
-  const int code = fichier->pMethods->xRead(fichier, octets, 4, 24);
+  const int code = fichier->pMethods->xRead(fichier, octets, 4, POSITION_COMPTEUR_MODIFICATIONS);
   // A file shorter than its header (a new, empty database) reads as zeros.
   if (code != SQLITE_OK && code != SQLITE_IOERR_SHORT_READ) exiger_ok(code, "lecture de l'en-tête");
-  return (std::uint32_t{octets[0]} << 24) | (std::uint32_t{octets[1]} << 16) | (std::uint32_t{octets[2]} << 8) |
-         std::uint32_t{octets[3]};
+  return lire_compteur_modifications(octets);
 }
 
 namespace {

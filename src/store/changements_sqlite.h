@@ -36,9 +36,15 @@ class EnregistrementChangements {
 // the changeset was recorded from.
 void appliquer_changeset(SQLite::Database& db, const std::string& changeset);
 
-// The number of committed writes of `db`'s main file as its header holds it (offset 24). Meaningful
-// while the caller holds a lock on the file, or right after its own commit.
+// The number of committed writes of `db`'s main file as its header holds it. Meaningful while the
+// caller holds a lock on the file, or right after its own commit.
 std::uint32_t compteur_modifications(SQLite::Database& db);
+// Where the header holds that counter, and how its four bytes read (big-endian).
+inline constexpr int POSITION_COMPTEUR_MODIFICATIONS = 24;
+inline std::uint32_t lire_compteur_modifications(const unsigned char* octets) {
+  return (std::uint32_t{octets[0]} << 24) | (std::uint32_t{octets[1]} << 16) | (std::uint32_t{octets[2]} << 8) |
+         std::uint32_t{octets[3]};
+}
 
 // What a changeset does to the figures a snapshot list shows: rows of `combattants` and `combats`
 // added (negative: removed), and fights that gained a winner (negative: lost one). `colonne_vainqueur`

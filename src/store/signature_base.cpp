@@ -3,15 +3,11 @@
 #include <array>
 #include <fstream>
 
+#include "store/changements_sqlite.h"
+
 namespace korvalis {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr std::streamoff POSITION_COMPTEUR = 24;
-
-}  // namespace
 
 std::optional<SignatureBase> signature_base(const fs::path& db_path) {
   std::error_code ec;
@@ -22,8 +18,8 @@ std::optional<SignatureBase> signature_base(const fs::path& db_path) {
   if (ec) return std::nullopt;
   std::ifstream f(db_path, std::ios::binary);
   std::array<unsigned char, 4> octets{};
-  if (!f.seekg(POSITION_COMPTEUR) || !f.read(reinterpret_cast<char*>(octets.data()), octets.size())) return std::nullopt;
-  s.compteur = (std::uint32_t{octets[0]} << 24) | (std::uint32_t{octets[1]} << 16) | (std::uint32_t{octets[2]} << 8) | octets[3];
+  if (!f.seekg(POSITION_COMPTEUR_MODIFICATIONS) || !f.read(reinterpret_cast<char*>(octets.data()), octets.size())) return std::nullopt;
+  s.compteur = lire_compteur_modifications(octets.data());
   fs::path wal = db_path;
   wal += "-wal";
   if (const auto taille = fs::file_size(wal, ec); !ec) {
