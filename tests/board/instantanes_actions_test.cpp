@@ -207,7 +207,12 @@ std::pair<ContexteTableau, std::string> premiere_case(const test::CompetitionRes
   return {ctx, slot};
 }
 
+#endif
+
 TEST_F(InstantanesActions, ArretBrutalAChaqueEcritureDUneActionBaseEtPointsJustes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "le processus tué en pleine écriture est un fork, que Windows n'a pas";
+#else
   HorlogeDeTest horloge;
   // A chain under way, that the killed result would follow.
   for (const char* categorie : {"A", "B"}) {
@@ -270,8 +275,8 @@ TEST_F(InstantanesActions, ArretBrutalAChaqueEcritureDUneActionBaseEtPointsJuste
     EXPECT_TRUE(vidage_complet(test::fichier_instantane(base, dernier, base.parent_path() / "lus")) == vidage_complet(base));
   }
   EXPECT_GE(tuees, 5);  // the database's commit and the journal's row each take several writes
-}
 #endif
+}
 
 }  // namespace
 }  // namespace korvalis
