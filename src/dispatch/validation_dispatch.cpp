@@ -122,7 +122,7 @@ void prevoir_lignes(const CategorieADessiner& c, const std::vector<BracketTire>&
 }
 
 // Each row's number, from 1 in every cage, in the order ordre_de_numerotation gives; a row's index
-// in `lignes` stands for its rowid, rows being inserted in that order into an emptied table.
+// in `lignes`, the order it is inserted in, stands for its rowid.
 void numeroter(std::vector<LignePrevue>& lignes, const std::vector<std::vector<std::string>>& categories_par_cage,
                bool pools) {
   std::map<int, std::map<std::string, std::vector<LigneNumerotee>>> par_cage;
@@ -194,24 +194,12 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
     std::cerr << "Erreur numrotation " << e.what() << '\n';
     throw;
   }
-  std::vector<std::int64_t> rowids;
-  rowids.reserve(lignes.size());
-  for (const auto& l : lignes) {
-    exiger_une_ligne(ins.inserer(l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible),
-                     "Insertion de '" + l.categorie->nom + "' " + l.niveau);
-    rowids.push_back(ins.dernier_rowid());
-  }
-  // Each row is then updated once, by its rowid: its drawn corners with its number.
-  NumerotationCombats maj(db);
-  for (std::size_t i = 0; i < lignes.size(); ++i) {
-    const LignePrevue& l = lignes[i];
+  // Each row written once, whole: its drawn corners and its number with it.
+  for (const LignePrevue& l : lignes) {
     try {
-      if (l.tiree) {
-        exiger_une_ligne(maj.numeroter_avec_coins(rowids[i], l.numero, l.id_rouge, l.id_bleu),
-                         "Tirage de '" + l.categorie->nom + "' " + l.niveau);
-      } else {
-        exiger_une_ligne(maj.numeroter(rowids[i], l.numero), "Numérotation de '" + l.categorie->nom + "' " + l.niveau);
-      }
+      exiger_une_ligne(ins.inserer({l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible, l.numero, l.id_rouge,
+                                    l.id_bleu}),
+                       (l.tiree ? "Tirage de '" : "Numérotation de '") + l.categorie->nom + "' " + l.niveau);
     } catch (const std::exception& e) {
       // The console tells which step failed, as each step did when they were written apart.
       if (l.tiree) std::cerr << "❌ Erreur tirage: " << e.what() << '\n';

@@ -10,9 +10,9 @@ namespace {
 
 std::string sql_insertion(SQLite::Database& db) {
   const auto c = lire_colonnes_combats(db);
-  return c.pools ? "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat +
-                       ", pool, bracket) VALUES (?, ?, ?, ?, 0, ?, ?)"
-                 : "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat + ") VALUES (?, ?, ?, ?, 0)";
+  const std::string colonnes = "categorie, niveau, cage, slot, " + c.num_combat + ", " + c.id_rouge + ", " + c.id_bleu;
+  return c.pools ? "INSERT INTO combats (" + colonnes + ", pool, bracket) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                 : "INSERT INTO combats (" + colonnes + ") VALUES (?, ?, ?, ?, ?, ?, ?)";
 }
 
 std::string sql_coins(SQLite::Database& db) {
@@ -28,19 +28,20 @@ void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::in
 
 }  // namespace
 
-InsertionCombats::InsertionCombats(SQLite::Database& db)
-    : db_(db), pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
+InsertionCombats::InsertionCombats(SQLite::Database& db) : pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
 
-int InsertionCombats::inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
-                              const CibleBracket& cible) {
+int InsertionCombats::inserer(const CombatNouveau& combat) {
   ins_.reset();
-  ins_.bind(1, categorie);
-  ins_.bind(2, niveau);
-  ins_.bind(3, cage);
-  ins_.bind(4, slot);
+  ins_.bind(1, combat.categorie);
+  ins_.bind(2, combat.niveau);
+  ins_.bind(3, combat.cage);
+  ins_.bind(4, combat.slot);
+  ins_.bind(5, static_cast<int64_t>(combat.numero));
+  lier_optionnel(ins_, 6, combat.id_rouge);
+  lier_optionnel(ins_, 7, combat.id_bleu);
   if (pools_) {
-    ins_.bind(5, cible.pool);
-    ins_.bind(6, cible.bracket);
+    ins_.bind(8, combat.cible.pool);
+    ins_.bind(9, combat.cible.bracket);
   }
   return ins_.exec();
 }
@@ -60,37 +61,6 @@ int EcritureCoins::ecrire(const std::string& categorie, const std::string& nivea
     maj_.bind(6, cible.pool);
   }
   return maj_.exec();
-}
-
-namespace {
-
-std::string sql_numero_et_coins(SQLite::Database& db) {
-  const auto c = lire_colonnes_combats(db);
-  return "UPDATE combats SET " + c.id_rouge + " = ?, " + c.id_bleu + " = ?, " + c.num_combat + " = ? WHERE rowid = ?";
-}
-
-}  // namespace
-
-NumerotationCombats::NumerotationCombats(SQLite::Database& db)
-    : maj_(db, "UPDATE combats SET " + lire_colonnes_combats(db).num_combat + " = ? WHERE rowid = ?"),
-      maj_coins_(db, sql_numero_et_coins(db)) {}
-
-int NumerotationCombats::numeroter(std::int64_t rowid, long long numero) {
-  maj_.reset();
-  maj_.bind(1, static_cast<int64_t>(numero));
-  maj_.bind(2, static_cast<int64_t>(rowid));
-  return maj_.exec();
-}
-
-int NumerotationCombats::numeroter_avec_coins(std::int64_t rowid, long long numero,
-                                              const std::optional<std::int64_t>& id_rouge,
-                                              const std::optional<std::int64_t>& id_bleu) {
-  maj_coins_.reset();
-  lier_optionnel(maj_coins_, 1, id_rouge);
-  lier_optionnel(maj_coins_, 2, id_bleu);
-  maj_coins_.bind(3, static_cast<int64_t>(numero));
-  maj_coins_.bind(4, static_cast<int64_t>(rowid));
-  return maj_coins_.exec();
 }
 
 long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie) {

@@ -1,6 +1,6 @@
 #pragma once
 // The writes of whole rows of the fights table: the dispatch's (deleting the fights, inserting the
-// new ones, the draw's corners, the numbering) and the board's emptying of a category before a new
+// new ones), the draw's corners of one fight, and the board's emptying of a category before a new
 // draw. The row-by-row ones prepare their statement once and return the rows each run changed, for
 // the caller to check; all work inside the caller's transaction.
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -16,19 +16,27 @@ namespace korvalis {
 // Deletes every fight; returns the rows deleted.
 long long supprimer_tous_combats(SQLite::Database& db);
 
-// New fights with empty corners and number 0: "INSERT INTO combats" with the file's columns (pool
-// and bracket only on a file that has them).
+// The dispatch's new fights, each written whole in one "INSERT INTO combats" with the file's columns
+// (pool and bracket only on a file that has them): its corners (empty for a fight whose fighters
+// come from earlier fights) and its number.
+struct CombatNouveau {
+  const std::string& categorie;
+  const std::string& niveau;
+  int cage = 0;
+  const std::string& slot;
+  const CibleBracket& cible;
+  long long numero = 0;
+  std::optional<std::int64_t> id_rouge;
+  std::optional<std::int64_t> id_bleu;
+};
+
 class InsertionCombats {
  public:
   explicit InsertionCombats(SQLite::Database& db);
   bool pools() const { return pools_; }
-  int inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
-              const CibleBracket& cible);
-  // The rowid of the row the last insert wrote.
-  std::int64_t dernier_rowid() const { return db_.getLastInsertRowid(); }
+  int inserer(const CombatNouveau& combat);
 
  private:
-  SQLite::Database& db_;
   bool pools_;
   SQLite::Statement ins_;
 };
@@ -45,20 +53,6 @@ class EcritureCoins {
  private:
   bool pools_;
   SQLite::Statement maj_;
-};
-
-// The fight number of one row; with its drawn corners too, for a row the dispatch has just written
-// and drawn, so that the row is updated once.
-class NumerotationCombats {
- public:
-  explicit NumerotationCombats(SQLite::Database& db);
-  int numeroter(std::int64_t rowid, long long numero);
-  int numeroter_avec_coins(std::int64_t rowid, long long numero, const std::optional<std::int64_t>& id_rouge,
-                           const std::optional<std::int64_t>& id_bleu);
-
- private:
-  SQLite::Statement maj_;
-  SQLite::Statement maj_coins_;
 };
 
 // Empties the corners, winner and method of every fight of the category; returns the rows changed.

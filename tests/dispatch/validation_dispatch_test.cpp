@@ -162,11 +162,11 @@ TEST_P(PanneValidation, LaisseLesCombatsIntacts) {
 INSTANTIATE_TEST_SUITE_P(
     Declencheurs, PanneValidation,
     testing::Values(
-        CasPanne{"tirage_en_erreur", "CREATE TRIGGER panne BEFORE UPDATE OF id_rouge ON combats "
-                                     "WHEN NEW.categorie = 'Seniors' AND NEW.pool = 2 BEGIN SELECT RAISE(ABORT, 'panne du tirage'); END"},
-        CasPanne{"coin_sans_effet", "CREATE TRIGGER panne BEFORE UPDATE OF id_bleu ON combats "
+        CasPanne{"tirage_en_erreur", "CREATE TRIGGER panne BEFORE INSERT ON combats WHEN NEW.categorie = 'Seniors' "
+                                     "AND NEW.pool = 2 AND NEW.id_rouge IS NOT NULL BEGIN SELECT RAISE(ABORT, 'panne du tirage'); END"},
+        CasPanne{"coin_sans_effet", "CREATE TRIGGER panne BEFORE INSERT ON combats "
                                     "WHEN NEW.niveau = 'F' AND NEW.categorie = 'Juniors' BEGIN SELECT RAISE(IGNORE); END"},
-        CasPanne{"numerotation_en_erreur", "CREATE TRIGGER panne BEFORE UPDATE OF num_combat ON combats "
+        CasPanne{"numerotation_en_erreur", "CREATE TRIGGER panne BEFORE INSERT ON combats "
                                            "WHEN NEW.num_combat = 7 BEGIN SELECT RAISE(ABORT, 'panne'); END"}),
     [](const auto& info) { return std::string(info.param.nom); });
 

@@ -34,8 +34,17 @@ TEST(CombatsEcrits, LignesChangeesSurLesDeuxFormes) {
               "idbleu INTEGER, vainqueur INTEGER, methode TEXT, cage INTEGER DEFAULT 0, slot TEXT)");
     }
     InsertionCombats ins(db);
-    EXPECT_EQ(ins.inserer("C", "D1", 2, "DR1", CibleBracket::de_pool(2)), 1) << c.nom;
-    EXPECT_EQ(ins.inserer("C", "F", 2, "FR1", CibleBracket::de_pool(2)), 1) << c.nom;
+    const std::string cat = "C", d1 = "D1", f = "F", dr1 = "DR1", fr1 = "FR1";
+    const auto pool2 = CibleBracket::de_pool(2);
+    EXPECT_EQ(ins.pools(), c.pools) << c.nom;
+    EXPECT_EQ(ins.inserer({cat, d1, 2, dr1, pool2, 0, std::nullopt, std::nullopt}), 1) << c.nom;
+    EXPECT_EQ(ins.inserer({cat, f, 2, fr1, pool2, 4, std::nullopt, 8}), 1) << c.nom;
+    // The insert writes the row whole: a corner left empty stays NULL beside the number.
+    EXPECT_EQ(db.execAndGet(std::string("SELECT coalesce(") + c.rouge + ", 'vide') || '/' || " + c.num +
+                            " FROM combats WHERE rowid = 2")
+                  .getString(),
+              "vide/4")
+        << c.nom;
 
     EcritureCoins coins(db);
     EXPECT_EQ(coins.pools(), c.pools) << c.nom;
@@ -44,21 +53,10 @@ TEST(CombatsEcrits, LignesChangeesSurLesDeuxFormes) {
     // Another pool is another bracket only where the file can hold pools.
     EXPECT_EQ(coins.ecrire("C", "F", CibleBracket::de_pool(1), 5, 6), c.pools ? 0 : 1) << c.nom;
 
-    NumerotationCombats numeros(db);
-    EXPECT_EQ(numeros.numeroter(1, 9), 1) << c.nom;
-    EXPECT_EQ(numeros.numeroter(42, 9), 0) << c.nom;
     EXPECT_EQ(db.execAndGet(std::string("SELECT ") + c.rouge + " || '/' || " + c.num + " FROM combats WHERE rowid = 1")
                   .getString(),
-              "7/9")
+              "7/0")
         << c.nom;
-    EXPECT_EQ(numeros.numeroter_avec_coins(2, 4, std::nullopt, 8), 1) << c.nom;
-    EXPECT_EQ(numeros.numeroter_avec_coins(42, 4, 5, 6), 0) << c.nom;
-    EXPECT_EQ(db.execAndGet(std::string("SELECT coalesce(") + c.rouge + ", 'vide') || '/' || " + c.num +
-                            " FROM combats WHERE rowid = 2")
-                  .getString(),
-              "vide/4")
-        << c.nom;
-
     EXPECT_EQ(vider_combats_categorie(db, "C"), 2) << c.nom;
     EXPECT_EQ(vider_combats_categorie(db, "Autre"), 0) << c.nom;
     EXPECT_TRUE(db.execAndGet(std::string("SELECT ") + c.rouge + " FROM combats WHERE rowid = 1").isNull()) << c.nom;
