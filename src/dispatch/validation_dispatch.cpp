@@ -177,6 +177,7 @@ std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation
 
 long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
                           const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen) {
+  IndexCombatsSuspendus index(db);
   InsertionCombats ins(db);
   std::vector<LignePrevue> lignes;
   try {
@@ -207,6 +208,7 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
       throw;
     }
   }
+  index.retablir();
   return static_cast<long long>(lignes.size());
 }
 

@@ -46,6 +46,25 @@ int InsertionCombats::inserer(const CombatNouveau& combat) {
   return ins_.exec();
 }
 
+IndexCombatsSuspendus::IndexCombatsSuspendus(SQLite::Database& db) : db_(db) {
+  // An index SQLite makes itself for a constraint has no SQL and cannot be dropped.
+  std::vector<std::string> noms;
+  SQLite::Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'combats' AND sql IS NOT NULL");
+  while (q.executeStep()) {
+    noms.push_back(q.getColumn(0).getString());
+    definitions_.push_back(q.getColumn(1).getString());
+  }
+  for (auto nom : noms) {
+    for (std::size_t i = nom.find('"'); i != std::string::npos; i = nom.find('"', i + 2)) nom.insert(i, 1, '"');
+    db.exec("DROP INDEX \"" + nom + "\"");
+  }
+}
+
+void IndexCombatsSuspendus::retablir() {
+  for (const auto& definition : definitions_) db_.exec(definition);
+  definitions_.clear();
+}
+
 EcritureCoins::EcritureCoins(SQLite::Database& db)
     : pools_(combats_avec_pools(db)), maj_(db, sql_coins(db)) {}
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bracket/cible_bracket.h"
 
@@ -39,6 +40,20 @@ class InsertionCombats {
  private:
   bool pools_;
   SQLite::Statement ins_;
+};
+
+// The fights table's own indexes set aside while a whole dispatch is inserted, inside the caller's
+// transaction: built once over the finished table, they cost less than kept up to date row by row.
+// `retablir` builds them again from the file's own definitions; a transaction rolled back before it
+// brings them back as they were.
+class IndexCombatsSuspendus {
+ public:
+  explicit IndexCombatsSuspendus(SQLite::Database& db);
+  void retablir();
+
+ private:
+  SQLite::Database& db_;
+  std::vector<std::string> definitions_;
 };
 
 // The drawn corners of the fight of one level in one bracket of a category (the level alone on a

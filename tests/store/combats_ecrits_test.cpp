@@ -64,5 +64,40 @@ TEST(CombatsEcrits, LignesChangeesSurLesDeuxFormes) {
   }
 }
 
+// The fights' indexes leave for the inserts of a dispatch and come back with the file's own
+// definitions; rolled back before that, the transaction brings them back as they were.
+TEST(CombatsEcrits, IndexSuspendusPuisRetablisALIdentique) {
+  DossierTemp tmp;
+  ASSERT_TRUE(initialiser_structure_competition(tmp / "c.db", "C", "01/01/2027", "Lyon"));
+  auto db = ouvrir_base(tmp / "c.db");
+  const auto index = [&] {
+    std::vector<std::string> sql;
+    SQLite::Statement q(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'combats' ORDER BY name");
+    while (q.executeStep()) sql.push_back(q.getColumn(0).getString());
+    return sql;
+  };
+  const auto avant = index();
+  ASSERT_EQ(avant.size(), 2u);
+  {
+    SQLite::Transaction t(db);
+    IndexCombatsSuspendus suspendus(db);
+    EXPECT_TRUE(index().empty());
+  }
+  EXPECT_EQ(index(), avant);
+  {
+    SQLite::Transaction t(db);
+    IndexCombatsSuspendus suspendus(db);
+    const std::string cat = "C", f = "F", fr1 = "FR1";
+    InsertionCombats(db).inserer({cat, f, 1, fr1, CibleBracket::de_pool(1), 1, 3, 4});
+    suspendus.retablir();
+    t.commit();
+  }
+  EXPECT_EQ(index(), avant);
+  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM combats INDEXED BY idx_combats_cat_pool_bracket_niv WHERE categorie = 'C' "
+                          "AND pool = 1 AND bracket = 'POOL' AND niveau = 'F'")
+                .getInt(),
+            1);
+}
+
 }  // namespace
 }  // namespace korvalis
