@@ -170,13 +170,47 @@ std::vector<std::string> obtenir_mapping_logique(int n) {
   return {slots.begin(), slots.end()};
 }
 
+namespace {
+
+// Each template's fights, and the same with their draw positions, made once for every size: every
+// bracket of a dispatch reads one.
+const std::vector<CombatLogique>& combats_du_gabarit(int n) {
+  static const auto tables = [] {
+    std::array<std::vector<CombatLogique>, TAILLE_MAX_TABLEAU + 1> t;
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      for (const char* niveau : gabarits()[taille].niveaux) {
+        t[taille].push_back({niveau, slot_rouge_du_niveau(niveau), slot_bleu_du_niveau(niveau)});
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+const std::vector<CombatTire>& positions_du_gabarit(int n) {
+  static const auto tables = [] {
+    std::array<std::vector<CombatTire>, TAILLE_MAX_TABLEAU + 1> t;
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      const auto& slots = gabarits()[taille].slots_tirage;
+      const auto position = [&](const std::string& slot) -> std::optional<std::size_t> {
+        const auto it = std::find(slots.begin(), slots.end(), slot);
+        if (it == slots.end()) return std::nullopt;
+        return static_cast<std::size_t>(it - slots.begin());
+      };
+      for (const auto& combat : combats_du_gabarit(taille)) {
+        t[taille].push_back({combat, position(combat.slot_rouge), position(combat.slot_bleu)});
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+}  // namespace
+
 std::vector<CombatLogique> obtenir_combats_logiques(int n) {
   if (!taille_valide(n)) return {};
-  std::vector<CombatLogique> combats;
-  for (const char* niveau : gabarits()[n].niveaux) {
-    combats.push_back({niveau, slot_rouge_du_niveau(niveau), slot_bleu_du_niveau(niveau)});
-  }
-  return combats;
+  return combats_du_gabarit(n);
 }
 
 const Coordonnees& setup_coords() {
@@ -347,20 +381,8 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<
 // ---------------------------------------------------------------------------------------------
 
 std::vector<CombatTire> appliquer_positions(int n) {
-  const auto slots = obtenir_mapping_logique(n);
-  std::unordered_map<std::string, std::size_t> position_du_slot;
-  for (std::size_t i = 0; i < slots.size(); ++i) position_du_slot[slots[i]] = i;
-  const auto position = [&](const std::string& slot) -> std::optional<std::size_t> {
-    const auto it = position_du_slot.find(slot);
-    if (it == position_du_slot.end()) return std::nullopt;
-    return it->second;
-  };
-  std::vector<CombatTire> combats;
-  for (auto& combat : obtenir_combats_logiques(n)) {
-    CombatTire tire{combat, position(combat.slot_rouge), position(combat.slot_bleu)};
-    combats.push_back(std::move(tire));
-  }
-  return combats;
+  if (!taille_valide(n)) return {};
+  return positions_du_gabarit(n);
 }
 
 std::vector<CombatAffecte> appliquer_ordre_tire(const std::vector<InscritTirage>& ordre) {
@@ -369,7 +391,10 @@ std::vector<CombatAffecte> appliquer_ordre_tire(const std::vector<InscritTirage>
     if (!pos) return std::nullopt;
     return ordre[*pos].rowid;
   };
-  for (auto& tire : appliquer_positions(static_cast<int>(ordre.size()))) {
+  const int n = static_cast<int>(ordre.size());
+  if (!taille_valide(n)) return combats;
+  combats.reserve(positions_du_gabarit(n).size());
+  for (const auto& tire : positions_du_gabarit(n)) {
     combats.push_back({tire.combat, id(tire.position_rouge), id(tire.position_bleu)});
   }
   return combats;
