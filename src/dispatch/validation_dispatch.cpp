@@ -218,6 +218,10 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
   migrer_structure_pools_si_necessaire(base);  // a failure shows below as a file without pools
   try {
     auto db = ouvrir_base_existante(base);
+    // The transaction below rewrites the whole fights table and its indexes: in SQLite's default
+    // 2 MiB page cache, a large event's changed pages spill to the file before the commit, each
+    // spill syncing the journal first.
+    db.exec("PRAGMA cache_size = -32768");
     // Taking the write lock first: nothing can change the fighters between their reading and the draw.
     TransactionEcriture t(db);
     const auto categories = lire_categories(db, categories_par_cage);
