@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/hachage_texte.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
 #include "bracket/slots.h"
@@ -37,7 +38,7 @@ void exiger_une_ligne(int n, const std::string& quoi) {
 std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
                                                 const std::vector<std::vector<std::string>>& categories_par_cage) {
   std::vector<CategorieADessiner> categories;
-  std::unordered_map<std::string, std::size_t> index;  // looked up once per fighter
+  TableParTexte<std::size_t> index;  // looked up once per fighter, with the text the row holds
   for (std::size_t c = 0; c < categories_par_cage.size(); ++c) {
     for (const auto& nom : categories_par_cage[c]) {
       if (!index.emplace(nom, categories.size()).second) {
@@ -51,12 +52,12 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
                       "WHERE poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
   ClesClubs cles;
   while (q.executeStep()) {
-    const auto it = index.find(texte_ou_vide(q.getColumn(4)));
+    const auto it = index.find(vue_texte_ou_vide(q.getColumn(4)));
     if (it == index.end()) continue;
-    categories[it->second].combattants.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)),
-                                                                texte_ou_vide(q.getColumn(2)),
-                                                                texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(),
-                                                                cles));
+    categories[it->second].combattants.push_back(inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)),
+                                                                vue_texte_ou_vide(q.getColumn(2)),
+                                                                vue_texte_ou_vide(q.getColumn(3)),
+                                                                q.getColumn(0).getInt64(), cles));
   }
   return categories;
 }
