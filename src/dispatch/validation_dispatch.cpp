@@ -28,6 +28,8 @@ namespace {
 
 constexpr std::string_view PHASES = "HQDF";
 constexpr int POOL_HORS_POOLS = 999;  // sorts the final bracket after every pool
+// Rows per INSERT statement: 9 values each stays far below SQLite's oldest limit of 999 parameters.
+constexpr std::size_t LIGNES_PAR_INSERTION = 64;
 
 // A write that should touch one row and did not is a fault: the caller rolls everything back.
 void exiger_une_ligne(int n, const std::string& quoi) {
@@ -196,18 +198,36 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
     std::cerr << "Erreur numrotation " << e.what() << '\n';
     throw;
   }
-  // Each row written once, whole: its drawn corners and its number with it.
-  for (const LignePrevue& l : lignes) {
+  // Each row written once, whole, its drawn corners and its number with it, by batches.
+  const auto combat = [](const LignePrevue& l) {
+    return CombatNouveau{l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible, l.numero, l.id_rouge, l.id_bleu};
+  };
+  std::vector<CombatNouveau> lot;
+  for (std::size_t debut = 0; debut < lignes.size(); debut += LIGNES_PAR_INSERTION) {
+    const std::size_t fin = std::min(lignes.size(), debut + LIGNES_PAR_INSERTION);
+    lot.clear();
+    for (std::size_t i = debut; i < fin; ++i) lot.push_back(combat(lignes[i]));
     try {
-      exiger_une_ligne(ins.inserer({l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible, l.numero, l.id_rouge,
-                                    l.id_bleu}),
-                       (l.tiree ? "Tirage de '" : "Numérotation de '") + l.categorie->nom + "' " + l.niveau);
-    } catch (const std::exception& e) {
-      // The console tells which step failed, as each step did when they were written apart.
-      if (l.tiree) std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
-      else std::cerr << "Erreur numrotation " << e.what() << '\n';
-      throw;
+      if (ins.inserer(lot) == static_cast<int>(lot.size())) continue;
+    } catch (const std::exception&) {
+      // Told below, by the row at fault.
     }
+    // The batch is written again row by row to name the row at fault and the step it belongs to;
+    // whatever either pass wrote goes with the whole validation's rollback.
+    for (std::size_t i = debut; i < fin; ++i) {
+      const LignePrevue& l = lignes[i];
+      try {
+        exiger_une_ligne(ins.inserer(combat(l)),
+                         (l.tiree ? "Tirage de '" : "Numérotation de '") + l.categorie->nom + "' " + l.niveau);
+      } catch (const std::exception& e) {
+        // The console tells which step failed, as each step did when they were written apart.
+        if (l.tiree) std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
+        else std::cerr << "Erreur numrotation " << e.what() << '\n';
+        throw;
+      }
+    }
+    throw std::runtime_error("Écriture des combats : " + std::to_string(lot.size()) +
+                             " combats écrits ensemble ne l'ont pas été tous");
   }
   index.retablir();
   return static_cast<long long>(lignes.size());

@@ -8,11 +8,17 @@ long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE 
 
 namespace {
 
-std::string sql_insertion(SQLite::Database& db) {
-  const auto c = lire_colonnes_combats(db);
-  const std::string colonnes = "categorie, niveau, cage, slot, " + c.num_combat + ", " + c.id_rouge + ", " + c.id_bleu;
-  return c.pools ? "INSERT INTO combats (" + colonnes + ", pool, bracket) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                 : "INSERT INTO combats (" + colonnes + ") VALUES (?, ?, ?, ?, ?, ?, ?)";
+std::string sql_insertion(const ColonnesCombats& c, std::size_t lignes) {
+  std::string colonnes = "categorie, niveau, cage, slot, " + c.num_combat + ", " + c.id_rouge + ", " + c.id_bleu;
+  std::string valeurs = "(?, ?, ?, ?, ?, ?, ?";
+  if (c.pools) {
+    colonnes += ", pool, bracket";
+    valeurs += ", ?, ?";
+  }
+  valeurs += ")";
+  std::string sql = "INSERT INTO combats (" + colonnes + ") VALUES " + valeurs;
+  for (std::size_t i = 1; i < lignes; ++i) sql += ", " + valeurs;
+  return sql;
 }
 
 std::string sql_coins(SQLite::Database& db) {
@@ -28,22 +34,32 @@ void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::in
 
 }  // namespace
 
-InsertionCombats::InsertionCombats(SQLite::Database& db) : pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
+InsertionCombats::InsertionCombats(SQLite::Database& db) : db_(db), colonnes_(lire_colonnes_combats(db)) {
+  par_nombre_.try_emplace(1, db_, sql_insertion(colonnes_, 1));  // a table that cannot take rows fails here
+}
 
-int InsertionCombats::inserer(const CombatNouveau& combat) {
-  ins_.reset();
-  ins_.bind(1, combat.categorie);
-  ins_.bind(2, combat.niveau);
-  ins_.bind(3, combat.cage);
-  ins_.bind(4, combat.slot);
-  ins_.bind(5, static_cast<int64_t>(combat.numero));
-  lier_optionnel(ins_, 6, combat.id_rouge);
-  lier_optionnel(ins_, 7, combat.id_bleu);
-  if (pools_) {
-    ins_.bind(8, combat.cible.pool);
-    ins_.bind(9, combat.cible.bracket);
+int InsertionCombats::inserer(std::span<const CombatNouveau> combats) {
+  auto it = par_nombre_.find(combats.size());
+  if (it == par_nombre_.end()) {
+    it = par_nombre_.try_emplace(combats.size(), db_, sql_insertion(colonnes_, combats.size())).first;
   }
-  return ins_.exec();
+  SQLite::Statement& ins = it->second;
+  ins.reset();
+  int p = 1;
+  for (const CombatNouveau& combat : combats) {
+    ins.bind(p++, combat.categorie);
+    ins.bind(p++, combat.niveau);
+    ins.bind(p++, combat.cage);
+    ins.bind(p++, combat.slot);
+    ins.bind(p++, static_cast<int64_t>(combat.numero));
+    lier_optionnel(ins, p++, combat.id_rouge);
+    lier_optionnel(ins, p++, combat.id_bleu);
+    if (colonnes_.pools) {
+      ins.bind(p++, combat.cible.pool);
+      ins.bind(p++, combat.cible.bracket);
+    }
+  }
+  return ins.exec();
 }
 
 IndexCombatsSuspendus::IndexCombatsSuspendus(SQLite::Database& db) : db_(db) {

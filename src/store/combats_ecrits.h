@@ -6,11 +6,14 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bracket/cible_bracket.h"
+#include "store/combats_bdd.h"
 
 namespace korvalis {
 
@@ -31,15 +34,20 @@ struct CombatNouveau {
   std::optional<std::int64_t> id_bleu;
 };
 
+// Several rows go in one statement (a "VALUES" list per row, one statement prepared per count): the
+// statement's own cost, AUTOINCREMENT's counter among it, is then paid once for them all. Returns the
+// rows written.
 class InsertionCombats {
  public:
   explicit InsertionCombats(SQLite::Database& db);
-  bool pools() const { return pools_; }
-  int inserer(const CombatNouveau& combat);
+  bool pools() const { return colonnes_.pools; }
+  int inserer(const CombatNouveau& combat) { return inserer(std::span<const CombatNouveau>(&combat, 1)); }
+  int inserer(std::span<const CombatNouveau> combats);
 
  private:
-  bool pools_;
-  SQLite::Statement ins_;
+  SQLite::Database& db_;
+  ColonnesCombats colonnes_;
+  std::map<std::size_t, SQLite::Statement> par_nombre_;
 };
 
 // The fights table's own indexes set aside while a whole dispatch is inserted, inside the caller's

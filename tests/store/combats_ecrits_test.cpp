@@ -65,7 +65,8 @@ TEST(CombatsEcrits, LignesChangeesSurLesDeuxFormes) {
 }
 
 // The fights' indexes leave for the inserts of a dispatch and come back with the file's own
-// definitions; rolled back before that, the transaction brings them back as they were.
+// definitions; rolled back before that, the transaction brings them back as they were. Rows
+// inserted together in between are found through them.
 TEST(CombatsEcrits, IndexSuspendusPuisRetablisALIdentique) {
   DossierTemp tmp;
   ASSERT_TRUE(initialiser_structure_competition(tmp / "c.db", "C", "01/01/2027", "Lyon"));
@@ -87,8 +88,11 @@ TEST(CombatsEcrits, IndexSuspendusPuisRetablisALIdentique) {
   {
     SQLite::Transaction t(db);
     IndexCombatsSuspendus suspendus(db);
-    const std::string cat = "C", f = "F", fr1 = "FR1";
-    InsertionCombats(db).inserer({cat, f, 1, fr1, CibleBracket::de_pool(1), 1, 3, 4});
+    const std::string cat = "C", f = "F", fr1 = "FR1", d1 = "D1", dr1 = "DR1";
+    const auto pool1 = CibleBracket::de_pool(1);
+    // Several rows in one statement, each with its own values.
+    const std::vector<CombatNouveau> lot{{cat, d1, 1, dr1, pool1, 1, 3, 4}, {cat, f, 1, fr1, pool1, 2, std::nullopt, 5}};
+    EXPECT_EQ(InsertionCombats(db).inserer(lot), 2);
     suspendus.retablir();
     t.commit();
   }
@@ -97,6 +101,10 @@ TEST(CombatsEcrits, IndexSuspendusPuisRetablisALIdentique) {
                           "AND pool = 1 AND bracket = 'POOL' AND niveau = 'F'")
                 .getInt(),
             1);
+  EXPECT_EQ(db.execAndGet("SELECT group_concat(niveau || ':' || num_combat || ':' || coalesce(id_rouge, '-') || ':' || id_bleu, ' ') "
+                          "FROM (SELECT * FROM combats ORDER BY rowid)")
+                .getString(),
+            "D1:1:3:4 F:2:-:5");
 }
 
 }  // namespace
