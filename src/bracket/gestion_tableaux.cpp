@@ -336,7 +336,7 @@ long long score(const std::vector<InscritTirage>& ordre) {
   return score_positions(identifiants_clubs(ordre), penalites_positions(n));
 }
 
-std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<InscritTirage>& inscrits,
+std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<InscritTirage> inscrits,
                                                               int essais, GenerateurAleatoire& gen) {
   if (inscrits.empty()) return {};
   const int n = static_cast<int>(inscrits.size());
@@ -374,7 +374,7 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<
 
   std::vector<InscritTirage> resultat;
   resultat.reserve(inscrits.size());
-  for (std::size_t i : meilleur) resultat.push_back(inscrits[i]);
+  for (std::size_t i : meilleur) resultat.push_back(std::move(inscrits[i]));  // a permutation: each once
   return resultat;
 }
 
