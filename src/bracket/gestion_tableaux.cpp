@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <utility>
 
 #include "base/texte.h"
@@ -81,19 +80,21 @@ const TablePenalites& penalites_positions(int n) {
 }
 
 // Club of each fighter as a small number, equal numbers for equal placement clubs (the key each
-// entry carries); -1 for no club.
+// entry carries), numbered in order of first appearance; -1 for no club. A bracket holds at most 16
+// fighters: a walk over the clubs already seen costs less than a hash table.
 std::vector<int> identifiants_clubs(const std::vector<InscritTirage>& inscrits) {
   std::vector<int> ids;
   ids.reserve(inscrits.size());
-  std::unordered_map<std::string, int> connus;
+  std::vector<const std::string*> connus;
   for (const auto& inscrit : inscrits) {
     const std::string& club = inscrit.cle_du_club;
     if (club.empty()) {
       ids.push_back(-1);
       continue;
     }
-    const auto [it, nouveau] = connus.emplace(club, static_cast<int>(connus.size()));
-    ids.push_back(it->second);
+    const auto it = std::find_if(connus.begin(), connus.end(), [&](const std::string* c) { return *c == club; });
+    ids.push_back(static_cast<int>(it - connus.begin()));
+    if (it == connus.end()) connus.push_back(&club);
   }
   return ids;
 }
