@@ -1,8 +1,8 @@
 #pragma once
 // The writes of whole rows of the fights table: the dispatch's (deleting the fights, inserting the
 // new ones), the draw's corners of one fight, and the board's emptying of a category before a new
-// draw. The row-by-row ones prepare their statement once and return the rows each run changed, for
-// the caller to check; all work inside the caller's transaction.
+// draw. Those run again and again prepare their statement once and return the rows each run
+// changed, for the caller to check; all work inside the caller's transaction.
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdint>
