@@ -4,7 +4,8 @@
 // than a lookup. The key is exactly cle_club's.
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "base/hachage_texte.h"
 
 namespace korvalis {
 
@@ -14,11 +15,7 @@ class ClesClubs {
   const std::string& cle(std::string_view club);
 
  private:
-  struct Hachage {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::string, Hachage, std::equal_to<>> cles_;
+  TableParTexte<std::string> cles_;
 };
 
 }  // namespace korvalis

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <utility>
 
 #include "base/texte.h"
@@ -81,19 +80,21 @@ const TablePenalites& penalites_positions(int n) {
 }
 
 // Club of each fighter as a small number, equal numbers for equal placement clubs (the key each
-// entry carries); -1 for no club.
+// entry carries), numbered in order of first appearance; -1 for no club. A bracket holds at most 16
+// fighters: a walk over the clubs already seen costs less than a hash table.
 std::vector<int> identifiants_clubs(const std::vector<InscritTirage>& inscrits) {
   std::vector<int> ids;
   ids.reserve(inscrits.size());
-  std::unordered_map<std::string, int> connus;
+  std::vector<const std::string*> connus;
   for (const auto& inscrit : inscrits) {
     const std::string& club = inscrit.cle_du_club;
     if (club.empty()) {
       ids.push_back(-1);
       continue;
     }
-    const auto [it, nouveau] = connus.emplace(club, static_cast<int>(connus.size()));
-    ids.push_back(it->second);
+    const auto it = std::find_if(connus.begin(), connus.end(), [&](const std::string* c) { return *c == club; });
+    ids.push_back(static_cast<int>(it - connus.begin()));
+    if (it == connus.end()) connus.push_back(&club);
   }
   return ids;
 }
@@ -170,13 +171,47 @@ std::vector<std::string> obtenir_mapping_logique(int n) {
   return {slots.begin(), slots.end()};
 }
 
+namespace {
+
+// Each template's fights, and the same with their draw positions, made once for every size: every
+// bracket of a dispatch reads one.
+const std::vector<CombatLogique>& combats_du_gabarit(int n) {
+  static const auto tables = [] {
+    std::array<std::vector<CombatLogique>, TAILLE_MAX_TABLEAU + 1> t;
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      for (const char* niveau : gabarits()[taille].niveaux) {
+        t[taille].push_back({niveau, slot_rouge_du_niveau(niveau), slot_bleu_du_niveau(niveau)});
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+const std::vector<CombatTire>& positions_du_gabarit(int n) {
+  static const auto tables = [] {
+    std::array<std::vector<CombatTire>, TAILLE_MAX_TABLEAU + 1> t;
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      const auto& slots = gabarits()[taille].slots_tirage;
+      const auto position = [&](const std::string& slot) -> std::optional<std::size_t> {
+        const auto it = std::find(slots.begin(), slots.end(), slot);
+        if (it == slots.end()) return std::nullopt;
+        return static_cast<std::size_t>(it - slots.begin());
+      };
+      for (const auto& combat : combats_du_gabarit(taille)) {
+        t[taille].push_back({combat, position(combat.slot_rouge), position(combat.slot_bleu)});
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+}  // namespace
+
 std::vector<CombatLogique> obtenir_combats_logiques(int n) {
   if (!taille_valide(n)) return {};
-  std::vector<CombatLogique> combats;
-  for (const char* niveau : gabarits()[n].niveaux) {
-    combats.push_back({niveau, slot_rouge_du_niveau(niveau), slot_bleu_du_niveau(niveau)});
-  }
-  return combats;
+  return combats_du_gabarit(n);
 }
 
 const Coordonnees& setup_coords() {
@@ -302,7 +337,7 @@ long long score(const std::vector<InscritTirage>& ordre) {
   return score_positions(identifiants_clubs(ordre), penalites_positions(n));
 }
 
-std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<InscritTirage>& inscrits,
+std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<InscritTirage> inscrits,
                                                               int essais, GenerateurAleatoire& gen) {
   if (inscrits.empty()) return {};
   const int n = static_cast<int>(inscrits.size());
@@ -340,27 +375,15 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<
 
   std::vector<InscritTirage> resultat;
   resultat.reserve(inscrits.size());
-  for (std::size_t i : meilleur) resultat.push_back(inscrits[i]);
+  for (std::size_t i : meilleur) resultat.push_back(std::move(inscrits[i]));  // a permutation: each once
   return resultat;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 std::vector<CombatTire> appliquer_positions(int n) {
-  const auto slots = obtenir_mapping_logique(n);
-  std::unordered_map<std::string, std::size_t> position_du_slot;
-  for (std::size_t i = 0; i < slots.size(); ++i) position_du_slot[slots[i]] = i;
-  const auto position = [&](const std::string& slot) -> std::optional<std::size_t> {
-    const auto it = position_du_slot.find(slot);
-    if (it == position_du_slot.end()) return std::nullopt;
-    return it->second;
-  };
-  std::vector<CombatTire> combats;
-  for (auto& combat : obtenir_combats_logiques(n)) {
-    CombatTire tire{combat, position(combat.slot_rouge), position(combat.slot_bleu)};
-    combats.push_back(std::move(tire));
-  }
-  return combats;
+  if (!taille_valide(n)) return {};
+  return positions_du_gabarit(n);
 }
 
 std::vector<CombatAffecte> appliquer_ordre_tire(const std::vector<InscritTirage>& ordre) {
@@ -369,7 +392,10 @@ std::vector<CombatAffecte> appliquer_ordre_tire(const std::vector<InscritTirage>
     if (!pos) return std::nullopt;
     return ordre[*pos].rowid;
   };
-  for (auto& tire : appliquer_positions(static_cast<int>(ordre.size()))) {
+  const int n = static_cast<int>(ordre.size());
+  if (!taille_valide(n)) return combats;
+  combats.reserve(positions_du_gabarit(n).size());
+  for (const auto& tire : positions_du_gabarit(n)) {
     combats.push_back({tire.combat, id(tire.position_rouge), id(tire.position_bleu)});
   }
   return combats;

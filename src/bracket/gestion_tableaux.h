@@ -72,21 +72,21 @@ int nombre_pools_statistiques(int n, int taille_max = TAILLE_MAX_TABLEAU);
 
 // Shares fighters given in order into pools of the given sizes: one at a time into the current pool
 // then on to the next, skipping full pools (wrapping round); fighters left once every pool is full
-// are not placed. With the sizes of `_tailles_pools` this is a plain round robin.
+// are not placed. With the sizes of `_tailles_pools` this is a plain round robin. Taken by value:
+// a list the caller no longer needs is moved into the pools, not copied.
 template <class T>
-std::vector<std::vector<T>> _distribuer_en_pools(const std::vector<T>& combattants,
-                                                 const std::vector<int>& tailles) {
+std::vector<std::vector<T>> _distribuer_en_pools(std::vector<T> combattants, const std::vector<int>& tailles) {
   std::vector<std::vector<T>> pools(tailles.size());
   if (tailles.empty()) return pools;
   const std::size_t nb = tailles.size();
   std::size_t courant = 0;
-  for (const T& c : combattants) {
+  for (T& c : combattants) {
     std::size_t deplacements = 0;
     while (static_cast<long long>(pools[courant].size()) >= tailles[courant]) {
       courant = (courant + 1) % nb;
       if (++deplacements >= nb) return pools;
     }
-    pools[courant].push_back(c);
+    pools[courant].push_back(std::move(c));
     courant = (courant + 1) % nb;
   }
   return pools;
@@ -145,7 +145,7 @@ long long score(const std::vector<InscritTirage>& ordre);
 // times try swapping two uniformly picked positions of the best order, keeping the swap when it
 // lowers the score, and stop as soon as the score is 0. The input order has no effect. An empty list
 // gives an empty list; a length outside 2 to 16 comes back unchanged.
-std::vector<InscritTirage> remplir_positionnement_intelligent(const std::vector<InscritTirage>& inscrits,
+std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<InscritTirage> inscrits,
                                                               int essais = ESSAIS_PLACEMENT_DEFAUT,
                                                               GenerateurAleatoire& gen = generateur_programme());
 

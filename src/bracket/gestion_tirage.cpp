@@ -62,10 +62,11 @@ Positions tentative_equilibree(const std::vector<Positions>& clubs, std::size_t 
   return resultat;
 }
 
-std::vector<InscritTirage> dans_l_ordre(const std::vector<InscritTirage>& inscrits, const Positions& ordre) {
+// `ordre` is a permutation: each entry is moved out once.
+std::vector<InscritTirage> dans_l_ordre(std::vector<InscritTirage>& inscrits, const Positions& ordre) {
   std::vector<InscritTirage> resultat;
   resultat.reserve(ordre.size());
-  for (std::size_t i : ordre) resultat.push_back(inscrits[i]);
+  for (std::size_t i : ordre) resultat.push_back(std::move(inscrits[i]));
   return resultat;
 }
 
@@ -83,7 +84,7 @@ InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std:
   return {trim(nom), trim(prenom), std::move(propre), rowid, std::move(cle)};
 }
 
-std::vector<InscritTirage> preparer_liste_equilibree(const std::vector<InscritTirage>& inscrits,
+std::vector<InscritTirage> preparer_liste_equilibree(std::vector<InscritTirage> inscrits,
                                                      GenerateurAleatoire& gen) {
   if (inscrits.size() < 2) return inscrits;
 

@@ -27,7 +27,7 @@ InscritTirage inscrit_tirage(std::string_view nom, std::string_view prenom, std:
 // two fighters belong to different clubs; after that a shuffled list with a fighter of another club
 // moved to the front (console line "⚠️  FALLBACK utilisé après 200 tentatives"). Fewer than two
 // fighters: a copy. Writes the `verifier_quadrants` line of the result.
-std::vector<InscritTirage> preparer_liste_equilibree(const std::vector<InscritTirage>& inscrits,
+std::vector<InscritTirage> preparer_liste_equilibree(std::vector<InscritTirage> inscrits,
                                                      GenerateurAleatoire& gen = generateur_programme());
 
 // True when the first two fighters belong to different clubs (exact text), or when there are fewer

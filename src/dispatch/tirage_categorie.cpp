@@ -12,8 +12,8 @@ namespace korvalis {
 
 namespace {
 
-std::vector<InscritTirage> placer(const std::vector<InscritTirage>& equilibree, GenerateurAleatoire& gen) {
-  return remplir_positionnement_intelligent(equilibree, ESSAIS_PLACEMENT_DEFAUT, gen);
+std::vector<InscritTirage> placer(std::vector<InscritTirage> equilibree, GenerateurAleatoire& gen) {
+  return remplir_positionnement_intelligent(std::move(equilibree), ESSAIS_PLACEMENT_DEFAUT, gen);
 }
 
 }  // namespace
@@ -37,13 +37,14 @@ std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combat
   if (n < TAILLE_MIN_TABLEAU) return {};
   const auto tailles = _tailles_pools(n);
   if (tailles.empty()) return {};
-  const auto equilibree = preparer_liste_equilibree(combattants, gen);
-  if (tailles.size() == 1) return {{CibleBracket::de_pool(1), appliquer_ordre_tire(placer(equilibree, gen))}};
+  // Each list below is moved on to the next step: the fighters are copied once, here.
+  auto equilibree = preparer_liste_equilibree(combattants, gen);
+  if (tailles.size() == 1) return {{CibleBracket::de_pool(1), appliquer_ordre_tire(placer(std::move(equilibree), gen))}};
   std::vector<BracketTire> brackets;
-  const auto pools = _distribuer_en_pools(equilibree, tailles);
+  auto pools = _distribuer_en_pools(std::move(equilibree), tailles);
   for (std::size_t p = 0; p < pools.size(); ++p) {
     if (pools[p].size() < TAILLE_MIN_TABLEAU) continue;
-    const auto ordre = placer(preparer_liste_equilibree(pools[p], gen), gen);
+    const auto ordre = placer(preparer_liste_equilibree(std::move(pools[p]), gen), gen);
     brackets.push_back({CibleBracket::de_pool(static_cast<int>(p) + 1), appliquer_ordre_tire(ordre)});
   }
   return brackets;

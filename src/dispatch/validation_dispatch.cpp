@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/hachage_texte.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
 #include "bracket/slots.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr std::string_view PHASES = "HQDF";
 constexpr int POOL_HORS_POOLS = 999;  // sorts the final bracket after every pool
+// Rows per INSERT statement: 9 values each stays far below SQLite's oldest limit of 999 parameters.
+constexpr std::size_t LIGNES_PAR_INSERTION = 64;
 
 // A write that should touch one row and did not is a fault: the caller rolls everything back.
 void exiger_une_ligne(int n, const std::string& quoi) {
@@ -37,7 +40,7 @@ void exiger_une_ligne(int n, const std::string& quoi) {
 std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
                                                 const std::vector<std::vector<std::string>>& categories_par_cage) {
   std::vector<CategorieADessiner> categories;
-  std::unordered_map<std::string, std::size_t> index;  // looked up once per fighter
+  TableParTexte<std::size_t> index;  // looked up once per fighter, with the text the row holds
   for (std::size_t c = 0; c < categories_par_cage.size(); ++c) {
     for (const auto& nom : categories_par_cage[c]) {
       if (!index.emplace(nom, categories.size()).second) {
@@ -51,12 +54,12 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
                       "WHERE poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
   ClesClubs cles;
   while (q.executeStep()) {
-    const auto it = index.find(texte_ou_vide(q.getColumn(4)));
+    const auto it = index.find(vue_texte_ou_vide(q.getColumn(4)));
     if (it == index.end()) continue;
-    categories[it->second].combattants.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)),
-                                                                texte_ou_vide(q.getColumn(2)),
-                                                                texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(),
-                                                                cles));
+    categories[it->second].combattants.push_back(inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)),
+                                                                vue_texte_ou_vide(q.getColumn(2)),
+                                                                vue_texte_ou_vide(q.getColumn(3)),
+                                                                q.getColumn(0).getInt64(), cles));
   }
   return categories;
 }
@@ -122,7 +125,7 @@ void prevoir_lignes(const CategorieADessiner& c, const std::vector<BracketTire>&
 }
 
 // Each row's number, from 1 in every cage, in the order ordre_de_numerotation gives; a row's index
-// in `lignes` stands for its rowid, rows being inserted in that order into an emptied table.
+// in `lignes`, the order it is inserted in, stands for its rowid.
 void numeroter(std::vector<LignePrevue>& lignes, const std::vector<std::vector<std::string>>& categories_par_cage,
                bool pools) {
   std::map<int, std::map<std::string, std::vector<LigneNumerotee>>> par_cage;
@@ -177,6 +180,7 @@ std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation
 
 long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
                           const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen) {
+  IndexCombatsSuspendus index(db);
   InsertionCombats ins(db);
   std::vector<LignePrevue> lignes;
   try {
@@ -194,31 +198,38 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
     std::cerr << "Erreur numrotation " << e.what() << '\n';
     throw;
   }
-  std::vector<std::int64_t> rowids;
-  rowids.reserve(lignes.size());
-  for (const auto& l : lignes) {
-    exiger_une_ligne(ins.inserer(l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible),
-                     "Insertion de '" + l.categorie->nom + "' " + l.niveau);
-    rowids.push_back(ins.dernier_rowid());
-  }
-  // Each row is then updated once, by its rowid: its drawn corners with its number.
-  NumerotationCombats maj(db);
-  for (std::size_t i = 0; i < lignes.size(); ++i) {
-    const LignePrevue& l = lignes[i];
+  // Each row written once, whole, its drawn corners and its number with it, by batches.
+  const auto combat = [](const LignePrevue& l) {
+    return CombatNouveau{l.categorie->nom, l.niveau, l.categorie->cage, l.slot, l.cible, l.numero, l.id_rouge, l.id_bleu};
+  };
+  std::vector<CombatNouveau> lot;
+  for (std::size_t debut = 0; debut < lignes.size(); debut += LIGNES_PAR_INSERTION) {
+    const std::size_t fin = std::min(lignes.size(), debut + LIGNES_PAR_INSERTION);
+    lot.clear();
+    for (std::size_t i = debut; i < fin; ++i) lot.push_back(combat(lignes[i]));
     try {
-      if (l.tiree) {
-        exiger_une_ligne(maj.numeroter_avec_coins(rowids[i], l.numero, l.id_rouge, l.id_bleu),
-                         "Tirage de '" + l.categorie->nom + "' " + l.niveau);
-      } else {
-        exiger_une_ligne(maj.numeroter(rowids[i], l.numero), "Numérotation de '" + l.categorie->nom + "' " + l.niveau);
-      }
-    } catch (const std::exception& e) {
-      // The console tells which step failed, as each step did when they were written apart.
-      if (l.tiree) std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
-      else std::cerr << "Erreur numrotation " << e.what() << '\n';
-      throw;
+      if (ins.inserer(lot) == static_cast<int>(lot.size())) continue;
+    } catch (const std::exception&) {
+      // Told below, by the row at fault.
     }
+    // The batch is written again row by row to name the row at fault and the step it belongs to;
+    // whatever either pass wrote goes with the whole validation's rollback.
+    for (std::size_t i = debut; i < fin; ++i) {
+      const LignePrevue& l = lignes[i];
+      try {
+        exiger_une_ligne(ins.inserer(combat(l)),
+                         (l.tiree ? "Tirage de '" : "Numérotation de '") + l.categorie->nom + "' " + l.niveau);
+      } catch (const std::exception& e) {
+        // The console tells which step failed, as each step did when they were written apart.
+        if (l.tiree) std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
+        else std::cerr << "Erreur numrotation " << e.what() << '\n';
+        throw;
+      }
+    }
+    throw std::runtime_error("Écriture des combats : " + std::to_string(lot.size()) +
+                             " combats écrits ensemble ne l'ont pas été tous");
   }
+  index.retablir();
   return static_cast<long long>(lignes.size());
 }
 
@@ -228,6 +239,10 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
   migrer_structure_pools_si_necessaire(base);  // a failure shows below as a file without pools
   try {
     auto db = ouvrir_base_existante(base);
+    // The transaction below rewrites the whole fights table and its indexes: in SQLite's default
+    // 2 MiB page cache, a large event's changed pages spill to the file before the commit, each
+    // spill syncing the journal first.
+    db.exec("PRAGMA cache_size = -32768");
     // Taking the write lock first: nothing can change the fighters between their reading and the draw.
     TransactionEcriture t(db);
     const auto categories = lire_categories(db, categories_par_cage);

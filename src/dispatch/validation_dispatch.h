@@ -55,11 +55,11 @@ struct CategorieADessiner {
 };
 
 // Writes every fight of every category into the emptied table: the template fights in stored order
-// (pools in ascending order, the final bracket last) inserted with empty corners and number 0, then
-// each row updated once by its rowid with its drawn corners and its number. Both are known before
-// the first write: the categories drawn in the order given (balanced order, pools by round robin,
-// club-separating placement), every cage numbered from 1 as `ordre_de_numerotation` orders it.
-// Every insert and update must change exactly one row. Returns the rows written.
+// (pools in ascending order, the final bracket last), each inserted once with its drawn corners and
+// its number. Both are known before the first write: the categories drawn in the order given
+// (balanced order, pools by round robin, club-separating placement), every cage numbered from 1 as
+// `ordre_de_numerotation` orders it. Every row must be written; the first one that is not is named in
+// the error, as its step (draw or numbering) on the console. Returns the rows written.
 long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
                           const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen);
 

@@ -8,11 +8,17 @@ long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE 
 
 namespace {
 
-std::string sql_insertion(SQLite::Database& db) {
-  const auto c = lire_colonnes_combats(db);
-  return c.pools ? "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat +
-                       ", pool, bracket) VALUES (?, ?, ?, ?, 0, ?, ?)"
-                 : "INSERT INTO combats (categorie, niveau, cage, slot, " + c.num_combat + ") VALUES (?, ?, ?, ?, 0)";
+std::string sql_insertion(const ColonnesCombats& c, std::size_t lignes) {
+  std::string colonnes = "categorie, niveau, cage, slot, " + c.num_combat + ", " + c.id_rouge + ", " + c.id_bleu;
+  std::string valeurs = "(?, ?, ?, ?, ?, ?, ?";
+  if (c.pools) {
+    colonnes += ", pool, bracket";
+    valeurs += ", ?, ?";
+  }
+  valeurs += ")";
+  std::string sql = "INSERT INTO combats (" + colonnes + ") VALUES " + valeurs;
+  for (std::size_t i = 1; i < lignes; ++i) sql += ", " + valeurs;
+  return sql;
 }
 
 std::string sql_coins(SQLite::Database& db) {
@@ -28,21 +34,51 @@ void lier_optionnel(SQLite::Statement& q, int index, const std::optional<std::in
 
 }  // namespace
 
-InsertionCombats::InsertionCombats(SQLite::Database& db)
-    : db_(db), pools_(combats_avec_pools(db)), ins_(db, sql_insertion(db)) {}
+InsertionCombats::InsertionCombats(SQLite::Database& db) : db_(db), colonnes_(lire_colonnes_combats(db)) {
+  par_nombre_.try_emplace(1, db_, sql_insertion(colonnes_, 1));  // a table that cannot take rows fails here
+}
 
-int InsertionCombats::inserer(const std::string& categorie, const std::string& niveau, int cage, const std::string& slot,
-                              const CibleBracket& cible) {
-  ins_.reset();
-  ins_.bind(1, categorie);
-  ins_.bind(2, niveau);
-  ins_.bind(3, cage);
-  ins_.bind(4, slot);
-  if (pools_) {
-    ins_.bind(5, cible.pool);
-    ins_.bind(6, cible.bracket);
+int InsertionCombats::inserer(std::span<const CombatNouveau> combats) {
+  auto it = par_nombre_.find(combats.size());
+  if (it == par_nombre_.end()) {
+    it = par_nombre_.try_emplace(combats.size(), db_, sql_insertion(colonnes_, combats.size())).first;
   }
-  return ins_.exec();
+  SQLite::Statement& ins = it->second;
+  ins.reset();
+  int p = 1;
+  for (const CombatNouveau& combat : combats) {
+    ins.bind(p++, combat.categorie);
+    ins.bind(p++, combat.niveau);
+    ins.bind(p++, combat.cage);
+    ins.bind(p++, combat.slot);
+    ins.bind(p++, static_cast<int64_t>(combat.numero));
+    lier_optionnel(ins, p++, combat.id_rouge);
+    lier_optionnel(ins, p++, combat.id_bleu);
+    if (colonnes_.pools) {
+      ins.bind(p++, combat.cible.pool);
+      ins.bind(p++, combat.cible.bracket);
+    }
+  }
+  return ins.exec();
+}
+
+IndexCombatsSuspendus::IndexCombatsSuspendus(SQLite::Database& db) : db_(db) {
+  // An index SQLite makes itself for a constraint has no SQL and cannot be dropped.
+  std::vector<std::string> noms;
+  SQLite::Statement q(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'combats' AND sql IS NOT NULL");
+  while (q.executeStep()) {
+    noms.push_back(q.getColumn(0).getString());
+    definitions_.push_back(q.getColumn(1).getString());
+  }
+  for (auto nom : noms) {
+    for (std::size_t i = nom.find('"'); i != std::string::npos; i = nom.find('"', i + 2)) nom.insert(i, 1, '"');
+    db.exec("DROP INDEX \"" + nom + "\"");
+  }
+}
+
+void IndexCombatsSuspendus::retablir() {
+  for (const auto& definition : definitions_) db_.exec(definition);
+  definitions_.clear();
 }
 
 EcritureCoins::EcritureCoins(SQLite::Database& db)
@@ -60,37 +96,6 @@ int EcritureCoins::ecrire(const std::string& categorie, const std::string& nivea
     maj_.bind(6, cible.pool);
   }
   return maj_.exec();
-}
-
-namespace {
-
-std::string sql_numero_et_coins(SQLite::Database& db) {
-  const auto c = lire_colonnes_combats(db);
-  return "UPDATE combats SET " + c.id_rouge + " = ?, " + c.id_bleu + " = ?, " + c.num_combat + " = ? WHERE rowid = ?";
-}
-
-}  // namespace
-
-NumerotationCombats::NumerotationCombats(SQLite::Database& db)
-    : maj_(db, "UPDATE combats SET " + lire_colonnes_combats(db).num_combat + " = ? WHERE rowid = ?"),
-      maj_coins_(db, sql_numero_et_coins(db)) {}
-
-int NumerotationCombats::numeroter(std::int64_t rowid, long long numero) {
-  maj_.reset();
-  maj_.bind(1, static_cast<int64_t>(numero));
-  maj_.bind(2, static_cast<int64_t>(rowid));
-  return maj_.exec();
-}
-
-int NumerotationCombats::numeroter_avec_coins(std::int64_t rowid, long long numero,
-                                              const std::optional<std::int64_t>& id_rouge,
-                                              const std::optional<std::int64_t>& id_bleu) {
-  maj_coins_.reset();
-  lier_optionnel(maj_coins_, 1, id_rouge);
-  lier_optionnel(maj_coins_, 2, id_bleu);
-  maj_coins_.bind(3, static_cast<int64_t>(numero));
-  maj_coins_.bind(4, static_cast<int64_t>(rowid));
-  return maj_coins_.exec();
 }
 
 long long vider_combats_categorie(SQLite::Database& db, const std::string& categorie) {

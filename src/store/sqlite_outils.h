@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace korvalis {
 
@@ -49,8 +50,16 @@ std::string raison_erreur(const std::exception& e);
 // A write refused because the row would repeat a unique value (a label, a code, a key).
 bool est_doublon(const SQLite::Exception& e);
 
+// A text column's bytes where SQLite keeps them, valid until the statement steps on (no copy for a
+// reader of many rows); an absent (NULL) value as empty text.
+inline std::string_view vue_texte_ou_vide(const SQLite::Column& c) {
+  if (c.isNull()) return {};
+  const auto* octets = static_cast<const char*>(c.getBlob());  // blob before bytes, as SQLite asks
+  return {octets, static_cast<std::size_t>(c.getBytes())};
+}
+
 // A text column read as text, an absent (NULL) value as empty text.
-inline std::string texte_ou_vide(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
+inline std::string texte_ou_vide(const SQLite::Column& c) { return std::string(vue_texte_ou_vide(c)); }
 
 // A whole number as old files may hold it: an integer, a real without fraction, or a text holding
 // only an integer ("2", " 3 "). None for NULL and anything else.

@@ -286,7 +286,7 @@ TEST_F(Dispatch, ResultatsSaisisDemandentConfirmation) {
 TEST_F(Dispatch, EchecDeGenerationSansSucces) {
   auto f = ouvrir();
   cliquer(f, "bouton_auto");
-  c.executer("CREATE TRIGGER panne BEFORE UPDATE OF id_rouge ON combats WHEN NEW.categorie = 'Cadets' "
+  c.executer("CREATE TRIGGER panne BEFORE INSERT ON combats WHEN NEW.categorie = 'Cadets' AND NEW.id_rouge IS NOT NULL "
              "BEGIN SELECT RAISE(ABORT, 'disque plein'); END");
   cliquer(f, "bouton_valider");
   ASSERT_EQ(dialogues.appels().size(), 1u);

@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasPanne {
   const char* nom;
   const char* declencheur;
+  const char* erreur;  // what the organiser is told: the row at fault when the cause is ours
 };
 
 class PanneValidation : public testing::TestWithParam<CasPanne> {};
@@ -155,19 +156,22 @@ TEST_P(PanneValidation, LaisseLesCombatsIntacts) {
   const auto r = valider_dispatch(c.db(), {{"Seniors", "Juniors"}}, gen);
   EXPECT_FALSE(r.succes);
   EXPECT_EQ(r.titre_erreur, "Erreur");
-  EXPECT_EQ(r.erreur.rfind("Erreur de génération: ", 0), 0u) << r.erreur;
+  EXPECT_EQ(r.erreur, GetParam().erreur);
   EXPECT_EQ(c.combats(), avant);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Declencheurs, PanneValidation,
     testing::Values(
-        CasPanne{"tirage_en_erreur", "CREATE TRIGGER panne BEFORE UPDATE OF id_rouge ON combats "
-                                     "WHEN NEW.categorie = 'Seniors' AND NEW.pool = 2 BEGIN SELECT RAISE(ABORT, 'panne du tirage'); END"},
-        CasPanne{"coin_sans_effet", "CREATE TRIGGER panne BEFORE UPDATE OF id_bleu ON combats "
-                                    "WHEN NEW.niveau = 'F' AND NEW.categorie = 'Juniors' BEGIN SELECT RAISE(IGNORE); END"},
-        CasPanne{"numerotation_en_erreur", "CREATE TRIGGER panne BEFORE UPDATE OF num_combat ON combats "
-                                           "WHEN NEW.num_combat = 7 BEGIN SELECT RAISE(ABORT, 'panne'); END"}),
+        CasPanne{"tirage_en_erreur", "CREATE TRIGGER panne BEFORE INSERT ON combats WHEN NEW.categorie = 'Seniors' "
+                                     "AND NEW.pool = 2 AND NEW.id_rouge IS NOT NULL BEGIN SELECT RAISE(ABORT, 'panne du tirage'); END",
+                 "Erreur de génération: Erreur de la base de données. (panne du tirage)"},
+        CasPanne{"coin_sans_effet", "CREATE TRIGGER panne BEFORE INSERT ON combats "
+                                    "WHEN NEW.niveau = 'F' AND NEW.categorie = 'Juniors' BEGIN SELECT RAISE(IGNORE); END",
+                 "Erreur de génération: Tirage de 'Juniors' F : 0 ligne(s) modifiée(s) au lieu d'une"},
+        CasPanne{"numerotation_en_erreur", "CREATE TRIGGER panne BEFORE INSERT ON combats "
+                                           "WHEN NEW.num_combat = 7 BEGIN SELECT RAISE(ABORT, 'panne'); END",
+                 "Erreur de génération: Erreur de la base de données. (panne)"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(ValidationDispatch, QuaranteNeufCombattantsAvertitEtLesAutresSontGeneres) {
