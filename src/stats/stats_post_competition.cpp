@@ -1,10 +1,12 @@
 #include "stats/stats_post_competition.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -196,20 +198,94 @@ constexpr const char* REMARQUE_SANS_PARTICIPANTS =
     "Colonnes participants (id_rouge/id_bleu, etc.) non détectées : stats W/L, taux club et vs clubs "
     "indisponibles.";
 
-ValeurLue valeur(const SQLite::Column& c) {
-  const int type = c.getType();  // asked once: every question goes through the connection's lock
-  if (type == SQLite::INTEGER) return static_cast<long long>(c.getInt64());
-  if (type == SQLite::FLOAT) return c.getDouble();
-  if (type == SQLite::TEXT) return c.getString();
-  return std::monostate{};  // NULL, or a blob, which holds no name nor number
-}
+// The rows of one query read through SQLite's own calls: a SQLite::Column per cell would share
+// the statement's ownership and ask its type again for every reading, on tens of thousands of rows.
+class Lignes {
+ public:
+  Lignes(SQLite::Database& db, const std::string& sql) : db_(db.getHandle()) {
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &q_, nullptr) != SQLITE_OK)
+      throw SQLite::Exception(db_, sqlite3_errcode(db_));
+  }
+  ~Lignes() { sqlite3_finalize(q_); }
+  Lignes(const Lignes&) = delete;
+  Lignes& operator=(const Lignes&) = delete;
 
-// The same as _clean_str(valeur(c)), a text read in place rather than copied first.
-std::string texte_propre(const SQLite::Column& c) {
-  if (c.getType() != SQLite::TEXT) return _clean_str(valeur(c));
-  const char* texte = c.getText();  // before its size, as SQLite asks
-  return trim(std::string_view(texte, static_cast<std::size_t>(c.getBytes())));
-}
+  bool suivante() {
+    const int rc = sqlite3_step(q_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SQLite::Exception(db_, rc);
+  }
+
+  ValeurLue valeur(int i) const {
+    const int type = sqlite3_column_type(q_, i);
+    if (type == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
+    if (type == SQLITE_FLOAT) return sqlite3_column_double(q_, i);
+    if (type == SQLITE_TEXT) return std::string(brut(i));
+    return std::monostate{};  // NULL, or a blob, which holds no name nor number
+  }
+
+  // _safe_int(valeur(i)), an integer read as one.
+  long long entier(int i) const {
+    if (sqlite3_column_type(q_, i) == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
+    return _safe_int(valeur(i));
+  }
+
+  // _clean_str(valeur(i)), a text trimmed where SQLite holds it rather than copied first.
+  std::string texte(int i) const {
+    if (sqlite3_column_type(q_, i) == SQLITE_TEXT) return trim(brut(i));
+    return _clean_str(valeur(i));
+  }
+
+  // The text as stored, valid until the next row; none when the cell holds no text.
+  std::optional<std::string_view> texte_stocke(int i) const {
+    if (sqlite3_column_type(q_, i) != SQLITE_TEXT) return std::nullopt;
+    return brut(i);
+  }
+
+ private:
+  std::string_view brut(int i) const {
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(q_, i));  // before its size, as SQLite asks
+    return {texte, static_cast<std::size_t>(sqlite3_column_bytes(q_, i))};
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* q_ = nullptr;
+};
+
+struct HachageTexte {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The distinct texts of a column as Lignes::texte gives them, numbered in the order met: a column
+// of clubs, categories, levels or methods repeats a few hundred texts over thousands of rows, so
+// that each stored text is trimmed and kept once, then found again without a copy.
+class TextesDistincts {
+ public:
+  std::size_t rang(const Lignes& q, int i) {
+    const auto stocke = q.texte_stocke(i);
+    if (!stocke) return rang_propre(q.texte(i));
+    if (const auto it = par_stocke_.find(*stocke); it != par_stocke_.end()) return it->second;
+    const std::size_t r = rang_propre(trim(*stocke));
+    par_stocke_.emplace(std::string(*stocke), r);
+    return r;
+  }
+  // Stays where it is while texts are added.
+  const std::string& texte(std::size_t rang) const { return textes_[rang]; }
+  std::size_t nombre() const { return textes_.size(); }
+
+ private:
+  std::size_t rang_propre(std::string propre) {
+    const auto [it, nouveau] = par_propre_.try_emplace(std::move(propre), textes_.size());
+    if (nouveau) textes_.push_back(it->first);
+    return it->second;
+  }
+
+  std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
+  std::unordered_map<std::string, std::size_t> par_propre_;
+  std::deque<std::string> textes_;
+};
 
 // A column name for SQL text: only ever one of the candidates above, quoted all the same.
 std::string colonne_sql(const std::optional<std::string>& nom) { return nom ? "\"" + *nom + "\"" : "NULL"; }
@@ -255,10 +331,18 @@ struct Inscrits {
   }
 };
 
-std::string nom_affiche(long long id, const SQLite::Column& complet, const SQLite::Column& prenom,
-                        const SQLite::Column& nom) {
-  if (std::string n = texte_propre(complet); !n.empty()) return n;
-  if (std::string n = trim(texte_propre(prenom) + " " + texte_propre(nom)); !n.empty()) return n;
+std::string nom_affiche(long long id, const Lignes& q) {
+  if (std::string n = q.texte(1); !n.empty()) return n;
+  // Both parts trimmed: joined by one blank they need no trimming again.
+  std::string prenom = q.texte(2);
+  std::string nom = q.texte(3);
+  if (prenom.empty() || nom.empty()) {
+    if (!prenom.empty()) return prenom;
+    if (!nom.empty()) return nom;
+  } else {
+    prenom.reserve(prenom.size() + 1 + nom.size());
+    return std::move(prenom.append(" ").append(nom));
+  }
   return "Combattant " + std::to_string(id);
 }
 
@@ -274,28 +358,41 @@ Inscrits lire_inscrits(SQLite::Database& db) {
                           colonne_sql(_detect_column(colonnes, NOMS)) + ", " + colonne_sql(present("club")) + ", " +
                           colonne_sql(present("categorie")) + ", " + colonne_sql(present("poids_valide")) + ", " +
                           colonne_sql(present("dossier_valide")) + " FROM combattants";
-  SQLite::Statement q(db, sql);
-  ClubsDistincts clubs;
-  while (q.executeStep()) {
+  Lignes q(db, sql);
+  TextesDistincts clubs_lus;
+  TextesDistincts categories;
+  std::vector<std::size_t> club_lu;  // by row: the club as read, by place in clubs_lus
+  std::vector<int> fois;            // by place in clubs_lus
+  while (q.suivante()) {
     Inscrit i;
-    i.id = _safe_int(valeur(q.getColumn(0)));
-    i.nom = nom_affiche(i.id, q.getColumn(1), q.getColumn(2), q.getColumn(3));
-    i.club = texte_propre(q.getColumn(4));
-    clubs.ajouter(i.club);
-    i.categorie = texte_propre(q.getColumn(5));
-    i.valide = _safe_int(valeur(q.getColumn(6))) == 1 && _safe_int(valeur(q.getColumn(7))) == 1;
+    i.id = q.entier(0);
+    i.nom = nom_affiche(i.id, q);
+    const std::size_t club = clubs_lus.rang(q, 4);
+    if (club == fois.size()) fois.push_back(0);
+    ++fois[club];
+    club_lu.push_back(club);
+    i.categorie = categories.texte(categories.rang(q, 5));
+    i.valide = q.entier(6) == 1 && q.entier(7) == 1;
     r.lignes.push_back(std::move(i));
   }
   // Every figure groups fighters by their club's shown spelling, so that one club typed two ways
-  // is one row, one count and one record against it.
+  // is one row, one count and one record against it. Each spelling read counts as often as it is
+  // stored, in the order first met, as if added row by row.
+  ClubsDistincts clubs;
+  for (std::size_t k = 0; k < clubs_lus.nombre(); ++k) clubs.ajouter(clubs_lus.texte(k), fois[k]);
   std::unordered_map<std::string, std::size_t> rangs_clubs;
+  std::vector<std::size_t> rang_affiche(clubs_lus.nombre());  // by place in clubs_lus
+  for (std::size_t k = 0; k < clubs_lus.nombre(); ++k) {
+    std::string club = clubs.affichage(clubs_lus.texte(k));
+    if (club.empty()) club = CLUB_NON_RENSEIGNE;
+    const auto [rang, nouveau] = rangs_clubs.try_emplace(club, r.clubs.size());
+    if (nouveau) r.clubs.push_back(std::move(club));
+    rang_affiche[k] = rang->second;
+  }
   for (std::size_t k = 0; k < r.lignes.size(); ++k) {
     Inscrit& i = r.lignes[k];
-    const std::string club = clubs.affichage(i.club);
-    i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
-    const auto [rang, nouveau] = rangs_clubs.try_emplace(i.club, r.clubs.size());
-    if (nouveau) r.clubs.push_back(i.club);
-    i.rang_club = rang->second;
+    i.rang_club = rang_affiche[club_lu[k]];
+    i.club = r.clubs[i.rang_club];
     if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
   }
   std::sort(r.par_id.begin(), r.par_id.end(),
@@ -304,15 +401,16 @@ Inscrits lire_inscrits(SQLite::Database& db) {
   return r;
 }
 
+// The texts point into Combats' distinct texts, which outlive the fights.
 struct Combat {
   long long vainqueur = 0;
-  std::string methode;    // normalised
-  std::string categorie;  // trimmed, empty when none
+  const std::string* methode = nullptr;    // normalised
+  const std::string* categorie = nullptr;  // trimmed, empty when none
   long long rouge = 0;
   long long bleu = 0;
   long long seed_rouge = 0;
   long long seed_bleu = 0;
-  std::string niveau;
+  const std::string* niveau = nullptr;
   long long numero = 0;
   bool decide() const { return vainqueur != 0; }
 };
@@ -321,6 +419,8 @@ struct Combats {
   bool table = false;
   bool avec_niveau = false;
   std::vector<Combat> liste;  // in reading order
+  TextesDistincts methodes_lues, categories, niveaux;
+  std::deque<std::string> familles;  // by place in methodes_lues
 };
 
 Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, StatsPostCompetition& s) {
@@ -349,25 +449,23 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
                           colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
                           colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
                           (ordre ? colonne_sql(ordre) : std::string("rowid"));
-  // A handful of labels name every method: each is normalised once.
-  std::unordered_map<std::string, std::string> familles_lues;
-  const auto famille = [&](const std::string& methode) -> const std::string& {
-    if (const auto it = familles_lues.find(methode); it != familles_lues.end()) return it->second;
-    return familles_lues.emplace(methode, _normalize_method(methode, familles)).first->second;
-  };
   try {
-    SQLite::Statement q(db, sql);
-    while (q.executeStep()) {
+    Lignes q(db, sql);
+    r.liste.reserve(static_cast<std::size_t>(std::max(s.nb_combats_total, 0)));
+    while (q.suivante()) {
       Combat c;
-      c.vainqueur = _safe_int(valeur(q.getColumn(0)));
-      c.methode = famille(texte_propre(q.getColumn(1)));
-      c.categorie = texte_propre(q.getColumn(2));
-      c.rouge = _safe_int(valeur(q.getColumn(3)));
-      c.bleu = _safe_int(valeur(q.getColumn(4)));
-      c.seed_rouge = _safe_int(valeur(q.getColumn(5)));
-      c.seed_bleu = _safe_int(valeur(q.getColumn(6)));
-      c.niveau = texte_propre(q.getColumn(7));
-      c.numero = _safe_int(valeur(q.getColumn(8)));
+      c.vainqueur = q.entier(0);
+      // A handful of labels name every method: each is normalised once.
+      const std::size_t methode = r.methodes_lues.rang(q, 1);
+      if (methode == r.familles.size()) r.familles.push_back(_normalize_method(r.methodes_lues.texte(methode), familles));
+      c.methode = &r.familles[methode];
+      c.categorie = &r.categories.texte(r.categories.rang(q, 2));
+      c.rouge = q.entier(3);
+      c.bleu = q.entier(4);
+      c.seed_rouge = q.entier(5);
+      c.seed_bleu = q.entier(6);
+      c.niveau = &r.niveaux.texte(r.niveaux.rang(q, 7));
+      c.numero = q.entier(8);
       r.liste.push_back(std::move(c));
     }
   } catch (const std::exception&) {
@@ -417,7 +515,7 @@ bool est_finale(const std::string& niveau) { return !niveau.empty() && (niveau[0
 // none), then the fight number.
 std::pair<long long, long long> cle_finale(const Combat& c) {
   std::string chiffres;
-  for (char ch : c.niveau)
+  for (char ch : *c.niveau)
     if (ch >= '0' && ch <= '9') chiffres += ch;
   ValeurLue v = chiffres;
   return {chiffres.empty() ? 1 : _safe_int(v, 1), c.numero};
@@ -432,9 +530,9 @@ std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscr
   };
   std::unordered_map<std::string, Derniere> derniere;
   for (const Combat& c : combats.liste) {
-    if (!est_finale(c.niveau)) continue;
+    if (!est_finale(*c.niveau)) continue;
     const auto cle = cle_finale(c);
-    const auto [it, nouvelle] = derniere.try_emplace(c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie,
+    const auto [it, nouvelle] = derniere.try_emplace(c.categorie->empty() ? CATEGORIE_NON_RENSEIGNEE : *c.categorie,
                                                      Derniere{&c, cle});
     if (!nouvelle && cle > it->second.cle) it->second = {&c, cle};  // the earlier fight keeps a tie
   }
@@ -455,8 +553,8 @@ void methodes_et_fins(const Combats& combats, StatsPostCompetition& s, Minuscule
   for (const Combat& c : combats.liste) {
     if (!c.decide()) continue;
     ++s.nb_combats_termines;
-    ++par_methode[c.methode];
-    if (c.methode == "KO/TKO" || c.methode == "Soumission") ++avant_terme;
+    ++par_methode[*c.methode];
+    if (*c.methode == "KO/TKO" || *c.methode == "Soumission") ++avant_terme;
   }
   for (const auto& [methode, n] : comptes_tries(par_methode, m))
     s.methodes_rows.push_back({methode, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
@@ -517,7 +615,7 @@ struct Parcours {
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
 std::string categorie_du_combat(const Combat& c, const Inscrits& inscrits, const Inscrit* rouge, const Inscrit* bleu) {
-  if (!c.categorie.empty()) return c.categorie;
+  if (!c.categorie->empty()) return *c.categorie;
   if (const Inscrit* v = inscrits.trouver(c.vainqueur)) return inscrits.categorie_de(*v);
   if (rouge && bleu && inscrits.categorie_de(*rouge) == inscrits.categorie_de(*bleu)) return inscrits.categorie_de(*rouge);
   return CATEGORIE_NON_RENSEIGNEE;
@@ -535,16 +633,16 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   if (vainqueur) ++p.clubs[vainqueur->rang_club].victoires;
 
   ParCategorie& categorie =
-      p.categories[c.categorie.empty() ? categorie_du_combat(c, inscrits, rouge, bleu) : c.categorie];
+      p.categories[c.categorie->empty() ? categorie_du_combat(c, inscrits, rouge, bleu) : *c.categorie];
   ++categorie.combats;
-  if (c.decide()) ++categorie.methodes[c.methode];
+  if (c.decide()) ++categorie.methodes[*c.methode];
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
   // The winner is the first row of its id, which is one of the two corners read.
   Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
   ++g.victoires;
-  ++compte(g.methodes, c.methode);
+  ++compte(g.methodes, *c.methode);
   VictoiresCombats& contre_perdant = compte(g.contre, inscrits.clubs[perdant->rang_club]);
   ++contre_perdant.victoires;
   ++contre_perdant.combats;
@@ -660,7 +758,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
 
 StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& config_db) {
   StatsPostCompetition s;
-  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  auto db = ouvrir_lecture_un_fil(db_path);
   if (!table_existe(db, "combattants")) {
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
