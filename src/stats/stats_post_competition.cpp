@@ -4,10 +4,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 #include "base/clubs_distincts.h"
@@ -125,6 +128,22 @@ template <typename T, typename FaireCle>
 void trier_par_cles(std::vector<T>& v, FaireCle cle) {
   if (v.size() < 2) return;  // most of a fighter's lists: nothing to sort, nothing to allocate
   using Cle = decltype(cle(v.front()));
+  constexpr std::size_t COURTE = 8;
+  if constexpr (std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<Cle>) {
+    // A fighter's few methods or clubs: sorted by insertion in a buffer of its own, stable too.
+    if (v.size() <= COURTE) {
+      std::array<std::pair<Cle, T>, COURTE> tampon;
+      const std::size_t n = v.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        std::pair<Cle, T> e(cle(v[i]), v[i]);
+        std::size_t j = i;
+        for (; j > 0 && e.first < tampon[j - 1].first; --j) tampon[j] = tampon[j - 1];
+        tampon[j] = e;
+      }
+      for (std::size_t i = 0; i < n; ++i) v[i] = tampon[i].second;
+      return;
+    }
+  }
   std::vector<std::pair<Cle, std::size_t>> cles;
   cles.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) cles.emplace_back(cle(v[i]), i);
@@ -395,8 +414,9 @@ Inscrits lire_inscrits(SQLite::Database& db) {
     i.club = r.clubs[i.rang_club];
     if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
   }
-  std::sort(r.par_id.begin(), r.par_id.end(),
-            [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; });
+  // Read by rowid, the ids mostly come in order already.
+  const auto id_avant = [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; };
+  if (!std::is_sorted(r.par_id.begin(), r.par_id.end(), id_avant)) std::sort(r.par_id.begin(), r.par_id.end(), id_avant);
   r.nb_clubs = static_cast<int>(clubs.nombre());
   return r;
 }
@@ -689,63 +709,95 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
   return r;
 }
 
-std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscules& m, Pourcentages& pct) {
+void ajouter_nombre(std::string& t, long long n) {
+  char tampon[24];
+  t.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
+}
+
+// Sorts the record's lists where they are: they serve this text only.
+std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, Pourcentages& pct) {
+  using namespace std::string_view_literals;
   std::string t;
   t.reserve(320);  // a record with its lists: grown once, not line by line
-  t.append(l.nom).append("\nClub : ").append(l.club).append("\nCatégorie : ").append(l.categorie)
-      .append("\nRecord : ").append(std::to_string(l.victoires)).append("-").append(std::to_string(l.defaites));
-  if (!l.pourcentage.empty()) t.append(" (").append(l.pourcentage).append(")");
+  t.append(l.nom).append("\nClub : "sv).append(l.club).append("\nCatégorie : "sv).append(l.categorie).append("\nRecord : "sv);
+  ajouter_nombre(t, l.victoires);
+  t += '-';
+  ajouter_nombre(t, l.defaites);
+  if (!l.pourcentage.empty()) t.append(" ("sv).append(l.pourcentage).append(")"sv);
   if (b.victoires > 0) {
-    t += "\n\nMéthodes de victoire";
-    auto methodes = b.methodes;
-    trier_par_cles(methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
-    for (const auto& [methode, n] : methodes)
-      t.append("\n- ").append(*methode).append(" : ").append(std::to_string(n)).append(" (")
-          .append(pct.de(n, b.victoires)).append(")");
+    t += "\n\nMéthodes de victoire"sv;
+    trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
+    for (const auto& [methode, n] : b.methodes) {
+      t.append("\n- "sv).append(*methode).append(" : "sv);
+      ajouter_nombre(t, n);
+      t.append(" ("sv).append(pct.de(n, b.victoires)).append(")"sv);
+    }
   }
   if (!b.contre.empty()) {
-    auto clubs = b.contre;
-    trier_par_cles(clubs, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
-    t += "\n\nPerformance vs clubs (top 5 par nb de combats)";
-    for (std::size_t i = 0; i < clubs.size() && i < 5; ++i) {
-      const auto& [club, vc] = clubs[i];
-      t.append("\n- vs ").append(*club).append(" : ").append(std::to_string(vc.victoires)).append("/")
-          .append(std::to_string(vc.combats)).append(" (").append(pct.de(vc.victoires, vc.combats)).append(")");
+    trier_par_cles(b.contre, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
+    t += "\n\nPerformance vs clubs (top 5 par nb de combats)"sv;
+    for (std::size_t i = 0; i < b.contre.size() && i < 5; ++i) {
+      const auto& [club, vc] = b.contre[i];
+      t.append("\n- vs "sv).append(*club).append(" : "sv);
+      ajouter_nombre(t, vc.victoires);
+      t += '/';
+      ajouter_nombre(t, vc.combats);
+      t.append(" ("sv).append(pct.de(vc.victoires, vc.combats)).append(")"sv);
     }
   }
   return t;
 }
 
-std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p, Minuscules& m) {
-  static const Bilan vide;
+std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, Parcours& p, Minuscules& m) {
+  Bilan vide;
   Pourcentages pct;
   std::vector<LigneCombattantResultats> r;
   r.reserve(inscrits.par_id.size());
   for (const std::size_t k : inscrits.par_id) {
     const Inscrit& i = inscrits.lignes[k];
-    const Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
+    Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
     LigneCombattantResultats l{i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
     l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
     l.details = details(l, b, m, pct);
     r.push_back(std::move(l));
   }
-  // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
-  // rows are sorted through their keys, each name lower-cased once.
+  // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
+  // without a fight last; then the name in lower case, as written, the place by id.
+  using Record = std::pair<long long, long long>;  // victories, fights
+  const auto record_avant = [](const Record& a, const Record& b) {
+    if ((a.second == 0) != (b.second == 0)) return b.second == 0;
+    if (a.second > 0 && a.first * b.second != b.first * a.second) return a.first * b.second > b.first * a.second;
+    return a.second > b.second;
+  };
+  const auto record_de = [&r](std::size_t i) { return Record(r[i].victoires, r[i].victoires + r[i].defaites); };
+  // A few dozen distinct records for thousands of fighters: each fighter's is replaced by its place
+  // among them, and the lower-case name by its first eight bytes, so that the sort mostly compares
+  // integers and moves small keys.
+  std::set<Record> distincts;
+  for (std::size_t i = 0; i < r.size(); ++i) distincts.insert(record_de(i));
+  std::vector<Record> records(distincts.begin(), distincts.end());
+  std::sort(records.begin(), records.end(), record_avant);
   struct Cle {
-    long long victoires, combats;
-    std::string nom;
+    std::size_t record;
+    std::uint64_t debut_nom;  // big-endian, zeros after the end: ordered as the names' bytes
     std::size_t rang;
   };
+  std::vector<std::string> noms_bas;
+  noms_bas.reserve(r.size());
   std::vector<Cle> cles;
   cles.reserve(r.size());
-  for (std::size_t i = 0; i < r.size(); ++i)
-    cles.push_back({r[i].victoires, r[i].victoires + r[i].defaites, minuscules(r[i].nom), i});
-  std::sort(cles.begin(), cles.end(), [&r](const Cle& a, const Cle& b) {
-    if ((a.combats == 0) != (b.combats == 0)) return b.combats == 0;
-    if (a.combats > 0 && a.victoires * b.combats != b.victoires * a.combats)
-      return a.victoires * b.combats > b.victoires * a.combats;
-    if (a.combats != b.combats) return a.combats > b.combats;
-    if (a.nom != b.nom) return a.nom < b.nom;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const std::string& bas = noms_bas.emplace_back(minuscules(r[i].nom));
+    std::uint64_t debut = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
+    const auto place = std::lower_bound(records.begin(), records.end(), record_de(i), record_avant) - records.begin();
+    cles.push_back({static_cast<std::size_t>(place), debut, i});
+  }
+  std::sort(cles.begin(), cles.end(), [&r, &noms_bas](const Cle& a, const Cle& b) {
+    if (a.record != b.record) return a.record < b.record;
+    if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
+    if (noms_bas[a.rang] != noms_bas[b.rang]) return noms_bas[a.rang] < noms_bas[b.rang];
     return r[a.rang].nom != r[b.rang].nom ? r[a.rang].nom < r[b.rang].nom : a.rang < b.rang;
   });
   std::vector<LigneCombattantResultats> triees;
