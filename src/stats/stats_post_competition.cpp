@@ -336,11 +336,19 @@ struct Inscrits {
   // The clubs as shown, each once, so that the counts by club go by place rather than by name.
   std::vector<std::string> clubs;
 
-  // Those with an id: the first row of each id, by position in `lignes`.
+  // Those with an id: the first row of each id, by position in `lignes`. Ids from 1 to a little
+  // more than the rows, as rowids are, go by place in `position_dense` (position + 1, 0 for none):
+  // every fight asks for three fighters, and a hash table's nodes lie all over memory.
   std::unordered_map<long long, std::size_t> position;
+  std::vector<std::size_t> position_dense;
   std::vector<std::size_t> par_id;  // the same rows, by id ascending
 
   const Inscrit* trouver(long long id) const {
+    if (!position_dense.empty()) {
+      if (id < 1 || static_cast<unsigned long long>(id) >= position_dense.size()) return nullptr;
+      const std::size_t k = position_dense[static_cast<std::size_t>(id)];
+      return k == 0 ? nullptr : &lignes[k - 1];
+    }
     const auto it = position.find(id);
     return it == position.end() ? nullptr : &lignes[it->second];
   }
@@ -412,7 +420,25 @@ Inscrits lire_inscrits(SQLite::Database& db) {
     Inscrit& i = r.lignes[k];
     i.rang_club = rang_affiche[club_lu[k]];
     i.club = r.clubs[i.rang_club];
-    if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
+  }
+  long long plus_grand = 0;
+  bool denses = true;
+  for (const Inscrit& i : r.lignes) {
+    denses = denses && i.id >= 0;
+    plus_grand = std::max(plus_grand, i.id);
+  }
+  if (denses && plus_grand <= 2 * static_cast<long long>(r.lignes.size()) + 64) {
+    r.position_dense.assign(static_cast<std::size_t>(plus_grand) + 1, 0);
+    for (std::size_t k = 0; k < r.lignes.size(); ++k) {
+      std::size_t& place = r.position_dense[static_cast<std::size_t>(r.lignes[k].id)];
+      if (r.lignes[k].id != 0 && place == 0) {
+        place = k + 1;
+        r.par_id.push_back(k);
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < r.lignes.size(); ++k)
+      if (r.lignes[k].id != 0 && r.position.emplace(r.lignes[k].id, k).second) r.par_id.push_back(k);
   }
   // Read by rowid, the ids mostly come in order already.
   const auto id_avant = [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; };
@@ -630,6 +656,9 @@ struct ParCategorie {
 struct Parcours {
   std::vector<VictoiresCombats> clubs;  // by place in Inscrits::clubs
   std::unordered_map<std::string, ParCategorie> categories;
+  // A fight's own category by its text kept once in Combats: a small table of pointers that stays
+  // in cache, in front of the hashing of the name.
+  std::unordered_map<const std::string*, ParCategorie*> par_texte;
   std::vector<Bilan> bilans;  // by position among the fighters read
 };
 
@@ -652,8 +681,15 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
                                                      : inscrits.trouver(c.vainqueur);
   if (vainqueur) ++p.clubs[vainqueur->rang_club].victoires;
 
-  ParCategorie& categorie =
-      p.categories[c.categorie->empty() ? categorie_du_combat(c, inscrits, rouge, bleu) : *c.categorie];
+  ParCategorie* trouvee = nullptr;
+  if (c.categorie->empty()) {
+    trouvee = &p.categories[categorie_du_combat(c, inscrits, rouge, bleu)];
+  } else {
+    ParCategorie*& memo = p.par_texte[c.categorie];
+    if (!memo) memo = &p.categories[*c.categorie];
+    trouvee = memo;
+  }
+  ParCategorie& categorie = *trouvee;
   ++categorie.combats;
   if (c.decide()) ++categorie.methodes[*c.methode];
 
