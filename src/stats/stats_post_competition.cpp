@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <map>
 #include <type_traits>
 #include <unordered_map>
@@ -461,7 +462,14 @@ struct Combat {
   bool decide() const { return vainqueur != 0; }
 };
 
+// Moved, never copied: the fights point into its texts.
 struct Combats {
+  Combats() = default;
+  Combats(Combats&&) = default;
+  Combats& operator=(Combats&&) = default;
+  Combats(const Combats&) = delete;
+  Combats& operator=(const Combats&) = delete;
+
   bool table = false;
   bool avec_niveau = false;
   std::vector<Combat> liste;  // in reading order
@@ -469,18 +477,25 @@ struct Combats {
   std::deque<std::string> familles;  // by place in methodes_lues
 };
 
-Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, StatsPostCompetition& s) {
+// What reading the fights gives besides them, to go into the record.
+struct CombatsLus {
+  Combats combats;
+  int nb_combats_total = 0;
+  std::vector<std::string> remarques;  // in the order the record says them
+};
+
+Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, CombatsLus& s) {
   Combats r;
   r.table = table_existe(db, "combats");
   if (!r.table) return r;
   try {
     s.nb_combats_total = static_cast<int>(nombre_combats(db));
   } catch (const std::exception&) {
-    s.note_limites.push_back(REMARQUE_COMPTE_COMBATS);
+    s.remarques.push_back(REMARQUE_COMPTE_COMBATS);
   }
   const std::set<std::string> colonnes = _get_columns(db, "combats");
   const auto vainqueur = _detect_column(colonnes, VAINQUEURS);
-  if (!vainqueur) s.note_limites.push_back(REMARQUE_SANS_VAINQUEUR);
+  if (!vainqueur) s.remarques.push_back(REMARQUE_SANS_VAINQUEUR);
   const auto methode = _detect_column(colonnes, METHODES);
   const auto niveau = _detect_column(colonnes, NIVEAUX);
   r.avec_niveau = niveau.has_value();
@@ -516,9 +531,22 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
     }
   } catch (const std::exception&) {
     r.liste.clear();
-    s.note_limites.push_back(REMARQUE_LECTURE_COMBATS);
+    s.remarques.push_back(REMARQUE_LECTURE_COMBATS);
   }
   return r;
+}
+
+// The fights on a connection of their own, beside the reading of the fighters: the two tables
+// are read at the same time, each by its thread.
+std::future<CombatsLus> lire_combats_a_part(const fs::path& db_path, const fs::path& config_db) {
+  return std::async(std::launch::async, [db_path, config_db] {
+    // A fight stores its method's label only: the family is looked up by that label.
+    const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
+    auto db = ouvrir_lecture_un_fil(db_path);
+    CombatsLus lus;
+    lus.combats = lire_combats(db, familles, lus);
+    return lus;
+  });
 }
 
 // Categories with their fighters, blank ones left out, most fighters first.
@@ -851,6 +879,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
   }
+  auto combats_lus = lire_combats_a_part(db_path, config_db);
   const Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
@@ -863,9 +892,10 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
   }
 
-  // A fight stores its method's label only: the family is looked up by that label.
-  const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
-  const Combats combats = lire_combats(db, familles, s);
+  CombatsLus lus = combats_lus.get();
+  s.nb_combats_total = lus.nb_combats_total;
+  s.note_limites.insert(s.note_limites.end(), lus.remarques.begin(), lus.remarques.end());
+  const Combats combats = std::move(lus.combats);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
   if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
