@@ -323,13 +323,21 @@ struct Inscrit {
   long long id = 0;
   std::string nom;        // display name
   std::string club;       // trimmed, "Non renseigné" when blank
-  std::string categorie;  // trimmed, empty when blank
+  const std::string* categorie = nullptr;  // trimmed, empty when blank; kept in Inscrits::categories
   bool valide = false;    // file and weight both validated
   std::size_t rang_club = 0;  // the club's place in Inscrits::clubs
 };
 
+// Moved, never copied: the rows point into its texts.
 struct Inscrits {
+  Inscrits() = default;
+  Inscrits(Inscrits&&) = default;
+  Inscrits& operator=(Inscrits&&) = default;
+  Inscrits(const Inscrits&) = delete;
+  Inscrits& operator=(const Inscrits&) = delete;
+
   std::vector<Inscrit> lignes;  // every row, in the table's order
+  TextesDistincts categories;
   bool avec_club = false;
   bool avec_categorie = false;
   bool avec_validation = false;  // both checks and the category
@@ -354,8 +362,9 @@ struct Inscrits {
     return it == position.end() ? nullptr : &lignes[it->second];
   }
   std::size_t rang(const Inscrit& i) const { return static_cast<std::size_t>(&i - lignes.data()); }
-  std::string categorie_de(const Inscrit& i) const {
-    return i.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : i.categorie;
+  const std::string& categorie_de(const Inscrit& i) const {
+    static const std::string non_renseignee = CATEGORIE_NON_RENSEIGNEE;
+    return i.categorie->empty() ? non_renseignee : *i.categorie;
   }
 };
 
@@ -386,10 +395,13 @@ Inscrits lire_inscrits(SQLite::Database& db) {
                           colonne_sql(_detect_column(colonnes, NOMS)) + ", " + colonne_sql(present("club")) + ", " +
                           colonne_sql(present("categorie")) + ", " + colonne_sql(present("poids_valide")) + ", " +
                           colonne_sql(present("dossier_valide")) + " FROM combattants";
+  // Grown once: a vector doubling over thousands of rows moves them all several times.
+  const auto nombre = static_cast<std::size_t>(std::max<long long>(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt64(), 0));
+  r.lignes.reserve(nombre);
   Lignes q(db, sql);
   TextesDistincts clubs_lus;
-  TextesDistincts categories;
   std::vector<std::size_t> club_lu;  // by row: the club as read, by place in clubs_lus
+  club_lu.reserve(nombre);
   std::vector<int> fois;            // by place in clubs_lus
   while (q.suivante()) {
     Inscrit i;
@@ -399,7 +411,7 @@ Inscrits lire_inscrits(SQLite::Database& db) {
     if (club == fois.size()) fois.push_back(0);
     ++fois[club];
     club_lu.push_back(club);
-    i.categorie = categories.texte(categories.rang(q, 5));
+    i.categorie = &r.categories.texte(r.categories.rang(q, 5));
     i.valide = q.entier(6) == 1 && q.entier(7) == 1;
     r.lignes.push_back(std::move(i));
   }
@@ -551,10 +563,14 @@ std::future<CombatsLus> lire_combats_a_part(const fs::path& db_path, const fs::p
 
 // Categories with their fighters, blank ones left out, most fighters first.
 std::vector<Compte> categories_inscrites(const Inscrits& inscrits, Minuscules& m) {
-  std::unordered_map<std::string, long long> n;
+  std::unordered_map<const std::string*, long long> n;  // the texts are kept once
   for (const Inscrit& i : inscrits.lignes)
-    if (!i.categorie.empty()) ++n[i.categorie];
-  return comptes_tries(n, m);
+    if (!i.categorie->empty()) ++n[i.categorie];
+  std::vector<Compte> v;
+  v.reserve(n.size());
+  for (const auto& [categorie, nombre] : n) v.emplace_back(*categorie, nombre);
+  trier_par_nombre(v, m);
+  return v;
 }
 
 // Rows naming a category, in the order of its name without regard to case.
@@ -568,16 +584,16 @@ std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits, Minuscules&
     int nombre = 0;
     long long plus_petit_id = 0;
   };
-  std::unordered_map<std::string, Groupe> groupes;
+  std::unordered_map<const std::string*, Groupe> groupes;  // the texts are kept once
   for (const Inscrit& i : inscrits.lignes) {
-    if (!i.valide || i.categorie.empty()) continue;
+    if (!i.valide || i.categorie->empty()) continue;
     Groupe& g = groupes[i.categorie];
     g.plus_petit_id = g.nombre++ == 0 ? i.id : std::min(g.plus_petit_id, i.id);
   }
   std::vector<LigneAthlete> r;
   for (const auto& [categorie, g] : groupes) {
     const Inscrit* i = g.nombre == 1 ? inscrits.trouver(g.plus_petit_id) : nullptr;
-    if (i) r.push_back({i->nom, i->club, categorie});
+    if (i) r.push_back({i->nom, i->club, *categorie});
   }
   trier_par_categorie(r, m);
   return r;
@@ -763,8 +779,11 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
     LigneCategorieResultats& l = lignes[cat];
     l.categorie = cat;
     if (participants && pc.combats > 0) l.combats = pc.combats;
-    const auto triees = comptes_tries(pc.methodes, m);
-    if (!triees.empty()) l.methode_dominante = avec_nombre(triees[0].first, triees[0].second);
+    // The first of the methods sorted by count, found without sorting them: the order is total.
+    const auto cle = [&](const auto& it) { return std::pair(-it.second, sans_casse(m, it.first)); };
+    const auto dominante = std::min_element(pc.methodes.begin(), pc.methodes.end(),
+                                            [&](const auto& a, const auto& b) { return cle(a) < cle(b); });
+    if (dominante != pc.methodes.end()) l.methode_dominante = avec_nombre(dominante->first, dominante->second);
   }
   std::vector<LigneCategorieResultats> r;
   r.reserve(lignes.size());
