@@ -11,6 +11,7 @@
 #include <deque>
 #include <future>
 #include <map>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -831,19 +832,41 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
   return t;
 }
 
-std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, Parcours& p, Minuscules& m) {
-  Bilan vide;
+// The rows of the fighters par_id[debut, fin) at the same places of r and noms_bas (their names in
+// lower case). Touches only those fighters' records, with memos of its own: parts of the fighters
+// go to threads side by side.
+void remplir_combattants(const Inscrits& inscrits, Parcours& p, std::size_t debut, std::size_t fin,
+                         std::vector<LigneCombattantResultats>& r, std::vector<std::string>& noms_bas) {
+  Minuscules m;
   Pourcentages pct;
-  std::vector<LigneCombattantResultats> r;
-  r.reserve(inscrits.par_id.size());
-  for (const std::size_t k : inscrits.par_id) {
+  Bilan vide;
+  for (std::size_t j = debut; j < fin; ++j) {
+    const std::size_t k = inscrits.par_id[j];
     const Inscrit& i = inscrits.lignes[k];
     Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
-    LigneCombattantResultats l{i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+    LigneCombattantResultats& l = r[j];
+    l = {i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
     l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
     l.details = details(l, b, m, pct);
-    r.push_back(std::move(l));
+    noms_bas[j] = minuscules(l.nom);
   }
+}
+
+// Fighters per thread below which a thread costs more than it saves.
+constexpr std::size_t COMBATTANTS_PAR_FIL = 2500;
+
+std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, Parcours& p) {
+  const std::size_t n = inscrits.par_id.size();
+  std::vector<LigneCombattantResultats> r(n);
+  std::vector<std::string> noms_bas(n);
+  const std::size_t fils = std::clamp<std::size_t>(
+      std::min<std::size_t>(n / COMBATTANTS_PAR_FIL, std::thread::hardware_concurrency()), 1, 4);
+  std::vector<std::future<void>> parts;
+  for (std::size_t f = 1; f < fils; ++f)
+    parts.push_back(std::async(std::launch::async, remplir_combattants, std::cref(inscrits), std::ref(p), n * f / fils,
+                               n * (f + 1) / fils, std::ref(r), std::ref(noms_bas)));
+  remplir_combattants(inscrits, p, 0, n / fils, r, noms_bas);
+  for (auto& part : parts) part.get();
   // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
   // without a fight last; then the name in lower case, as written, the place by id.
   using Record = std::pair<long long, long long>;  // victories, fights
@@ -865,12 +888,10 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
     std::uint64_t debut_nom;  // big-endian, zeros after the end: ordered as the names' bytes
     std::size_t rang;
   };
-  std::vector<std::string> noms_bas;
-  noms_bas.reserve(r.size());
   std::vector<Cle> cles;
   cles.reserve(r.size());
   for (std::size_t i = 0; i < r.size(); ++i) {
-    const std::string& bas = noms_bas.emplace_back(minuscules(r[i].nom));
+    const std::string& bas = noms_bas[i];
     std::uint64_t debut = 0;
     for (std::size_t k = 0; k < 8; ++k)
       debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
@@ -933,7 +954,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
   s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants, basses);
   s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants, basses);
-  s.fighters_rows = lignes_combattants(inscrits, parcours, basses);
+  s.fighters_rows = lignes_combattants(inscrits, parcours);
   return s;
 }
 
