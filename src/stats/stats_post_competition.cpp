@@ -323,10 +323,9 @@ std::set<std::string> _get_columns(SQLite::Database& db, const std::string& tabl
 struct Inscrit {
   long long id = 0;
   std::string nom;        // display name
-  std::string club;       // trimmed, "Non renseigné" when blank
   const std::string* categorie = nullptr;  // trimmed, empty when blank; kept in Inscrits::categories
   bool valide = false;    // file and weight both validated
-  std::size_t rang_club = 0;  // the club's place in Inscrits::clubs
+  std::size_t rang_club = 0;  // the club's place in Inscrits::clubs, shown as there (club_de)
 };
 
 // Moved, never copied: the rows point into its texts.
@@ -363,6 +362,8 @@ struct Inscrits {
     return it == position.end() ? nullptr : &lignes[it->second];
   }
   std::size_t rang(const Inscrit& i) const { return static_cast<std::size_t>(&i - lignes.data()); }
+  // Trimmed, "Non renseigné" when blank.
+  const std::string& club_de(const Inscrit& i) const { return clubs[i.rang_club]; }
   const std::string& categorie_de(const Inscrit& i) const {
     static const std::string non_renseignee = CATEGORIE_NON_RENSEIGNEE;
     return i.categorie->empty() ? non_renseignee : *i.categorie;
@@ -433,7 +434,6 @@ Inscrits lire_inscrits(SQLite::Database& db) {
   for (std::size_t k = 0; k < r.lignes.size(); ++k) {
     Inscrit& i = r.lignes[k];
     i.rang_club = rang_affiche[club_lu[k]];
-    i.club = r.clubs[i.rang_club];
   }
   long long plus_grand = 0;
   bool denses = true;
@@ -594,7 +594,7 @@ std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits, Minuscules&
   std::vector<LigneAthlete> r;
   for (const auto& [categorie, g] : groupes) {
     const Inscrit* i = g.nombre == 1 ? inscrits.trouver(g.plus_petit_id) : nullptr;
-    if (i) r.push_back({i->nom, i->club, *categorie});
+    if (i) r.push_back({i->nom, inscrits.club_de(*i), *categorie});
   }
   trier_par_categorie(r, m);
   return r;
@@ -631,7 +631,7 @@ std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscr
   for (const auto& [categorie, d] : derniere) {
     const Combat* c = d.combat;
     if (!c->decide()) continue;
-    if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, v->club, categorie});
+    if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, inscrits.club_de(*v), categorie});
     else r.push_back({"ID " + std::to_string(c->vainqueur), CLUB_NON_RENSEIGNE, categorie});
   }
   trier_par_categorie(r, m);
@@ -833,19 +833,20 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
 }
 
 // The rows of the fighters par_id[debut, fin) at the same places of r and noms_bas (their names in
-// lower case). Touches only those fighters' records, with memos of its own: parts of the fighters
-// go to threads side by side.
-void remplir_combattants(const Inscrits& inscrits, Parcours& p, std::size_t debut, std::size_t fin,
+// lower case), the names moved out of `inscrits`, whose last use this is. Touches only those
+// fighters and their records, with memos of its own: parts of the fighters go to threads side by
+// side.
+void remplir_combattants(Inscrits& inscrits, Parcours& p, std::size_t debut, std::size_t fin,
                          std::vector<LigneCombattantResultats>& r, std::vector<std::string>& noms_bas) {
   Minuscules m;
   Pourcentages pct;
   Bilan vide;
   for (std::size_t j = debut; j < fin; ++j) {
     const std::size_t k = inscrits.par_id[j];
-    const Inscrit& i = inscrits.lignes[k];
+    Inscrit& i = inscrits.lignes[k];
     Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
     LigneCombattantResultats& l = r[j];
-    l = {i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+    l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
     l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
     l.details = details(l, b, m, pct);
     noms_bas[j] = minuscules(l.nom);
@@ -855,7 +856,7 @@ void remplir_combattants(const Inscrits& inscrits, Parcours& p, std::size_t debu
 // Fighters per thread below which a thread costs more than it saves.
 constexpr std::size_t COMBATTANTS_PAR_FIL = 2500;
 
-std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, Parcours& p) {
+std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Parcours& p) {
   const std::size_t n = inscrits.par_id.size();
   std::vector<LigneCombattantResultats> r(n);
   std::vector<std::string> noms_bas(n);
@@ -863,7 +864,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrit
       std::min<std::size_t>(n / COMBATTANTS_PAR_FIL, std::thread::hardware_concurrency()), 1, 4);
   std::vector<std::future<void>> parts;
   for (std::size_t f = 1; f < fils; ++f)
-    parts.push_back(std::async(std::launch::async, remplir_combattants, std::cref(inscrits), std::ref(p), n * f / fils,
+    parts.push_back(std::async(std::launch::async, remplir_combattants, std::ref(inscrits), std::ref(p), n * f / fils,
                                n * (f + 1) / fils, std::ref(r), std::ref(noms_bas)));
   remplir_combattants(inscrits, p, 0, n / fils, r, noms_bas);
   for (auto& part : parts) part.get();
@@ -920,7 +921,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     return s;
   }
   auto combats_lus = lire_combats_a_part(db_path, config_db);
-  const Inscrits inscrits = lire_inscrits(db);
+  Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
   Minuscules basses;
