@@ -832,42 +832,33 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
   return t;
 }
 
-// The rows of the fighters par_id[debut, fin) at the same places of r and noms_bas (their names in
-// lower case), the names moved out of `inscrits`, whose last use this is. Touches only those
-// fighters and their records, with memos of its own: parts of the fighters go to threads side by
-// side.
-void remplir_combattants(Inscrits& inscrits, Parcours& p, std::size_t debut, std::size_t fin,
-                         std::vector<LigneCombattantResultats>& r, std::vector<std::string>& noms_bas) {
-  Minuscules m;
-  Pourcentages pct;
-  Bilan vide;
-  for (std::size_t j = debut; j < fin; ++j) {
-    const std::size_t k = inscrits.par_id[j];
-    Inscrit& i = inscrits.lignes[k];
-    Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
-    LigneCombattantResultats& l = r[j];
-    l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
-    l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b, m, pct);
-    noms_bas[j] = minuscules(l.nom);
-  }
-}
-
 // Fighters per thread below which a thread costs more than it saves.
 constexpr std::size_t COMBATTANTS_PAR_FIL = 2500;
 
-std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Parcours& p) {
-  const std::size_t n = inscrits.par_id.size();
-  std::vector<LigneCombattantResultats> r(n);
-  std::vector<std::string> noms_bas(n);
+// faire(debut, fin) over [0, n), in up to four parts side by side when n is large; each part must
+// touch only its own places.
+template <typename Faire>
+void en_parties(std::size_t n, const Faire& faire) {
   const std::size_t fils = std::clamp<std::size_t>(
       std::min<std::size_t>(n / COMBATTANTS_PAR_FIL, std::thread::hardware_concurrency()), 1, 4);
   std::vector<std::future<void>> parts;
   for (std::size_t f = 1; f < fils; ++f)
-    parts.push_back(std::async(std::launch::async, remplir_combattants, std::ref(inscrits), std::ref(p), n * f / fils,
-                               n * (f + 1) / fils, std::ref(r), std::ref(noms_bas)));
-  remplir_combattants(inscrits, p, 0, n / fils, r, noms_bas);
+    parts.push_back(std::async(std::launch::async, [&faire, n, f, fils] { faire(n * f / fils, n * (f + 1) / fils); }));
+  faire(0, n / fils);
   for (auto& part : parts) part.get();
+}
+
+// The fighters' rows, sorted. The order comes first, from the records and names, so that each row
+// is built at its place; the names are moved out of `inscrits`, whose last use this is, and each
+// fighter's lists sorted where they are.
+std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Parcours& p) {
+  const std::size_t n = inscrits.par_id.size();
+  const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
+  const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
+  std::vector<std::string> noms_bas(n);
+  en_parties(n, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t j = debut; j < fin; ++j) noms_bas[j] = minuscules(inscrit(j).nom);
+  });
   // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
   // without a fight last; then the name in lower case, as written, the place by id.
   using Record = std::pair<long long, long long>;  // victories, fights
@@ -876,12 +867,12 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     if (a.second > 0 && a.first * b.second != b.first * a.second) return a.first * b.second > b.first * a.second;
     return a.second > b.second;
   };
-  const auto record_de = [&r](std::size_t i) { return Record(r[i].victoires, r[i].victoires + r[i].defaites); };
+  const auto record_de = [&](std::size_t j) { return Record(bilan(j).victoires, bilan(j).victoires + bilan(j).defaites); };
   // A few dozen distinct records for thousands of fighters: each fighter's is replaced by its place
   // among them, and the lower-case name by its first eight bytes, so that the sort mostly compares
   // integers and moves small keys.
   std::set<Record> distincts;
-  for (std::size_t i = 0; i < r.size(); ++i) distincts.insert(record_de(i));
+  for (std::size_t j = 0; j < n; ++j) distincts.insert(record_de(j));
   std::vector<Record> records(distincts.begin(), distincts.end());
   std::sort(records.begin(), records.end(), record_avant);
   struct Cle {
@@ -890,25 +881,38 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     std::size_t rang;
   };
   std::vector<Cle> cles;
-  cles.reserve(r.size());
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    const std::string& bas = noms_bas[i];
+  cles.reserve(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::string& bas = noms_bas[j];
     std::uint64_t debut = 0;
     for (std::size_t k = 0; k < 8; ++k)
       debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
-    const auto place = std::lower_bound(records.begin(), records.end(), record_de(i), record_avant) - records.begin();
-    cles.push_back({static_cast<std::size_t>(place), debut, i});
+    const auto place = std::lower_bound(records.begin(), records.end(), record_de(j), record_avant) - records.begin();
+    cles.push_back({static_cast<std::size_t>(place), debut, j});
   }
-  std::sort(cles.begin(), cles.end(), [&r, &noms_bas](const Cle& a, const Cle& b) {
+  std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
     if (a.record != b.record) return a.record < b.record;
     if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
     if (noms_bas[a.rang] != noms_bas[b.rang]) return noms_bas[a.rang] < noms_bas[b.rang];
-    return r[a.rang].nom != r[b.rang].nom ? r[a.rang].nom < r[b.rang].nom : a.rang < b.rang;
+    const std::string& nom_a = inscrit(a.rang).nom;
+    const std::string& nom_b = inscrit(b.rang).nom;
+    return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
   });
-  std::vector<LigneCombattantResultats> triees;
-  triees.reserve(r.size());
-  for (const Cle& c : cles) triees.push_back(std::move(r[c.rang]));
-  return triees;
+  std::vector<LigneCombattantResultats> r(n);
+  en_parties(n, [&](std::size_t debut, std::size_t fin) {
+    Minuscules m;  // memos of the part's own
+    Pourcentages pct;
+    for (std::size_t q = debut; q < fin; ++q) {
+      const std::size_t j = cles[q].rang;
+      Inscrit& i = inscrit(j);
+      Bilan& b = bilan(j);
+      LigneCombattantResultats& l = r[q];
+      l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+      l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
+      l.details = details(l, b, m, pct);
+    }
+  });
+  return r;
 }
 
 }  // namespace
