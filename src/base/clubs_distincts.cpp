@@ -4,17 +4,17 @@
 
 namespace korvalis {
 
-void ClubsDistincts::ajouter(std::string_view club) {
+void ClubsDistincts::ajouter(std::string_view club, int fois) {
   std::string texte = trim(club);
   const std::string& cle = cles_.cle(texte);
   if (cle.empty()) return;
   std::vector<Orthographe>& orthographes = groupes_[cle];
   for (Orthographe& o : orthographes)
     if (o.texte == texte) {
-      ++o.fois;
+      o.fois += fois;
       return;
     }
-  orthographes.push_back({std::move(texte), 1});
+  orthographes.push_back({std::move(texte), fois});
 }
 
 std::string ClubsDistincts::affichage(std::string_view club) const {

@@ -14,8 +14,9 @@ namespace korvalis {
 
 class ClubsDistincts {
  public:
-  // A stored club name; surrounding blanks are not part of its spelling, a blank name is no club.
-  void ajouter(std::string_view club);
+  // A stored club name, stored `fois` times; surrounding blanks are not part of its spelling, a
+  // blank name is no club.
+  void ajouter(std::string_view club, int fois = 1);
 
   // The spelling under which the club of this name is shown; empty for a blank name or one never
   // added.

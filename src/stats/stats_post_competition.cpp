@@ -1,11 +1,18 @@
 #include "stats/stats_post_competition.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <deque>
+#include <future>
 #include <map>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "base/clubs_distincts.h"
@@ -123,6 +130,22 @@ template <typename T, typename FaireCle>
 void trier_par_cles(std::vector<T>& v, FaireCle cle) {
   if (v.size() < 2) return;  // most of a fighter's lists: nothing to sort, nothing to allocate
   using Cle = decltype(cle(v.front()));
+  constexpr std::size_t COURTE = 8;
+  if constexpr (std::is_trivially_destructible_v<T> && std::is_trivially_destructible_v<Cle>) {
+    // A fighter's few methods or clubs: sorted by insertion in a buffer of its own, stable too.
+    if (v.size() <= COURTE) {
+      std::array<std::pair<Cle, T>, COURTE> tampon;
+      const std::size_t n = v.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        std::pair<Cle, T> e(cle(v[i]), v[i]);
+        std::size_t j = i;
+        for (; j > 0 && e.first < tampon[j - 1].first; --j) tampon[j] = tampon[j - 1];
+        tampon[j] = e;
+      }
+      for (std::size_t i = 0; i < n; ++i) v[i] = tampon[i].second;
+      return;
+    }
+  }
   std::vector<std::pair<Cle, std::size_t>> cles;
   cles.reserve(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) cles.emplace_back(cle(v[i]), i);
@@ -196,20 +219,94 @@ constexpr const char* REMARQUE_SANS_PARTICIPANTS =
     "Colonnes participants (id_rouge/id_bleu, etc.) non détectées : stats W/L, taux club et vs clubs "
     "indisponibles.";
 
-ValeurLue valeur(const SQLite::Column& c) {
-  const int type = c.getType();  // asked once: every question goes through the connection's lock
-  if (type == SQLite::INTEGER) return static_cast<long long>(c.getInt64());
-  if (type == SQLite::FLOAT) return c.getDouble();
-  if (type == SQLite::TEXT) return c.getString();
-  return std::monostate{};  // NULL, or a blob, which holds no name nor number
-}
+// The rows of one query read through SQLite's own calls: a SQLite::Column per cell would share
+// the statement's ownership and ask its type again for every reading, on tens of thousands of rows.
+class Lignes {
+ public:
+  Lignes(SQLite::Database& db, const std::string& sql) : db_(db.getHandle()) {
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &q_, nullptr) != SQLITE_OK)
+      throw SQLite::Exception(db_, sqlite3_errcode(db_));
+  }
+  ~Lignes() { sqlite3_finalize(q_); }
+  Lignes(const Lignes&) = delete;
+  Lignes& operator=(const Lignes&) = delete;
 
-// The same as _clean_str(valeur(c)), a text read in place rather than copied first.
-std::string texte_propre(const SQLite::Column& c) {
-  if (c.getType() != SQLite::TEXT) return _clean_str(valeur(c));
-  const char* texte = c.getText();  // before its size, as SQLite asks
-  return trim(std::string_view(texte, static_cast<std::size_t>(c.getBytes())));
-}
+  bool suivante() {
+    const int rc = sqlite3_step(q_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SQLite::Exception(db_, rc);
+  }
+
+  ValeurLue valeur(int i) const {
+    const int type = sqlite3_column_type(q_, i);
+    if (type == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
+    if (type == SQLITE_FLOAT) return sqlite3_column_double(q_, i);
+    if (type == SQLITE_TEXT) return std::string(brut(i));
+    return std::monostate{};  // NULL, or a blob, which holds no name nor number
+  }
+
+  // _safe_int(valeur(i)), an integer read as one.
+  long long entier(int i) const {
+    if (sqlite3_column_type(q_, i) == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
+    return _safe_int(valeur(i));
+  }
+
+  // _clean_str(valeur(i)), a text trimmed where SQLite holds it rather than copied first.
+  std::string texte(int i) const {
+    if (sqlite3_column_type(q_, i) == SQLITE_TEXT) return trim(brut(i));
+    return _clean_str(valeur(i));
+  }
+
+  // The text as stored, valid until the next row; none when the cell holds no text.
+  std::optional<std::string_view> texte_stocke(int i) const {
+    if (sqlite3_column_type(q_, i) != SQLITE_TEXT) return std::nullopt;
+    return brut(i);
+  }
+
+ private:
+  std::string_view brut(int i) const {
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(q_, i));  // before its size, as SQLite asks
+    return {texte, static_cast<std::size_t>(sqlite3_column_bytes(q_, i))};
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* q_ = nullptr;
+};
+
+struct HachageTexte {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The distinct texts of a column as Lignes::texte gives them, numbered in the order met: a column
+// of clubs, categories, levels or methods repeats a few hundred texts over thousands of rows, so
+// that each stored text is trimmed and kept once, then found again without a copy.
+class TextesDistincts {
+ public:
+  std::size_t rang(const Lignes& q, int i) {
+    const auto stocke = q.texte_stocke(i);
+    if (!stocke) return rang_propre(q.texte(i));
+    if (const auto it = par_stocke_.find(*stocke); it != par_stocke_.end()) return it->second;
+    const std::size_t r = rang_propre(trim(*stocke));
+    par_stocke_.emplace(std::string(*stocke), r);
+    return r;
+  }
+  // Stays where it is while texts are added.
+  const std::string& texte(std::size_t rang) const { return textes_[rang]; }
+  std::size_t nombre() const { return textes_.size(); }
+
+ private:
+  std::size_t rang_propre(std::string propre) {
+    const auto [it, nouveau] = par_propre_.try_emplace(std::move(propre), textes_.size());
+    if (nouveau) textes_.push_back(it->first);
+    return it->second;
+  }
+
+  std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
+  std::unordered_map<std::string, std::size_t> par_propre_;
+  std::deque<std::string> textes_;
+};
 
 // A column name for SQL text: only ever one of the candidates above, quoted all the same.
 std::string colonne_sql(const std::optional<std::string>& nom) { return nom ? "\"" + *nom + "\"" : "NULL"; }
@@ -226,14 +323,21 @@ std::set<std::string> _get_columns(SQLite::Database& db, const std::string& tabl
 struct Inscrit {
   long long id = 0;
   std::string nom;        // display name
-  std::string club;       // trimmed, "Non renseigné" when blank
-  std::string categorie;  // trimmed, empty when blank
+  const std::string* categorie = nullptr;  // trimmed, empty when blank; kept in Inscrits::categories
   bool valide = false;    // file and weight both validated
-  std::size_t rang_club = 0;  // the club's place in Inscrits::clubs
+  std::size_t rang_club = 0;  // the club's place in Inscrits::clubs, shown as there (club_de)
 };
 
+// Moved, never copied: the rows point into its texts.
 struct Inscrits {
+  Inscrits() = default;
+  Inscrits(Inscrits&&) = default;
+  Inscrits& operator=(Inscrits&&) = default;
+  Inscrits(const Inscrits&) = delete;
+  Inscrits& operator=(const Inscrits&) = delete;
+
   std::vector<Inscrit> lignes;  // every row, in the table's order
+  TextesDistincts categories;
   bool avec_club = false;
   bool avec_categorie = false;
   bool avec_validation = false;  // both checks and the category
@@ -241,24 +345,43 @@ struct Inscrits {
   // The clubs as shown, each once, so that the counts by club go by place rather than by name.
   std::vector<std::string> clubs;
 
-  // Those with an id: the first row of each id, by position in `lignes`.
+  // Those with an id: the first row of each id, by position in `lignes`. Ids from 1 to a little
+  // more than the rows, as rowids are, go by place in `position_dense` (position + 1, 0 for none):
+  // every fight asks for three fighters, and a hash table's nodes lie all over memory.
   std::unordered_map<long long, std::size_t> position;
+  std::vector<std::size_t> position_dense;
   std::vector<std::size_t> par_id;  // the same rows, by id ascending
 
   const Inscrit* trouver(long long id) const {
+    if (!position_dense.empty()) {
+      if (id < 1 || static_cast<unsigned long long>(id) >= position_dense.size()) return nullptr;
+      const std::size_t k = position_dense[static_cast<std::size_t>(id)];
+      return k == 0 ? nullptr : &lignes[k - 1];
+    }
     const auto it = position.find(id);
     return it == position.end() ? nullptr : &lignes[it->second];
   }
   std::size_t rang(const Inscrit& i) const { return static_cast<std::size_t>(&i - lignes.data()); }
-  std::string categorie_de(const Inscrit& i) const {
-    return i.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : i.categorie;
+  // Trimmed, "Non renseigné" when blank.
+  const std::string& club_de(const Inscrit& i) const { return clubs[i.rang_club]; }
+  const std::string& categorie_de(const Inscrit& i) const {
+    static const std::string non_renseignee = CATEGORIE_NON_RENSEIGNEE;
+    return i.categorie->empty() ? non_renseignee : *i.categorie;
   }
 };
 
-std::string nom_affiche(long long id, const SQLite::Column& complet, const SQLite::Column& prenom,
-                        const SQLite::Column& nom) {
-  if (std::string n = texte_propre(complet); !n.empty()) return n;
-  if (std::string n = trim(texte_propre(prenom) + " " + texte_propre(nom)); !n.empty()) return n;
+std::string nom_affiche(long long id, const Lignes& q) {
+  if (std::string n = q.texte(1); !n.empty()) return n;
+  // Both parts trimmed: joined by one blank they need no trimming again.
+  std::string prenom = q.texte(2);
+  std::string nom = q.texte(3);
+  if (prenom.empty() || nom.empty()) {
+    if (!prenom.empty()) return prenom;
+    if (!nom.empty()) return nom;
+  } else {
+    prenom.reserve(prenom.size() + 1 + nom.size());
+    return std::move(prenom.append(" ").append(nom));
+  }
   return "Combattant " + std::to_string(id);
 }
 
@@ -274,67 +397,118 @@ Inscrits lire_inscrits(SQLite::Database& db) {
                           colonne_sql(_detect_column(colonnes, NOMS)) + ", " + colonne_sql(present("club")) + ", " +
                           colonne_sql(present("categorie")) + ", " + colonne_sql(present("poids_valide")) + ", " +
                           colonne_sql(present("dossier_valide")) + " FROM combattants";
-  SQLite::Statement q(db, sql);
-  ClubsDistincts clubs;
-  while (q.executeStep()) {
+  // Grown once: a vector doubling over thousands of rows moves them all several times.
+  const auto nombre = static_cast<std::size_t>(std::max<long long>(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt64(), 0));
+  r.lignes.reserve(nombre);
+  Lignes q(db, sql);
+  TextesDistincts clubs_lus;
+  std::vector<std::size_t> club_lu;  // by row: the club as read, by place in clubs_lus
+  club_lu.reserve(nombre);
+  std::vector<int> fois;            // by place in clubs_lus
+  while (q.suivante()) {
     Inscrit i;
-    i.id = _safe_int(valeur(q.getColumn(0)));
-    i.nom = nom_affiche(i.id, q.getColumn(1), q.getColumn(2), q.getColumn(3));
-    i.club = texte_propre(q.getColumn(4));
-    clubs.ajouter(i.club);
-    i.categorie = texte_propre(q.getColumn(5));
-    i.valide = _safe_int(valeur(q.getColumn(6))) == 1 && _safe_int(valeur(q.getColumn(7))) == 1;
+    i.id = q.entier(0);
+    i.nom = nom_affiche(i.id, q);
+    const std::size_t club = clubs_lus.rang(q, 4);
+    if (club == fois.size()) fois.push_back(0);
+    ++fois[club];
+    club_lu.push_back(club);
+    i.categorie = &r.categories.texte(r.categories.rang(q, 5));
+    i.valide = q.entier(6) == 1 && q.entier(7) == 1;
     r.lignes.push_back(std::move(i));
   }
   // Every figure groups fighters by their club's shown spelling, so that one club typed two ways
-  // is one row, one count and one record against it.
+  // is one row, one count and one record against it. Each spelling read counts as often as it is
+  // stored, in the order first met, as if added row by row.
+  ClubsDistincts clubs;
+  for (std::size_t k = 0; k < clubs_lus.nombre(); ++k) clubs.ajouter(clubs_lus.texte(k), fois[k]);
   std::unordered_map<std::string, std::size_t> rangs_clubs;
+  std::vector<std::size_t> rang_affiche(clubs_lus.nombre());  // by place in clubs_lus
+  for (std::size_t k = 0; k < clubs_lus.nombre(); ++k) {
+    std::string club = clubs.affichage(clubs_lus.texte(k));
+    if (club.empty()) club = CLUB_NON_RENSEIGNE;
+    const auto [rang, nouveau] = rangs_clubs.try_emplace(club, r.clubs.size());
+    if (nouveau) r.clubs.push_back(std::move(club));
+    rang_affiche[k] = rang->second;
+  }
   for (std::size_t k = 0; k < r.lignes.size(); ++k) {
     Inscrit& i = r.lignes[k];
-    const std::string club = clubs.affichage(i.club);
-    i.club = club.empty() ? CLUB_NON_RENSEIGNE : club;
-    const auto [rang, nouveau] = rangs_clubs.try_emplace(i.club, r.clubs.size());
-    if (nouveau) r.clubs.push_back(i.club);
-    i.rang_club = rang->second;
-    if (i.id != 0 && r.position.emplace(i.id, k).second) r.par_id.push_back(k);
+    i.rang_club = rang_affiche[club_lu[k]];
   }
-  std::sort(r.par_id.begin(), r.par_id.end(),
-            [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; });
+  long long plus_grand = 0;
+  bool denses = true;
+  for (const Inscrit& i : r.lignes) {
+    denses = denses && i.id >= 0;
+    plus_grand = std::max(plus_grand, i.id);
+  }
+  if (denses && plus_grand <= 2 * static_cast<long long>(r.lignes.size()) + 64) {
+    r.position_dense.assign(static_cast<std::size_t>(plus_grand) + 1, 0);
+    for (std::size_t k = 0; k < r.lignes.size(); ++k) {
+      std::size_t& place = r.position_dense[static_cast<std::size_t>(r.lignes[k].id)];
+      if (r.lignes[k].id != 0 && place == 0) {
+        place = k + 1;
+        r.par_id.push_back(k);
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < r.lignes.size(); ++k)
+      if (r.lignes[k].id != 0 && r.position.emplace(r.lignes[k].id, k).second) r.par_id.push_back(k);
+  }
+  // Read by rowid, the ids mostly come in order already.
+  const auto id_avant = [&](std::size_t a, std::size_t b) { return r.lignes[a].id < r.lignes[b].id; };
+  if (!std::is_sorted(r.par_id.begin(), r.par_id.end(), id_avant)) std::sort(r.par_id.begin(), r.par_id.end(), id_avant);
   r.nb_clubs = static_cast<int>(clubs.nombre());
   return r;
 }
 
+// The texts point into Combats' distinct texts, which outlive the fights.
 struct Combat {
   long long vainqueur = 0;
-  std::string methode;    // normalised
-  std::string categorie;  // trimmed, empty when none
+  const std::string* methode = nullptr;    // normalised
+  const std::string* categorie = nullptr;  // trimmed, empty when none
   long long rouge = 0;
   long long bleu = 0;
   long long seed_rouge = 0;
   long long seed_bleu = 0;
-  std::string niveau;
+  const std::string* niveau = nullptr;
   long long numero = 0;
   bool decide() const { return vainqueur != 0; }
 };
 
+// Moved, never copied: the fights point into its texts.
 struct Combats {
+  Combats() = default;
+  Combats(Combats&&) = default;
+  Combats& operator=(Combats&&) = default;
+  Combats(const Combats&) = delete;
+  Combats& operator=(const Combats&) = delete;
+
   bool table = false;
   bool avec_niveau = false;
   std::vector<Combat> liste;  // in reading order
+  TextesDistincts methodes_lues, categories, niveaux;
+  std::deque<std::string> familles;  // by place in methodes_lues
 };
 
-Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, StatsPostCompetition& s) {
+// What reading the fights gives besides them, to go into the record.
+struct CombatsLus {
+  Combats combats;
+  int nb_combats_total = 0;
+  std::vector<std::string> remarques;  // in the order the record says them
+};
+
+Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, CombatsLus& s) {
   Combats r;
   r.table = table_existe(db, "combats");
   if (!r.table) return r;
   try {
     s.nb_combats_total = static_cast<int>(nombre_combats(db));
   } catch (const std::exception&) {
-    s.note_limites.push_back(REMARQUE_COMPTE_COMBATS);
+    s.remarques.push_back(REMARQUE_COMPTE_COMBATS);
   }
   const std::set<std::string> colonnes = _get_columns(db, "combats");
   const auto vainqueur = _detect_column(colonnes, VAINQUEURS);
-  if (!vainqueur) s.note_limites.push_back(REMARQUE_SANS_VAINQUEUR);
+  if (!vainqueur) s.remarques.push_back(REMARQUE_SANS_VAINQUEUR);
   const auto methode = _detect_column(colonnes, METHODES);
   const auto niveau = _detect_column(colonnes, NIVEAUX);
   r.avec_niveau = niveau.has_value();
@@ -349,40 +523,55 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
                           colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
                           colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
                           (ordre ? colonne_sql(ordre) : std::string("rowid"));
-  // A handful of labels name every method: each is normalised once.
-  std::unordered_map<std::string, std::string> familles_lues;
-  const auto famille = [&](const std::string& methode) -> const std::string& {
-    if (const auto it = familles_lues.find(methode); it != familles_lues.end()) return it->second;
-    return familles_lues.emplace(methode, _normalize_method(methode, familles)).first->second;
-  };
   try {
-    SQLite::Statement q(db, sql);
-    while (q.executeStep()) {
+    Lignes q(db, sql);
+    r.liste.reserve(static_cast<std::size_t>(std::max(s.nb_combats_total, 0)));
+    while (q.suivante()) {
       Combat c;
-      c.vainqueur = _safe_int(valeur(q.getColumn(0)));
-      c.methode = famille(texte_propre(q.getColumn(1)));
-      c.categorie = texte_propre(q.getColumn(2));
-      c.rouge = _safe_int(valeur(q.getColumn(3)));
-      c.bleu = _safe_int(valeur(q.getColumn(4)));
-      c.seed_rouge = _safe_int(valeur(q.getColumn(5)));
-      c.seed_bleu = _safe_int(valeur(q.getColumn(6)));
-      c.niveau = texte_propre(q.getColumn(7));
-      c.numero = _safe_int(valeur(q.getColumn(8)));
+      c.vainqueur = q.entier(0);
+      // A handful of labels name every method: each is normalised once.
+      const std::size_t methode = r.methodes_lues.rang(q, 1);
+      if (methode == r.familles.size()) r.familles.push_back(_normalize_method(r.methodes_lues.texte(methode), familles));
+      c.methode = &r.familles[methode];
+      c.categorie = &r.categories.texte(r.categories.rang(q, 2));
+      c.rouge = q.entier(3);
+      c.bleu = q.entier(4);
+      c.seed_rouge = q.entier(5);
+      c.seed_bleu = q.entier(6);
+      c.niveau = &r.niveaux.texte(r.niveaux.rang(q, 7));
+      c.numero = q.entier(8);
       r.liste.push_back(std::move(c));
     }
   } catch (const std::exception&) {
     r.liste.clear();
-    s.note_limites.push_back(REMARQUE_LECTURE_COMBATS);
+    s.remarques.push_back(REMARQUE_LECTURE_COMBATS);
   }
   return r;
 }
 
+// The fights on a connection of their own, beside the reading of the fighters: the two tables
+// are read at the same time, each by its thread.
+std::future<CombatsLus> lire_combats_a_part(const fs::path& db_path, const fs::path& config_db) {
+  return std::async(std::launch::async, [db_path, config_db] {
+    // A fight stores its method's label only: the family is looked up by that label.
+    const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
+    auto db = ouvrir_lecture_un_fil(db_path);
+    CombatsLus lus;
+    lus.combats = lire_combats(db, familles, lus);
+    return lus;
+  });
+}
+
 // Categories with their fighters, blank ones left out, most fighters first.
 std::vector<Compte> categories_inscrites(const Inscrits& inscrits, Minuscules& m) {
-  std::unordered_map<std::string, long long> n;
+  std::unordered_map<const std::string*, long long> n;  // the texts are kept once
   for (const Inscrit& i : inscrits.lignes)
-    if (!i.categorie.empty()) ++n[i.categorie];
-  return comptes_tries(n, m);
+    if (!i.categorie->empty()) ++n[i.categorie];
+  std::vector<Compte> v;
+  v.reserve(n.size());
+  for (const auto& [categorie, nombre] : n) v.emplace_back(*categorie, nombre);
+  trier_par_nombre(v, m);
+  return v;
 }
 
 // Rows naming a category, in the order of its name without regard to case.
@@ -396,16 +585,16 @@ std::vector<LigneAthlete> athletes_uniques(const Inscrits& inscrits, Minuscules&
     int nombre = 0;
     long long plus_petit_id = 0;
   };
-  std::unordered_map<std::string, Groupe> groupes;
+  std::unordered_map<const std::string*, Groupe> groupes;  // the texts are kept once
   for (const Inscrit& i : inscrits.lignes) {
-    if (!i.valide || i.categorie.empty()) continue;
+    if (!i.valide || i.categorie->empty()) continue;
     Groupe& g = groupes[i.categorie];
     g.plus_petit_id = g.nombre++ == 0 ? i.id : std::min(g.plus_petit_id, i.id);
   }
   std::vector<LigneAthlete> r;
   for (const auto& [categorie, g] : groupes) {
     const Inscrit* i = g.nombre == 1 ? inscrits.trouver(g.plus_petit_id) : nullptr;
-    if (i) r.push_back({i->nom, i->club, categorie});
+    if (i) r.push_back({i->nom, inscrits.club_de(*i), *categorie});
   }
   trier_par_categorie(r, m);
   return r;
@@ -417,7 +606,7 @@ bool est_finale(const std::string& niveau) { return !niveau.empty() && (niveau[0
 // none), then the fight number.
 std::pair<long long, long long> cle_finale(const Combat& c) {
   std::string chiffres;
-  for (char ch : c.niveau)
+  for (char ch : *c.niveau)
     if (ch >= '0' && ch <= '9') chiffres += ch;
   ValeurLue v = chiffres;
   return {chiffres.empty() ? 1 : _safe_int(v, 1), c.numero};
@@ -432,9 +621,9 @@ std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscr
   };
   std::unordered_map<std::string, Derniere> derniere;
   for (const Combat& c : combats.liste) {
-    if (!est_finale(c.niveau)) continue;
+    if (!est_finale(*c.niveau)) continue;
     const auto cle = cle_finale(c);
-    const auto [it, nouvelle] = derniere.try_emplace(c.categorie.empty() ? CATEGORIE_NON_RENSEIGNEE : c.categorie,
+    const auto [it, nouvelle] = derniere.try_emplace(c.categorie->empty() ? CATEGORIE_NON_RENSEIGNEE : *c.categorie,
                                                      Derniere{&c, cle});
     if (!nouvelle && cle > it->second.cle) it->second = {&c, cle};  // the earlier fight keeps a tie
   }
@@ -442,7 +631,7 @@ std::vector<LigneAthlete> vainqueurs_finales(const Combats& combats, const Inscr
   for (const auto& [categorie, d] : derniere) {
     const Combat* c = d.combat;
     if (!c->decide()) continue;
-    if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, v->club, categorie});
+    if (const Inscrit* v = inscrits.trouver(c->vainqueur)) r.push_back({v->nom, inscrits.club_de(*v), categorie});
     else r.push_back({"ID " + std::to_string(c->vainqueur), CLUB_NON_RENSEIGNE, categorie});
   }
   trier_par_categorie(r, m);
@@ -455,8 +644,8 @@ void methodes_et_fins(const Combats& combats, StatsPostCompetition& s, Minuscule
   for (const Combat& c : combats.liste) {
     if (!c.decide()) continue;
     ++s.nb_combats_termines;
-    ++par_methode[c.methode];
-    if (c.methode == "KO/TKO" || c.methode == "Soumission") ++avant_terme;
+    ++par_methode[*c.methode];
+    if (*c.methode == "KO/TKO" || *c.methode == "Soumission") ++avant_terme;
   }
   for (const auto& [methode, n] : comptes_tries(par_methode, m))
     s.methodes_rows.push_back({methode, static_cast<int>(n), _format_pct(n, s.nb_combats_termines)});
@@ -512,12 +701,15 @@ struct ParCategorie {
 struct Parcours {
   std::vector<VictoiresCombats> clubs;  // by place in Inscrits::clubs
   std::unordered_map<std::string, ParCategorie> categories;
+  // A fight's own category by its text kept once in Combats: a small table of pointers that stays
+  // in cache, in front of the hashing of the name.
+  std::unordered_map<const std::string*, ParCategorie*> par_texte;
   std::vector<Bilan> bilans;  // by position among the fighters read
 };
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
 std::string categorie_du_combat(const Combat& c, const Inscrits& inscrits, const Inscrit* rouge, const Inscrit* bleu) {
-  if (!c.categorie.empty()) return c.categorie;
+  if (!c.categorie->empty()) return *c.categorie;
   if (const Inscrit* v = inscrits.trouver(c.vainqueur)) return inscrits.categorie_de(*v);
   if (rouge && bleu && inscrits.categorie_de(*rouge) == inscrits.categorie_de(*bleu)) return inscrits.categorie_de(*rouge);
   return CATEGORIE_NON_RENSEIGNEE;
@@ -534,17 +726,24 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
                                                      : inscrits.trouver(c.vainqueur);
   if (vainqueur) ++p.clubs[vainqueur->rang_club].victoires;
 
-  ParCategorie& categorie =
-      p.categories[c.categorie.empty() ? categorie_du_combat(c, inscrits, rouge, bleu) : c.categorie];
+  ParCategorie* trouvee = nullptr;
+  if (c.categorie->empty()) {
+    trouvee = &p.categories[categorie_du_combat(c, inscrits, rouge, bleu)];
+  } else {
+    ParCategorie*& memo = p.par_texte[c.categorie];
+    if (!memo) memo = &p.categories[*c.categorie];
+    trouvee = memo;
+  }
+  ParCategorie& categorie = *trouvee;
   ++categorie.combats;
-  if (c.decide()) ++categorie.methodes[c.methode];
+  if (c.decide()) ++categorie.methodes[*c.methode];
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
   // The winner is the first row of its id, which is one of the two corners read.
   Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
   ++g.victoires;
-  ++compte(g.methodes, c.methode);
+  ++compte(g.methodes, *c.methode);
   VictoiresCombats& contre_perdant = compte(g.contre, inscrits.clubs[perdant->rang_club]);
   ++contre_perdant.victoires;
   ++contre_perdant.combats;
@@ -581,8 +780,11 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
     LigneCategorieResultats& l = lignes[cat];
     l.categorie = cat;
     if (participants && pc.combats > 0) l.combats = pc.combats;
-    const auto triees = comptes_tries(pc.methodes, m);
-    if (!triees.empty()) l.methode_dominante = avec_nombre(triees[0].first, triees[0].second);
+    // The first of the methods sorted by count, found without sorting them: the order is total.
+    const auto cle = [&](const auto& it) { return std::pair(-it.second, sans_casse(m, it.first)); };
+    const auto dominante = std::min_element(pc.methodes.begin(), pc.methodes.end(),
+                                            [&](const auto& a, const auto& b) { return cle(a) < cle(b); });
+    if (dominante != pc.methodes.end()) l.methode_dominante = avec_nombre(dominante->first, dominante->second);
   }
   std::vector<LigneCategorieResultats> r;
   r.reserve(lignes.size());
@@ -591,81 +793,139 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
   return r;
 }
 
-std::string details(const LigneCombattantResultats& l, const Bilan& b, Minuscules& m, Pourcentages& pct) {
+void ajouter_nombre(std::string& t, long long n) {
+  char tampon[24];
+  t.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
+}
+
+// Sorts the record's lists where they are: they serve this text only.
+std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, Pourcentages& pct) {
+  using namespace std::string_view_literals;
   std::string t;
   t.reserve(320);  // a record with its lists: grown once, not line by line
-  t.append(l.nom).append("\nClub : ").append(l.club).append("\nCatégorie : ").append(l.categorie)
-      .append("\nRecord : ").append(std::to_string(l.victoires)).append("-").append(std::to_string(l.defaites));
-  if (!l.pourcentage.empty()) t.append(" (").append(l.pourcentage).append(")");
+  t.append(l.nom).append("\nClub : "sv).append(l.club).append("\nCatégorie : "sv).append(l.categorie).append("\nRecord : "sv);
+  ajouter_nombre(t, l.victoires);
+  t += '-';
+  ajouter_nombre(t, l.defaites);
+  if (!l.pourcentage.empty()) t.append(" ("sv).append(l.pourcentage).append(")"sv);
   if (b.victoires > 0) {
-    t += "\n\nMéthodes de victoire";
-    auto methodes = b.methodes;
-    trier_par_cles(methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
-    for (const auto& [methode, n] : methodes)
-      t.append("\n- ").append(*methode).append(" : ").append(std::to_string(n)).append(" (")
-          .append(pct.de(n, b.victoires)).append(")");
+    t += "\n\nMéthodes de victoire"sv;
+    trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
+    for (const auto& [methode, n] : b.methodes) {
+      t.append("\n- "sv).append(*methode).append(" : "sv);
+      ajouter_nombre(t, n);
+      t.append(" ("sv).append(pct.de(n, b.victoires)).append(")"sv);
+    }
   }
   if (!b.contre.empty()) {
-    auto clubs = b.contre;
-    trier_par_cles(clubs, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
-    t += "\n\nPerformance vs clubs (top 5 par nb de combats)";
-    for (std::size_t i = 0; i < clubs.size() && i < 5; ++i) {
-      const auto& [club, vc] = clubs[i];
-      t.append("\n- vs ").append(*club).append(" : ").append(std::to_string(vc.victoires)).append("/")
-          .append(std::to_string(vc.combats)).append(" (").append(pct.de(vc.victoires, vc.combats)).append(")");
+    trier_par_cles(b.contre, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
+    t += "\n\nPerformance vs clubs (top 5 par nb de combats)"sv;
+    for (std::size_t i = 0; i < b.contre.size() && i < 5; ++i) {
+      const auto& [club, vc] = b.contre[i];
+      t.append("\n- vs "sv).append(*club).append(" : "sv);
+      ajouter_nombre(t, vc.victoires);
+      t += '/';
+      ajouter_nombre(t, vc.combats);
+      t.append(" ("sv).append(pct.de(vc.victoires, vc.combats)).append(")"sv);
     }
   }
   return t;
 }
 
-std::vector<LigneCombattantResultats> lignes_combattants(const Inscrits& inscrits, const Parcours& p, Minuscules& m) {
-  static const Bilan vide;
-  Pourcentages pct;
-  std::vector<LigneCombattantResultats> r;
-  r.reserve(inscrits.par_id.size());
-  for (const std::size_t k : inscrits.par_id) {
-    const Inscrit& i = inscrits.lignes[k];
-    const Bilan& b = k < p.bilans.size() ? p.bilans[k] : vide;
-    LigneCombattantResultats l{i.id, i.nom, i.club, inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
-    l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b, m, pct);
-    r.push_back(std::move(l));
-  }
-  // Win rate compared exactly (a.w / a.n against b.w / b.n), fighters without a fight last. The
-  // rows are sorted through their keys, each name lower-cased once.
+// Fighters per thread below which a thread costs more than it saves.
+constexpr std::size_t COMBATTANTS_PAR_FIL = 2500;
+
+// faire(debut, fin) over [0, n), in up to four parts side by side when n is large; each part must
+// touch only its own places.
+template <typename Faire>
+void en_parties(std::size_t n, const Faire& faire) {
+  const std::size_t fils = std::clamp<std::size_t>(
+      std::min<std::size_t>(n / COMBATTANTS_PAR_FIL, std::thread::hardware_concurrency()), 1, 4);
+  std::vector<std::future<void>> parts;
+  for (std::size_t f = 1; f < fils; ++f)
+    parts.push_back(std::async(std::launch::async, [&faire, n, f, fils] { faire(n * f / fils, n * (f + 1) / fils); }));
+  faire(0, n / fils);
+  for (auto& part : parts) part.get();
+}
+
+// The fighters' rows, sorted. The order comes first, from the records and names, so that each row
+// is built at its place; the names are moved out of `inscrits`, whose last use this is, and each
+// fighter's lists sorted where they are.
+std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Parcours& p) {
+  const std::size_t n = inscrits.par_id.size();
+  const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
+  const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
+  std::vector<std::string> noms_bas(n);
+  en_parties(n, [&](std::size_t debut, std::size_t fin) {
+    for (std::size_t j = debut; j < fin; ++j) noms_bas[j] = minuscules(inscrit(j).nom);
+  });
+  // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
+  // without a fight last; then the name in lower case, as written, the place by id.
+  using Record = std::pair<long long, long long>;  // victories, fights
+  const auto record_avant = [](const Record& a, const Record& b) {
+    if ((a.second == 0) != (b.second == 0)) return b.second == 0;
+    if (a.second > 0 && a.first * b.second != b.first * a.second) return a.first * b.second > b.first * a.second;
+    return a.second > b.second;
+  };
+  const auto record_de = [&](std::size_t j) { return Record(bilan(j).victoires, bilan(j).victoires + bilan(j).defaites); };
+  // A few dozen distinct records for thousands of fighters: each fighter's is replaced by its place
+  // among them, and the lower-case name by its first eight bytes, so that the sort mostly compares
+  // integers and moves small keys.
+  std::set<Record> distincts;
+  for (std::size_t j = 0; j < n; ++j) distincts.insert(record_de(j));
+  std::vector<Record> records(distincts.begin(), distincts.end());
+  std::sort(records.begin(), records.end(), record_avant);
   struct Cle {
-    long long victoires, combats;
-    std::string nom;
+    std::size_t record;
+    std::uint64_t debut_nom;  // big-endian, zeros after the end: ordered as the names' bytes
     std::size_t rang;
   };
   std::vector<Cle> cles;
-  cles.reserve(r.size());
-  for (std::size_t i = 0; i < r.size(); ++i)
-    cles.push_back({r[i].victoires, r[i].victoires + r[i].defaites, minuscules(r[i].nom), i});
-  std::sort(cles.begin(), cles.end(), [&r](const Cle& a, const Cle& b) {
-    if ((a.combats == 0) != (b.combats == 0)) return b.combats == 0;
-    if (a.combats > 0 && a.victoires * b.combats != b.victoires * a.combats)
-      return a.victoires * b.combats > b.victoires * a.combats;
-    if (a.combats != b.combats) return a.combats > b.combats;
-    if (a.nom != b.nom) return a.nom < b.nom;
-    return r[a.rang].nom != r[b.rang].nom ? r[a.rang].nom < r[b.rang].nom : a.rang < b.rang;
+  cles.reserve(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::string& bas = noms_bas[j];
+    std::uint64_t debut = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+      debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
+    const auto place = std::lower_bound(records.begin(), records.end(), record_de(j), record_avant) - records.begin();
+    cles.push_back({static_cast<std::size_t>(place), debut, j});
+  }
+  std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
+    if (a.record != b.record) return a.record < b.record;
+    if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
+    if (noms_bas[a.rang] != noms_bas[b.rang]) return noms_bas[a.rang] < noms_bas[b.rang];
+    const std::string& nom_a = inscrit(a.rang).nom;
+    const std::string& nom_b = inscrit(b.rang).nom;
+    return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
   });
-  std::vector<LigneCombattantResultats> triees;
-  triees.reserve(r.size());
-  for (const Cle& c : cles) triees.push_back(std::move(r[c.rang]));
-  return triees;
+  std::vector<LigneCombattantResultats> r(n);
+  en_parties(n, [&](std::size_t debut, std::size_t fin) {
+    Minuscules m;  // memos of the part's own
+    Pourcentages pct;
+    for (std::size_t q = debut; q < fin; ++q) {
+      const std::size_t j = cles[q].rang;
+      Inscrit& i = inscrit(j);
+      Bilan& b = bilan(j);
+      LigneCombattantResultats& l = r[q];
+      l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+      l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
+      l.details = details(l, b, m, pct);
+    }
+  });
+  return r;
 }
 
 }  // namespace
 
 StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& config_db) {
   StatsPostCompetition s;
-  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  auto db = ouvrir_lecture_un_fil(db_path);
   if (!table_existe(db, "combattants")) {
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
   }
-  const Inscrits inscrits = lire_inscrits(db);
+  auto combats_lus = lire_combats_a_part(db_path, config_db);
+  Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
   Minuscules basses;
@@ -677,9 +937,10 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
   }
 
-  // A fight stores its method's label only: the family is looked up by that label.
-  const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
-  const Combats combats = lire_combats(db, familles, s);
+  CombatsLus lus = combats_lus.get();
+  s.nb_combats_total = lus.nb_combats_total;
+  s.note_limites.insert(s.note_limites.end(), lus.remarques.begin(), lus.remarques.end());
+  const Combats combats = std::move(lus.combats);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
   if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
@@ -698,7 +959,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
   s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants, basses);
   s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants, basses);
-  s.fighters_rows = lignes_combattants(inscrits, parcours, basses);
+  s.fighters_rows = lignes_combattants(inscrits, parcours);
   return s;
 }
 

@@ -34,6 +34,11 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin,
                                        Acces acces = Acces::LectureEcriture,
                                        bool cles_etrangeres = false);
 
+// The same, read-only, for a connection that one thread opens, uses and closes alone: SQLite then
+// takes no lock on every call, which a reading of tens of thousands of rows makes by the hundred
+// thousand.
+SQLite::Database ouvrir_lecture_un_fil(const std::filesystem::path& chemin);
+
 // The column names of a table (empty when the table does not exist).
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);
 

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -382,6 +383,41 @@ TEST(ResultatsAutresBases, CornersIdrougeIdbleuSansBilan) {
   // What needs no participant is still there.
   EXPECT_EQ(s.top_methode, "KO/TKO (1)");
   EXPECT_EQ(s.vainqueurs_finales_rows, (std::vector<LigneAthlete>{{"Jo A", "X", "C"}}));
+}
+
+// Ids far apart or below 1 are found as rowids from 1 are: the same event gives the same record.
+TEST(ResultatsAutresBases, IdsEparpillesCommeIdsSuivis) {
+  const auto evenement = [](const test::DossierTemp& tmp, const std::array<long long, 4>& ids) {
+    const auto id = [&](int k) { return std::to_string(ids[static_cast<std::size_t>(k)]); };
+    return _compute_stats(base_depuis_sql(
+        tmp, "CREATE TABLE combattants (id INTEGER PRIMARY KEY, nom TEXT, prenom TEXT, club TEXT, categorie TEXT);"
+             "INSERT INTO combattants VALUES (" + id(0) + ", 'A', 'Jo', 'X', 'W'), (" + id(1) + ", 'B', 'Bo', 'Y', 'W'), (" +
+             id(2) + ", 'C', 'Cy', 'X', 'W'), (" + id(3) + ", 'D', 'Di', 'Y', 'W');"
+             "CREATE TABLE combats (categorie TEXT, niveau TEXT, num_combat INTEGER, id_rouge INTEGER, id_bleu INTEGER, "
+             "vainqueur INTEGER, methode TEXT);"
+             "INSERT INTO combats VALUES ('W', 'D1', 1, " + id(0) + ", " + id(1) + ", " + id(0) + ", 'KO'), ('W', 'D1', 2, " +
+             id(2) + ", " + id(3) + ", " + id(2) + ", 'Décision'), ('W', 'F', 3, " + id(0) + ", " + id(2) + ", " + id(0) +
+             ", 'Soumission')"));
+  };
+  const auto bilans = [](const StatsPostCompetition& s) {
+    std::vector<std::string> r;
+    for (const auto& f : s.fighters_rows)
+      r.push_back(std::to_string(f.victoires) + "-" + std::to_string(f.defaites) + " " + f.details);
+    return r;
+  };
+  test::DossierTemp suivis;
+  const StatsPostCompetition attendu = evenement(suivis, {1, 2, 3, 4});
+  ASSERT_EQ(attendu.fighters_rows.size(), 4u);
+  EXPECT_EQ(attendu.fighters_rows[0].nom + " " + std::to_string(attendu.fighters_rows[0].victoires), "Jo A 2");
+  EXPECT_EQ(attendu.vainqueurs_finales_rows, (std::vector<LigneAthlete>{{"Jo A", "X", "W"}}));
+  for (const std::array<long long, 4> ids : {std::array<long long, 4>{-3, 7, 1000000, 4000000000LL},
+                                             std::array<long long, 4>{40, 30, 20, 10}}) {
+    test::DossierTemp tmp;
+    const StatsPostCompetition s = evenement(tmp, ids);
+    EXPECT_EQ(bilans(s), bilans(attendu)) << ids[0];
+    EXPECT_EQ(s.clubs_rows, attendu.clubs_rows) << ids[0];
+    EXPECT_EQ(s.vainqueurs_finales_rows, attendu.vainqueurs_finales_rows) << ids[0];
+  }
 }
 
 // Another program's names: full names, "winner", "method", "division", "phase", corners a / b and seeds.
