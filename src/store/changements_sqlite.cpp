@@ -26,39 +26,32 @@ std::string prendre(void* octets, int taille) {
   return s;
 }
 
-// SQLite leaves a table without PRIMARY KEY out of a changeset without a word: those tables are
-// listed before anything changes (running SQL from inside the session's hook is not allowed).
-std::set<std::string> tables_sans_cle(SQLite::Database& db) {
-  std::set<std::string> tables;
-  SQLite::Statement q(db,
-                      "SELECT m.name FROM sqlite_master AS m WHERE m.type = 'table' AND NOT EXISTS "
-                      "(SELECT 1 FROM pragma_table_info(m.name) AS c WHERE c.pk > 0)");
-  while (q.executeStep()) tables.insert(q.getColumn(0).getString());
-  // The AUTOINCREMENT counters are kept by the caller on their own (see lire_sequences).
-  tables.erase("sqlite_sequence");
-  return tables;
+// SQLite leaves a table without PRIMARY KEY out of a changeset without a word. Only the tables an
+// action touched are looked at, after the fact: running SQL from inside the session's hook is not
+// allowed, and listing every table's keys at every action would cost more than the action's write.
+bool a_une_cle(SQLite::Database& db, const std::string& table) {
+  SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info(?) WHERE pk > 0 LIMIT 1");
+  q.bind(1, table);
+  return q.executeStep();
 }
 
 }  // namespace
 
 struct EnregistrementChangements::Session {
   sqlite3_session* session = nullptr;
-  std::set<std::string> sans_cle;
-  std::set<std::string>* non_enregistrees = nullptr;
+  std::set<std::string> touchees;
   ~Session() {
     if (session) sqlite3session_delete(session);
   }
 };
 
-EnregistrementChangements::EnregistrementChangements(SQLite::Database& db) : session_(std::make_unique<Session>()) {
-  session_->sans_cle = tables_sans_cle(db);
-  session_->non_enregistrees = &non_enregistrees_;
+EnregistrementChangements::EnregistrementChangements(SQLite::Database& db)
+    : db_(db), session_(std::make_unique<Session>()) {
   exiger_ok(sqlite3session_create(db.getHandle(), "main", &session_->session), "enregistrement des changements");
   sqlite3session_table_filter(
       session_->session,
       [](void* contexte, const char* table) -> int {
-        auto* s = static_cast<Session*>(contexte);
-        if (s->sans_cle.contains(table)) s->non_enregistrees->insert(table);
+        static_cast<Session*>(contexte)->touchees.insert(table);
         return 1;
       },
       session_.get());
@@ -66,6 +59,15 @@ EnregistrementChangements::EnregistrementChangements(SQLite::Database& db) : ses
 }
 
 EnregistrementChangements::~EnregistrementChangements() = default;
+
+std::set<std::string> EnregistrementChangements::non_enregistrees() const {
+  std::set<std::string> tables;
+  for (const auto& t : session_->touchees) {
+    // The AUTOINCREMENT counters are kept by the caller on their own (see lire_sequences).
+    if (t != "sqlite_sequence" && !a_une_cle(db_, t)) tables.insert(t);
+  }
+  return tables;
+}
 
 std::string EnregistrementChangements::changeset() const {
   int taille = 0;

@@ -23,12 +23,12 @@ class EnregistrementChangements {
   // The changes so far, as SQLite's changeset bytes (empty when nothing changed).
   std::string changeset() const;
   // Changed tables whose changes are missing from the changeset.
-  const std::set<std::string>& non_enregistrees() const { return non_enregistrees_; }
+  std::set<std::string> non_enregistrees() const;
 
  private:
   struct Session;
+  SQLite::Database& db_;
   std::unique_ptr<Session> session_;
-  std::set<std::string> non_enregistrees_;
 };
 
 // Applies a changeset onto `db`, inside the caller's transaction. Any conflict (a row missing, a
