@@ -3,6 +3,7 @@
 // this type by reference, so that a test can hand in a seeded one; the program itself never seeds it
 // and every draw differs.
 #include <cstddef>
+#include <cstdint>
 #include <random>
 
 namespace korvalis {
@@ -15,9 +16,23 @@ GenerateurAleatoire nouveau_generateur();
 // The generator the program shares (one thread: no locking). Seeded on first use.
 GenerateurAleatoire& generateur_programme();
 
-// A uniform whole number in [0, n); n must be positive.
+// A uniform whole number in [0, n); n must be positive. Lemire's multiply-and-reject over one 64-bit
+// output, written out here so that the placement's hot loop inlines it: it draws exactly what
+// std::uniform_int_distribution of GCC's library draws from this generator (the same method, the
+// same outputs consumed), so a seed gives the same draw as before.
 inline std::size_t tirer_indice(GenerateurAleatoire& gen, std::size_t n) {
-  return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen);
+  static_assert(GenerateurAleatoire::min() == 0 && GenerateurAleatoire::max() == UINT64_MAX);
+  const std::uint64_t etendue = n;
+  unsigned __int128 produit = static_cast<unsigned __int128>(gen()) * etendue;
+  auto bas = static_cast<std::uint64_t>(produit);
+  if (bas < etendue) {
+    const std::uint64_t seuil = (0 - etendue) % etendue;  // 2^64 mod n: the outputs that would bias
+    while (bas < seuil) {
+      produit = static_cast<unsigned __int128>(gen()) * etendue;
+      bas = static_cast<std::uint64_t>(produit);
+    }
+  }
+  return static_cast<std::size_t>(produit >> 64);
 }
 
 }  // namespace korvalis

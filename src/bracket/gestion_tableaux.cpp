@@ -111,6 +111,10 @@ long long score_positions(const std::vector<int>& clubs, const TablePenalites& p
   return total;
 }
 
+// Turned-down attempts in a row after which the search checks whether any swap is left that would
+// lower the score.
+constexpr int REFUS_AVANT_VERIFICATION = 48;
+
 // Running cost table of the search: for every position x and club c, the sum of the penalties
 // between x and every position holding a fighter of club c. With it, the change of score of a swap
 // costs a few lookups instead of a walk over the pairs, and only an accepted swap (rare once the
@@ -139,6 +143,16 @@ class CoutsParClub {
     if (ca >= 0) delta += t(b, ca) - p_[a][b] - t(a, ca);
     if (cb >= 0) delta += t(a, cb) - p_[a][b] - t(b, cb);
     return delta;
+  }
+
+  // No swap of two positions lowers the score: every later attempt is bound to be turned down.
+  bool optimum_local() const {
+    for (std::size_t a = 0; a < clubs_.size(); ++a) {
+      for (std::size_t b = a + 1; b < clubs_.size(); ++b) {
+        if (variation(a, b) < 0) return false;
+      }
+    }
+    return true;
   }
 
   void echanger(std::size_t a, std::size_t b) {
@@ -360,16 +374,40 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<Inscri
   // A swap is kept only when it lowers the score strictly, so from 0 nothing can change any more.
   // The change of score is counted from the two swapped positions alone: the decisions are those a
   // full recount of the copy's score would take.
+  //
+  // Most searches reach an order that no single swap improves long before their last attempt. After
+  // a run of turned-down attempts the search checks for that once (a pass over the pairs, the price
+  // of about as many attempts); from there on each attempt only draws its two positions, which
+  // moves the generator on exactly as the attempt would have, and decides nothing.
   const int tentatives = std::max(ESSAIS_PLACEMENT_MIN, essais);
-  for (int t = 0; t < tentatives && meilleur_score > 0; ++t) {
-    const std::size_t a = tirer_indice(gen, meilleur.size());
-    const std::size_t b = tirer_indice(gen, meilleur.size());
-    if (a == b) continue;
-    const long long delta = couts.variation(a, b);
-    if (delta < 0) {
-      std::swap(meilleur[a], meilleur[b]);
-      couts.echanger(a, b);
-      meilleur_score += delta;
+  const std::size_t n_positions = meilleur.size();
+  int refus_de_suite = 0;
+  int t = 0;
+  for (; t < tentatives && meilleur_score > 0; ++t) {
+    const std::size_t a = tirer_indice(gen, n_positions);
+    const std::size_t b = tirer_indice(gen, n_positions);
+    if (a != b) {
+      const long long delta = couts.variation(a, b);
+      if (delta < 0) {
+        std::swap(meilleur[a], meilleur[b]);
+        couts.echanger(a, b);
+        meilleur_score += delta;
+        refus_de_suite = 0;
+        continue;
+      }
+    }
+    if (++refus_de_suite == REFUS_AVANT_VERIFICATION) {
+      if (couts.optimum_local()) {
+        ++t;  // this attempt is done
+        break;
+      }
+      refus_de_suite = 0;
+    }
+  }
+  if (meilleur_score > 0) {
+    for (; t < tentatives; ++t) {
+      tirer_indice(gen, n_positions);
+      tirer_indice(gen, n_positions);
     }
   }
 

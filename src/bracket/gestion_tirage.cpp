@@ -29,8 +29,9 @@ std::vector<Positions> grouper_par_club(const std::vector<InscritTirage>& inscri
     }
     it->second.push_back(i);
   }
-  std::stable_sort(groupes.begin(), groupes.end(),
-                   [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  // Each group's text is its own: no two compare equal, so a plain sort orders them as a stable one
+  // would, without the stable sort's buffer.
+  std::sort(groupes.begin(), groupes.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
   std::vector<Positions> resultat;
   resultat.reserve(groupes.size());
   for (auto& g : groupes) resultat.push_back(std::move(g.second));

@@ -183,6 +183,11 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
   IndexCombatsSuspendus index(db);
   InsertionCombats ins(db);
   std::vector<LignePrevue> lignes;
+  // A bracket of n fighters has n - 1 fights; a category split into pools adds at most two for the
+  // final between them.
+  std::size_t prevues = 0;
+  for (const auto& c : categories) prevues += c.combattants.size() + 2;
+  lignes.reserve(prevues);
   try {
     for (const auto& c : categories) {
       exiger_pools_possibles(ins.pools(), c.nom, taille(c));

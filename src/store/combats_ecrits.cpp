@@ -45,18 +45,20 @@ int InsertionCombats::inserer(std::span<const CombatNouveau> combats) {
   }
   SQLite::Statement& ins = it->second;
   ins.reset();
+  // The texts are bound in place: the caller's rows outlive the statement's run below, and every
+  // call binds every parameter again before it runs.
   int p = 1;
   for (const CombatNouveau& combat : combats) {
-    ins.bind(p++, combat.categorie);
-    ins.bind(p++, combat.niveau);
+    ins.bindNoCopy(p++, combat.categorie);
+    ins.bindNoCopy(p++, combat.niveau);
     ins.bind(p++, combat.cage);
-    ins.bind(p++, combat.slot);
+    ins.bindNoCopy(p++, combat.slot);
     ins.bind(p++, static_cast<int64_t>(combat.numero));
     lier_optionnel(ins, p++, combat.id_rouge);
     lier_optionnel(ins, p++, combat.id_bleu);
     if (colonnes_.pools) {
       ins.bind(p++, combat.cible.pool);
-      ins.bind(p++, combat.cible.bracket);
+      ins.bindNoCopy(p++, combat.cible.bracket);
     }
   }
   return ins.exec();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "bracket/aleatoire.h"
@@ -27,6 +28,19 @@ TEST(Aleatoire, GenerateursNeufsDifferentsEtGraineReproductible) {
   EXPECT_EQ(vus.size(), 7u);
   EXPECT_EQ(tirer_indice(c, 1), 0u);
 }
+
+#ifdef __GLIBCXX__
+TEST(Aleatoire, MemeTirageQueLaDistributionDeLaBibliotheque) {
+  // Files drawn before with a given seed draw the same again: the index is the one GCC's
+  // std::uniform_int_distribution takes, from the same outputs, for every bracket size.
+  GenerateurAleatoire a(7), b(7);
+  for (int k = 0; k < 20000; ++k) {
+    const std::size_t n = 1 + static_cast<std::size_t>(k % 16);
+    ASSERT_EQ(tirer_indice(a, n), std::uniform_int_distribution<std::size_t>(0, n - 1)(b)) << "n = " << n;
+  }
+  EXPECT_TRUE(a == b);
+}
+#endif
 
 }  // namespace
 }  // namespace korvalis
