@@ -18,6 +18,12 @@ namespace korvalis {
 bool copier_par_fichier_temporaire(const std::filesystem::path& source,
                                    const std::filesystem::path& destination, std::string* erreur = nullptr);
 
+// Copies the bytes of `source` into a new file `cible` (which must not exist), forces them to disk
+// and checks their count against the source. On failure, false with the reason; `cible` may then
+// hold part of the bytes and is the caller's to remove.
+bool copier_octets(const std::filesystem::path& source, const std::filesystem::path& cible,
+                   std::string* erreur = nullptr);
+
 // Writes `octets` to a temporary file beside `destination`, forces them to disk, then renames the
 // file over `destination`, replacing an earlier file of that name. On any failure the temporary file
 // is removed and an earlier file keeps its bytes (false, and the reason in `erreur`). The folder must

@@ -170,9 +170,14 @@ struct EtatCopie {
   std::optional<std::string> sequences;
 };
 
-// Copies the committed state of `source` into a new database file at `cible` with the online
-// backup, inside one read transaction so that the counter and the figures are those of the copy.
-// No journal: a failed copy is a temporary file that is thrown away.
+// Copies the committed state of `source` into a new database file at `cible`, inside one read
+// transaction so that the counter and the figures are those of the copy.
+//
+// In the rollback-journal mode of our files, the shared lock that read takes keeps every writer
+// out, and the file holds exactly the committed state: its bytes are copied as they are, several
+// times faster than the online backup walks its pages. A file someone put in WAL mode keeps part of
+// its state in the "-wal" file: it goes through the online backup. Either way the copy is forced
+// to disk before it takes its name, and a failed copy is a temporary file that is thrown away.
 EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
   SQLite::Transaction lecture(source, SQLite::TransactionBehavior::DEFERRED);
   EtatCopie etat;
@@ -181,11 +186,16 @@ EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
   etat.resultats = compter(source, "combats", SQL_COMBAT_DECIDE);
   etat.compteur = compteur_modifications(source);
   etat.sequences = lire_sequences(source);
-  SQLite::Database copie(vers_utf8(cible), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  copie.exec("PRAGMA journal_mode = OFF");
-  copie.exec("PRAGMA synchronous = FULL");  // on disk before it takes its name
-  SQLite::Backup sauvegarde(copie, source);
-  exiger_copie_complete(sauvegarde.executeStep(-1));
+  if (source.execAndGet("PRAGMA journal_mode").getString() != "wal") {
+    std::string raison;
+    if (!copier_octets(depuis_utf8(source.getFilename()), cible, &raison)) throw std::runtime_error(raison);
+  } else {
+    SQLite::Database copie(vers_utf8(cible), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    copie.exec("PRAGMA journal_mode = OFF");
+    copie.exec("PRAGMA synchronous = FULL");  // on disk before it takes its name
+    SQLite::Backup sauvegarde(copie, source);
+    exiger_copie_complete(sauvegarde.executeStep(-1));
+  }
   lecture.commit();
   return etat;
 }
