@@ -9,9 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <map>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -490,25 +488,18 @@ struct Combats {
   std::deque<std::string> familles;  // by place in methodes_lues
 };
 
-// What reading the fights gives besides them, to go into the record.
-struct CombatsLus {
-  Combats combats;
-  int nb_combats_total = 0;
-  std::vector<std::string> remarques;  // in the order the record says them
-};
-
-Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, CombatsLus& s) {
+Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, StatsPostCompetition& s) {
   Combats r;
   r.table = table_existe(db, "combats");
   if (!r.table) return r;
   try {
     s.nb_combats_total = static_cast<int>(nombre_combats(db));
   } catch (const std::exception&) {
-    s.remarques.push_back(REMARQUE_COMPTE_COMBATS);
+    s.note_limites.push_back(REMARQUE_COMPTE_COMBATS);
   }
   const std::set<std::string> colonnes = _get_columns(db, "combats");
   const auto vainqueur = _detect_column(colonnes, VAINQUEURS);
-  if (!vainqueur) s.remarques.push_back(REMARQUE_SANS_VAINQUEUR);
+  if (!vainqueur) s.note_limites.push_back(REMARQUE_SANS_VAINQUEUR);
   const auto methode = _detect_column(colonnes, METHODES);
   const auto niveau = _detect_column(colonnes, NIVEAUX);
   r.avec_niveau = niveau.has_value();
@@ -544,22 +535,9 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Com
     }
   } catch (const std::exception&) {
     r.liste.clear();
-    s.remarques.push_back(REMARQUE_LECTURE_COMBATS);
+    s.note_limites.push_back(REMARQUE_LECTURE_COMBATS);
   }
   return r;
-}
-
-// The fights on a connection of their own, beside the reading of the fighters: the two tables
-// are read at the same time, each by its thread.
-std::future<CombatsLus> lire_combats_a_part(const fs::path& db_path, const fs::path& config_db) {
-  return std::async(std::launch::async, [db_path, config_db] {
-    // A fight stores its method's label only: the family is looked up by that label.
-    const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
-    auto db = ouvrir_lecture_un_fil(db_path);
-    CombatsLus lus;
-    lus.combats = lire_combats(db, familles, lus);
-    return lus;
-  });
 }
 
 // Categories with their fighters, blank ones left out, most fighters first.
@@ -832,22 +810,6 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
   return t;
 }
 
-// Fighters per thread below which a thread costs more than it saves.
-constexpr std::size_t COMBATTANTS_PAR_FIL = 2500;
-
-// faire(debut, fin) over [0, n), in up to four parts side by side when n is large; each part must
-// touch only its own places.
-template <typename Faire>
-void en_parties(std::size_t n, const Faire& faire) {
-  const std::size_t fils = std::clamp<std::size_t>(
-      std::min<std::size_t>(n / COMBATTANTS_PAR_FIL, std::thread::hardware_concurrency()), 1, 4);
-  std::vector<std::future<void>> parts;
-  for (std::size_t f = 1; f < fils; ++f)
-    parts.push_back(std::async(std::launch::async, [&faire, n, f, fils] { faire(n * f / fils, n * (f + 1) / fils); }));
-  faire(0, n / fils);
-  for (auto& part : parts) part.get();
-}
-
 // The fighters' rows, sorted. The order comes first, from the records and names, so that each row
 // is built at its place; the names are moved out of `inscrits`, whose last use this is, and each
 // fighter's lists sorted where they are.
@@ -856,9 +818,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
   const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
   std::vector<std::string> noms_bas(n);
-  en_parties(n, [&](std::size_t debut, std::size_t fin) {
-    for (std::size_t j = debut; j < fin; ++j) noms_bas[j] = minuscules(inscrit(j).nom);
-  });
+  for (std::size_t j = 0; j < n; ++j) noms_bas[j] = minuscules(inscrit(j).nom);
   // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
   // without a fight last; then the name in lower case, as written, the place by id.
   using Record = std::pair<long long, long long>;  // victories, fights
@@ -899,19 +859,17 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
   });
   std::vector<LigneCombattantResultats> r(n);
-  en_parties(n, [&](std::size_t debut, std::size_t fin) {
-    Minuscules m;  // memos of the part's own
-    Pourcentages pct;
-    for (std::size_t q = debut; q < fin; ++q) {
-      const std::size_t j = cles[q].rang;
-      Inscrit& i = inscrit(j);
-      Bilan& b = bilan(j);
-      LigneCombattantResultats& l = r[q];
-      l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
-      l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-      l.details = details(l, b, m, pct);
-    }
-  });
+  Minuscules m;
+  Pourcentages pct;
+  for (std::size_t q = 0; q < n; ++q) {
+    const std::size_t j = cles[q].rang;
+    Inscrit& i = inscrit(j);
+    Bilan& b = bilan(j);
+    LigneCombattantResultats& l = r[q];
+    l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+    l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
+    l.details = details(l, b, m, pct);
+  }
   return r;
 }
 
@@ -924,7 +882,6 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
   }
-  auto combats_lus = lire_combats_a_part(db_path, config_db);
   Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
@@ -937,10 +894,9 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
   }
 
-  CombatsLus lus = combats_lus.get();
-  s.nb_combats_total = lus.nb_combats_total;
-  s.note_limites.insert(s.note_limites.end(), lus.remarques.begin(), lus.remarques.end());
-  const Combats combats = std::move(lus.combats);
+  // A fight stores its method's label only: the family is looked up by that label.
+  const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
+  const Combats combats = lire_combats(db, familles, s);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
   if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
