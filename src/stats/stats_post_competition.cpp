@@ -256,6 +256,12 @@ class Lignes {
     return _clean_str(valeur(i));
   }
 
+  // The integer as stored; none when the cell holds anything else.
+  std::optional<long long> entier_stocke(int i) const {
+    if (sqlite3_column_type(q_, i) != SQLITE_INTEGER) return std::nullopt;
+    return static_cast<long long>(sqlite3_column_int64(q_, i));
+  }
+
   // The text as stored, valid until the next row; none when the cell holds no text.
   std::optional<std::string_view> texte_stocke(int i) const {
     if (sqlite3_column_type(q_, i) != SQLITE_TEXT) return std::nullopt;
@@ -508,30 +514,61 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
   const auto ordre = _detect_column(colonnes, ORDRES);
   const auto premier = [](const auto& p) { return p ? std::optional<std::string>(p->first) : std::nullopt; };
   const auto second = [](const auto& p) { return p ? std::optional<std::string>(p->second) : std::nullopt; };
-  const std::string sql = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
-                          colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " + colonne_sql(premier(participants)) +
-                          ", " + colonne_sql(second(participants)) + ", " + colonne_sql(premier(seeds)) + ", " +
-                          colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
-                          colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
-                          (ordre ? colonne_sql(ordre) : std::string("rowid"));
+  const std::string select = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
+                             colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " +
+                             colonne_sql(premier(participants)) + ", " + colonne_sql(second(participants)) + ", " +
+                             colonne_sql(premier(seeds)) + ", " + colonne_sql(second(seeds)) + ", " +
+                             colonne_sql(niveau) + ", " + colonne_sql(_detect_column(colonnes, NUMEROS));
+  const std::string trie = select + " FROM combats ORDER BY " + (ordre ? colonne_sql(ordre) : std::string("rowid"));
   try {
-    Lignes q(db, sql);
-    r.liste.reserve(static_cast<std::size_t>(std::max(s.nb_combats_total, 0)));
-    while (q.suivante()) {
-      Combat c;
-      c.vainqueur = q.entier(0);
-      // A handful of labels name every method: each is normalised once.
-      const std::size_t methode = r.methodes_lues.rang(q, 1);
-      if (methode == r.familles.size()) r.familles.push_back(_normalize_method(r.methodes_lues.texte(methode), familles));
-      c.methode = &r.familles[methode];
-      c.categorie = &r.categories.texte(r.categories.rang(q, 2));
-      c.rouge = q.entier(3);
-      c.bleu = q.entier(4);
-      c.seed_rouge = q.entier(5);
-      c.seed_bleu = q.entier(6);
-      c.niveau = &r.niveaux.texte(r.niveaux.rang(q, 7));
-      c.numero = q.entier(8);
-      r.liste.push_back(std::move(c));
+    // SQLite's sorter costs more than the rest of the reading: when the order's column holds only
+    // integers, the fights are read in the table's order and sorted here, equal keys keeping that
+    // order as SQLite's sort keeps it. Any other value goes back to SQLite's own order of types.
+    std::vector<long long> cles;
+    bool cles_entieres = ordre.has_value();
+    const auto lire = [&](const std::string& sql, bool avec_cle) {
+      Lignes q(db, sql);
+      r.liste.reserve(static_cast<std::size_t>(std::max(s.nb_combats_total, 0)));
+      if (avec_cle) cles.reserve(r.liste.capacity());
+      while (q.suivante()) {
+        if (avec_cle) {
+          if (!q.entier_stocke(9)) {
+            cles_entieres = false;
+            return;
+          }
+          cles.push_back(*q.entier_stocke(9));
+        }
+        Combat c;
+        c.vainqueur = q.entier(0);
+        // A handful of labels name every method: each is normalised once.
+        const std::size_t methode = r.methodes_lues.rang(q, 1);
+        if (methode == r.familles.size()) r.familles.push_back(_normalize_method(r.methodes_lues.texte(methode), familles));
+        c.methode = &r.familles[methode];
+        c.categorie = &r.categories.texte(r.categories.rang(q, 2));
+        c.rouge = q.entier(3);
+        c.bleu = q.entier(4);
+        c.seed_rouge = q.entier(5);
+        c.seed_bleu = q.entier(6);
+        c.niveau = &r.niveaux.texte(r.niveaux.rang(q, 7));
+        c.numero = q.entier(8);
+        r.liste.push_back(std::move(c));
+      }
+    };
+    if (cles_entieres) lire(select + ", " + colonne_sql(ordre) + " FROM combats", true);
+    if (cles_entieres) {
+      if (!std::is_sorted(cles.begin(), cles.end())) {
+        std::vector<std::size_t> rangs(r.liste.size());
+        for (std::size_t k = 0; k < rangs.size(); ++k) rangs[k] = k;
+        std::stable_sort(rangs.begin(), rangs.end(), [&](std::size_t a, std::size_t b) { return cles[a] < cles[b]; });
+        std::vector<Combat> tries;
+        tries.reserve(rangs.size());
+        for (const std::size_t k : rangs) tries.push_back(r.liste[k]);
+        r.liste = std::move(tries);
+      }
+    } else {
+      // The texts already kept stay kept: the fights point to them by place, never by number.
+      r.liste.clear();
+      lire(trie, false);
     }
   } catch (const std::exception&) {
     r.liste.clear();
@@ -776,11 +813,26 @@ void ajouter_nombre(std::string& t, long long n) {
   t.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
 }
 
-// Sorts the record's lists where they are: they serve this text only.
-std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, Pourcentages& pct) {
+// Lower-case forms of texts that stay where they are while the fighters' rows are built (the
+// clubs shown, the methods' families): found by address, without hashing the text.
+class MinusculesEnPlace {
+ public:
+  SansCasse de(const std::string& s) {
+    const auto [it, nouveau] = formes_.try_emplace(&s);
+    if (nouveau) it->second = minuscules(s);
+    return {&it->second, &s};
+  }
+
+ private:
+  std::unordered_map<const std::string*, std::string> formes_;
+};
+
+// Sorts the record's lists where they are: they serve this text only. Written in `t`, whose room
+// serves every record, then copied at its size: one allocation per record, none to grow it.
+std::string details(const LigneCombattantResultats& l, Bilan& b, MinusculesEnPlace& m, Pourcentages& pct,
+                    std::string& t) {
   using namespace std::string_view_literals;
-  std::string t;
-  t.reserve(320);  // a record with its lists: grown once, not line by line
+  t.clear();
   t.append(l.nom).append("\nClub : "sv).append(l.club).append("\nCatégorie : "sv).append(l.categorie).append("\nRecord : "sv);
   ajouter_nombre(t, l.victoires);
   t += '-';
@@ -788,7 +840,7 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
   if (!l.pourcentage.empty()) t.append(" ("sv).append(l.pourcentage).append(")"sv);
   if (b.victoires > 0) {
     t += "\n\nMéthodes de victoire"sv;
-    trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
+    trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, m.de(*it.first)); });
     for (const auto& [methode, n] : b.methodes) {
       t.append("\n- "sv).append(*methode).append(" : "sv);
       ajouter_nombre(t, n);
@@ -796,7 +848,7 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
     }
   }
   if (!b.contre.empty()) {
-    trier_par_cles(b.contre, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
+    trier_par_cles(b.contre, [&](const auto& it) { return std::pair(-it.second.combats, m.de(*it.first)); });
     t += "\n\nPerformance vs clubs (top 5 par nb de combats)"sv;
     for (std::size_t i = 0; i < b.contre.size() && i < 5; ++i) {
       const auto& [club, vc] = b.contre[i];
@@ -807,7 +859,7 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
       t.append(" ("sv).append(pct.de(vc.victoires, vc.combats)).append(")"sv);
     }
   }
-  return t;
+  return std::string(t);
 }
 
 // The fighters' rows, sorted. The order comes first, from the records and names, so that each row
@@ -858,17 +910,25 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     const std::string& nom_b = inscrit(b.rang).nom;
     return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
   });
-  std::vector<LigneCombattantResultats> r(n);
-  Minuscules m;
+  std::vector<LigneCombattantResultats> r;
+  r.reserve(n);
+  MinusculesEnPlace m;
   Pourcentages pct;
+  std::string tampon;
+  tampon.reserve(4096);
   for (std::size_t q = 0; q < n; ++q) {
     const std::size_t j = cles[q].rang;
     Inscrit& i = inscrit(j);
     Bilan& b = bilan(j);
-    LigneCombattantResultats& l = r[q];
-    l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
+    LigneCombattantResultats& l = r.emplace_back();
+    l.id = i.id;
+    l.nom = std::move(i.nom);
+    l.club = inscrits.club_de(i);
+    l.categorie = inscrits.categorie_de(i);
+    l.victoires = b.victoires;
+    l.defaites = b.defaites;
     l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b, m, pct);
+    l.details = details(l, b, m, pct, tampon);
   }
   return r;
 }
