@@ -256,6 +256,20 @@ class Lignes {
     return _clean_str(valeur(i));
   }
 
+  // texte(i) as a view: the stored bytes themselves when they need no trimming (most names), else
+  // the trimmed text put in `propre`.
+  std::string_view texte_vue(int i, std::string& propre) const {
+    const int type = sqlite3_column_type(q_, i);
+    if (type == SQLITE_NULL) return {};
+    if (type == SQLITE_TEXT) {
+      const std::string_view brut_ = brut(i);
+      const auto visible = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !est_espace(static_cast<unsigned char>(c)); };
+      if (brut_.empty() || (visible(brut_.front()) && visible(brut_.back()))) return brut_;
+    }
+    propre = texte(i);
+    return propre;
+  }
+
   // The integer as stored; none when the cell holds anything else.
   std::optional<long long> entier_stocke(int i) const {
     if (sqlite3_column_type(q_, i) != SQLITE_INTEGER) return std::nullopt;
@@ -291,10 +305,16 @@ class TextesDistincts {
   std::size_t rang(const Lignes& q, int i) {
     const auto stocke = q.texte_stocke(i);
     if (!stocke) return rang_propre(q.texte(i));
-    if (const auto it = par_stocke_.find(*stocke); it != par_stocke_.end()) return it->second;
-    const std::size_t r = rang_propre(trim(*stocke));
-    par_stocke_.emplace(std::string(*stocke), r);
-    return r;
+    // Rows come grouped (a club's or a category's fighters entered together): the text of the row
+    // before is compared first, before any hashing.
+    if (dernier_ && *stocke == dernier_->first) return dernier_->second;
+    auto it = par_stocke_.find(*stocke);
+    if (it == par_stocke_.end()) {
+      const std::size_t r = rang_propre(trim(*stocke));
+      it = par_stocke_.emplace(std::string(*stocke), r).first;
+    }
+    dernier_ = &*it;
+    return it->second;
   }
   // Stays where it is while texts are added.
   const std::string& texte(std::size_t rang) const { return textes_[rang]; }
@@ -308,6 +328,7 @@ class TextesDistincts {
   }
 
   std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
+  const std::pair<const std::string, std::size_t>* dernier_ = nullptr;  // nodes stay where they are
   std::unordered_map<std::string, std::size_t> par_propre_;
   std::deque<std::string> textes_;
 };
@@ -375,16 +396,18 @@ struct Inscrits {
 };
 
 std::string nom_affiche(long long id, const Lignes& q) {
-  if (std::string n = q.texte(1); !n.empty()) return n;
+  std::string propre_complet, propre_prenom, propre_nom;
+  if (const std::string_view n = q.texte_vue(1, propre_complet); !n.empty()) return std::string(n);
   // Both parts trimmed: joined by one blank they need no trimming again.
-  std::string prenom = q.texte(2);
-  std::string nom = q.texte(3);
+  const std::string_view prenom = q.texte_vue(2, propre_prenom);
+  const std::string_view nom = q.texte_vue(3, propre_nom);
   if (prenom.empty() || nom.empty()) {
-    if (!prenom.empty()) return prenom;
-    if (!nom.empty()) return nom;
+    if (!prenom.empty()) return std::string(prenom);
+    if (!nom.empty()) return std::string(nom);
   } else {
-    prenom.reserve(prenom.size() + 1 + nom.size());
-    return std::move(prenom.append(" ").append(nom));
+    std::string r;
+    r.reserve(prenom.size() + 1 + nom.size());
+    return std::move(r.append(prenom).append(" ").append(nom));
   }
   return "Combattant " + std::to_string(id);
 }
@@ -698,6 +721,8 @@ template <typename T>
 T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
   for (auto& [l, n] : comptes)
     if (l == &libelle || *l == libelle) return n;
+  // Room for a fighter's usual few labels at once, rather than growing from one.
+  if (comptes.empty()) comptes.reserve(4);
   return comptes.emplace_back(&libelle, T{}).second;
 }
 
@@ -710,7 +735,7 @@ struct Bilan {
 
 struct ParCategorie {
   int combats = 0;
-  std::map<std::string, long long> methodes;  // of its decided fights
+  ComptesCourts<long long> methodes;  // of its decided fights, each text once
 };
 
 struct Parcours {
@@ -751,7 +776,7 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   }
   ParCategorie& categorie = *trouvee;
   ++categorie.combats;
-  if (c.decide()) ++categorie.methodes[*c.methode];
+  if (c.decide()) ++compte(categorie.methodes, *c.methode);
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
@@ -796,10 +821,10 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
     l.categorie = cat;
     if (participants && pc.combats > 0) l.combats = pc.combats;
     // The first of the methods sorted by count, found without sorting them: the order is total.
-    const auto cle = [&](const auto& it) { return std::pair(-it.second, sans_casse(m, it.first)); };
+    const auto cle = [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); };
     const auto dominante = std::min_element(pc.methodes.begin(), pc.methodes.end(),
                                             [&](const auto& a, const auto& b) { return cle(a) < cle(b); });
-    if (dominante != pc.methodes.end()) l.methode_dominante = avec_nombre(dominante->first, dominante->second);
+    if (dominante != pc.methodes.end()) l.methode_dominante = avec_nombre(*dominante->first, dominante->second);
   }
   std::vector<LigneCategorieResultats> r;
   r.reserve(lignes.size());
