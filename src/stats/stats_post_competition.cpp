@@ -729,8 +729,15 @@ T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
 struct Bilan {
   int victoires = 0;
   int defaites = 0;
-  ComptesCourts<long long> methodes;         // wins by method
-  ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
+};
+
+// One fighter's side of a decided fight. Kept in one list for all fighters rather than as lists
+// of each fighter's own, which would cost thousands of small allocations; each fighter's methods
+// and record against clubs are counted from them when its details are written.
+struct Issue {
+  std::size_t combattant;             // by position among the fighters read
+  const std::string* methode;         // a win's, none for a defeat
+  const std::string* club_adverse;    // as shown, in Inscrits::clubs
 };
 
 struct ParCategorie {
@@ -745,6 +752,7 @@ struct Parcours {
   // in cache, in front of the hashing of the name.
   std::unordered_map<const std::string*, ParCategorie*> par_texte;
   std::vector<Bilan> bilans;  // by position among the fighters read
+  std::vector<Issue> issues;  // in the fights' order
 };
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
@@ -781,15 +789,10 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
   // The winner is the first row of its id, which is one of the two corners read.
-  Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
-  ++g.victoires;
-  ++compte(g.methodes, *c.methode);
-  VictoiresCombats& contre_perdant = compte(g.contre, inscrits.clubs[perdant->rang_club]);
-  ++contre_perdant.victoires;
-  ++contre_perdant.combats;
-  Bilan& d = p.bilans[inscrits.rang(*perdant)];
-  ++d.defaites;
-  ++compte(d.contre, inscrits.clubs[vainqueur->rang_club]).combats;
+  ++p.bilans[inscrits.rang(*vainqueur)].victoires;
+  p.issues.push_back({inscrits.rang(*vainqueur), c.methode, &inscrits.clubs[perdant->rang_club]});
+  ++p.bilans[inscrits.rang(*perdant)].defaites;
+  p.issues.push_back({inscrits.rang(*perdant), nullptr, &inscrits.clubs[vainqueur->rang_club]});
 }
 
 std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants,
@@ -854,7 +857,13 @@ class MinusculesEnPlace {
 
 // Sorts the record's lists where they are: they serve this text only. Written in `t`, whose room
 // serves every record, then copied at its size: one allocation per record, none to grow it.
-std::string details(const LigneCombattantResultats& l, Bilan& b, MinusculesEnPlace& m, Pourcentages& pct,
+struct ListesCombattant {
+  int victoires = 0;
+  ComptesCourts<long long> methodes;       // wins by method
+  ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
+};
+
+std::string details(const LigneCombattantResultats& l, ListesCombattant& b, MinusculesEnPlace& m, Pourcentages& pct,
                     std::string& t) {
   using namespace std::string_view_literals;
   t.clear();
@@ -894,8 +903,37 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   const std::size_t n = inscrits.par_id.size();
   const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
   const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
-  std::vector<std::string> noms_bas(n);
-  for (std::size_t j = 0; j < n; ++j) noms_bas[j] = minuscules(inscrit(j).nom);
+  // Each fighter's sides of fights, by fighter then in the fights' order.
+  std::vector<std::size_t> debut_issues(inscrits.lignes.size() + 1, 0);
+  for (const Issue& e : p.issues) ++debut_issues[e.combattant + 1];
+  for (std::size_t k = 1; k < debut_issues.size(); ++k) debut_issues[k] += debut_issues[k - 1];
+  std::vector<Issue> issues(p.issues.size());
+  {
+    std::vector<std::size_t> suivante(debut_issues.begin(), debut_issues.end() - 1);
+    for (const Issue& e : p.issues) issues[suivante[e.combattant]++] = e;
+  }
+  // The lower-case names end to end in one text, each found by its place and length: one
+  // allocation for all of them. An ASCII name is lowered here, as minuscules does it.
+  std::string bas_bout_a_bout;
+  std::vector<std::pair<std::size_t, std::size_t>> places_bas(n);
+  {
+    std::size_t total = 0;
+    for (std::size_t j = 0; j < n; ++j) total += inscrit(j).nom.size();
+    bas_bout_a_bout.reserve(total);
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::string& nom = inscrit(j).nom;
+    const std::size_t debut = bas_bout_a_bout.size();
+    if (std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      for (const char c : nom) bas_bout_a_bout += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    } else {
+      bas_bout_a_bout += minuscules(nom);
+    }
+    places_bas[j] = {debut, bas_bout_a_bout.size() - debut};
+  }
+  const auto nom_bas = [&](std::size_t j) {
+    return std::string_view(bas_bout_a_bout).substr(places_bas[j].first, places_bas[j].second);
+  };
   // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
   // without a fight last; then the name in lower case, as written, the place by id.
   using Record = std::pair<long long, long long>;  // victories, fights
@@ -920,7 +958,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   std::vector<Cle> cles;
   cles.reserve(n);
   for (std::size_t j = 0; j < n; ++j) {
-    const std::string& bas = noms_bas[j];
+    const std::string_view bas = nom_bas(j);
     std::uint64_t debut = 0;
     for (std::size_t k = 0; k < 8; ++k)
       debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
@@ -930,7 +968,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
     if (a.record != b.record) return a.record < b.record;
     if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
-    if (noms_bas[a.rang] != noms_bas[b.rang]) return noms_bas[a.rang] < noms_bas[b.rang];
+    if (const auto bas_a = nom_bas(a.rang), bas_b = nom_bas(b.rang); bas_a != bas_b) return bas_a < bas_b;
     const std::string& nom_a = inscrit(a.rang).nom;
     const std::string& nom_b = inscrit(b.rang).nom;
     return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
@@ -941,6 +979,7 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   Pourcentages pct;
   std::string tampon;
   tampon.reserve(4096);
+  ListesCombattant listes;  // their room serves every fighter
   for (std::size_t q = 0; q < n; ++q) {
     const std::size_t j = cles[q].rang;
     Inscrit& i = inscrit(j);
@@ -953,7 +992,20 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     l.victoires = b.victoires;
     l.defaites = b.defaites;
     l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-    l.details = details(l, b, m, pct, tampon);
+    listes.victoires = b.victoires;
+    listes.methodes.clear();
+    listes.contre.clear();
+    const std::size_t k = inscrits.par_id[j];
+    for (std::size_t e = debut_issues[k]; e < debut_issues[k + 1]; ++e) {
+      const Issue& issue = issues[e];
+      VictoiresCombats& contre = compte(listes.contre, *issue.club_adverse);
+      ++contre.combats;
+      if (issue.methode) {
+        ++compte(listes.methodes, *issue.methode);
+        ++contre.victoires;
+      }
+    }
+    l.details = details(l, listes, m, pct, tampon);
   }
   return r;
 }
@@ -995,6 +1047,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
   Parcours parcours;
   parcours.bilans.resize(inscrits.lignes.size());
+  parcours.issues.reserve(2 * combats.liste.size());
   parcours.clubs.resize(inscrits.clubs.size());
   if (s.has_participants)
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
