@@ -980,7 +980,21 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   std::string tampon;
   tampon.reserve(4096);
   ListesCombattant listes;  // their room serves every fighter
+  // The rows are built in the order of the sort, so their fighters are met all over memory: those
+  // a few rows ahead are asked for early, while this one is written.
+  constexpr std::size_t AVANCE = 6;
   for (std::size_t q = 0; q < n; ++q) {
+    if (q + AVANCE < n) {
+      const std::size_t k = inscrits.par_id[cles[q + AVANCE].rang];
+      __builtin_prefetch(&inscrits.lignes[k]);
+      __builtin_prefetch(&p.bilans[k]);
+      __builtin_prefetch(&debut_issues[k]);
+      if (q + AVANCE / 2 < n) {
+        const std::size_t k2 = inscrits.par_id[cles[q + AVANCE / 2].rang];
+        __builtin_prefetch(inscrits.lignes[k2].nom.data());
+        __builtin_prefetch(&issues[debut_issues[k2]]);
+      }
+    }
     const std::size_t j = cles[q].rang;
     Inscrit& i = inscrit(j);
     Bilan& b = bilan(j);
