@@ -950,24 +950,30 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   for (std::size_t j = 0; j < n; ++j) distincts.insert(record_de(j));
   std::vector<Record> records(distincts.begin(), distincts.end());
   std::sort(records.begin(), records.end(), record_avant);
+  // Sixteen bytes of the name: first names shared by hundreds of fighters fill the first eight.
   struct Cle {
-    std::size_t record;
+    std::uint32_t record;
+    std::uint32_t rang;
     std::uint64_t debut_nom;  // big-endian, zeros after the end: ordered as the names' bytes
-    std::size_t rang;
+    std::uint64_t suite_nom;  // the next eight bytes, the same way
   };
   std::vector<Cle> cles;
   cles.reserve(n);
   for (std::size_t j = 0; j < n; ++j) {
     const std::string_view bas = nom_bas(j);
     std::uint64_t debut = 0;
-    for (std::size_t k = 0; k < 8; ++k)
+    std::uint64_t suite = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
       debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
+      suite = suite << 8 | (k + 8 < bas.size() ? static_cast<unsigned char>(bas[k + 8]) : 0u);
+    }
     const auto place = std::lower_bound(records.begin(), records.end(), record_de(j), record_avant) - records.begin();
-    cles.push_back({static_cast<std::size_t>(place), debut, j});
+    cles.push_back({static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(j), debut, suite});
   }
   std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
     if (a.record != b.record) return a.record < b.record;
     if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
+    if (a.suite_nom != b.suite_nom) return a.suite_nom < b.suite_nom;
     if (const auto bas_a = nom_bas(a.rang), bas_b = nom_bas(b.rang); bas_a != bas_b) return bas_a < bas_b;
     const std::string& nom_a = inscrit(a.rang).nom;
     const std::string& nom_b = inscrit(b.rang).nom;
