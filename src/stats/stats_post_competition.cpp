@@ -734,10 +734,10 @@ struct Bilan {
 // One fighter's side of a decided fight. Kept in one list for all fighters rather than as lists
 // of each fighter's own, which would cost thousands of small allocations; each fighter's methods
 // and record against clubs are counted from them when its details are written.
-struct Issue {
-  std::size_t combattant;             // by position among the fighters read
-  const std::string* methode;         // a win's, none for a defeat
-  const std::string* club_adverse;    // as shown, in Inscrits::clubs
+struct Cote {
+  std::size_t combattant;           // by position among the fighters read
+  const std::string* methode;       // a win's, none for a defeat
+  const std::string* club_adverse;  // as shown, in Inscrits::clubs
 };
 
 struct ParCategorie {
@@ -752,7 +752,7 @@ struct Parcours {
   // in cache, in front of the hashing of the name.
   std::unordered_map<const std::string*, ParCategorie*> par_texte;
   std::vector<Bilan> bilans;  // by position among the fighters read
-  std::vector<Issue> issues;  // in the fights' order
+  std::vector<Cote> cotes;    // in the fights' order
 };
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
@@ -790,9 +790,9 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
   // The winner is the first row of its id, which is one of the two corners read.
   ++p.bilans[inscrits.rang(*vainqueur)].victoires;
-  p.issues.push_back({inscrits.rang(*vainqueur), c.methode, &inscrits.clubs[perdant->rang_club]});
+  p.cotes.push_back({inscrits.rang(*vainqueur), c.methode, &inscrits.clubs[perdant->rang_club]});
   ++p.bilans[inscrits.rang(*perdant)].defaites;
-  p.issues.push_back({inscrits.rang(*perdant), nullptr, &inscrits.clubs[vainqueur->rang_club]});
+  p.cotes.push_back({inscrits.rang(*perdant), nullptr, &inscrits.clubs[vainqueur->rang_club]});
 }
 
 std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants,
@@ -855,14 +855,15 @@ class MinusculesEnPlace {
   std::unordered_map<const std::string*, std::string> formes_;
 };
 
-// Sorts the record's lists where they are: they serve this text only. Written in `t`, whose room
-// serves every record, then copied at its size: one allocation per record, none to grow it.
+// A fighter's lists as its details show them, counted from its sides of the fights.
 struct ListesCombattant {
   int victoires = 0;
   ComptesCourts<long long> methodes;       // wins by method
   ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
 };
 
+// Sorts the record's lists where they are: they serve this text only. Written in `t`, whose room
+// serves every record, then copied at its size: one allocation per record, none to grow it.
 std::string details(const LigneCombattantResultats& l, ListesCombattant& b, MinusculesEnPlace& m, Pourcentages& pct,
                     std::string& t) {
   using namespace std::string_view_literals;
@@ -904,13 +905,13 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
   const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
   // Each fighter's sides of fights, by fighter then in the fights' order.
-  std::vector<std::size_t> debut_issues(inscrits.lignes.size() + 1, 0);
-  for (const Issue& e : p.issues) ++debut_issues[e.combattant + 1];
-  for (std::size_t k = 1; k < debut_issues.size(); ++k) debut_issues[k] += debut_issues[k - 1];
-  std::vector<Issue> issues(p.issues.size());
+  std::vector<std::size_t> debut_cotes(inscrits.lignes.size() + 1, 0);
+  for (const Cote& e : p.cotes) ++debut_cotes[e.combattant + 1];
+  for (std::size_t k = 1; k < debut_cotes.size(); ++k) debut_cotes[k] += debut_cotes[k - 1];
+  std::vector<Cote> cotes(p.cotes.size());
   {
-    std::vector<std::size_t> suivante(debut_issues.begin(), debut_issues.end() - 1);
-    for (const Issue& e : p.issues) issues[suivante[e.combattant]++] = e;
+    std::vector<std::size_t> suivante(debut_cotes.begin(), debut_cotes.end() - 1);
+    for (const Cote& e : p.cotes) cotes[suivante[e.combattant]++] = e;
   }
   // The lower-case names end to end in one text, each found by its place and length: one
   // allocation for all of them. An ASCII name is lowered here, as minuscules does it.
@@ -994,11 +995,11 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
       const std::size_t k = inscrits.par_id[cles[q + AVANCE].rang];
       __builtin_prefetch(&inscrits.lignes[k]);
       __builtin_prefetch(&p.bilans[k]);
-      __builtin_prefetch(&debut_issues[k]);
+      __builtin_prefetch(&debut_cotes[k]);
       if (q + AVANCE / 2 < n) {
         const std::size_t k2 = inscrits.par_id[cles[q + AVANCE / 2].rang];
         __builtin_prefetch(inscrits.lignes[k2].nom.data());
-        __builtin_prefetch(&issues[debut_issues[k2]]);
+        __builtin_prefetch(&cotes[debut_cotes[k2]]);
       }
     }
     const std::size_t j = cles[q].rang;
@@ -1016,12 +1017,12 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     listes.methodes.clear();
     listes.contre.clear();
     const std::size_t k = inscrits.par_id[j];
-    for (std::size_t e = debut_issues[k]; e < debut_issues[k + 1]; ++e) {
-      const Issue& issue = issues[e];
-      VictoiresCombats& contre = compte(listes.contre, *issue.club_adverse);
+    for (std::size_t e = debut_cotes[k]; e < debut_cotes[k + 1]; ++e) {
+      const Cote& cote = cotes[e];
+      VictoiresCombats& contre = compte(listes.contre, *cote.club_adverse);
       ++contre.combats;
-      if (issue.methode) {
-        ++compte(listes.methodes, *issue.methode);
+      if (cote.methode) {
+        ++compte(listes.methodes, *cote.methode);
         ++contre.victoires;
       }
     }
@@ -1067,7 +1068,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
   Parcours parcours;
   parcours.bilans.resize(inscrits.lignes.size());
-  parcours.issues.reserve(2 * combats.liste.size());
+  parcours.cotes.reserve(2 * combats.liste.size());
   parcours.clubs.resize(inscrits.clubs.size());
   if (s.has_participants)
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
