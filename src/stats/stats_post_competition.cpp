@@ -9,9 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <future>
 #include <map>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -258,6 +256,26 @@ class Lignes {
     return _clean_str(valeur(i));
   }
 
+  // texte(i) as a view: the stored bytes themselves when they need no trimming (most names), else
+  // the trimmed text put in `propre`.
+  std::string_view texte_vue(int i, std::string& propre) const {
+    const int type = sqlite3_column_type(q_, i);
+    if (type == SQLITE_NULL) return {};
+    if (type == SQLITE_TEXT) {
+      const std::string_view brut_ = brut(i);
+      const auto visible = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !est_espace(static_cast<unsigned char>(c)); };
+      if (brut_.empty() || (visible(brut_.front()) && visible(brut_.back()))) return brut_;
+    }
+    propre = texte(i);
+    return propre;
+  }
+
+  // The integer as stored; none when the cell holds anything else.
+  std::optional<long long> entier_stocke(int i) const {
+    if (sqlite3_column_type(q_, i) != SQLITE_INTEGER) return std::nullopt;
+    return static_cast<long long>(sqlite3_column_int64(q_, i));
+  }
+
   // The text as stored, valid until the next row; none when the cell holds no text.
   std::optional<std::string_view> texte_stocke(int i) const {
     if (sqlite3_column_type(q_, i) != SQLITE_TEXT) return std::nullopt;
@@ -287,10 +305,16 @@ class TextesDistincts {
   std::size_t rang(const Lignes& q, int i) {
     const auto stocke = q.texte_stocke(i);
     if (!stocke) return rang_propre(q.texte(i));
-    if (const auto it = par_stocke_.find(*stocke); it != par_stocke_.end()) return it->second;
-    const std::size_t r = rang_propre(trim(*stocke));
-    par_stocke_.emplace(std::string(*stocke), r);
-    return r;
+    // Rows come grouped (a club's or a category's fighters entered together): the text of the row
+    // before is compared first, before any hashing.
+    if (dernier_ && *stocke == dernier_->first) return dernier_->second;
+    auto it = par_stocke_.find(*stocke);
+    if (it == par_stocke_.end()) {
+      const std::size_t r = rang_propre(trim(*stocke));
+      it = par_stocke_.emplace(std::string(*stocke), r).first;
+    }
+    dernier_ = &*it;
+    return it->second;
   }
   // Stays where it is while texts are added.
   const std::string& texte(std::size_t rang) const { return textes_[rang]; }
@@ -304,6 +328,7 @@ class TextesDistincts {
   }
 
   std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
+  const std::pair<const std::string, std::size_t>* dernier_ = nullptr;  // nodes stay where they are
   std::unordered_map<std::string, std::size_t> par_propre_;
   std::deque<std::string> textes_;
 };
@@ -371,16 +396,18 @@ struct Inscrits {
 };
 
 std::string nom_affiche(long long id, const Lignes& q) {
-  if (std::string n = q.texte(1); !n.empty()) return n;
+  std::string propre_complet, propre_prenom, propre_nom;
+  if (const std::string_view n = q.texte_vue(1, propre_complet); !n.empty()) return std::string(n);
   // Both parts trimmed: joined by one blank they need no trimming again.
-  std::string prenom = q.texte(2);
-  std::string nom = q.texte(3);
+  const std::string_view prenom = q.texte_vue(2, propre_prenom);
+  const std::string_view nom = q.texte_vue(3, propre_nom);
   if (prenom.empty() || nom.empty()) {
-    if (!prenom.empty()) return prenom;
-    if (!nom.empty()) return nom;
+    if (!prenom.empty()) return std::string(prenom);
+    if (!nom.empty()) return std::string(nom);
   } else {
-    prenom.reserve(prenom.size() + 1 + nom.size());
-    return std::move(prenom.append(" ").append(nom));
+    std::string r;
+    r.reserve(prenom.size() + 1 + nom.size());
+    return std::move(r.append(prenom).append(" ").append(nom));
   }
   return "Combattant " + std::to_string(id);
 }
@@ -490,25 +517,18 @@ struct Combats {
   std::deque<std::string> familles;  // by place in methodes_lues
 };
 
-// What reading the fights gives besides them, to go into the record.
-struct CombatsLus {
-  Combats combats;
-  int nb_combats_total = 0;
-  std::vector<std::string> remarques;  // in the order the record says them
-};
-
-Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, CombatsLus& s) {
+Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, StatsPostCompetition& s) {
   Combats r;
   r.table = table_existe(db, "combats");
   if (!r.table) return r;
   try {
     s.nb_combats_total = static_cast<int>(nombre_combats(db));
   } catch (const std::exception&) {
-    s.remarques.push_back(REMARQUE_COMPTE_COMBATS);
+    s.note_limites.push_back(REMARQUE_COMPTE_COMBATS);
   }
   const std::set<std::string> colonnes = _get_columns(db, "combats");
   const auto vainqueur = _detect_column(colonnes, VAINQUEURS);
-  if (!vainqueur) s.remarques.push_back(REMARQUE_SANS_VAINQUEUR);
+  if (!vainqueur) s.note_limites.push_back(REMARQUE_SANS_VAINQUEUR);
   const auto methode = _detect_column(colonnes, METHODES);
   const auto niveau = _detect_column(colonnes, NIVEAUX);
   r.avec_niveau = niveau.has_value();
@@ -517,49 +537,67 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Com
   const auto ordre = _detect_column(colonnes, ORDRES);
   const auto premier = [](const auto& p) { return p ? std::optional<std::string>(p->first) : std::nullopt; };
   const auto second = [](const auto& p) { return p ? std::optional<std::string>(p->second) : std::nullopt; };
-  const std::string sql = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
-                          colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " + colonne_sql(premier(participants)) +
-                          ", " + colonne_sql(second(participants)) + ", " + colonne_sql(premier(seeds)) + ", " +
-                          colonne_sql(second(seeds)) + ", " + colonne_sql(niveau) + ", " +
-                          colonne_sql(_detect_column(colonnes, NUMEROS)) + " FROM combats ORDER BY " +
-                          (ordre ? colonne_sql(ordre) : std::string("rowid"));
+  const std::string select = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
+                             colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " +
+                             colonne_sql(premier(participants)) + ", " + colonne_sql(second(participants)) + ", " +
+                             colonne_sql(premier(seeds)) + ", " + colonne_sql(second(seeds)) + ", " +
+                             colonne_sql(niveau) + ", " + colonne_sql(_detect_column(colonnes, NUMEROS));
+  const std::string trie = select + " FROM combats ORDER BY " + (ordre ? colonne_sql(ordre) : std::string("rowid"));
   try {
-    Lignes q(db, sql);
-    r.liste.reserve(static_cast<std::size_t>(std::max(s.nb_combats_total, 0)));
-    while (q.suivante()) {
-      Combat c;
-      c.vainqueur = q.entier(0);
-      // A handful of labels name every method: each is normalised once.
-      const std::size_t methode = r.methodes_lues.rang(q, 1);
-      if (methode == r.familles.size()) r.familles.push_back(_normalize_method(r.methodes_lues.texte(methode), familles));
-      c.methode = &r.familles[methode];
-      c.categorie = &r.categories.texte(r.categories.rang(q, 2));
-      c.rouge = q.entier(3);
-      c.bleu = q.entier(4);
-      c.seed_rouge = q.entier(5);
-      c.seed_bleu = q.entier(6);
-      c.niveau = &r.niveaux.texte(r.niveaux.rang(q, 7));
-      c.numero = q.entier(8);
-      r.liste.push_back(std::move(c));
+    // SQLite's sorter costs more than the rest of the reading: when the order's column holds only
+    // integers, the fights are read in the table's order and sorted here, equal keys keeping that
+    // order as SQLite's sort keeps it. Any other value goes back to SQLite's own order of types.
+    std::vector<long long> cles;
+    bool cles_entieres = ordre.has_value();
+    const auto lire = [&](const std::string& sql, bool avec_cle) {
+      Lignes q(db, sql);
+      r.liste.reserve(static_cast<std::size_t>(std::max(s.nb_combats_total, 0)));
+      if (avec_cle) cles.reserve(r.liste.capacity());
+      while (q.suivante()) {
+        if (avec_cle) {
+          if (!q.entier_stocke(9)) {
+            cles_entieres = false;
+            return;
+          }
+          cles.push_back(*q.entier_stocke(9));
+        }
+        Combat c;
+        c.vainqueur = q.entier(0);
+        // A handful of labels name every method: each is normalised once.
+        const std::size_t methode = r.methodes_lues.rang(q, 1);
+        if (methode == r.familles.size()) r.familles.push_back(_normalize_method(r.methodes_lues.texte(methode), familles));
+        c.methode = &r.familles[methode];
+        c.categorie = &r.categories.texte(r.categories.rang(q, 2));
+        c.rouge = q.entier(3);
+        c.bleu = q.entier(4);
+        c.seed_rouge = q.entier(5);
+        c.seed_bleu = q.entier(6);
+        c.niveau = &r.niveaux.texte(r.niveaux.rang(q, 7));
+        c.numero = q.entier(8);
+        r.liste.push_back(std::move(c));
+      }
+    };
+    if (cles_entieres) lire(select + ", " + colonne_sql(ordre) + " FROM combats", true);
+    if (cles_entieres) {
+      if (!std::is_sorted(cles.begin(), cles.end())) {
+        std::vector<std::size_t> rangs(r.liste.size());
+        for (std::size_t k = 0; k < rangs.size(); ++k) rangs[k] = k;
+        std::stable_sort(rangs.begin(), rangs.end(), [&](std::size_t a, std::size_t b) { return cles[a] < cles[b]; });
+        std::vector<Combat> tries;
+        tries.reserve(rangs.size());
+        for (const std::size_t k : rangs) tries.push_back(r.liste[k]);
+        r.liste = std::move(tries);
+      }
+    } else {
+      // The texts already kept stay kept: the fights point to them by place, never by number.
+      r.liste.clear();
+      lire(trie, false);
     }
   } catch (const std::exception&) {
     r.liste.clear();
-    s.remarques.push_back(REMARQUE_LECTURE_COMBATS);
+    s.note_limites.push_back(REMARQUE_LECTURE_COMBATS);
   }
   return r;
-}
-
-// The fights on a connection of their own, beside the reading of the fighters: the two tables
-// are read at the same time, each by its thread.
-std::future<CombatsLus> lire_combats_a_part(const fs::path& db_path, const fs::path& config_db) {
-  return std::async(std::launch::async, [db_path, config_db] {
-    // A fight stores its method's label only: the family is looked up by that label.
-    const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
-    auto db = ouvrir_lecture_un_fil(db_path);
-    CombatsLus lus;
-    lus.combats = lire_combats(db, familles, lus);
-    return lus;
-  });
 }
 
 // Categories with their fighters, blank ones left out, most fighters first.
@@ -683,19 +721,28 @@ template <typename T>
 T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
   for (auto& [l, n] : comptes)
     if (l == &libelle || *l == libelle) return n;
+  // Room for a fighter's usual few labels at once, rather than growing from one.
+  if (comptes.empty()) comptes.reserve(4);
   return comptes.emplace_back(&libelle, T{}).second;
 }
 
 struct Bilan {
   int victoires = 0;
   int defaites = 0;
-  ComptesCourts<long long> methodes;         // wins by method
-  ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
+};
+
+// One fighter's side of a decided fight. Kept in one list for all fighters rather than as lists
+// of each fighter's own, which would cost thousands of small allocations; each fighter's methods
+// and record against clubs are counted from them when its details are written.
+struct Cote {
+  std::size_t combattant;           // by position among the fighters read
+  const std::string* methode;       // a win's, none for a defeat
+  const std::string* club_adverse;  // as shown, in Inscrits::clubs
 };
 
 struct ParCategorie {
   int combats = 0;
-  std::map<std::string, long long> methodes;  // of its decided fights
+  ComptesCourts<long long> methodes;  // of its decided fights, each text once
 };
 
 struct Parcours {
@@ -705,6 +752,7 @@ struct Parcours {
   // in cache, in front of the hashing of the name.
   std::unordered_map<const std::string*, ParCategorie*> par_texte;
   std::vector<Bilan> bilans;  // by position among the fighters read
+  std::vector<Cote> cotes;    // in the fights' order
 };
 
 // The category a fight counts for: its own, else its winner's, else the one its two fighters share.
@@ -736,20 +784,15 @@ void compter_combat(const Combat& c, const Inscrits& inscrits, Parcours& p) {
   }
   ParCategorie& categorie = *trouvee;
   ++categorie.combats;
-  if (c.decide()) ++categorie.methodes[*c.methode];
+  if (c.decide()) ++compte(categorie.methodes, *c.methode);
 
   if (!rouge || !bleu || !c.decide() || (c.vainqueur != c.rouge && c.vainqueur != c.bleu)) return;
   const Inscrit* perdant = c.vainqueur == c.rouge ? bleu : rouge;
   // The winner is the first row of its id, which is one of the two corners read.
-  Bilan& g = p.bilans[inscrits.rang(*vainqueur)];
-  ++g.victoires;
-  ++compte(g.methodes, *c.methode);
-  VictoiresCombats& contre_perdant = compte(g.contre, inscrits.clubs[perdant->rang_club]);
-  ++contre_perdant.victoires;
-  ++contre_perdant.combats;
-  Bilan& d = p.bilans[inscrits.rang(*perdant)];
-  ++d.defaites;
-  ++compte(d.contre, inscrits.clubs[vainqueur->rang_club]).combats;
+  ++p.bilans[inscrits.rang(*vainqueur)].victoires;
+  p.cotes.push_back({inscrits.rang(*vainqueur), c.methode, &inscrits.clubs[perdant->rang_club]});
+  ++p.bilans[inscrits.rang(*perdant)].defaites;
+  p.cotes.push_back({inscrits.rang(*perdant), nullptr, &inscrits.clubs[vainqueur->rang_club]});
 }
 
 std::vector<LigneClubResultats> lignes_clubs(const Inscrits& inscrits, const Parcours& p, bool participants,
@@ -781,10 +824,10 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
     l.categorie = cat;
     if (participants && pc.combats > 0) l.combats = pc.combats;
     // The first of the methods sorted by count, found without sorting them: the order is total.
-    const auto cle = [&](const auto& it) { return std::pair(-it.second, sans_casse(m, it.first)); };
+    const auto cle = [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); };
     const auto dominante = std::min_element(pc.methodes.begin(), pc.methodes.end(),
                                             [&](const auto& a, const auto& b) { return cle(a) < cle(b); });
-    if (dominante != pc.methodes.end()) l.methode_dominante = avec_nombre(dominante->first, dominante->second);
+    if (dominante != pc.methodes.end()) l.methode_dominante = avec_nombre(*dominante->first, dominante->second);
   }
   std::vector<LigneCategorieResultats> r;
   r.reserve(lignes.size());
@@ -798,11 +841,33 @@ void ajouter_nombre(std::string& t, long long n) {
   t.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
 }
 
-// Sorts the record's lists where they are: they serve this text only.
-std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, Pourcentages& pct) {
+// Lower-case forms of texts that stay where they are while the fighters' rows are built (the
+// clubs shown, the methods' families): found by address, without hashing the text.
+class MinusculesEnPlace {
+ public:
+  SansCasse de(const std::string& s) {
+    const auto [it, nouveau] = formes_.try_emplace(&s);
+    if (nouveau) it->second = minuscules(s);
+    return {&it->second, &s};
+  }
+
+ private:
+  std::unordered_map<const std::string*, std::string> formes_;
+};
+
+// A fighter's lists as its details show them, counted from its sides of the fights.
+struct ListesCombattant {
+  int victoires = 0;
+  ComptesCourts<long long> methodes;       // wins by method
+  ComptesCourts<VictoiresCombats> contre;  // against each opponent's club
+};
+
+// Sorts the record's lists where they are: they serve this text only. Written in `t`, whose room
+// serves every record, then copied at its size: one allocation per record, none to grow it.
+std::string details(const LigneCombattantResultats& l, ListesCombattant& b, MinusculesEnPlace& m, Pourcentages& pct,
+                    std::string& t) {
   using namespace std::string_view_literals;
-  std::string t;
-  t.reserve(320);  // a record with its lists: grown once, not line by line
+  t.clear();
   t.append(l.nom).append("\nClub : "sv).append(l.club).append("\nCatégorie : "sv).append(l.categorie).append("\nRecord : "sv);
   ajouter_nombre(t, l.victoires);
   t += '-';
@@ -810,7 +875,7 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
   if (!l.pourcentage.empty()) t.append(" ("sv).append(l.pourcentage).append(")"sv);
   if (b.victoires > 0) {
     t += "\n\nMéthodes de victoire"sv;
-    trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, sans_casse(m, *it.first)); });
+    trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, m.de(*it.first)); });
     for (const auto& [methode, n] : b.methodes) {
       t.append("\n- "sv).append(*methode).append(" : "sv);
       ajouter_nombre(t, n);
@@ -818,7 +883,7 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
     }
   }
   if (!b.contre.empty()) {
-    trier_par_cles(b.contre, [&](const auto& it) { return std::pair(-it.second.combats, sans_casse(m, *it.first)); });
+    trier_par_cles(b.contre, [&](const auto& it) { return std::pair(-it.second.combats, m.de(*it.first)); });
     t += "\n\nPerformance vs clubs (top 5 par nb de combats)"sv;
     for (std::size_t i = 0; i < b.contre.size() && i < 5; ++i) {
       const auto& [club, vc] = b.contre[i];
@@ -829,23 +894,7 @@ std::string details(const LigneCombattantResultats& l, Bilan& b, Minuscules& m, 
       t.append(" ("sv).append(pct.de(vc.victoires, vc.combats)).append(")"sv);
     }
   }
-  return t;
-}
-
-// Fighters per thread below which a thread costs more than it saves.
-constexpr std::size_t COMBATTANTS_PAR_FIL = 2500;
-
-// faire(debut, fin) over [0, n), in up to four parts side by side when n is large; each part must
-// touch only its own places.
-template <typename Faire>
-void en_parties(std::size_t n, const Faire& faire) {
-  const std::size_t fils = std::clamp<std::size_t>(
-      std::min<std::size_t>(n / COMBATTANTS_PAR_FIL, std::thread::hardware_concurrency()), 1, 4);
-  std::vector<std::future<void>> parts;
-  for (std::size_t f = 1; f < fils; ++f)
-    parts.push_back(std::async(std::launch::async, [&faire, n, f, fils] { faire(n * f / fils, n * (f + 1) / fils); }));
-  faire(0, n / fils);
-  for (auto& part : parts) part.get();
+  return std::string(t);
 }
 
 // The fighters' rows, sorted. The order comes first, from the records and names, so that each row
@@ -855,10 +904,37 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   const std::size_t n = inscrits.par_id.size();
   const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
   const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
-  std::vector<std::string> noms_bas(n);
-  en_parties(n, [&](std::size_t debut, std::size_t fin) {
-    for (std::size_t j = debut; j < fin; ++j) noms_bas[j] = minuscules(inscrit(j).nom);
-  });
+  // Each fighter's sides of fights, by fighter then in the fights' order.
+  std::vector<std::size_t> debut_cotes(inscrits.lignes.size() + 1, 0);
+  for (const Cote& e : p.cotes) ++debut_cotes[e.combattant + 1];
+  for (std::size_t k = 1; k < debut_cotes.size(); ++k) debut_cotes[k] += debut_cotes[k - 1];
+  std::vector<Cote> cotes(p.cotes.size());
+  {
+    std::vector<std::size_t> suivante(debut_cotes.begin(), debut_cotes.end() - 1);
+    for (const Cote& e : p.cotes) cotes[suivante[e.combattant]++] = e;
+  }
+  // The lower-case names end to end in one text, each found by its place and length: one
+  // allocation for all of them. An ASCII name is lowered here, as minuscules does it.
+  std::string bas_bout_a_bout;
+  std::vector<std::pair<std::size_t, std::size_t>> places_bas(n);
+  {
+    std::size_t total = 0;
+    for (std::size_t j = 0; j < n; ++j) total += inscrit(j).nom.size();
+    bas_bout_a_bout.reserve(total);
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::string& nom = inscrit(j).nom;
+    const std::size_t debut = bas_bout_a_bout.size();
+    if (std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      for (const char c : nom) bas_bout_a_bout += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    } else {
+      bas_bout_a_bout += minuscules(nom);
+    }
+    places_bas[j] = {debut, bas_bout_a_bout.size() - debut};
+  }
+  const auto nom_bas = [&](std::size_t j) {
+    return std::string_view(bas_bout_a_bout).substr(places_bas[j].first, places_bas[j].second);
+  };
   // Win rate compared exactly (a.w / a.n against b.w / b.n), more fights first on a tie, fighters
   // without a fight last; then the name in lower case, as written, the place by id.
   using Record = std::pair<long long, long long>;  // victories, fights
@@ -875,43 +951,83 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   for (std::size_t j = 0; j < n; ++j) distincts.insert(record_de(j));
   std::vector<Record> records(distincts.begin(), distincts.end());
   std::sort(records.begin(), records.end(), record_avant);
+  // Sixteen bytes of the name: first names shared by hundreds of fighters fill the first eight.
   struct Cle {
-    std::size_t record;
+    std::uint32_t record;
+    std::uint32_t rang;
     std::uint64_t debut_nom;  // big-endian, zeros after the end: ordered as the names' bytes
-    std::size_t rang;
+    std::uint64_t suite_nom;  // the next eight bytes, the same way
   };
   std::vector<Cle> cles;
   cles.reserve(n);
   for (std::size_t j = 0; j < n; ++j) {
-    const std::string& bas = noms_bas[j];
+    const std::string_view bas = nom_bas(j);
     std::uint64_t debut = 0;
-    for (std::size_t k = 0; k < 8; ++k)
+    std::uint64_t suite = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
       debut = debut << 8 | (k < bas.size() ? static_cast<unsigned char>(bas[k]) : 0u);
+      suite = suite << 8 | (k + 8 < bas.size() ? static_cast<unsigned char>(bas[k + 8]) : 0u);
+    }
     const auto place = std::lower_bound(records.begin(), records.end(), record_de(j), record_avant) - records.begin();
-    cles.push_back({static_cast<std::size_t>(place), debut, j});
+    cles.push_back({static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(j), debut, suite});
   }
   std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
     if (a.record != b.record) return a.record < b.record;
     if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
-    if (noms_bas[a.rang] != noms_bas[b.rang]) return noms_bas[a.rang] < noms_bas[b.rang];
+    if (a.suite_nom != b.suite_nom) return a.suite_nom < b.suite_nom;
+    if (const auto bas_a = nom_bas(a.rang), bas_b = nom_bas(b.rang); bas_a != bas_b) return bas_a < bas_b;
     const std::string& nom_a = inscrit(a.rang).nom;
     const std::string& nom_b = inscrit(b.rang).nom;
     return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
   });
-  std::vector<LigneCombattantResultats> r(n);
-  en_parties(n, [&](std::size_t debut, std::size_t fin) {
-    Minuscules m;  // memos of the part's own
-    Pourcentages pct;
-    for (std::size_t q = debut; q < fin; ++q) {
-      const std::size_t j = cles[q].rang;
-      Inscrit& i = inscrit(j);
-      Bilan& b = bilan(j);
-      LigneCombattantResultats& l = r[q];
-      l = {i.id, std::move(i.nom), inscrits.club_de(i), inscrits.categorie_de(i), b.victoires, b.defaites, {}, {}};
-      l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-      l.details = details(l, b, m, pct);
+  std::vector<LigneCombattantResultats> r;
+  r.reserve(n);
+  MinusculesEnPlace m;
+  Pourcentages pct;
+  std::string tampon;
+  tampon.reserve(4096);
+  ListesCombattant listes;  // their room serves every fighter
+  // The rows are built in the order of the sort, so their fighters are met all over memory: those
+  // a few rows ahead are asked for early, while this one is written.
+  constexpr std::size_t AVANCE = 6;
+  for (std::size_t q = 0; q < n; ++q) {
+    if (q + AVANCE < n) {
+      const std::size_t k = inscrits.par_id[cles[q + AVANCE].rang];
+      __builtin_prefetch(&inscrits.lignes[k]);
+      __builtin_prefetch(&p.bilans[k]);
+      __builtin_prefetch(&debut_cotes[k]);
+      if (q + AVANCE / 2 < n) {
+        const std::size_t k2 = inscrits.par_id[cles[q + AVANCE / 2].rang];
+        __builtin_prefetch(inscrits.lignes[k2].nom.data());
+        __builtin_prefetch(&cotes[debut_cotes[k2]]);
+      }
     }
-  });
+    const std::size_t j = cles[q].rang;
+    Inscrit& i = inscrit(j);
+    Bilan& b = bilan(j);
+    LigneCombattantResultats& l = r.emplace_back();
+    l.id = i.id;
+    l.nom = std::move(i.nom);
+    l.club = inscrits.club_de(i);
+    l.categorie = inscrits.categorie_de(i);
+    l.victoires = b.victoires;
+    l.defaites = b.defaites;
+    l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
+    listes.victoires = b.victoires;
+    listes.methodes.clear();
+    listes.contre.clear();
+    const std::size_t k = inscrits.par_id[j];
+    for (std::size_t e = debut_cotes[k]; e < debut_cotes[k + 1]; ++e) {
+      const Cote& cote = cotes[e];
+      VictoiresCombats& contre = compte(listes.contre, *cote.club_adverse);
+      ++contre.combats;
+      if (cote.methode) {
+        ++compte(listes.methodes, *cote.methode);
+        ++contre.victoires;
+      }
+    }
+    l.details = details(l, listes, m, pct, tampon);
+  }
   return r;
 }
 
@@ -924,7 +1040,6 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
   }
-  auto combats_lus = lire_combats_a_part(db_path, config_db);
   Inscrits inscrits = lire_inscrits(db);
   s.nb_combattants = static_cast<int>(inscrits.lignes.size());
   s.nb_clubs = inscrits.nb_clubs;
@@ -937,10 +1052,9 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     s.note_limites.push_back(REMARQUE_SANS_CATEGORIE);
   }
 
-  CombatsLus lus = combats_lus.get();
-  s.nb_combats_total = lus.nb_combats_total;
-  s.note_limites.insert(s.note_limites.end(), lus.remarques.begin(), lus.remarques.end());
-  const Combats combats = std::move(lus.combats);
+  // A fight stores its method's label only: the family is looked up by that label.
+  const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
+  const Combats combats = lire_combats(db, familles, s);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
   if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
@@ -954,6 +1068,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
   if (combats.table && !s.has_participants) s.note_limites.push_back(REMARQUE_SANS_PARTICIPANTS);
   Parcours parcours;
   parcours.bilans.resize(inscrits.lignes.size());
+  parcours.cotes.reserve(2 * combats.liste.size());
   parcours.clubs.resize(inscrits.clubs.size());
   if (s.has_participants)
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
