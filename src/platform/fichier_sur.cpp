@@ -111,40 +111,46 @@ bool ecrire_par_fichier_temporaire(const fs::path& destination, const EcritureFi
   return place;
 }
 
-bool copier_octets(const fs::path& source, const fs::path& cible, std::string* erreur) {
+bool ecrire_fichier_nouveau(const fs::path& cible, const LecteurOctets& lire, std::uintmax_t taille,
+                            const std::string& source, std::string* erreur) {
   const auto refus = [&](std::string texte) {
     if (erreur) *erreur = std::move(texte);
     return false;
   };
-  std::error_code ec;
-  const std::uintmax_t taille = fs::file_size(source, ec);
-  if (ec) return refus(vers_utf8(source) + " : " + ec.message());
-  std::ifstream entree(source, std::ios::binary);
-  if (!entree) return refus("lecture impossible : " + vers_utf8(source));
   SortieNouvelle sortie(cible);
   if (!sortie.ouverte()) return refus(vers_utf8(cible) + " : " + texte_derniere_erreur_systeme());
   std::vector<char> tampon(256 * 1024);
   std::uintmax_t copies = 0;
-  while (entree) {
-    entree.read(tampon.data(), static_cast<std::streamsize>(tampon.size()));
-    const auto lus = static_cast<std::size_t>(entree.gcount());
-    if (lus > 0 && !sortie.ecrire(tampon.data(), lus)) {
-      return refus("écriture impossible : " + texte_derniere_erreur_systeme());
-    }
-    copies += lus;
+  for (;;) {
+    const auto lus = lire(tampon.data(), tampon.size());
+    if (!lus) return refus("lecture interrompue : " + source);
+    if (*lus == 0) break;
+    if (!sortie.ecrire(tampon.data(), *lus)) return refus("écriture impossible : " + texte_derniere_erreur_systeme());
+    copies += *lus;
   }
-  if (entree.bad()) return refus("lecture interrompue : " + vers_utf8(source));
   if (!sortie.forcer_et_fermer()) return refus("écriture impossible : " + texte_derniere_erreur_systeme());
   std::error_code e;
-  if (copies != taille || fs::file_size(cible, e) != taille || e) {
-    return refus("copie incomplète de " + vers_utf8(source));
-  }
+  if (copies != taille || fs::file_size(cible, e) != taille || e) return refus("copie incomplète de " + source);
   return true;
 }
 
 bool copier_par_fichier_temporaire(const fs::path& source, const fs::path& destination, std::string* erreur) {
+  const auto echec = [&](std::string raison) {
+    if (erreur) *erreur = std::move(raison);
+    return false;
+  };
+  std::error_code ec;
+  const std::uintmax_t taille = fs::file_size(source, ec);
+  if (ec) return echec(vers_utf8(source) + " : " + ec.message());
+  std::ifstream entree(source, std::ios::binary);
+  if (!entree) return echec("lecture impossible : " + vers_utf8(source));
+  const LecteurOctets lire = [&](char* tampon, std::size_t n) -> std::optional<std::size_t> {
+    entree.read(tampon, static_cast<std::streamsize>(n));
+    if (entree.bad()) return std::nullopt;
+    return static_cast<std::size_t>(entree.gcount());
+  };
   return ecrire_par_fichier_temporaire(destination, [&](const fs::path& temporaire, std::string* raison) {
-    if (!copier_octets(source, temporaire, raison)) return false;
+    if (!ecrire_fichier_nouveau(temporaire, lire, taille, vers_utf8(source), raison)) return false;
     std::error_code e;
     const auto date = fs::last_write_time(source, e);
     if (!e) fs::last_write_time(temporaire, date, e);

@@ -1,6 +1,8 @@
 #pragma once
 // Putting a file in place so that a crash, a kill or a full disk never leaves a half-written file
 // under its final name, and never replaces a file that is already there.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,11 +20,13 @@ namespace korvalis {
 bool copier_par_fichier_temporaire(const std::filesystem::path& source,
                                    const std::filesystem::path& destination, std::string* erreur = nullptr);
 
-// Copies the bytes of `source` into a new file `cible` (which must not exist), forces them to disk
-// and checks their count against the source. On failure, false with the reason; `cible` may then
-// hold part of the bytes and is the caller's to remove.
-bool copier_octets(const std::filesystem::path& source, const std::filesystem::path& cible,
-                   std::string* erreur = nullptr);
+// Writes into a new file `cible` (which must not exist) the bytes `lire` gives, until it gives 0
+// (none: it could not read), forces them to disk and checks their count against `taille`. On
+// failure, false with the reason, which names `source`; `cible` may then hold part of the bytes
+// and is the caller's to remove.
+using LecteurOctets = std::function<std::optional<std::size_t>(char* tampon, std::size_t n)>;
+bool ecrire_fichier_nouveau(const std::filesystem::path& cible, const LecteurOctets& lire, std::uintmax_t taille,
+                            const std::string& source, std::string* erreur = nullptr);
 
 // Writes `octets` to a temporary file beside `destination`, forces them to disk, then renames the
 // file over `destination`, replacing an earlier file of that name. On any failure the temporary file

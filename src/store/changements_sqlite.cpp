@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -90,15 +91,43 @@ void appliquer_changeset(SQLite::Database& db, const std::string& changeset) {
   exiger_ok(code, "application des changements");
 }
 
-std::uint32_t compteur_modifications(SQLite::Database& db) {
+namespace {
+
+// The connection's own open file: opening and closing the file a second time would drop the POSIX
+// locks this process holds on it, those of other connections included.
+sqlite3_file* fichier_principal(SQLite::Database& db) {
   sqlite3_file* fichier = nullptr;
-  exiger_ok(sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &fichier), "lecture de l'en-tête");
+  exiger_ok(sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &fichier), "lecture du fichier");
   if (!fichier || !fichier->pMethods) throw SQLite::Exception("base sans fichier", SQLITE_MISUSE);
+  return fichier;
+}
+
+}  // namespace
+
+std::uint32_t compteur_modifications(SQLite::Database& db) {
+  sqlite3_file* fichier = fichier_principal(db);
   unsigned char octets[4] = {0, 0, 0, 0};
   const int code = fichier->pMethods->xRead(fichier, octets, 4, POSITION_COMPTEUR_MODIFICATIONS);
   // A file shorter than its header (a new, empty database) reads as zeros.
   if (code != SQLITE_OK && code != SQLITE_IOERR_SHORT_READ) exiger_ok(code, "lecture de l'en-tête");
   return lire_compteur_modifications(octets);
+}
+
+std::uint64_t taille_fichier_base(SQLite::Database& db) {
+  sqlite3_file* fichier = fichier_principal(db);
+  sqlite3_int64 taille = 0;
+  exiger_ok(fichier->pMethods->xFileSize(fichier, &taille), "taille du fichier");
+  return static_cast<std::uint64_t>(taille);
+}
+
+std::size_t lire_fichier_base(SQLite::Database& db, std::uint64_t position, char* tampon, std::size_t n) {
+  const std::uint64_t taille = taille_fichier_base(db);
+  if (position >= taille) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, taille - position));
+  sqlite3_file* fichier = fichier_principal(db);
+  exiger_ok(fichier->pMethods->xRead(fichier, tampon, static_cast<int>(n), static_cast<sqlite3_int64>(position)),
+            "lecture du fichier");
+  return n;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // bumps at every committed write of a database in rollback-journal mode.
 #include <SQLiteCpp/Database.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -39,6 +40,11 @@ void appliquer_changeset(SQLite::Database& db, const std::string& changeset);
 // The number of committed writes of `db`'s main file as its header holds it. Meaningful while the
 // caller holds a lock on the file, or right after its own commit.
 std::uint32_t compteur_modifications(SQLite::Database& db);
+// The size of `db`'s main file, and up to `n` of its bytes from `position` (how many were read; 0
+// at the end), read through the connection's own open file. The bytes are the committed state
+// while the caller holds a lock on the file and the file is in rollback-journal mode.
+std::uint64_t taille_fichier_base(SQLite::Database& db);
+std::size_t lire_fichier_base(SQLite::Database& db, std::uint64_t position, char* tampon, std::size_t n);
 // Where the header holds that counter, and how its four bytes read (big-endian).
 inline constexpr int POSITION_COMPTEUR_MODIFICATIONS = 24;
 inline std::uint32_t lire_compteur_modifications(const unsigned char* octets) {

@@ -174,8 +174,9 @@ struct EtatCopie {
 // transaction so that the counter and the figures are those of the copy.
 //
 // In the rollback-journal mode of our files, the shared lock that read takes keeps every writer
-// out, and the file holds exactly the committed state: its bytes are copied as they are, several
-// times faster than the online backup walks its pages. A file someone put in WAL mode keeps part of
+// out, and the file holds exactly the committed state: its bytes are copied as they are, through
+// the connection's own open file, several times faster than the online backup walks its pages.
+// A file someone put in WAL mode keeps part of
 // its state in the "-wal" file: it goes through the online backup. Either way the copy is forced
 // to disk before it takes its name, and a failed copy is a temporary file that is thrown away.
 EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
@@ -187,8 +188,16 @@ EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
   etat.compteur = compteur_modifications(source);
   etat.sequences = lire_sequences(source);
   if (source.execAndGet("PRAGMA journal_mode").getString() != "wal") {
+    std::uint64_t position = 0;
+    const LecteurOctets lire = [&](char* tampon, std::size_t n) -> std::optional<std::size_t> {
+      const std::size_t lus = lire_fichier_base(source, position, tampon, n);
+      position += lus;
+      return lus;
+    };
     std::string raison;
-    if (!copier_octets(depuis_utf8(source.getFilename()), cible, &raison)) throw std::runtime_error(raison);
+    if (!ecrire_fichier_nouveau(cible, lire, taille_fichier_base(source), source.getFilename(), &raison)) {
+      throw std::runtime_error(raison);
+    }
   } else {
     SQLite::Database copie(vers_utf8(cible), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     copie.exec("PRAGMA journal_mode = OFF");
