@@ -17,6 +17,12 @@
 #include "support/dossier_temp.h"
 #include "support/vidage_base.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace korvalis {
 namespace {
 
@@ -335,6 +341,57 @@ TEST_F(CompetitionInstantanes, PendantUneEcritureDUneAutreConnexionEtatValide) {
   autre.exec("COMMIT");
   EXPECT_EQ(vidage_complet(instantane()), vidage_complet(db()));
   EXPECT_NE(vidage_complet(db()), avant);
+}
+
+// A file put in WAL mode by someone else keeps its last writes in the "-wal" file, which a copy of
+// the main file's bytes alone would miss.
+TEST_F(CompetitionInstantanes, BaseEnModeWalCopieComplete) {
+  SQLite::Database wal(vers_utf8(db()), SQLite::OPEN_READWRITE);
+  ASSERT_EQ(wal.execAndGet("PRAGMA journal_mode = WAL").getString(), "wal");
+  wal.exec("PRAGMA wal_autocheckpoint = 0");
+  wal.exec("UPDATE combats SET vainqueur = 1 WHERE niveau = 'F'");
+  ASSERT_GT(fs::file_size(fs::path(db()) += "-wal"), 0u);
+  EXPECT_EQ(vidage_complet(instantane()), vidage_complet(db()));
+}
+
+#ifndef _WIN32
+// Whether another process would find SQLite's write-intent lock taken: the byte after 1 GiB that a
+// writer locks (SQLite's file format). The child asks the system alone: a child of a process with
+// open SQLite connections must not use SQLite itself.
+bool verrou_d_ecriture_pris(const fs::path& db) {
+  const pid_t enfant = fork();
+  if (enfant == 0) {
+    const int fd = open(db.c_str(), O_RDWR);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0x40000001;
+    l.l_len = 1;
+    const bool pris = fd >= 0 && fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    std::_Exit(pris ? 0 : 1);
+  }
+  int etat = 0;
+  waitpid(enfant, &etat, 0);
+  return WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
+}
+#endif
+
+// A dispatch takes its "before" copy under its own write lock: reading the file for the copy must
+// not drop the locks this process holds on it (POSIX drops them all when any descriptor of the
+// file closes), or another program could write in the middle of the dispatch.
+TEST_F(CompetitionInstantanes, CopieSousLeVerrouDEcritureLeGarde) {
+#ifdef _WIN32
+  GTEST_SKIP() << "l'autre processus est un fork, que Windows n'a pas";
+#else
+  SQLite::Database ecriture(vers_utf8(db()), SQLite::OPEN_READWRITE);
+  ASSERT_FALSE(verrou_d_ecriture_pris(db()));
+  ecriture.exec("BEGIN IMMEDIATE");
+  ASSERT_TRUE(verrou_d_ecriture_pris(db()));
+  const fs::path copie = instantane(ActionInstantane::AvantValidationDispatch);
+  EXPECT_TRUE(verrou_d_ecriture_pris(db()));
+  ecriture.exec("COMMIT");
+  EXPECT_EQ(vidage_complet(copie), vidage_complet(db()));
+#endif
 }
 
 TEST_F(CompetitionInstantanes, BaseVerrouilleeEchecSansDebris) {
