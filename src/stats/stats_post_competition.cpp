@@ -993,13 +993,14 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   for (std::size_t q = 0; q < n; ++q) {
     if (q + AVANCE < n) {
       const std::size_t k = inscrits.par_id[cles[q + AVANCE].rang];
-      __builtin_prefetch(&inscrits.lignes[k]);
-      __builtin_prefetch(&p.bilans[k]);
-      __builtin_prefetch(&debut_cotes[k]);
+      // Addresses, not references: a fighter without fights starts at the end of `cotes`.
+      __builtin_prefetch(inscrits.lignes.data() + k);
+      __builtin_prefetch(p.bilans.data() + k);
+      __builtin_prefetch(debut_cotes.data() + k);
       if (q + AVANCE / 2 < n) {
         const std::size_t k2 = inscrits.par_id[cles[q + AVANCE / 2].rang];
         __builtin_prefetch(inscrits.lignes[k2].nom.data());
-        __builtin_prefetch(&cotes[debut_cotes[k2]]);
+        __builtin_prefetch(cotes.data() + debut_cotes[k2]);
       }
     }
     const std::size_t j = cles[q].rang;
