@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <iostream>
 
 namespace korvalis::test {
 
@@ -21,6 +22,11 @@ class DisquePlein {
   ~DisquePlein() {
     setrlimit(RLIMIT_FSIZE, &avant_);
     std::signal(SIGXFSZ, signal_avant_);
+    // The limit holds for every file of the process: with the console sent to a log file already
+    // past it, what the program wrote meanwhile failed and left the streams failed for every later
+    // test of the program.
+    std::cout.clear();
+    std::cerr.clear();
   }
   DisquePlein(const DisquePlein&) = delete;
   DisquePlein& operator=(const DisquePlein&) = delete;
