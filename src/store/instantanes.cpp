@@ -176,9 +176,9 @@ struct EtatCopie {
 // In the rollback-journal mode of our files, the shared lock that read takes keeps every writer
 // out, and the file holds exactly the committed state: its bytes are copied as they are, through
 // the connection's own open file, several times faster than the online backup walks its pages.
-// A file someone put in WAL mode keeps part of
-// its state in the "-wal" file: it goes through the online backup. Either way the copy is forced
-// to disk before it takes its name, and a failed copy is a temporary file that is thrown away.
+// A file someone put in WAL mode keeps part of its state in the "-wal" file: it goes through the
+// online backup. Either way the copy is forced to disk before it takes its name, and a failed copy
+// is a temporary file that is thrown away.
 EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
   SQLite::Transaction lecture(source, SQLite::TransactionBehavior::DEFERRED);
   EtatCopie etat;
