@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -41,6 +42,11 @@ char32_t lire_point_de_code(std::string_view s, std::size_t& i) {
   if (c < minimum[longueur] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) { ++i; return 0xFFFD; }
   i += longueur;
   return c;
+}
+
+void ajouter_entier(std::string& out, long long n) {
+  char tampon[24];
+  out.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
 }
 
 void ajouter_point_de_code(std::string& out, char32_t c) {

@@ -22,6 +22,9 @@ char32_t lire_point_de_code(std::string_view s, std::size_t& i);
 
 void ajouter_point_de_code(std::string& out, char32_t c);
 
+// Appends a whole number in decimal digits, whatever the locale (for the files and keys we write).
+void ajouter_entier(std::string& out, long long n);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool est_utf8_valide(std::string_view s);
 

@@ -836,11 +836,6 @@ std::vector<LigneCategorieResultats> lignes_categories(const std::vector<Compte>
   return r;
 }
 
-void ajouter_nombre(std::string& t, long long n) {
-  char tampon[24];
-  t.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
-}
-
 // Lower-case forms of texts that stay where they are while the fighters' rows are built (the
 // clubs shown, the methods' families): found by address, without hashing the text.
 class MinusculesEnPlace {
@@ -869,16 +864,16 @@ std::string details(const LigneCombattantResultats& l, ListesCombattant& b, Minu
   using namespace std::string_view_literals;
   t.clear();
   t.append(l.nom).append("\nClub : "sv).append(l.club).append("\nCatégorie : "sv).append(l.categorie).append("\nRecord : "sv);
-  ajouter_nombre(t, l.victoires);
+  ajouter_entier(t, l.victoires);
   t += '-';
-  ajouter_nombre(t, l.defaites);
+  ajouter_entier(t, l.defaites);
   if (!l.pourcentage.empty()) t.append(" ("sv).append(l.pourcentage).append(")"sv);
   if (b.victoires > 0) {
     t += "\n\nMéthodes de victoire"sv;
     trier_par_cles(b.methodes, [&](const auto& it) { return std::pair(-it.second, m.de(*it.first)); });
     for (const auto& [methode, n] : b.methodes) {
       t.append("\n- "sv).append(*methode).append(" : "sv);
-      ajouter_nombre(t, n);
+      ajouter_entier(t, n);
       t.append(" ("sv).append(pct.de(n, b.victoires)).append(")"sv);
     }
   }
@@ -888,9 +883,9 @@ std::string details(const LigneCombattantResultats& l, ListesCombattant& b, Minu
     for (std::size_t i = 0; i < b.contre.size() && i < 5; ++i) {
       const auto& [club, vc] = b.contre[i];
       t.append("\n- vs "sv).append(*club).append(" : "sv);
-      ajouter_nombre(t, vc.victoires);
+      ajouter_entier(t, vc.victoires);
       t += '/';
-      ajouter_nombre(t, vc.combats);
+      ajouter_entier(t, vc.combats);
       t.append(" ("sv).append(pct.de(vc.victoires, vc.combats)).append(")"sv);
     }
   }

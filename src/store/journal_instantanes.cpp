@@ -5,10 +5,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 
+#include "base/texte.h"
 #include "base/utils_paths.h"
 #include "store/changements_sqlite.h"
 #include "store/instantanes.h"
@@ -51,6 +55,16 @@ SQLite::Database ouvrir_journal(const fs::path& db_path, bool creer) {
   db.exec("PRAGMA synchronous = OFF");
   if (creer) db.exec(SCHEMA);
   return db;
+}
+
+// The counters are read back as ajouter_entier wrote them, whatever the locale.
+long long lire_entier(std::string_view texte) {
+  long long n = 0;
+  const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), n);
+  if (erreur != std::errc() || fin != texte.data() + texte.size()) {
+    throw std::runtime_error("compteurs de la base illisibles dans le journal");
+  }
+  return n;
 }
 
 PointJournal lire_point(SQLite::Statement& q) {
@@ -168,12 +182,17 @@ void JournalInstantanes::supprimer(const std::vector<long long>& ids) {
 
 std::optional<std::string> lire_sequences(SQLite::Database& db) {
   if (!table_existe(db, "sqlite_sequence")) return std::nullopt;
-  std::ostringstream s;
+  std::string s;
   SQLite::Statement q(db, "SELECT rowid, name, seq FROM sqlite_sequence ORDER BY rowid");
   while (q.executeStep()) {
-    s << q.getColumn(0).getInt64() << '\t' << q.getColumn(1).getString() << '\t' << q.getColumn(2).getInt64() << '\n';
+    ajouter_entier(s, q.getColumn(0).getInt64());
+    s += '\t';
+    s += q.getColumn(1).getString();
+    s += '\t';
+    ajouter_entier(s, q.getColumn(2).getInt64());
+    s += '\n';
   }
-  return s.str();
+  return s;
 }
 
 void ecrire_sequences(SQLite::Database& db, const std::optional<std::string>& sequences) {
@@ -186,9 +205,9 @@ void ecrire_sequences(SQLite::Database& db, const std::optional<std::string>& se
     const auto t2 = ligne.rfind('\t');
     if (t1 == std::string::npos || t2 == t1) throw std::runtime_error("compteurs de la base illisibles dans le journal");
     ins.reset();
-    ins.bind(1, static_cast<int64_t>(std::stoll(ligne.substr(0, t1))));
+    ins.bind(1, static_cast<int64_t>(lire_entier(std::string_view(ligne).substr(0, t1))));
     ins.bind(2, ligne.substr(t1 + 1, t2 - t1 - 1));
-    ins.bind(3, static_cast<int64_t>(std::stoll(ligne.substr(t2 + 1))));
+    ins.bind(3, static_cast<int64_t>(lire_entier(std::string_view(ligne).substr(t2 + 1))));
     ins.exec();
   }
 }
