@@ -335,7 +335,9 @@ std::string PublicationDirect::ecrire_accueil() const {
     else j.nul();
     j.fin_objet();
   }
-  j.fin_tableau().fin_objet();
+  j.fin_tableau();
+  ecrire_medailles(j);
+  j.fin_objet();
   return j.resultat();
 }
 
@@ -364,7 +366,9 @@ std::string PublicationDirect::ecrire_cage(int numero) const {
   else ecrire_combat(j, *a_venir.front());
   j.cle("a_suivre").tableau();
   for (std::size_t k = 1; k < a_venir.size() && k <= NB_A_SUIVRE; ++k) ecrire_combat(j, *a_venir[k]);
-  j.fin_tableau().fin_objet();
+  j.fin_tableau();
+  ecrire_derniers_resultats(j, numero);
+  j.fin_objet();
   return j.resultat();
 }
 
@@ -429,7 +433,9 @@ std::optional<std::string> PublicationDirect::categorie(const std::string& nom) 
     }
     j.fin_tableau().fin_objet();
   }
-  j.fin_tableau().fin_objet();
+  j.fin_tableau();
+  ecrire_podium(j, cat->nom);
+  j.fin_objet();
   return j.resultat();
 }
 
@@ -494,6 +500,65 @@ std::string PublicationDirect::recherche(const std::string& requete) const {
   }
   j.fin_tableau().fin_objet();
   return j.resultat();
+}
+
+Podium PublicationDirect::podium(const std::string& categorie) const {
+  std::vector<CombatPodium> combats;
+  for (const auto& c : instantane_.combats) {
+    if (c.categorie == categorie) combats.push_back({c.cible, c.niveau, c.rouge, c.bleu, c.vainqueur});
+  }
+  return calculer_podium(combats);
+}
+
+// null until the final is decided; a 2nd or 3rd not known (an empty corner, an undecided
+// semi-final) is simply not there.
+void PublicationDirect::ecrire_podium(EcrivainJson& j, const std::string& categorie) const {
+  const Podium p = podium(categorie);
+  j.cle("podium");
+  if (!p.decide()) {
+    j.nul();
+    return;
+  }
+  j.objet().cle("premier");
+  ecrire_combattant(j, instantane_, p.premier);
+  j.cle("deuxieme");
+  ecrire_combattant(j, instantane_, p.deuxieme);
+  j.cle("troisiemes").tableau();
+  for (long long id : p.troisiemes) ecrire_combattant(j, instantane_, id);
+  j.fin_tableau().fin_objet();
+}
+
+void PublicationDirect::ecrire_medailles(EcrivainJson& j) const {
+  std::vector<MedailleClub> medailles;
+  auto ajouter = [&](const std::optional<long long>& id, int rang) {
+    const auto it = id ? instantane_.combattants.find(*id) : instantane_.combattants.end();
+    if (it != instantane_.combattants.end()) medailles.push_back({it->second.club, rang});
+  };
+  for (const auto& cat : instantane_.categories) {
+    const Podium p = podium(cat.nom);
+    if (!p.decide()) continue;
+    ajouter(p.premier, 1);
+    ajouter(p.deuxieme, 2);
+    for (long long id : p.troisiemes) ajouter(id, 3);
+  }
+  j.cle("medailles").tableau();
+  for (const auto& l : tableau_medailles(medailles)) {
+    j.objet().champ("club", l.club).champ("or", l.or_).champ("argent", l.argent).champ("bronze", l.bronze).fin_objet();
+  }
+  j.fin_tableau();
+}
+
+// The cage's last decided fights, the latest (by number) first.
+void PublicationDirect::ecrire_derniers_resultats(EcrivainJson& j, int cage) const {
+  std::vector<const CombatDirect*> faits;
+  for (const auto& c : instantane_.combats) {
+    if (c.cage == cage && c.numero > 0 && c.termine()) faits.push_back(&c);
+  }
+  j.cle("derniers").tableau();
+  for (auto it = faits.rbegin(); it != faits.rend() && it - faits.rbegin() < NB_DERNIERS_RESULTATS; ++it) {
+    ecrire_combat(j, **it);
+  }
+  j.fin_tableau();
 }
 
 }  // namespace korvalis

@@ -13,6 +13,7 @@
 
 #include "bracket/bracket_lu.h"
 #include "bracket/cible_bracket.h"
+#include "bracket/podium.h"
 #include "store/estimation_horaires.h"
 
 namespace korvalis {
@@ -76,6 +77,7 @@ class PublicationDirect {
   static constexpr int NB_A_SUIVRE = 5;
   static constexpr int MAX_RESULTATS_RECHERCHE = 20;
   static constexpr std::size_t MAX_OCTETS_RECHERCHE = 64;
+  static constexpr int NB_DERNIERS_RESULTATS = 3;
 
   PublicationDirect() = default;
   PublicationDirect(InstantaneDirect instantane, std::map<long long, long long> heures, long long maintenant);
@@ -86,12 +88,17 @@ class PublicationDirect {
   std::optional<std::string> categorie(const std::string& nom) const;
   std::string recherche(const std::string& requete) const;
   std::optional<long long> debut_estime(long long id_combat) const;
+  // The category's podium from its fights; undecided until its final is.
+  Podium podium(const std::string& categorie) const;
 
  private:
   std::string ecrire_accueil() const;
   std::string ecrire_cage(int numero) const;
   void ecrire_combat(class EcrivainJson& j, const CombatDirect& c) const;
   const CombatDirect* prochain_combat(long long id_combattant) const;
+  void ecrire_podium(class EcrivainJson& j, const std::string& categorie) const;
+  void ecrire_medailles(class EcrivainJson& j) const;
+  void ecrire_derniers_resultats(class EcrivainJson& j, int cage) const;
 
   InstantaneDirect instantane_;
   std::map<long long, long long> heures_;

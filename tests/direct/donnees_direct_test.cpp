@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "support/dossier_temp.h"
 #include "base/texte.h"
 #include "bracket/slots.h"
+#include "direct/json_direct.h"
 
 namespace korvalis {
 namespace {
@@ -380,6 +382,71 @@ TEST_F(DonneesDirectCage1, VainqueurDeLaCategorieSeulementParLaFinaleDesPools) {
   EXPECT_EQ(statut(*finale->rouge), "Vainqueur de la catégorie");
   // The other pool's winner lost the final: a pool final won is not the category.
   EXPECT_EQ(statut(*finale->bleu), "Aucun combat à venir");
+}
+
+// Both categories played to their end: each category's podium, the medal table of the home page and
+// each cage's last results, the latest first.
+TEST_F(DonneesDirect, PodiumsTableauDesMedaillesEtDerniersResultats) {
+  EXPECT_NE(publier(T0).cage(1)->find(R"("derniers":[])"), std::string::npos);
+  EXPECT_NE(publier(T0).categorie(test::CAT_REGLEE)->find(R"("podium":null)"), std::string::npos);
+  const long long d1 = c.gagner(1, 1, true, "Soumission");
+  const long long d2 = c.gagner(1, 2, false, "KO");
+  const auto perdant = [&](int cage, long long numero, long long gagnant) {
+    const auto l = c.combat(cage, numero);
+    return *l.rouge == gagnant ? *l.bleu : *l.rouge;
+  };
+  const long long premier = c.gagner(1, 3, false, "Décision");
+  EXPECT_EQ(premier, d2);
+  const long long p2 = c.gagner(2, 1, false, "KO");
+  const bool sans_combat_rouge = c.combat(2, 2).rouge != p2;  // the third fighter, straight into the final
+  const long long premier2 = c.gagner(2, 2, sans_combat_rouge, "Arbitre");
+  const auto p = publier(T0 + 3600);
+  const auto json = [&](long long id) {
+    const auto& f = p.instantane().combattants.at(id);
+    EcrivainJson j;
+    j.objet().champ("nom", majuscules(f.nom)).champ("prenom", f.prenom).champ("club", f.club).fin_objet();
+    return j.resultat();
+  };
+  struct Cas {
+    const char* categorie;
+    long long premier, deuxieme;
+    std::vector<long long> troisiemes;
+  };
+  const long long deuxieme2 = p2;  // beaten in the final by the fighter who had no semi-final
+  const Cas cas[] = {
+      {test::CAT_REGLEE, premier, d1, {perdant(1, 1, d1), perdant(1, 2, d2)}},
+      {test::CAT_LIBRE, premier2, deuxieme2, {perdant(2, 1, p2)}},
+  };
+  std::map<std::string, std::array<int, 3>> medailles;
+  for (const auto& k : cas) {
+    std::string attendu = R"("podium":{"premier":)" + json(k.premier) + R"(,"deuxieme":)" + json(k.deuxieme) + R"(,"troisiemes":[)";
+    for (std::size_t t = 0; t < k.troisiemes.size(); ++t) attendu += (t ? "," : "") + json(k.troisiemes[t]);
+    attendu += "]}";
+    const std::string cat = *p.categorie(k.categorie);
+    EXPECT_NE(cat.find(attendu), std::string::npos) << attendu << "\n" << cat;
+    ++medailles[p.instantane().combattants.at(k.premier).club][0];
+    ++medailles[p.instantane().combattants.at(k.deuxieme).club][1];
+    for (long long t : k.troisiemes) ++medailles[p.instantane().combattants.at(t).club][2];
+  }
+  std::vector<std::pair<std::string, std::array<int, 3>>> lignes(medailles.begin(), medailles.end());
+  std::stable_sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) {
+    return std::tuple(-a.second[0], -a.second[1], -a.second[2]) < std::tuple(-b.second[0], -b.second[1], -b.second[2]);
+  });
+  EcrivainJson m;
+  m.objet().cle("medailles").tableau();
+  for (const auto& [club, n] : lignes) m.objet().champ("club", club).champ("or", n[0]).champ("argent", n[1]).champ("bronze", n[2]).fin_objet();
+  m.fin_tableau().fin_objet();
+  const std::string tableau = m.resultat().substr(1, m.resultat().size() - 2);
+  EXPECT_NE(p.accueil().find(tableau), std::string::npos) << tableau << "\n" << p.accueil();
+  // Only name, first name and club of a medallist are published.
+  for (const auto& r : toutes_les_reponses(p)) {
+    for (const auto& prive : test::TEXTES_PRIVES) EXPECT_EQ(r.find(prive), std::string::npos) << prive;
+  }
+  const std::string cage = *p.cage(1);
+  const auto pos = cage.find(R"("derniers":[)");
+  ASSERT_NE(pos, std::string::npos) << cage;
+  EXPECT_EQ(captures(cage.substr(pos), R"re(\{"numero":(\d+),"cage")re"), (std::vector<std::string>{"3", "2", "1"}));
+  EXPECT_NE(cage.find(R"("vainqueur":"bleu","methode":"Décision")", pos), std::string::npos) << cage;
 }
 
 }  // namespace
