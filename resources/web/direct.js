@@ -64,7 +64,8 @@ function carteCombat(combat, enCours) {
   const carte = el("div", "combat");
   const tete = el("div", "tete");
   tete.appendChild(el("span", "numero", "Combat " + combat.numero));
-  if (combat.heure) tete.appendChild(el("span", "heure", (enCours ? "depuis " : "vers ") + combat.heure));
+  if (combat.vainqueur) tete.appendChild(el("span", "methode", combat.methode));
+  else if (combat.heure) tete.appendChild(el("span", "heure", (enCours ? "depuis " : "vers ") + combat.heure));
   carte.appendChild(tete);
   carte.appendChild(el("div", "quoi", descriptionCombat(combat)));
   const coins = el("div", "coins");
@@ -112,6 +113,7 @@ const pages = {
         li.appendChild(el("span", "petit", " " + aire + c.combattants + " combattants · " + c.termines + "/" + c.combats + " combats"));
         cats.appendChild(li);
       }
+      dessinerMedailles(d.medailles || []);
     },
   },
 
@@ -129,6 +131,14 @@ const pages = {
         li.appendChild(carteCombat(c, false));
         suivants.appendChild(li);
       }
+      if (!d.a_suivre.length) suivants.appendChild(el("li", "petit", "Aucun autre combat prévu."));
+      const derniers = vider(document.getElementById("derniers"));
+      for (const c of d.derniers || []) {
+        const li = el("li");
+        li.appendChild(carteResultat(c));
+        derniers.appendChild(li);
+      }
+      if (!(d.derniers || []).length) derniers.appendChild(el("li", "petit", "Pas encore de résultat."));
     },
   },
 
@@ -139,6 +149,7 @@ const pages = {
       document.getElementById("titre").textContent = d.nom;
       document.getElementById("sous-titre").textContent =
         (d.cage === null ? "" : "Aire " + d.cage + " · ") + d.combattants + " combattants";
+      dessinerPodium(d.podium);
       const zone = vider(document.getElementById("brackets"));
       for (const b of d.brackets) zone.appendChild(dessinerBracket(b));
     },
@@ -147,8 +158,6 @@ const pages = {
   recherche: {
     url: () => "/api/recherche?q=" + encodeURIComponent(param("q")),
     dessiner(d) {
-      const champ = document.getElementById("q");
-      if (champ && document.activeElement !== champ) champ.value = param("q");
       const liste = vider(document.getElementById("resultats"));
       if (!param("q")) return;
       if (d.resultats.length === 0) liste.appendChild(el("li", null, "Aucun combattant trouvé."));
@@ -168,6 +177,90 @@ const pages = {
   },
 };
 
+// A decided fight in one glance: the winner, whom they beat, and how.
+function carteResultat(combat) {
+  const carte = el("div", "combat resultat");
+  const tete = el("div", "tete");
+  tete.appendChild(el("span", "numero", "Combat " + combat.numero));
+  if (combat.methode) tete.appendChild(el("span", "methode", combat.methode));
+  carte.appendChild(tete);
+  carte.appendChild(el("div", "quoi", descriptionCombat(combat)));
+  const gagnant = combat.vainqueur ? combat[combat.vainqueur] : null;
+  const perdant = combat.vainqueur ? combat[combat.vainqueur === "rouge" ? "bleu" : "rouge"] : null;
+  const ligne = el("div", "issue");
+  ligne.appendChild(el("span", "gagnant " + (combat.vainqueur || ""), nomCombattant(gagnant) || "—"));
+  ligne.appendChild(el("span", "contre", " bat "));
+  ligne.appendChild(el("span", "perdant", nomCombattant(perdant) || "—"));
+  carte.appendChild(ligne);
+  return carte;
+}
+
+function dessinerMedailles(lignes) {
+  const section = document.getElementById("medailles");
+  if (!section) return;
+  section.hidden = lignes.length === 0;
+  const corps = vider(document.getElementById("medailles-corps"));
+  for (const l of lignes) {
+    const tr = el("tr");
+    tr.appendChild(el("th", "club", l.club));
+    for (const m of ["or", "argent", "bronze"]) tr.appendChild(el("td", l[m] ? m : m + " zero", l[m]));
+    corps.appendChild(tr);
+  }
+}
+
+function marche(rang, classe, combattant) {
+  const li = el("li", "marche " + classe);
+  li.appendChild(el("span", "rang", rang));
+  li.appendChild(el("span", "nom", nomCombattant(combattant)));
+  li.appendChild(el("span", "club", combattant.club));
+  return li;
+}
+
+function dessinerPodium(p) {
+  const section = document.getElementById("podium");
+  if (!section) return;
+  section.hidden = !p;
+  const liste = vider(document.getElementById("podium-liste"));
+  if (!p) return;
+  if (p.premier) liste.appendChild(marche("1er", "or", p.premier));
+  if (p.deuxieme) liste.appendChild(marche("2e", "argent", p.deuxieme));
+  for (const t of p.troisiemes) liste.appendChild(marche("3e", "bronze", t));
+}
+
+// A name that fits its box in the drawing, cut with "…" when it does not. Measured with the
+// drawing's own font, whether or not the drawing is shown at this width.
+let mesureur = null;
+function raccourcir(texte, police, largeur) {
+  if (!mesureur) mesureur = document.createElement("canvas").getContext("2d");
+  mesureur.font = police;
+  if (mesureur.measureText(texte).width <= largeur) return texte;
+  let n = texte.length;
+  while (n > 1 && mesureur.measureText(texte.slice(0, n).trimEnd() + "…").width > largeur) n--;
+  return texte.slice(0, n).trimEnd() + "…";
+}
+
+const ORDRE_TOURS = ["Huitième de finale", "Quart de finale", "Demi-finale", "Finale"];
+
+// On a phone the drawing would shrink its names below reading size: the same bracket as its rounds,
+// fight by fight.
+function toursDuBracket(b) {
+  const tours = new Map();
+  const rang = (t) => { const k = ORDRE_TOURS.indexOf(t); return k < 0 ? -1 : k; };
+  const combats = [...b.combats].sort((x, y) => rang(x.tour) - rang(y.tour) || x.numero - y.numero);
+  for (const c of combats) {
+    if (!tours.has(c.tour)) tours.set(c.tour, []);
+    tours.get(c.tour).push(c);
+  }
+  const bloc = el("div", "tours");
+  for (const [tour, liste] of tours) {
+    const section = el("section", "tour");
+    section.appendChild(el("h3", null, tour));
+    for (const c of liste) section.appendChild(carteCombat(c, false));
+    bloc.appendChild(section);
+  }
+  return bloc;
+}
+
 function dessinerBracket(b) {
   const bloc = el("section", "bracket");
   if (b.titre) bloc.appendChild(el("h2", null, b.titre));
@@ -180,13 +273,18 @@ function dessinerBracket(b) {
   for (const [x1, y1, x2, y2] of b.connecteurs) {
     dessin.appendChild(svg("line", { x1, y1, x2, y2, stroke: "#6c7a80", "stroke-width": 2 }));
   }
+  // Boxes of one round stand edge to edge in the largest brackets: each is drawn a little inside
+  // its place so that neighbours keep a gap between them.
+  const retrait = 3;
   for (const bo of b.boites) {
     const g = svg("g", { class: bo.vaincu ? "vaincu" : "" });
-    g.appendChild(svg("rect", { x: bo.x, y: bo.y, width: bo.w, height: bo.h, fill: "white", stroke: bo.couleur, "stroke-width": 2 }));
-    const nom = svg("text", { x: bo.x + bo.w / 2, y: bo.y + 15, "text-anchor": "middle", class: "nom-boite" });
-    nom.textContent = bo.nom;
-    const club = svg("text", { x: bo.x + bo.w / 2, y: bo.y + 30, "text-anchor": "middle", class: "club-boite" });
-    club.textContent = bo.club;
+    g.appendChild(svg("rect", { x: bo.x, y: bo.y + retrait, width: bo.w, height: bo.h - 2 * retrait, fill: "white",
+                                stroke: bo.couleur, "stroke-width": 2, rx: 2 }));
+    const nom = svg("text", { x: bo.x + bo.w / 2, y: bo.y + 16, "text-anchor": "middle", class: "nom-boite" });
+    nom.textContent = raccourcir(bo.nom, 'bold 10px "Liberation Sans", Arial, sans-serif', bo.w - 8);
+    if (nom.textContent !== bo.nom) g.appendChild(svg("title")).textContent = bo.nom;  // the whole name on hover
+    const club = svg("text", { x: bo.x + bo.w / 2, y: bo.y + 29, "text-anchor": "middle", class: "club-boite" });
+    club.textContent = raccourcir(bo.club, '8px "Liberation Sans", Arial, sans-serif', bo.w - 8);
     g.appendChild(nom);
     g.appendChild(club);
     dessin.appendChild(g);
@@ -198,12 +296,13 @@ function dessinerBracket(b) {
     dessin.appendChild(t);
   }
   bloc.appendChild(dessin);
-  const liste = el("ol", "resultats");
+  bloc.appendChild(toursDuBracket(b));
+  const liste = el("ul", "resultats");
   for (const c of b.combats) {
     const li = el("li");
     const gagnant = c.vainqueur ? c[c.vainqueur] : null;
     const perdant = c.vainqueur ? c[c.vainqueur === "rouge" ? "bleu" : "rouge"] : null;
-    let texte = "Combat " + c.numero + " · " + c.tour + " : ";
+    let texte = "Combat " + c.numero + " : ";
     if (gagnant) texte += nomCombattant(gagnant) + " bat " + (nomCombattant(perdant) || "—") + (c.methode ? " (" + c.methode + ")" : "");
     else texte += (nomCombattant(c.rouge) || c.attente_rouge) + " contre " + (nomCombattant(c.bleu) || c.attente_bleu) + (c.heure ? ", vers " + c.heure : "");
     li.textContent = texte;
@@ -215,55 +314,105 @@ function dessinerBracket(b) {
 }
 
 const page = pages[document.body.dataset.page];
-let enCours = false;
+
+// A failed read is tried again by itself, later each time (1, 2, 4 … at most 30 s), and the status
+// line counts down to it; a read asked for meanwhile (a change, a reconnection) goes at once.
+const RELANCE_MAX_S = 30;
+let lectureEnCours = false;
 let encore = false;
+let relance = null;
+let relanceS = 1;
+let wsOuvert = false;
+
+function etatEnDirect(d) {
+  if (!d.lisible) etat("Base de la compétition illisible pour l'instant", true);
+  else if (!wsOuvert) etat("Données de " + d.maj + ", reconnexion au serveur…", true);
+  else etat("En direct", false);
+}
+
+function relancer(message) {
+  const delai = relanceS;
+  relanceS = Math.min(RELANCE_MAX_S, relanceS * 2);
+  const fin = Date.now() + delai * 1000;
+  const decompte = () => {
+    const reste = Math.max(0, Math.ceil((fin - Date.now()) / 1000));
+    etat(message + ", nouvel essai dans " + reste + " s…", true);
+  };
+  decompte();
+  const minuterie = setInterval(decompte, 1000);
+  relance = setTimeout(() => {
+    clearInterval(minuterie);
+    relance = null;
+    etat(message + ", nouvel essai…", true);
+    charger();
+  }, delai * 1000);
+  relance.minuterie = minuterie;
+}
 
 async function charger() {
-  if (enCours) {
+  if (lectureEnCours) {
     encore = true;
     return;
   }
-  enCours = true;
+  if (relance) {
+    clearTimeout(relance);
+    clearInterval(relance.minuterie);
+    relance = null;
+  }
+  lectureEnCours = true;
   try {
     const r = await fetch(page.url(), { cache: "no-store" });
     if (r.status === 404) {
       etat("Page introuvable.", true);
     } else if (!r.ok) {
-      etat("Serveur indisponible, nouvel essai…", true);
+      relancer("Serveur indisponible");
     } else {
       const d = await r.json();
       page.dessiner(d);
       piedDePage(d);
-      etat(d.lisible ? "En direct" : "Base de la compétition illisible pour l'instant", !d.lisible);
+      relanceS = 1;
+      etatEnDirect(d);
+      dernieres = d;
     }
   } catch (e) {
-    etat("Connexion perdue, nouvel essai…", true);
+    relancer("Connexion perdue");
   } finally {
-    enCours = false;
+    lectureEnCours = false;
     if (encore) {
       encore = false;
       charger();
     }
   }
 }
+let dernieres = null;
 
-// The WebSocket says "something changed"; after a drop it comes back by itself, a little later
-// each time (at most 5 s), and the page reads again at once.
-let attente = 500;
+// The WebSocket says "something changed". After a drop it comes back by itself, a little later each
+// time (at most 10 s), and once back the page reads its data again: what changed while it was away
+// was never announced.
+let attenteWs = 500;
+let dejaOuvert = false;
 function ecouter() {
   const ws = new WebSocket((location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/ws");
   ws.onopen = () => {
-    attente = 500;
+    attenteWs = 500;
+    wsOuvert = true;
+    if (dejaOuvert || relance) charger();
+    else if (dernieres) etatEnDirect(dernieres);
+    dejaOuvert = true;
   };
   ws.onmessage = () => charger();
   ws.onclose = () => {
-    etat("Connexion perdue, nouvel essai…", true);
-    setTimeout(ecouter, attente);
-    attente = Math.min(5000, attente * 2);
+    const etaitOuvert = wsOuvert;
+    wsOuvert = false;
+    if (etaitOuvert && !relance) etat("Connexion perdue, reconnexion…", true);
+    setTimeout(ecouter, attenteWs);
+    attenteWs = Math.min(10000, attenteWs * 2);
   };
 }
 
 if (page) {
+  const champ = document.getElementById("q");
+  if (champ && document.body.dataset.page === "recherche") champ.value = param("q");
   charger();
   ecouter();
 }

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,36 @@ class CompetitionDirect : public CompetitionTableau {
   // The winner (red when `rouge`) of the fight, carried into the next fight's corner.
   long long gagner(int cage, long long numero, bool rouge, const std::string& methode) const {
     return gagner_combat(*this, combat(cage, numero), rouge, methode);
+  }
+};
+
+// A bracket of 16 in cage 1 whose fighters have long names and clubs, and a small category after it,
+// for the pages at a TV's and a phone's size.
+inline constexpr const char* CAT_SEIZE = "Senior H -70 kg";
+class CompetitionSeize : public CompetitionTableau {
+ public:
+  CompetitionSeize() {
+    for (int k = 1; k <= 16; ++k) {
+      const std::string nom = k == 5 ? NOM_SCRIPT : k % 2 ? "De La Fontaine-Beauregard " + std::to_string(k) : "Roy " + std::to_string(k);
+      ajouter({nom, k % 2 ? "Jean-Christophe" : "Léo", CAT_SEIZE,
+               k % 3 ? "Association Sportive des Arts Martiaux de Saint-Étienne" : "Club " + std::to_string(k % 4), "", "",
+               1LL, 1LL});
+    }
+    for (const char* nom : {"Zola", "Ravel", "Satie", "Bizet"}) ajouter({nom, "Ali", "Open 4", "Club Z", "", "", 1LL, 1LL});
+    dispatcher({{CAT_SEIZE, "Open 4"}});
+  }
+
+  // The category's fights in number order, red winning each, as long as one has both corners (at
+  // most `combats_max` of them).
+  void jouer(const std::string& categorie, int combats_max = 1000) const {
+    for (; combats_max > 0; --combats_max) {
+      std::optional<LigneCombat> suivant;
+      for (const auto& l : combats()) {
+        if (l.categorie == categorie && !l.vainqueur && l.rouge && l.bleu && (!suivant || l.num < suivant->num)) suivant = l;
+      }
+      if (!suivant) return;
+      gagner_combat(*this, *suivant, true, "Soumission");
+    }
   }
 };
 

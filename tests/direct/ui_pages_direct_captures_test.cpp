@@ -19,29 +19,14 @@
 namespace korvalis {
 namespace {
 
-TEST(PagesDirectCaptures, TelephoneEtTelevision) {
-  const char* dossier = std::getenv("KORVALIS_CAPTURES");
-  if (!dossier || !*dossier) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
-  const QString chromium = QStandardPaths::findExecutable("chromium");
-  if (chromium.isEmpty()) GTEST_SKIP() << "chromium not found";
-  test::CompetitionDirect c;
-  c.gagner(1, 1, true, "Soumission");
-  c.gagner(2, 1, false, "Décision unanime");
-  ServeurDirect serveur(c.db(), c.config());
-  ASSERT_TRUE(serveur.demarrer());
-  const QString base = serveur.adresse_texte();
-  struct Vue {
-    const char* nom;
-    QString chemin;
-    const char* taille;
-  };
-  const std::vector<Vue> vues = {
-      {"direct_accueil_telephone", "", "390,844"},
-      {"direct_cage_tele", "cage.html?n=1", "1920,1080"},
-      {"direct_cage_telephone", "cage.html?n=1", "390,844"},
-      {"direct_categorie_tele", "categorie.html?nom=Senior%20H%20-57%20kg", "1920,1080"},
-      {"direct_recherche_telephone", "recherche.html?q=helene", "390,844"},
-  };
+struct Vue {
+  const char* nom;
+  QString chemin;
+  const char* taille;
+};
+
+// One picture per view, each by its own Chromium.
+void photographier(const char* dossier, const QString& chromium, const QString& base, const std::vector<Vue>& vues) {
   for (const auto& v : vues) {
     QTemporaryDir profil;
     QStringList args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -59,6 +44,56 @@ TEST(PagesDirectCaptures, TelephoneEtTelevision) {
     while (p.state() != QProcess::NotRunning) test::attendre(20);
     EXPECT_EQ(p.exitCode(), 0) << v.nom;
   }
+}
+
+TEST(PagesDirectCaptures, TelephoneEtTelevision) {
+  const char* dossier = std::getenv("KORVALIS_CAPTURES");
+  if (!dossier || !*dossier) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
+  const QString chromium = QStandardPaths::findExecutable("chromium");
+  if (chromium.isEmpty()) GTEST_SKIP() << "chromium not found";
+  test::CompetitionDirect c;
+  c.gagner(1, 1, true, "Soumission");
+  c.gagner(2, 1, false, "Décision unanime");
+  ServeurDirect serveur(c.db(), c.config());
+  ASSERT_TRUE(serveur.demarrer());
+  photographier(dossier, chromium, serveur.adresse_texte(), {
+      {"direct_accueil_telephone", "", "390,844"},
+      {"direct_cage_tele", "cage.html?n=1", "1920,1080"},
+      {"direct_cage_telephone", "cage.html?n=1", "390,844"},
+      {"direct_categorie_tele", "categorie.html?nom=Senior%20H%20-57%20kg", "1920,1080"},
+      {"direct_recherche_telephone", "recherche.html?q=helene", "390,844"},
+  });
+}
+
+// A bracket of 16 with long names: half played, then played to its end with its podium.
+TEST(PagesDirectCaptures, TableauDeSeizeEtPodium) {
+  const char* dossier = std::getenv("KORVALIS_CAPTURES");
+  if (!dossier || !*dossier) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
+  const QString chromium = QStandardPaths::findExecutable("chromium");
+  if (chromium.isEmpty()) GTEST_SKIP() << "chromium not found";
+  test::CompetitionSeize c;
+  c.jouer(test::CAT_SEIZE, 9);
+  const QString seize = "categorie.html?nom=Senior%20H%20-70%20kg";
+  {
+    ServeurDirect serveur(c.db(), c.config());
+    ASSERT_TRUE(serveur.demarrer());
+    photographier(dossier, chromium, serveur.adresse_texte(), {
+        {"direct_seize_cage_tele_1080", "cage.html?n=1", "1920,1080"},
+        {"direct_seize_cage_tele_720", "cage.html?n=1", "1280,720"},
+        {"direct_seize_cage_telephone", "cage.html?n=1", "390,844"},
+        {"direct_seize_categorie_telephone", seize, "390,844"},
+        {"direct_seize_categorie_large", seize, "1920,1080"},
+    });
+  }
+  c.jouer(test::CAT_SEIZE);
+  c.jouer("Open 4");
+  ServeurDirect serveur(c.db(), c.config());
+  ASSERT_TRUE(serveur.demarrer());
+  photographier(dossier, chromium, serveur.adresse_texte(), {
+      {"direct_seize_podium_telephone", seize, "390,844"},
+      {"direct_seize_accueil_telephone", "", "390,844"},
+      {"direct_seize_accueil_large", "", "1366,900"},
+  });
 }
 
 }  // namespace
