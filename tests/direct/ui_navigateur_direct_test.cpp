@@ -263,7 +263,9 @@ TEST_F(PagesNavigateurSeize, TableauEnToursSurUnTelephoneEtDessinSurUnGrandEcran
   // Names at reading size, cut inside their corner rather than pushing the page sideways.
   EXPECT_GE(navigateur->evaluer("parseFloat(getComputedStyle(document.querySelector('.tour .nom')).fontSize)").toDouble(), 14);
   EXPECT_LE(navigateur->evaluer("String(document.scrollingElement.scrollWidth - innerWidth)").toInt(), 0);
-  EXPECT_EQ(navigateur->evaluer("String([...document.querySelectorAll('.tour .nom')].every(n => n.getBoundingClientRect().right <= innerWidth))"),
+  EXPECT_EQ(navigateur->evaluer("String(innerWidth)"), "390");  // a page too wide would widen a phone's viewport
+  EXPECT_EQ(navigateur->evaluer("String([...document.querySelectorAll('.tour .nom')].every(n =>"
+                                " n.getBoundingClientRect().right <= n.closest('.combat').getBoundingClientRect().right))"),
             "true");
   EXPECT_TRUE(texte().contains("<SCRIPT>ALERT(1)</SCRIPT>")) << texte().toStdString();
   EXPECT_EQ(navigateur->evaluer("String(document.scripts.length)"), "1");
