@@ -382,6 +382,21 @@ TEST_F(DonneesDirectCage1, VainqueurDeLaCategorieSeulementParLaFinaleDesPools) {
   EXPECT_EQ(statut(*finale->rouge), "Vainqueur de la catégorie");
   // The other pool's winner lost the final: a pool final won is not the category.
   EXPECT_EQ(statut(*finale->bleu), "Aucun combat à venir");
+  // Its podium: the final of the pools, and a 3rd beaten in each pool's final.
+  const Podium podium = p.podium("Open 21");
+  EXPECT_EQ(podium.premier, finale->rouge);
+  EXPECT_EQ(podium.deuxieme, finale->bleu);
+  std::vector<long long> battus_en_finale_de_pool;
+  for (const auto& l : c.combats()) {
+    if (l.categorie == "Open 21" && l.bracket == "POOL" && est_niveau_finale(l.niveau)) {
+      battus_en_finale_de_pool.push_back(*l.vainqueur == *l.rouge ? *l.bleu : *l.rouge);
+    }
+  }
+  std::sort(battus_en_finale_de_pool.begin(), battus_en_finale_de_pool.end());
+  auto troisiemes = podium.troisiemes;
+  std::sort(troisiemes.begin(), troisiemes.end());
+  EXPECT_EQ(troisiemes, battus_en_finale_de_pool);
+  EXPECT_NE(p.categorie("Open 21")->find(R"("podium":{"premier":{"nom":")"), std::string::npos);
 }
 
 // Both categories played to their end: each category's podium, the medal table of the home page and
