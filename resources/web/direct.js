@@ -323,6 +323,7 @@ let encore = false;
 let relance = null;
 let relanceS = 1;
 let wsOuvert = false;
+let dernieres = null;  // the last answer drawn, for the status line once the WebSocket is back
 
 function etatEnDirect(d) {
   if (!d.lisible) etat("Base de la compétition illisible pour l'instant", true);
@@ -384,7 +385,6 @@ async function charger() {
     }
   }
 }
-let dernieres = null;
 
 // The WebSocket says "something changed". After a drop it comes back by itself, a little later each
 // time (at most 10 s), and once back the page reads its data again: what changed while it was away

@@ -183,6 +183,27 @@ TEST_F(PagesNavigateur, ReconnexionApresRedemarrageDuServeur) {
   EXPECT_EQ(navigateur->evaluer("window.marque"), "même page");  // no reload
 }
 
+TEST_F(PagesNavigateur, LectureEchoueeReessayeeSeuleSansLeWebSocket) {
+  navigateur->aller(serveur->adresse_texte() + "cage.html?n=1");
+  ASSERT_TRUE(navigateur->texte_apparait("En direct"));
+  navigateur->evaluer("ecouter = () => {}");  // the WebSocket never comes back: only the retries read again
+  const quint16 port = serveur->port();
+  serveur.reset();
+  navigateur->evaluer("charger()");
+  ASSERT_TRUE(navigateur->texte_apparait("Connexion perdue, nouvel essai dans"));
+  c.gagner(1, 1, true, "Soumission");
+  OptionsServeurDirect o;
+  o.port = port;
+  serveur = std::make_unique<ServeurDirect>(c.db(), c.config(), o);
+  ASSERT_TRUE(serveur->demarrer());
+  EXPECT_TRUE(attendre_que([&] {
+    return navigateur->evaluer("document.querySelector('#en-cours .numero').textContent") == "Combat 2";
+  }, 20000));
+  // Read, but no longer told of changes: the status line does not claim to be live.
+  EXPECT_TRUE(navigateur->texte_apparait("reconnexion au serveur"));
+  EXPECT_FALSE(navigateur->evaluer("document.body.innerText").contains("En direct"));
+}
+
 TEST_F(PagesNavigateur, RechercheGardeSaRequete) {
   navigateur->aller(serveur->adresse_texte() + "recherche.html?q=" + QUrl::toPercentEncoding("hélène m"));
   ASSERT_TRUE(navigateur->texte_apparait("HÉLÈNE Marie"));
