@@ -187,7 +187,7 @@ function carteResultat(combat) {
   carte.appendChild(el("div", "quoi", descriptionCombat(combat)));
   const gagnant = combat.vainqueur ? combat[combat.vainqueur] : null;
   const perdant = combat.vainqueur ? combat[combat.vainqueur === "rouge" ? "bleu" : "rouge"] : null;
-  const ligne = el("div", "issue");
+  const ligne = el("div", "bilan");
   ligne.appendChild(el("span", "gagnant " + (combat.vainqueur || ""), nomCombattant(gagnant) || "—"));
   ligne.appendChild(el("span", "contre", " bat "));
   ligne.appendChild(el("span", "perdant", nomCombattant(perdant) || "—"));
