@@ -82,6 +82,7 @@ TEST(PagesDirectCaptures, TableauDeSeizeEtPodium) {
         {"direct_seize_cage_tele_720", "cage.html?n=1", "1280,720"},
         {"direct_seize_cage_telephone", "cage.html?n=1", "390,844"},
         {"direct_seize_categorie_telephone", seize, "390,844"},
+        {"direct_seize_categorie_tablette", seize, "820,1180"},
         {"direct_seize_categorie_large", seize, "1920,1080"},
     });
   }
