@@ -95,6 +95,7 @@ class ServeurDirect : public QObject {
   bool actif() const;
   quint16 port() const { return port_; }
   QString adresse_texte() const;
+  const QHostAddress& adresse_ecoute() const { return options_.adresse; }
   int clients_websocket() const;
   // The caps in force: the options', lowered when the system lets the process hold fewer sockets.
   int max_connexions() const { return options_.max_connexions; }
