@@ -495,7 +495,7 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
       return;
     }
     ++c->servies;
-    ecrire(c, repondre(r, c->adresse), !r.garder_ouverte(), r.methode == "HEAD");
+    ecrire(c, repondre(r, c->cle), !r.garder_ouverte(), r.methode == "HEAD");
   }
 }
 
@@ -616,14 +616,19 @@ void ServeurDirect::pinger() {
   }
 }
 
-bool ServeurDirect::accepter_requete(const QHostAddress& client) {
+// Each WebSocket an address holds is a page open there, and adds its share to the address's rate:
+// the phones of a guest network behind one router are not held to one phone's rate.
+bool ServeurDirect::accepter_requete(const QString& cle) {
   const qint64 t = QDateTime::currentMSecsSinceEpoch();
   if (seaux_.size() > 4096) {
     std::erase_if(seaux_, [&](const auto& s) { return t - s.second.dernier_ms > 60000; });
   }
-  auto [it, nouveau] = seaux_.try_emplace(client.toString(), Seau{options_.rafale, t});
+  const int pages = websockets_par_adresse_.value(cle);
+  const double debit = options_.requetes_par_seconde + pages * options_.requetes_par_page;
+  const double rafale = options_.rafale + pages * options_.rafale_par_page;
+  auto [it, nouveau] = seaux_.try_emplace(cle, Seau{rafale, t});
   Seau& s = it->second;
-  s.jetons = std::min(options_.rafale, s.jetons + (t - s.dernier_ms) / 1000.0 * options_.requetes_par_seconde);
+  s.jetons = std::min(rafale, s.jetons + (t - s.dernier_ms) / 1000.0 * debit);
   s.dernier_ms = t;
   if (s.jetons < 1) return false;
   s.jetons -= 1;
@@ -634,7 +639,7 @@ ServeurDirect::Reponse ServeurDirect::texte(int statut) {
   return Reponse{statut, "text/plain; charset=utf-8", texte_erreur(statut), true};
 }
 
-ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const QHostAddress& client) {
+ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const QString& client) {
   // A body was already refused by the reader (413).
   if (requete.methode != "GET" && requete.methode != "HEAD") return texte(405);
   if (!accepter_requete(client)) return texte(429);

@@ -52,6 +52,10 @@ struct OptionsServeurDirect {
   int max_websockets_par_adresse = 1024;
   double requetes_par_seconde = 20;   // per client address, with a burst of
   double rafale = 60;
+  // ...and for each WebSocket the address holds (a page open there): a page asks for its JSON every
+  // 2 s, and a reload asks for its four files at once.
+  double requetes_par_page = 1;
+  double rafale_par_page = 4;
   int duree_connexion_http_ms = 30000;  // an HTTP connection (not a WebSocket) is closed after this
   // A page sends its whole request at once (a few hundred bytes, one packet); 5 s still cover two
   // lost packets on a crowded Wi-Fi (TCP resends after 1 s, then 2 s). A head still unfinished then
@@ -144,9 +148,9 @@ class ServeurDirect : public QObject {
   void passer_en_websocket(ConnexionDirect* c, const std::string& acceptation);
   void fermer_websocket(ConnexionDirect* c, std::uint16_t code);
   void oublier(ConnexionDirect* c);
-  Reponse repondre(const RequeteHttp& requete, const QHostAddress& client);
+  Reponse repondre(const RequeteHttp& requete, const QString& client);
   Reponse repondre_api(const QString& chemin, const QUrl& url);
-  bool accepter_requete(const QHostAddress& client);
+  bool accepter_requete(const QString& cle);
   void diffuser();
 
   std::filesystem::path db_path_;

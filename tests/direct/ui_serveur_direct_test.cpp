@@ -596,6 +596,26 @@ TEST_F(ServeurDirectTest, DebitLimiteParClient) {
   EXPECT_EQ(statuts, (std::vector<int>{200, 200, 200, 200, 200, 429, 429}));
 }
 
+// The phones of one network behind one address: each page open there (its WebSocket) widens the
+// address's burst and rate.
+TEST_F(ServeurDirectTest, DebitDUneAdresseSelonSesPagesOuvertes) {
+  OptionsServeurDirect o;
+  o.rafale = 2;
+  o.requetes_par_seconde = 0.01;
+  o.rafale_par_page = 2;
+  o.requetes_par_page = 0.01;
+  demarrer(o);
+  std::vector<std::unique_ptr<test::ClientWebSocket>> pages;
+  for (int k = 0; k < 3; ++k) {
+    pages.push_back(std::make_unique<test::ClientWebSocket>());
+    pages.back()->ouvrir(url_ws());
+    ASSERT_TRUE(attendre_que([&] { return pages.back()->ouverte(); }));
+  }
+  std::vector<int> statuts;
+  for (int k = 0; k < 9; ++k) statuts.push_back(requete("/api/accueil").statut);
+  EXPECT_EQ(statuts, (std::vector<int>{200, 200, 200, 200, 200, 200, 200, 200, 429}));
+}
+
 TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
   demarrer();
   test::ClientWebSocket ws;
