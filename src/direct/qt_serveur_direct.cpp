@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 class ConnexionDirect : public QObject {
  public:
   ConnexionDirect(QTcpSocket* s, QString c, QObject* parent)
-      : QObject(parent), socket(s), adresse(s->peerAddress()), cle(std::move(c)), lecteur(limites()) {
+      : QObject(parent), socket(s), cle(std::move(c)), lecteur(limites()) {
     s->setParent(this);
     limite.setSingleShot(true);
     attente.setSingleShot(true);
@@ -48,8 +48,7 @@ class ConnexionDirect : public QObject {
   }
 
   QTcpSocket* socket;
-  QHostAddress adresse;
-  QString cle;  // the address as counted against the caps
+  QString cle;  // the client's address, as counted against the caps and the rate
   LecteurRequeteHttp lecteur;
   std::string trames;  // what a WebSocket client sent that is not yet a whole frame
   QTimer limite;       // an HTTP connection, however busy, is closed after duree_connexion_http_ms

@@ -3,8 +3,8 @@
 // and their JSON, a WebSocket to tell every open page, within a second, that a result came in
 // (the core's requete_http and websocket read and write the bytes). It only reads: a snapshot of the competition
 // database when the file changes, and its own files, loaded from the resource folder at start. GET
-// only, no write endpoint, size- and rate-limited requests, a cap on connections; loopback unless
-// the organiser picks another interface.
+// and HEAD only, no write endpoint, size- and rate-limited requests, caps on the HTTP connections
+// and, apart, on the WebSockets; loopback unless the organiser picks another interface.
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
