@@ -8,8 +8,11 @@
 //    127.0.0.2-4 (each started again as soon as the server drops it): meanwhile a third client on
 //    127.0.0.5 opens a page (a JSON answer, then a WebSocket, by turns) every 200 ms. The aim: it is
 //    answered at least 95 times in 100.
-// Linux only (epoll, the 127/8 addresses a socket can be bound to). Run by hand, never by CI.
+// Linux only (epoll, the 127/8 addresses a socket can be bound to): elsewhere the program holds no
+// benchmark. Run by hand, never by CI.
 #include <benchmark/benchmark.h>
+
+#if defined(__linux__)
 
 #include <QCoreApplication>
 
@@ -457,3 +460,5 @@ BENCHMARK(BM_420_websockets_de_2_adresses)->Unit(benchmark::kSecond)->Iterations
 BENCHMARK(BM_600_requetes_sans_fin_de_3_adresses)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
+
+#endif  // __linux__
