@@ -17,6 +17,13 @@
 #include "direct/requete_http.h"
 #include "direct/websocket.h"
 #include "platform/dossiers_application.h"
+#include "platform/environnement.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 namespace korvalis {
 
@@ -26,10 +33,12 @@ namespace fs = std::filesystem;
 // The server owns it through the listening socket (its parent) and the list of connections.
 class ConnexionDirect : public QObject {
  public:
-  ConnexionDirect(QTcpSocket* s, QObject* parent)
-      : QObject(parent), socket(s), adresse(s->peerAddress()), lecteur(limites()) {
+  ConnexionDirect(QTcpSocket* s, QString c, QObject* parent)
+      : QObject(parent), socket(s), cle(std::move(c)), lecteur(limites()) {
     s->setParent(this);
     limite.setSingleShot(true);
+    attente.setSingleShot(true);
+    activite_ms = QDateTime::currentMSecsSinceEpoch();
   }
 
   static LimitesHttp limites() {
@@ -39,12 +48,18 @@ class ConnexionDirect : public QObject {
   }
 
   QTcpSocket* socket;
-  QHostAddress adresse;
+  QString cle;  // the client's address, as counted against the caps and the rate
   LecteurRequeteHttp lecteur;
   std::string trames;  // what a WebSocket client sent that is not yet a whole frame
   QTimer limite;       // an HTTP connection, however busy, is closed after duree_connexion_http_ms
+  // The shorter delays of an HTTP connection: idle between requests, a head under way, the close.
+  QTimer attente;
+  qint64 activite_ms = 0;  // when the client last sent anything (a WebSocket's silence is timed from it)
   bool websocket = false;
+  bool tete_en_cours = false;  // part of a request came, not yet its end
+  int servies = 0;             // requests answered on this connection
   bool derniere = false;  // the last answer is written and the connection is closing: nothing more is read
+  bool envoi_ferme = false;  // the server's half of the connection is shut: only the client's close is awaited
 };
 
 namespace {
@@ -128,6 +143,19 @@ const std::vector<std::pair<QString, QByteArray>>& fichiers_web() {
 
 long long maintenant() { return QDateTime::currentSecsSinceEpoch(); }
 
+// An IPv4 client seen through an IPv6 socket (::ffff:a.b.c.d) is the same client as a.b.c.d.
+QString cle_adresse(const QHostAddress& a) {
+  bool v4 = false;
+  const quint32 ip = a.toIPv4Address(&v4);
+  return v4 ? QHostAddress(ip).toString() : a.toString();
+}
+
+void decompter(QHash<QString, int>& compte, const QString& cle) {
+  const auto it = compte.find(cle);
+  if (it == compte.end()) return;
+  if (--*it <= 0) compte.erase(it);
+}
+
 }  // namespace
 
 std::vector<AdresseDiffusion> adresses_diffusion() {
@@ -152,6 +180,8 @@ ServeurDirect::ServeurDirect(fs::path db_path, fs::path config_db, OptionsServeu
   connect(&veille_, &QTimer::timeout, this, [this] { verifier(false); });
   rafraichissement_.setInterval(options_.rafraichissement_ms);
   connect(&rafraichissement_, &QTimer::timeout, this, [this] { verifier(true); });
+  ping_.setInterval(options_.ping_websocket_ms);
+  connect(&ping_, &QTimer::timeout, this, &ServeurDirect::pinger);
 }
 
 ServeurDirect::~ServeurDirect() { arreter(); }
@@ -174,7 +204,22 @@ bool ServeurDirect::charger_pages(QString* erreur) {
 bool ServeurDirect::demarrer(QString* erreur) {
   arreter();
   if (!charger_pages(erreur)) return false;
+  // Every socket is an open file: the caps are kept within what the system lets the process hold,
+  // less what the program itself opens (databases, fonts, its folders).
+  if (const long long fichiers = relever_limite_fichiers(); fichiers > 0) {
+    const long long place = std::max(64LL, fichiers - 256);
+    const long long voulu = static_cast<long long>(options_.max_connexions) + options_.max_websockets;
+    if (voulu > place) {
+      options_.max_connexions = static_cast<int>(std::max(16LL, options_.max_connexions * place / voulu));
+      options_.max_websockets = static_cast<int>(std::max(16LL, options_.max_websockets * place / voulu));
+      options_.max_connexions_par_adresse = std::min(options_.max_connexions_par_adresse, options_.max_connexions);
+      options_.max_websockets_par_adresse = std::min(options_.max_websockets_par_adresse, options_.max_websockets);
+    }
+  }
   ecoute_ = std::make_unique<QTcpServer>();
+  // A venue's phones arrive together when the doors open: the queue of connections not yet taken
+  // is longer than Qt's 50, which would make a burst wait for the system's resend (a second).
+  ecoute_->setListenBacklogSize(1024);
   connect(ecoute_.get(), &QTcpServer::newConnection, this, &ServeurDirect::nouvelles_connexions);
   if (!ecoute_->listen(options_.adresse, options_.port)) {
     if (erreur) *erreur = "Écoute impossible sur " + options_.adresse.toString() + " : " + ecoute_->errorString();
@@ -188,17 +233,22 @@ bool ServeurDirect::demarrer(QString* erreur) {
   publier(lire_et_preparer(db_path_, config_db_, {}));
   veille_.start();
   rafraichissement_.start();
+  ping_.start();
   return true;
 }
 
 void ServeurDirect::arreter() {
   veille_.stop();
   rafraichissement_.stop();
+  ping_.stop();
   for (ConnexionDirect* c : connexions_) {
     QObject::disconnect(c->socket, nullptr, c, nullptr);
     c->socket->abort();
   }
   connexions_.clear();
+  nb_http_ = nb_websockets_ = 0;
+  http_par_adresse_.clear();
+  websockets_par_adresse_.clear();
   ecoute_.reset();  // and with it every connection, its children
   port_ = 0;
   veille_base_.reset();
@@ -294,18 +344,19 @@ void ServeurDirect::diffuser() {
   }
 }
 
-// Connections are taken as they come, within the caps in all and per client address: one over a
-// cap is closed at once, before it is read.
+// Connections are taken as they come, within the HTTP caps in all and per client address (a
+// WebSocket starts as an HTTP request and moves to its own count when upgraded). At a cap, the
+// oldest connection a browser kept after an answer (of the same address when it is that address's
+// cap) makes room: the browser opens another when it needs one. With none, the newcomer is closed
+// at once, before it is read.
 void ServeurDirect::nouvelles_connexions() {
   while (ecoute_ && ecoute_->hasPendingConnections()) {
     QTcpSocket* socket = ecoute_->nextPendingConnection();
     if (!socket) break;
-    const QHostAddress client = socket->peerAddress();
-    const auto meme_adresse = std::count_if(connexions_.begin(), connexions_.end(), [&](const ConnexionDirect* c) {
-      return c->adresse.isEqual(client, QHostAddress::TolerantConversion);
-    });
-    if (static_cast<int>(connexions_.size()) >= options_.max_connexions ||
-        meme_adresse >= options_.max_connexions_par_adresse) {
+    QString cle = cle_adresse(socket->peerAddress());
+    const bool adresse_pleine = http_par_adresse_.value(cle) >= options_.max_connexions_par_adresse;
+    const bool serveur_plein = nb_http_ >= options_.max_connexions;
+    if ((adresse_pleine || serveur_plein) && !faire_place(cle, adresse_pleine)) {
       socket->abort();
       socket->deleteLater();
       continue;
@@ -313,17 +364,33 @@ void ServeurDirect::nouvelles_connexions() {
     // Qt stops reading from the system past this: a client that sends faster than the server reads
     // is held back by TCP, not by the server's memory.
     socket->setReadBufferSize(MAX_OCTETS_REQUETE);
-    auto* c = new ConnexionDirect(socket, ecoute_.get());
+    auto* c = new ConnexionDirect(socket, std::move(cle), ecoute_.get());
     connexions_.push_back(c);
+    ++nb_http_;
+    ++http_par_adresse_[c->cle];
     connect(socket, &QTcpSocket::readyRead, c, [this, c] { lire(c); });
     // A connection that waited for its answers to be sent goes on reading.
     connect(socket, &QTcpSocket::bytesWritten, c, [this, c] { lire(c); });
     connect(socket, &QTcpSocket::disconnected, c, [this, c] { oublier(c); });
-    connect(&c->limite, &QTimer::timeout, c, [this, c] {
-      c->socket->abort();
-      oublier(c);
-    });
+    // Past its time (duree_connexion_http_ms in all, or one of the shorter delays) a connection
+    // between requests is closed as a browser expects a kept connection to be, ready to open
+    // another; one in the middle of a head that never ends, or that never closes after its last
+    // answer, is cut.
+    const auto delai_depasse = [this, c] {
+      if (c->websocket && !c->derniere) return;
+      if (c->derniere || c->tete_en_cours || c->lecteur.en_attente() > 0) {
+        c->socket->abort();
+        oublier(c);
+        return;
+      }
+      c->derniere = true;
+      c->socket->disconnectFromHost();
+      if (c->socket->state() != QAbstractSocket::UnconnectedState) c->attente.start(options_.delai_fermeture_ms);
+    };
+    connect(&c->limite, &QTimer::timeout, c, delai_depasse);
+    connect(&c->attente, &QTimer::timeout, c, delai_depasse);
     c->limite.start(options_.duree_connexion_http_ms);
+    c->attente.start(options_.delai_inactivite_ms);
     if (socket->state() != QAbstractSocket::ConnectedState) {
       oublier(c);
     } else if (socket->bytesAvailable() > 0) {
@@ -332,18 +399,45 @@ void ServeurDirect::nouvelles_connexions() {
   }
 }
 
+bool ServeurDirect::faire_place(const QString& cle, bool meme_adresse) {
+  ConnexionDirect* plus_ancienne = nullptr;
+  for (ConnexionDirect* c : connexions_) {
+    if (c->websocket || c->derniere || c->servies == 0 || c->tete_en_cours || c->lecteur.en_attente() > 0 ||
+        c->socket->bytesToWrite() > 0 || c->socket->bytesAvailable() > 0) {
+      continue;
+    }
+    if (meme_adresse && c->cle != cle) continue;
+    if (!plus_ancienne || c->activite_ms < plus_ancienne->activite_ms) plus_ancienne = c;
+  }
+  if (!plus_ancienne) return false;
+  QObject::disconnect(plus_ancienne->socket, nullptr, plus_ancienne, nullptr);
+  plus_ancienne->socket->disconnectFromHost();  // nothing to send nor to read: a clean close
+  plus_ancienne->socket->abort();
+  oublier(plus_ancienne);
+  return true;
+}
+
 void ServeurDirect::oublier(ConnexionDirect* c) {
   const auto it = std::find(connexions_.begin(), connexions_.end(), c);
   if (it == connexions_.end()) return;
   connexions_.erase(it);
+  if (c->websocket) {
+    --nb_websockets_;
+    decompter(websockets_par_adresse_, c->cle);
+  } else {
+    --nb_http_;
+    decompter(http_par_adresse_, c->cle);
+  }
   QObject::disconnect(c->socket, nullptr, c, nullptr);
   c->limite.stop();
+  c->attente.stop();
   c->deleteLater();  // it may be in the middle of one of its socket's signals
 }
 
 void ServeurDirect::lire(ConnexionDirect* c) {
   if (c->derniere) {
     c->socket->readAll();  // its answer is on the way out; what the client still sends is dropped
+    if (!c->websocket) finir_envoi(c);
     return;
   }
   if (c->websocket) {
@@ -361,12 +455,25 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
     if (place > 0 && c->socket->bytesAvailable() > 0) {
       const QByteArray lus = c->socket->read(place);
       c->lecteur.ajouter(std::string_view(lus.constData(), static_cast<std::size_t>(lus.size())));
+      c->activite_ms = QDateTime::currentMSecsSinceEpoch();
     }
     LecteurRequeteHttp::Lecture l = c->lecteur.lire();
-    if (l.etat == LecteurRequeteHttp::Etat::Incomplete) return;
+    if (l.etat == LecteurRequeteHttp::Etat::Incomplete) {
+      // The head's delay runs from its first byte; between requests, the idle one.
+      if (c->lecteur.en_attente() == 0) {
+        c->tete_en_cours = false;
+        c->attente.start(options_.delai_inactivite_ms);
+      } else if (!c->tete_en_cours) {
+        c->tete_en_cours = true;
+        c->attente.start(options_.delai_entetes_ms);
+      }
+      return;
+    }
+    c->tete_en_cours = false;
     if (l.etat == LecteurRequeteHttp::Etat::Erreur) {
       // A method the server does not serve is said first, as for a request without a body.
-      const bool autre_methode = !l.requete.methode.empty() && l.requete.methode != "GET";
+      const bool autre_methode =
+          !l.requete.methode.empty() && l.requete.methode != "GET" && l.requete.methode != "HEAD";
       ecrire(c, texte(l.statut == 413 && autre_methode ? 405 : l.statut), true);
       return;
     }
@@ -378,18 +485,21 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
         ecrire(c, texte(404), true);
       } else if (p.statut != 101) {
         ecrire(c, texte(p.statut), true);
-      } else if (clients_websocket() >= options_.max_connexions) {
+      } else if (nb_websockets_ >= options_.max_websockets ||
+                 websockets_par_adresse_.value(c->cle) >= options_.max_websockets_par_adresse) {
         ecrire(c, texte(503), true);
       } else {
         passer_en_websocket(c, p.acceptation);
       }
       return;
     }
-    ecrire(c, repondre(r, c->adresse), !r.garder_ouverte());
+    ++c->servies;
+    ecrire(c, repondre(r, c->cle), !r.garder_ouverte(), r.methode == "HEAD");
   }
 }
 
-void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer) {
+// HEAD has the same head as GET, Content-Length included, and no body.
+void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer, bool tete_seule) {
   QByteArray tete = "HTTP/1.1 " + QByteArray::number(rep.statut) + " " + raison(rep.statut) + "\r\n";
   const auto entete = [&](const QByteArray& nom, const QByteArray& valeur) { tete += nom + ": " + valeur + "\r\n"; };
   entete("Content-Type", rep.type);
@@ -404,16 +514,40 @@ void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer) 
   if (rep.statut == 426) entete("Sec-WebSocket-Version", "13");
   if (fermer) entete("Connection", "close");
   tete += "\r\n";
-  c->socket->write(tete + rep.corps);
+  c->socket->write(tete_seule ? tete : tete + rep.corps);
   if (fermer) {
     c->derniere = true;
-    c->socket->disconnectFromHost();  // once what is written is sent
+    c->attente.stop();
+    c->socket->flush();
+    finir_envoi(c);
   }
+}
+
+// Once the last answer is sent, the server shuts its half of the connection (the client reads the
+// end of the answer) and drops what still comes until the client closes, or delai_fermeture_ms.
+// Closing at once while the client is still sending (the rest of a head too large, a body) would
+// reset the connection, and a reset throws away the answer the client has not read yet.
+void ServeurDirect::finir_envoi(ConnexionDirect* c) {
+  if (c->envoi_ferme || c->socket->bytesToWrite() > 0) return;
+  c->envoi_ferme = true;
+  const qintptr d = c->socket->socketDescriptor();
+#ifdef _WIN32
+  if (d != -1) ::shutdown(static_cast<SOCKET>(d), SD_SEND);
+#else
+  if (d != -1) ::shutdown(static_cast<int>(d), SHUT_WR);
+#endif
+  c->attente.start(options_.delai_fermeture_ms);
 }
 
 void ServeurDirect::passer_en_websocket(ConnexionDirect* c, const std::string& acceptation) {
   c->websocket = true;
+  --nb_http_;
+  decompter(http_par_adresse_, c->cle);
+  ++nb_websockets_;
+  ++websockets_par_adresse_[c->cle];
   c->limite.stop();  // a page keeps its WebSocket for as long as it is open
+  c->attente.stop();
+  c->activite_ms = QDateTime::currentMSecsSinceEpoch();
   c->trames = c->lecteur.prendre_reste();
   envoyer(c->socket, reponse_poignee_de_main(acceptation));
   envoyer(c->socket, trame_serveur(websocket::TEXTE, message_version(version_)));
@@ -429,6 +563,7 @@ void ServeurDirect::lire_websocket(ConnexionDirect* c) {
     const auto en_main = static_cast<qint64>(c->trames.size());
     if (en_main < MAX_OCTETS_REQUETE && c->socket->bytesAvailable() > 0) {
       lire_dans(c->socket, MAX_OCTETS_REQUETE - en_main, c->trames);
+      c->activite_ms = QDateTime::currentMSecsSinceEpoch();
     }
     const LectureTrame l = lire_trame_client(c->trames);
     if (l.etat == LectureTrame::Etat::Incomplete) return;
@@ -461,14 +596,38 @@ void ServeurDirect::fermer_websocket(ConnexionDirect* c, std::uint16_t code) {
   c->limite.start(options_.duree_connexion_http_ms);
 }
 
-bool ServeurDirect::accepter_requete(const QHostAddress& client) {
+// Every WebSocket is pinged; a page answers with a pong (its browser does, even in the background),
+// and one from which nothing came for silence_websocket_ms is let go.
+void ServeurDirect::pinger() {
+  const qint64 t = QDateTime::currentMSecsSinceEpoch();
+  const std::string ping = trame_serveur(websocket::PING, {});
+  const std::vector<ConnexionDirect*> connexions = connexions_;  // an abort below takes one out of the list
+  for (ConnexionDirect* c : connexions) {
+    if (!c->websocket || c->derniere) continue;
+    if (t - c->activite_ms > options_.silence_websocket_ms || c->socket->bytesToWrite() > MAX_OCTETS_EN_ATTENTE) {
+      envoyer(c->socket, trame_fermeture(websocket::DEPART));
+      c->socket->flush();
+      c->socket->abort();
+      oublier(c);
+      continue;
+    }
+    envoyer(c->socket, ping);
+  }
+}
+
+// Each WebSocket an address holds is a page open there, and adds its share to the address's rate:
+// the phones of a guest network behind one router are not held to one phone's rate.
+bool ServeurDirect::accepter_requete(const QString& cle) {
   const qint64 t = QDateTime::currentMSecsSinceEpoch();
   if (seaux_.size() > 4096) {
     std::erase_if(seaux_, [&](const auto& s) { return t - s.second.dernier_ms > 60000; });
   }
-  auto [it, nouveau] = seaux_.try_emplace(client.toString(), Seau{options_.rafale, t});
+  const int pages = websockets_par_adresse_.value(cle);
+  const double debit = options_.requetes_par_seconde + pages * options_.requetes_par_page;
+  const double rafale = options_.rafale + pages * options_.rafale_par_page;
+  auto [it, nouveau] = seaux_.try_emplace(cle, Seau{rafale, t});
   Seau& s = it->second;
-  s.jetons = std::min(options_.rafale, s.jetons + (t - s.dernier_ms) / 1000.0 * options_.requetes_par_seconde);
+  s.jetons = std::min(rafale, s.jetons + (t - s.dernier_ms) / 1000.0 * debit);
   s.dernier_ms = t;
   if (s.jetons < 1) return false;
   s.jetons -= 1;
@@ -479,9 +638,9 @@ ServeurDirect::Reponse ServeurDirect::texte(int statut) {
   return Reponse{statut, "text/plain; charset=utf-8", texte_erreur(statut), true};
 }
 
-ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const QHostAddress& client) {
+ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const QString& client) {
   // A body was already refused by the reader (413).
-  if (requete.methode != "GET") return texte(405);
+  if (requete.methode != "GET" && requete.methode != "HEAD") return texte(405);
   if (!accepter_requete(client)) return texte(429);
   const QUrl url = url_de(requete.cible);
   if (!url.isValid()) return texte(400);

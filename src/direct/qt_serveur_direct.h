@@ -3,8 +3,8 @@
 // and their JSON, a WebSocket to tell every open page, within a second, that a result came in
 // (the core's requete_http and websocket read and write the bytes). It only reads: a snapshot of the competition
 // database when the file changes, and its own files, loaded from the resource folder at start. GET
-// only, no write endpoint, size- and rate-limited requests, a cap on connections; loopback unless
-// the organiser picks another interface.
+// and HEAD only, no write endpoint, size- and rate-limited requests, caps on the HTTP connections
+// and, apart, on the WebSockets; loopback unless the organiser picks another interface.
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -35,11 +35,43 @@ struct OptionsServeurDirect {
   std::filesystem::path dossier_web;  // empty: the shipped resources/web
   int veille_ms = 250;                // how often the file is looked at
   int rafraichissement_ms = 30000;    // estimates move with the clock even without a result
-  int max_connexions = 400;
-  int max_connexions_par_adresse = 250;
+
+  // Requests and WebSockets are counted apart: every open page holds its WebSocket for hours, and a
+  // full venue of them must never leave its own requests without a place.
+  // HTTP: a page asks for a few hundred bytes every 2 s and is answered within milliseconds, so a
+  // connection is mostly idle; 2,048 serve several thousand pages. One address (a phone, or the
+  // router of a guest network) holds at most 128: it takes 16 addresses to fill the server, and an
+  // address at its cap gives up its own oldest idle connection for a new one (browsers open another
+  // when one they kept is closed), so a network of phones behind one address still gets through.
+  int max_connexions = 2048;
+  int max_connexions_par_adresse = 128;
+  // WebSockets: one per open page. 4,096 is a full venue's phones and screens with room to spare; a
+  // thousand phones may share one address (a guest network behind its router), and a page that went
+  // away gives its place back within a minute (the pings below).
+  int max_websockets = 4096;
+  int max_websockets_par_adresse = 1024;
   double requetes_par_seconde = 20;   // per client address, with a burst of
   double rafale = 60;
+  // ...and for each WebSocket the address holds (a page open there): a page asks for its JSON every
+  // 2 s, and a reload asks for its four files at once.
+  double requetes_par_page = 1;
+  double rafale_par_page = 4;
   int duree_connexion_http_ms = 30000;  // an HTTP connection (not a WebSocket) is closed after this
+  // A page sends its whole request at once (a few hundred bytes, one packet); 5 s still cover two
+  // lost packets on a crowded Wi-Fi (TCP resends after 1 s, then 2 s). A head still unfinished then
+  // is a client holding a place on purpose: the connection is cut.
+  int delai_entetes_ms = 5000;
+  // A connection with no request under way: a page asks every 2 s, so 10 s of silence is a page
+  // gone or a connection a browser opened ahead and never used.
+  int delai_inactivite_ms = 10000;
+  // After a refusal the server stops sending at once and reads what the client still sends for this
+  // long before closing: closing with unread bytes would reset the connection and lose the answer.
+  int delai_fermeture_ms = 2000;
+  // The server pings every WebSocket this often (a Wi-Fi router forgets a silent connection after a
+  // minute or so) and lets go of one from which nothing came, not even a pong, for the second
+  // delay: two pings missed, the phone is asleep or gone, and its place is given back.
+  int ping_websocket_ms = 25000;
+  int silence_websocket_ms = 60000;
 };
 
 // Where the pages can be offered: this computer only (the default), then every IPv4 address of a
@@ -67,7 +99,11 @@ class ServeurDirect : public QObject {
   bool actif() const;
   quint16 port() const { return port_; }
   QString adresse_texte() const;
+  const QHostAddress& adresse_ecoute() const { return options_.adresse; }
   int clients_websocket() const;
+  // The caps in force: the options', lowered when the system lets the process hold fewer sockets.
+  int max_connexions() const { return options_.max_connexions; }
+  int max_websockets() const { return options_.max_websockets; }
 
   // Looks at the file now instead of at the next tick (tests, and the board after a write).
   void verifier_maintenant();
@@ -105,13 +141,16 @@ class ServeurDirect : public QObject {
   void lire(ConnexionDirect* c);
   void lire_http(ConnexionDirect* c);
   void lire_websocket(ConnexionDirect* c);
-  void ecrire(ConnexionDirect* c, const Reponse& reponse, bool fermer);
+  void ecrire(ConnexionDirect* c, const Reponse& reponse, bool fermer, bool tete_seule = false);
+  void finir_envoi(ConnexionDirect* c);
+  bool faire_place(const QString& adresse, bool meme_adresse);
+  void pinger();
   void passer_en_websocket(ConnexionDirect* c, const std::string& acceptation);
   void fermer_websocket(ConnexionDirect* c, std::uint16_t code);
   void oublier(ConnexionDirect* c);
-  Reponse repondre(const RequeteHttp& requete, const QHostAddress& client);
+  Reponse repondre(const RequeteHttp& requete, const QString& client);
   Reponse repondre_api(const QString& chemin, const QUrl& url);
-  bool accepter_requete(const QHostAddress& client);
+  bool accepter_requete(const QString& cle);
   void diffuser();
 
   std::filesystem::path db_path_;
@@ -119,6 +158,11 @@ class ServeurDirect : public QObject {
   OptionsServeurDirect options_;
   std::unique_ptr<QTcpServer> ecoute_;  // parent of every connection
   std::vector<ConnexionDirect*> connexions_;  // HTTP and WebSocket alike, owned by ecoute_
+  int nb_http_ = 0;
+  int nb_websockets_ = 0;
+  QHash<QString, int> http_par_adresse_;
+  QHash<QString, int> websockets_par_adresse_;
+  QTimer ping_;
   quint16 port_ = 0;
   QTimer veille_;
   QTimer rafraichissement_;

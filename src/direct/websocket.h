@@ -21,6 +21,7 @@ inline constexpr std::uint16_t FERMETURE_NORMALE = 1000;
 inline constexpr std::uint16_t ERREUR_PROTOCOLE = 1002;
 inline constexpr std::uint16_t NON_ACCEPTE = 1008;  // a frame the pages never send
 inline constexpr std::uint16_t TROP_GRAND = 1009;
+inline constexpr std::uint16_t DEPART = 1001;  // the server lets go of a page that stopped answering
 
 inline constexpr std::size_t MAX_CHARGE_CLIENT = 1024;
 

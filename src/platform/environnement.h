@@ -29,6 +29,12 @@ extern const char SEPARATEUR_CHEMINS;
 // on, and the file choosers and Explorer refuse them), 4095 elsewhere.
 extern const std::size_t LONGUEUR_MAX_CHEMIN;
 
+// Raises the soft limit of the files this process may hold open to the hard one, since every
+// socket counts as one and the live pages' server holds thousands of them (many systems start a
+// program with 1,024). The limit afterwards; -1 when the system puts no such limit on sockets
+// (Windows).
+long long relever_limite_fichiers();
+
 // The local date and time now, or of a given instant, in the system's time zone.
 std::tm heure_locale();
 std::tm heure_locale(std::time_t instant);

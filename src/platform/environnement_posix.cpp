@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <sys/resource.h>
+
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -35,6 +37,18 @@ std::filesystem::path dossier_executable() {
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path{} : p.parent_path();
 #endif
+}
+
+long long relever_limite_fichiers() {
+  rlimit l{};
+  if (getrlimit(RLIMIT_NOFILE, &l) != 0) return -1;
+  if (l.rlim_cur < l.rlim_max) {
+    rlimit voulu = l;
+    voulu.rlim_cur = l.rlim_max;
+    // macOS refuses more than OPEN_MAX even under an unlimited hard limit: the old one stays then.
+    if (setrlimit(RLIMIT_NOFILE, &voulu) == 0) l = voulu;
+  }
+  return l.rlim_cur == RLIM_INFINITY ? -1 : static_cast<long long>(l.rlim_cur);
 }
 
 std::tm heure_locale(std::time_t instant) {

@@ -37,4 +37,6 @@ std::tm heure_locale(std::time_t instant) {
   return local;
 }
 
+long long relever_limite_fichiers() { return -1; }
+
 }  // namespace korvalis

@@ -12,6 +12,7 @@
 
 #include "app/ui_menu.h"
 #include "competition_direct.h"
+#include "direct/code_qr.h"
 #include "direct/qt_serveur_direct.h"
 #include "support/fausse_plateforme.h"
 #include "support/faux_dialogues.h"
@@ -58,6 +59,93 @@ TEST_F(Diffusion, DemarrerPuisArreterAvecAdresseEtCodeQr) {
   EXPECT_EQ(texte(f.findChild<QLabel*>("adresse")), "");
   EXPECT_TRUE(f.findChild<QLabel*>("qr")->pixmap().isNull());
   EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// The networks as the window is given them: "this computer only", then a venue's Wi-Fi played by
+// another loopback address, which the server can listen on.
+std::vector<AdresseDiffusion> avec_reseau() {
+  return {{"Cet ordinateur seulement (127.0.0.1)", QHostAddress(QHostAddress::LocalHost)},
+          {"Wi-Fi du lieu (127.0.0.2)", QHostAddress("127.0.0.2")}};
+}
+
+TEST_F(Diffusion, ReseauChoisiDansLAdresseEtLeCodeQr) {
+  FenetreDiffusion f(nullptr, c.db(), c.config(), avec_reseau);
+  auto* interfaces = f.findChild<QComboBox*>("interfaces");
+  ASSERT_EQ(interfaces->count(), 2);
+  interfaces->setCurrentIndex(1);
+  EXPECT_EQ(texte(f.findChild<QLabel*>("conseil")),
+            "Les téléphones et les écrans branchés sur ce réseau ouvrent cette adresse ou lisent le code QR.");
+  const quint16 port = port_libre();
+  f.findChild<QSpinBox*>("port")->setValue(port);
+  f.demarrer();
+  ASSERT_TRUE(f.serveur() && f.serveur()->actif());
+  const std::string adresse = "http://127.0.0.2:" + std::to_string(port) + "/";
+  EXPECT_EQ(texte(f.findChild<QLabel*>("adresse")), adresse);
+  const auto code = encoder_qr(adresse);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(f.findChild<QLabel*>("qr")->pixmap().toImage(), image_qr(*code).toImage());
+  EXPECT_EQ(texte(f.findChild<QLabel*>("conseil")),
+            "Les téléphones et les écrans branchés sur ce réseau ouvrent cette adresse ou lisent le code QR.");
+  EXPECT_EQ(texte(f.findChild<QLabel*>("frequentation")), "📱 Pages ouvertes : 0 / 4\u202f096");
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
+// With this computer only, the window says the venue cannot connect and how to open it to them;
+// with no network at all, what to do first.
+TEST_F(Diffusion, CetOrdinateurSeulementDitQueLesTelephonesNePeuventPasSeConnecter) {
+  const std::string local = "⚠ Avec « Cet ordinateur seulement », les téléphones et les écrans du lieu ne "
+                            "peuvent pas se connecter : seul un navigateur de cet ordinateur ouvre les pages.\n"
+                            "Pour les offrir au public, ";
+  const std::string sans_reseau = "⚠ Aucun réseau n'est disponible : les téléphones et les écrans du lieu ne peuvent "
+                                  "pas se connecter.\nBranchez cet ordinateur au Wi-Fi ou au câble du lieu, puis "
+                                  "fermez et rouvrez cette fenêtre pour le choisir dans la liste « Réseau ».";
+  struct Cas {
+    FenetreDiffusion::SourceAdresses adresses;
+    std::string arretee, active;
+  };
+  const std::vector<Cas> cas = {
+      {avec_reseau, local + "choisissez le réseau du lieu (Wi-Fi ou câble) dans la liste « Réseau » avant de démarrer.",
+       local + "arrêtez la diffusion, choisissez le réseau du lieu (Wi-Fi ou câble) dans la liste « Réseau », puis "
+               "démarrez-la."},
+      {[] { return std::vector<AdresseDiffusion>{avec_reseau().front()}; }, sans_reseau, sans_reseau},
+  };
+  for (const auto& k : cas) {
+    FenetreDiffusion f(nullptr, c.db(), c.config(), k.adresses);
+    EXPECT_EQ(texte(f.findChild<QLabel*>("conseil")), k.arretee);
+    f.findChild<QSpinBox*>("port")->setValue(port_libre());
+    f.demarrer();
+    ASSERT_TRUE(f.serveur() && f.serveur()->actif());
+    EXPECT_EQ(texte(f.findChild<QLabel*>("conseil")), k.active);
+  }
+}
+
+TEST_F(Diffusion, ReseauxRelusAChaqueOuverture) {
+  std::vector<AdresseDiffusion> reseaux = {avec_reseau().front()};
+  FenetreDiffusion f(nullptr, c.db(), c.config(), [&] { return reseaux; });
+  auto* interfaces = f.findChild<QComboBox*>("interfaces");
+  f.show();
+  EXPECT_EQ(interfaces->count(), 1);
+  f.hide();
+  reseaux = avec_reseau();  // the computer joined the venue's Wi-Fi meanwhile
+  f.show();
+  ASSERT_EQ(interfaces->count(), 2);
+  EXPECT_EQ(interfaces->itemText(1), "Wi-Fi du lieu (127.0.0.2)");
+  interfaces->setCurrentIndex(1);
+  f.hide();
+  reseaux.insert(reseaux.begin() + 1, {"Câble (127.0.0.3)", QHostAddress("127.0.0.3")});
+  f.show();
+  ASSERT_EQ(interfaces->count(), 3);
+  EXPECT_EQ(interfaces->currentData().toString(), "127.0.0.2");  // the choice stays where it still exists
+  // On the air, the list stays on the address the pages are given.
+  f.findChild<QSpinBox*>("port")->setValue(port_libre());
+  f.demarrer();
+  ASSERT_TRUE(f.serveur() && f.serveur()->actif());
+  f.hide();
+  reseaux = {avec_reseau().front()};
+  f.show();
+  EXPECT_EQ(interfaces->count(), 3);
+  EXPECT_EQ(interfaces->currentData().toString(), "127.0.0.2");
+  EXPECT_FALSE(interfaces->isEnabled());
 }
 
 TEST_F(Diffusion, PortOccupeDitPourquoi) {
@@ -128,6 +216,20 @@ TEST_F(Diffusion, Capture) {
   test::attendre(200);
   menu.grab().save(QString(dossier) + "/diffusion_menu.png");
   f->grab().save(QString(dossier) + "/diffusion_fenetre.png");
+  EXPECT_LE(f->frameGeometry().height(), 720);
+  // On the venue's network, as the organiser reads it out.
+  f->arreter();
+  FenetreDiffusion reseau(&menu, c.db(), c.config(), avec_reseau);
+  reseau.findChild<QComboBox*>("interfaces")->setCurrentIndex(1);
+  reseau.findChild<QSpinBox*>("port")->setValue(port_libre());
+  reseau.show();
+  reseau.demarrer();
+  test::attendre(200);
+  reseau.grab().save(QString(dossier) + "/diffusion_reseau.png");
+  EXPECT_LE(reseau.frameGeometry().height(), 720);
+  f->show();
+  test::attendre(200);
+  f->grab().save(QString(dossier) + "/diffusion_arretee.png");
   EXPECT_LE(f->frameGeometry().height(), 720);
 }
 

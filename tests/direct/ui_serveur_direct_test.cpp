@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 #include "competition_direct.h"
 #include "direct/websocket.h"
 #include "support/ui_boucle.h"
@@ -300,6 +302,195 @@ TEST_F(ServeurDirectTest, ConnexionsPlafonnees) {
   }
 }
 
+// What the server will not serve is answered at once and the connection closed, even when the
+// client goes on sending (megabytes past what the system buffers, which a plain close would answer
+// with a reset that loses the answer): the delays are all a minute here, so a close can only be the
+// server's own.
+TEST_F(ServeurDirectTest, RefusRepondusAussitotPuisFermes) {
+  OptionsServeurDirect o;
+  o.duree_connexion_http_ms = o.delai_entetes_ms = o.delai_inactivite_ms = o.delai_fermeture_ms = 60000;
+  demarrer(o);
+  const QByteArray montee = "Host: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
+  struct Cas {
+    const char* quoi;
+    QByteArray envoi;
+    int statut;
+  };
+  const std::vector<Cas> cas = {
+      {"un en-tête de 20 Kio", "GET / HTTP/1.1\r\nHost: x\r\nX-Grand: " + QByteArray(20 * 1024, 'a') + "\r\n\r\n", 431},
+      {"une longueur démesurée", "GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999\r\n\r\n" + QByteArray(16 * 1024 * 1024, 'b'),
+       413},
+      {"un corps", "GET /api/accueil HTTP/1.1\r\nHost: x\r\nContent-Length: 40000\r\n\r\n" + QByteArray(40000, 'c'), 413},
+      {"une montée sans clé", "GET /ws HTTP/1.1\r\n" + montee + "Sec-WebSocket-Version: 13\r\n\r\n" + QByteArray(16 * 1024 * 1024, 'd'),
+       400},
+      {"une montée à la clé invalide",
+       "GET /ws HTTP/1.1\r\n" + montee + "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: pas-du-base64\r\n\r\n", 400},
+  };
+  for (const auto& k : cas) {
+    bool fermee = false;
+    const auto r = decouper(brut(k.envoi, &fermee));
+    ASSERT_EQ(r.size(), 1u) << k.quoi;
+    EXPECT_EQ(r[0].statut, k.statut) << k.quoi;
+    EXPECT_TRUE(r[0].tete.contains("Connection: close\r\n")) << k.quoi;
+    EXPECT_TRUE(fermee) << k.quoi;
+  }
+  EXPECT_EQ(serveur->clients_websocket(), 0);
+  EXPECT_EQ(requete("/").statut, 200);
+}
+
+TEST_F(ServeurDirectTest, HeadCommeGetSansCorps) {
+  demarrer();
+  for (const QByteArray chemin : {"/style.css", "/api/accueil", "/nulle"}) {
+    QTcpSocket s;
+    ASSERT_TRUE(connecter(s));
+    // A body after the HEAD's head would be read as the start of the second answer.
+    s.write("HEAD " + chemin + " HTTP/1.1\r\nHost: x\r\n\r\nGET " + chemin + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QByteArray recu;
+    ASSERT_TRUE(attendre_que([&] {
+      recu += s.readAll();
+      return s.state() == QAbstractSocket::UnconnectedState;
+    }));
+    recu += s.readAll();
+    const qsizetype fin = recu.indexOf("\r\n\r\n") + 4;
+    const QByteArray tete_head = recu.first(fin);
+    const auto get = decouper(recu.mid(fin));
+    ASSERT_EQ(get.size(), 1u) << chemin.toStdString() << "\n" << recu.toStdString();
+    EXPECT_EQ(tete_head.mid(9, 3).toInt(), get[0].statut) << chemin.toStdString();
+    EXPECT_TRUE(tete_head.contains("Content-Length: " + QByteArray::number(get[0].corps.size()) + "\r\n"))
+        << tete_head.toStdString();
+    EXPECT_FALSE(get[0].corps.isEmpty());
+    // Same head but for the close the GET asked for.
+    EXPECT_EQ(tete_head.chopped(2) + "Connection: close\r\n", get[0].tete) << chemin.toStdString();
+  }
+}
+
+// WebSockets have their own caps, in all and per address: with them full, a page's requests still
+// get through, and with the HTTP cap lower than the WebSockets open, new pages still open theirs.
+TEST_F(ServeurDirectTest, WebSocketsPlafonneesApartDuHttp) {
+  for (const bool par_adresse : {false, true}) {
+    OptionsServeurDirect o;
+    o.max_connexions = 2;
+    (par_adresse ? o.max_websockets_par_adresse : o.max_websockets) = 3;
+    demarrer(o);
+    std::vector<std::unique_ptr<test::ClientWebSocket>> ouvertes;
+    for (int k = 0; k < 3; ++k) {
+      ouvertes.push_back(std::make_unique<test::ClientWebSocket>());
+      ouvertes.back()->ouvrir(url_ws());
+      ASSERT_TRUE(attendre_que([&] { return ouvertes.back()->ouverte(); })) << k << " " << par_adresse;
+    }
+    test::ClientWebSocket de_trop;
+    de_trop.ouvrir(url_ws());
+    ASSERT_TRUE(attendre_que([&] { return de_trop.fermee(); }));
+    EXPECT_EQ(de_trop.statut(), 503) << par_adresse;
+    EXPECT_EQ(serveur->clients_websocket(), 3);
+    QTcpSocket a, b;  // both HTTP places
+    ASSERT_TRUE(connecter(a));
+    ASSERT_TRUE(connecter(b));
+    a.write("GET /api/accueil HTTP/1.1\r\nHost: x\r\n\r\n");
+    b.write("GET /api/cage?n=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto ra = lire_reponses(a, 1), rb = lire_reponses(b, 1);
+    ASSERT_EQ(ra.size(), 1u);
+    ASSERT_EQ(rb.size(), 1u);
+    EXPECT_EQ(ra[0].statut, 200);
+    EXPECT_EQ(rb[0].statut, 200);
+    ouvertes.front()->fermer();  // a place comes free
+    EXPECT_TRUE(attendre_que([&] { return ouvertes.front()->fermee(); }));
+    test::ClientWebSocket encore;
+    encore.ouvrir(url_ws());
+    EXPECT_TRUE(attendre_que([&] { return encore.ouverte(); })) << par_adresse;
+  }
+}
+
+// A network of phones behind one address: at the address's cap, the connection a browser kept after
+// its last answer makes room for a newcomer, which is served. A connection that never asked
+// anything is not given up for another (ConnexionsPlafonnees).
+TEST_F(ServeurDirectTest, AdressePleineCedeSaConnexionGardeeLaPlusAncienne) {
+  OptionsServeurDirect o;
+  o.max_connexions_par_adresse = 2;
+  demarrer(o);
+  QTcpSocket ancienne, recente;
+  for (QTcpSocket* s : {&ancienne, &recente}) {
+    ASSERT_TRUE(connecter(*s));
+    s->write("GET /api/accueil HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(lire_reponses(*s, 1).size(), 1u);
+    test::attendre(20);
+  }
+  QTcpSocket nouvelle;
+  ASSERT_TRUE(connecter(nouvelle));
+  nouvelle.write("GET /api/cage?n=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto r = lire_reponses(nouvelle, 1);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].statut, 200);
+  EXPECT_TRUE(attendre_que([&] { return ancienne.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(recente.state(), QAbstractSocket::ConnectedState);
+}
+
+// The server pings every WebSocket; a page that answers stays, one that stays silent is let go with
+// a close that says the server is leaving it.
+TEST_F(ServeurDirectTest, PingsDuServeurEtWebSocketSilencieuseFermee) {
+  OptionsServeurDirect o;
+  o.ping_websocket_ms = 100;
+  o.silence_websocket_ms = 400;
+  demarrer(o);
+  test::ClientWebSocket repond, muette;
+  repond.ouvrir(url_ws());
+  muette.ouvrir(url_ws());
+  ASSERT_TRUE(attendre_que([&] { return repond.ouverte() && muette.ouverte(); }));
+  std::size_t vues = 0;
+  int pings = 0;
+  ASSERT_TRUE(attendre_que([&] {
+    for (; vues < repond.trames.size(); ++vues) {
+      if (repond.trames[vues].code != websocket::PING) continue;
+      ++pings;
+      repond.envoyer_trame(websocket::PONG, repond.trames[vues].charge);
+    }
+    return muette.fermee();
+  }));
+  ASSERT_FALSE(muette.trames.empty());
+  EXPECT_EQ(muette.trames.back().code, websocket::FERMETURE);
+  EXPECT_EQ(muette.trames.back().charge, QByteArray("\x03\xe9", 2));  // 1001
+  EXPECT_GE(pings, 3);
+  EXPECT_TRUE(repond.ouverte());
+  EXPECT_EQ(serveur->clients_websocket(), 1);
+}
+
+// A head is given delai_entetes_ms from its first byte, a connection with nothing under way
+// delai_inactivite_ms: a client trickling a head that never ends is cut though it keeps sending.
+TEST_F(ServeurDirectTest, TeteLenteCoupeeEtConnexionInactiveFermee) {
+  struct Cas {
+    const char* quoi;
+    int entetes_ms, inactivite_ms;
+    bool envoie;
+    bool fermee;
+  };
+  const std::vector<Cas> cas = {
+      {"une tête qui traîne", 300, 60000, true, true},
+      {"rien d'envoyé, avant le délai d'inactivité", 300, 60000, false, false},
+      {"rien d'envoyé, au-delà", 60000, 300, false, true},
+  };
+  for (const auto& k : cas) {
+    OptionsServeurDirect o;
+    o.duree_connexion_http_ms = 60000;
+    o.delai_entetes_ms = k.entetes_ms;
+    o.delai_inactivite_ms = k.inactivite_ms;
+    demarrer(o);
+    QTcpSocket s;
+    ASSERT_TRUE(connecter(s));
+    if (k.envoie) s.write("GET / HTTP/1.1\r\nHost: x\r\n");
+    for (int t = 0; t < 12 && s.state() == QAbstractSocket::ConnectedState; ++t) {
+      test::attendre(100);
+      if (k.envoie) s.write("X-a: b\r\n");
+    }
+    EXPECT_EQ(s.state() == QAbstractSocket::UnconnectedState, k.fermee) << k.quoi;
+    if (!k.fermee) {
+      s.write("GET /api/accueil HTTP/1.1\r\nHost: x\r\n\r\n");
+      const auto r = lire_reponses(s, 1);
+      ASSERT_EQ(r.size(), 1u) << k.quoi;
+      EXPECT_EQ(r[0].statut, 200);
+    }
+  }
+}
+
 TEST_F(ServeurDirectTest, PoigneeDeMainWebSocketRefusee) {
   demarrer();
   const QByteArray cle = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
@@ -403,6 +594,26 @@ TEST_F(ServeurDirectTest, DebitLimiteParClient) {
   std::vector<int> statuts;
   for (int k = 0; k < 7; ++k) statuts.push_back(requete("/api/accueil").statut);
   EXPECT_EQ(statuts, (std::vector<int>{200, 200, 200, 200, 200, 429, 429}));
+}
+
+// The phones of one network behind one address: each page open there (its WebSocket) widens the
+// address's burst and rate.
+TEST_F(ServeurDirectTest, DebitDUneAdresseSelonSesPagesOuvertes) {
+  OptionsServeurDirect o;
+  o.rafale = 2;
+  o.requetes_par_seconde = 0.01;
+  o.rafale_par_page = 2;
+  o.requetes_par_page = 0.01;
+  demarrer(o);
+  std::vector<std::unique_ptr<test::ClientWebSocket>> pages;
+  for (int k = 0; k < 3; ++k) {
+    pages.push_back(std::make_unique<test::ClientWebSocket>());
+    pages.back()->ouvrir(url_ws());
+    ASSERT_TRUE(attendre_que([&] { return pages.back()->ouverte(); }));
+  }
+  std::vector<int> statuts;
+  for (int k = 0; k < 9; ++k) statuts.push_back(requete("/api/accueil").statut);
+  EXPECT_EQ(statuts, (std::vector<int>{200, 200, 200, 200, 200, 200, 200, 200, 429}));
 }
 
 TEST_F(ServeurDirectTest, UnResultatArriveAuxPagesOuvertes) {
