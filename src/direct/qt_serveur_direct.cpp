@@ -510,7 +510,7 @@ void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer, 
   entete("Content-Security-Policy",
          "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
          "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
-  if (rep.statut == 405) entete("Allow", "GET");
+  if (rep.statut == 405) entete("Allow", "GET, HEAD");
   if (rep.statut == 426) entete("Sec-WebSocket-Version", "13");
   if (fermer) entete("Connection", "close");
   tete += "\r\n";
