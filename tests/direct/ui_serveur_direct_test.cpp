@@ -185,12 +185,12 @@ TEST_F(ServeurDirectTest, CheminsHorsDesPagesRefuses) {
   EXPECT_TRUE(r.startsWith("HTTP/1.1 404")) << r.toStdString();
 }
 
-TEST_F(ServeurDirectTest, SeulGetEstServi) {
+TEST_F(ServeurDirectTest, SeulsGetEtHeadSontServis) {
   demarrer();
   for (const QByteArray methode : {"POST", "PUT", "DELETE", "PATCH"}) {
     const Reponse r = requete("/api/accueil", methode);
     EXPECT_EQ(r.statut, 405) << methode.toStdString();
-    EXPECT_EQ(r.entete("allow"), "GET");
+    EXPECT_EQ(r.entete("allow"), "GET, HEAD");
   }
   const QByteArray corps = brut("GET /api/accueil HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nabcde");
   EXPECT_TRUE(corps.startsWith("HTTP/1.1 413")) << corps.toStdString();
