@@ -9,6 +9,7 @@
 #include "bracket/slots.h"
 #include "store/combats_bdd.h"
 #include "store/gestion_bdd.h"
+#include "store/heures_resultats.h"
 #include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
@@ -318,6 +319,7 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
     auto db = ouvrir_base_existante(ctx.db_path);
     TransactionJournalisee t(db, ctx.db_path, ActionInstantane::Qualification);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
+    HeuresResultatsCategorie heures(db, ctx.categorie);
     const int nb_tailles = static_cast<int>(_tailles_pools(compter_valides(db, ctx.categorie)).size());
     const auto source_niveau = _niveau_depuis_slot(d.source_slot);
     verifier_demande(db, b, d, source_niveau, *dest);
@@ -330,6 +332,7 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
     instantane.cellules_videes = std::move(videes);
     if (attendu && instantane != *attendu) throw Refus("le tableau a changé depuis l'annulation de ce résultat");
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);
+    heures.enregistrer(maintenant_resultats());
     t.commit();
     r.instantane = std::move(instantane);
     r.succes = true;
