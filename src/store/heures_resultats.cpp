@@ -33,13 +33,16 @@ int HeuresResultatsCategorie::enregistrer(long long maintenant) {
   int lignes = 0;
   // A time whose fight lost its result, or got another winner, goes; so does one an older version
   // left behind.
+  // The subquery is not correlated: run once over the category's fights, not once per time kept.
   SQLite::Statement retrait(db_,
-                            "DELETE FROM heures_resultats WHERE id_combat IN (SELECT c.rowid FROM combats c "
-                            "WHERE c.categorie = ? AND (c.vainqueur IS NULL OR c.vainqueur <> heures_resultats.vainqueur))");
+                            "DELETE FROM heures_resultats WHERE id_combat IN (SELECT h.id_combat FROM heures_resultats h "
+                            "JOIN combats c ON c.rowid = h.id_combat "
+                            "WHERE c.categorie = ? AND (c.vainqueur IS NULL OR c.vainqueur <> h.vainqueur))");
   retrait.bind(1, categorie_);
   lignes += retrait.exec();
   SQLite::Statement ajout(db_, "INSERT OR REPLACE INTO heures_resultats (id_combat, vainqueur, heure) VALUES (?, ?, ?)");
-  for (const auto& [id, vainqueur] : vainqueurs()) {
+  auto apres = vainqueurs();
+  for (const auto& [id, vainqueur] : apres) {
     const auto it = avant_.find(id);
     if (it != avant_.end() && it->second == vainqueur) continue;
     ajout.bind(1, static_cast<int64_t>(id));
@@ -49,7 +52,7 @@ int HeuresResultatsCategorie::enregistrer(long long maintenant) {
     ajout.reset();
     ++lignes;
   }
-  avant_ = vainqueurs();
+  avant_ = std::move(apres);
   return lignes;
 }
 
