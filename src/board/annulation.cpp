@@ -137,8 +137,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     r.lignes = restaurer(db, b, s);
     r.lignes += rendre_cellules_videes(db, s);
     if (r.lignes == 0) throw Refus("aucune ligne à rétablir");
-    // A result given back by the undo (one the qualification had cleared) is timed as entered now.
-    heures.enregistrer(maintenant_resultats());
+    heures.enregistrer(maintenant_resultats(), s.heures_effacees);
     t.commit();
     r.succes = true;
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "store/heures_resultats.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -28,7 +29,7 @@ std::map<long long, long long> HeuresResultatsCategorie::vainqueurs() const {
   return v;
 }
 
-int HeuresResultatsCategorie::enregistrer(long long maintenant) {
+int HeuresResultatsCategorie::enregistrer(long long maintenant, const std::vector<HeureResultat>& connues) {
   if (!table_) return 0;
   int lignes = 0;
   // A time whose fight lost its result, or got another winner, goes; so does one an older version
@@ -47,13 +48,31 @@ int HeuresResultatsCategorie::enregistrer(long long maintenant) {
     if (it != avant_.end() && it->second == vainqueur) continue;
     ajout.bind(1, static_cast<int64_t>(id));
     ajout.bind(2, static_cast<int64_t>(vainqueur));
-    ajout.bind(3, static_cast<int64_t>(maintenant));
+    const auto connue = std::find_if(connues.begin(), connues.end(), [&, id = id, vainqueur = vainqueur](const HeureResultat& h) {
+      return h.id_combat == id && h.vainqueur == vainqueur;
+    });
+    ajout.bind(3, static_cast<int64_t>(connue != connues.end() ? connue->heure : maintenant));
     if (ajout.exec() != 1) throw std::runtime_error("heure du résultat non enregistrée");
     ajout.reset();
     ++lignes;
   }
   avant_ = std::move(apres);
   return lignes;
+}
+
+std::vector<HeureResultat> lire_heures_de(SQLite::Database& db, const std::map<long long, long long>& resultats) {
+  std::vector<HeureResultat> heures;
+  if (resultats.empty() || !table_existe(db, TABLE)) return heures;
+  SQLite::Statement q(db, "SELECT heure FROM heures_resultats WHERE id_combat = ? AND vainqueur = ?");
+  for (const auto& [id, vainqueur] : resultats) {
+    q.bind(1, static_cast<int64_t>(id));
+    q.bind(2, static_cast<int64_t>(vainqueur));
+    if (q.executeStep()) {
+      if (const auto heure = entier_ou_rien(q.getColumn(0))) heures.push_back({id, vainqueur, *heure});
+    }
+    q.reset();
+  }
+  return heures;
 }
 
 long long supprimer_heures_resultats(SQLite::Database& db) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace korvalis {
 
@@ -18,15 +19,23 @@ inline constexpr const char* SCHEMA_HEURES_RESULTATS =
     "CREATE TABLE IF NOT EXISTS heures_resultats ("
     "id_combat INTEGER PRIMARY KEY, vainqueur INTEGER NOT NULL, heure INTEGER NOT NULL)";
 
+struct HeureResultat {
+  long long id_combat = 0;
+  long long vainqueur = 0;
+  long long heure = 0;
+  bool operator==(const HeureResultat&) const = default;
+};
+
 // Around the writes of one action on a category, inside its transaction: built before them, it reads
 // the category's winners; `enregistrer`, after them, gives each new or changed winner the time
 // `maintenant` and removes the time of every result of the category that is gone or changed, so
-// that the time lands with the result or not at all. On a file without the table (an older file
-// this version has not opened yet) it does nothing. Returns the rows of times changed.
+// that the time lands with the result or not at all. A result found among `connues` (an undo giving
+// back what an action removed) gets its own time back instead. On a file without the table (an
+// older file this version has not opened yet) it does nothing. Returns the rows of times changed.
 class HeuresResultatsCategorie {
  public:
   HeuresResultatsCategorie(SQLite::Database& db, std::string categorie);
-  int enregistrer(long long maintenant);
+  int enregistrer(long long maintenant, const std::vector<HeureResultat>& connues = {});
 
  private:
   std::map<long long, long long> vainqueurs() const;
@@ -36,6 +45,10 @@ class HeuresResultatsCategorie {
   bool table_ = false;
   std::map<long long, long long> avant_;
 };
+
+// The times kept for these results (fight id → winner), for those that have one, by fight id; none
+// on a file without the table.
+std::vector<HeureResultat> lire_heures_de(SQLite::Database& db, const std::map<long long, long long>& resultats);
 
 // Every time removed, with the fights a dispatch deletes; the rows removed.
 long long supprimer_heures_resultats(SQLite::Database& db);

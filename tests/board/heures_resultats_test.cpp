@@ -71,10 +71,29 @@ TEST(HeuresResultats, EnregistreeAvecLeResultatEtRetireeAvecLAnnulation) {
   ASSERT_TRUE(retablir_qualification(c.db(), *second.instantane).succes);
   EXPECT_EQ(heures(c.db()), (std::map<long long, long long>{{c.demi(1), T0}, {c.demi(2), T0 + 900}}));
 
-  // The winner replaced by the other fighter: a new result, a new time.
+  // The winner replaced by the other fighter: a new result, a new time. Its undo gives back the
+  // result replaced with the time it was entered at, then its redo the new one at the redo's.
   horloge.maintenant = T0 + 1000;
-  ASSERT_TRUE(c.gagner(ctx, "DB1").succes);
+  const auto correction = c.gagner(ctx, "DB1");
+  ASSERT_TRUE(correction.succes) << correction.erreur;
   EXPECT_EQ(heures(c.db()), (std::map<long long, long long>{{c.demi(1), T0 + 1000}, {c.demi(2), T0 + 900}}));
+  horloge.maintenant = T0 + 1100;
+  ASSERT_TRUE(annuler_qualification(c.db(), *correction.instantane).succes);
+  EXPECT_EQ(heures(c.db()), (std::map<long long, long long>{{c.demi(1), T0}, {c.demi(2), T0 + 900}}));
+  // The result replaced, undone and redone, has another time than when the correction was made:
+  // the correction's redo still finds the board as it left it.
+  horloge.maintenant = T0 + 1150;
+  ASSERT_TRUE(annuler_qualification(c.db(), *premier.instantane).succes);
+  const auto premier_retabli = retablir_qualification(c.db(), *premier.instantane);
+  ASSERT_TRUE(premier_retabli.succes) << premier_retabli.erreur;
+  EXPECT_EQ(heures(c.db()), (std::map<long long, long long>{{c.demi(1), T0 + 1150}, {c.demi(2), T0 + 900}}));
+  horloge.maintenant = T0 + 1200;
+  const auto correction_retablie = retablir_qualification(c.db(), *correction.instantane);
+  ASSERT_TRUE(correction_retablie.succes) << correction_retablie.erreur;
+  EXPECT_EQ(heures(c.db()), (std::map<long long, long long>{{c.demi(1), T0 + 1200}, {c.demi(2), T0 + 900}}));
+  horloge.maintenant = T0 + 1300;
+  ASSERT_TRUE(annuler_qualification(c.db(), *correction_retablie.instantane).succes);
+  EXPECT_EQ(heures(c.db()), (std::map<long long, long long>{{c.demi(1), T0 + 1150}, {c.demi(2), T0 + 900}}));
   EXPECT_EQ(lignes_heures(c.db()), 2);
 }
 
