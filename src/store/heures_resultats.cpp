@@ -33,8 +33,8 @@ int HeuresResultatsCategorie::enregistrer(long long maintenant, const std::vecto
   if (!table_) return 0;
   int lignes = 0;
   // A time whose fight lost its result, or got another winner, goes; so does one an older version
-  // left behind.
-  // The subquery is not correlated: run once over the category's fights, not once per time kept.
+  // left behind. The subquery is not correlated: it runs once over the category's fights, not once
+  // per time kept.
   SQLite::Statement retrait(db_,
                             "DELETE FROM heures_resultats WHERE id_combat IN (SELECT h.id_combat FROM heures_resultats h "
                             "JOIN combats c ON c.rowid = h.id_combat "
