@@ -5,6 +5,7 @@
 
 #include "bracket/slots.h"
 #include "store/combats_bdd.h"
+#include "store/heures_resultats.h"
 #include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
@@ -130,11 +131,13 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     auto db = ouvrir_base_existante(db_path);
     TransactionJournalisee t(db, db_path, ActionInstantane::AnnulationQualification);
     const auto b = BracketCategorie::sur(db, s.categorie, s.cible);
+    HeuresResultatsCategorie heures(db, s.categorie);
     verifier_colonnes(b, s);
     verifier_instantane(db, b, s);
     r.lignes = restaurer(db, b, s);
     r.lignes += rendre_cellules_videes(db, s);
     if (r.lignes == 0) throw Refus("aucune ligne à rétablir");
+    heures.enregistrer(maintenant_resultats(), s.heures_effacees);
     t.commit();
     r.succes = true;
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "store/combats_bdd.h"
 #include "store/combats_ecrits.h"
 #include "store/combats_lus.h"
+#include "store/heures_resultats.h"
 #include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
@@ -140,6 +141,7 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
     TransactionJournalisee t(db, ctx.db_path, ActionInstantane::Permutation);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
     exiger_aucun_vainqueur(db, ctx.categorie);
+    HeuresResultatsCategorie heures(db, ctx.categorie);
     long long crees = 0;
     const Coin a = trouver_coin(db, b, slot_a, crees);
     const Coin c = trouver_coin(db, b, slot_b, crees);
@@ -153,6 +155,8 @@ ResultatCorrection _swap_slots_bdd(const ContexteTableau& ctx, const std::string
                  exiger_une_ligne(mettre_a_jour(db, c.colonne + " = ?", {a.valeur}, par_rowid(c.rowid)), "Interversion " + slot_b);
     }
     r.lignes += crees;
+    // No result is left in the category: any time an older version left behind goes now.
+    heures.enregistrer(maintenant_resultats());
     t.commit();
     r.succes = true;
     return r;
@@ -168,12 +172,14 @@ ResultatCorrection relancer_tirage(const fs::path& db_path, const std::string& c
     TransactionJournalisee t(db, db_path, ActionInstantane::NouveauTirage);
     const bool pools = combats_avec_pools(db);
     exiger_aucun_vainqueur(db, categorie);
+    HeuresResultatsCategorie heures(db, categorie);
     const auto inscrits = lire_inscrits_categorie(db, categorie);
     verifier_combats(db, pools, categorie, static_cast<int>(inscrits.size()));
     ResultatCorrection r;
     r.lignes = vider_combats_categorie(db, categorie);
     if (r.lignes == 0) throw Refus("la catégorie n'a aucun combat ; relancez le dispatch.");
     tirer_categorie(db, categorie, inscrits, gen);
+    heures.enregistrer(maintenant_resultats());
     t.commit();
     r.succes = true;
     return r;

@@ -9,6 +9,7 @@
 #include "bracket/slots.h"
 #include "store/combats_bdd.h"
 #include "store/gestion_bdd.h"
+#include "store/heures_resultats.h"
 #include "store/transaction_journalisee.h"
 #include "store/sqlite_outils.h"
 
@@ -263,6 +264,30 @@ InstantaneQualification _snapshot_qualification_action(SQLite::Database& db, con
   return s;
 }
 
+// The results the qualification is about to remove or replace: those its clearing emptied and the
+// source fight's own. Read before the writes, while their times are still kept.
+std::vector<HeureResultat> heures_remplacees(SQLite::Database& db, const BracketCategorie& b,
+                                             const InstantaneQualification& s) {
+  std::map<long long, long long> resultats;
+  for (const auto& c : s.cellules_videes) {
+    if (c.colonne == "vainqueur" && c.entier) resultats[c.id_combat] = *c.entier;
+  }
+  if (s.source_niveau) {
+    auto q = selectionner(db, "rowid, vainqueur", b.niveau(*s.source_niveau));
+    while (q.executeStep()) {
+      if (const auto v = entier_ou_rien(q.getColumn(1))) resultats[q.getColumn(0).getInt64()] = *v;
+    }
+  }
+  return lire_heures_de(db, resultats);
+}
+
+// A redo finds the board as its undo left it; the times may differ: the results the redos before
+// it gave back are timed at those redos.
+bool meme_tableau(const InstantaneQualification& s, InstantaneQualification attendu) {
+  attendu.heures_effacees = s.heures_effacees;
+  return s == attendu;
+}
+
 int exiger(int lignes, const char* raison) {
   if (lignes == 0) throw Refus(raison);
   return lignes;
@@ -318,6 +343,7 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
     auto db = ouvrir_base_existante(ctx.db_path);
     TransactionJournalisee t(db, ctx.db_path, ActionInstantane::Qualification);
     const auto b = BracketCategorie::sur(db, ctx.categorie, ctx.cible);
+    HeuresResultatsCategorie heures(db, ctx.categorie);
     const int nb_tailles = static_cast<int>(_tailles_pools(compter_valides(db, ctx.categorie)).size());
     const auto source_niveau = _niveau_depuis_slot(d.source_slot);
     verifier_demande(db, b, d, source_niveau, *dest);
@@ -328,8 +354,10 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
     if (!dest->vainqueur()) r.lignes += vider_resultat_destination(db, b, nb_tailles, d, *dest, videes);
     auto instantane = _snapshot_qualification_action(db, b, nb_tailles, d, *dest);
     instantane.cellules_videes = std::move(videes);
-    if (attendu && instantane != *attendu) throw Refus("le tableau a changé depuis l'annulation de ce résultat");
+    if (attendu && !meme_tableau(instantane, *attendu)) throw Refus("le tableau a changé depuis l'annulation de ce résultat");
+    instantane.heures_effacees = heures_remplacees(db, b, instantane);
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);
+    heures.enregistrer(maintenant_resultats());
     t.commit();
     r.instantane = std::move(instantane);
     r.succes = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bracket/cible_bracket.h"
+#include "store/heures_resultats.h"
 
 namespace korvalis {
 
@@ -137,6 +138,9 @@ struct InstantaneQualification {
   // What the clearing of a replaced fighter emptied, so that the undo gives back the state before
   // the click, the replaced fighter included.
   std::vector<CelluleVidee> cellules_videes;
+  // The entry times of the results this action removes or replaces, which the undo gives back
+  // with them: a result given back is not a result entered at the moment of the undo.
+  std::vector<HeureResultat> heures_effacees;
   // The request the result answered: a redo replays it.
   DemandeQualification demande;
   bool operator==(const InstantaneQualification&) const = default;

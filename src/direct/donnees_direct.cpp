@@ -13,6 +13,7 @@
 #include "store/combats_lus.h"
 #include "store/duree_categorie.h"
 #include "store/estimation_horaires.h"
+#include "store/heures_resultats.h"
 #include "store/ordre_categories.h"
 #include "store/tableau_bdd.h"
 #include "store/sqlite_outils.h"
@@ -137,6 +138,7 @@ InstantaneDirect lire_instantane_direct(const fs::path& db_path, const fs::path&
       lire_combats(db, i);
       lire_combattants_places(db, i);
       lire_categories(db, i);
+      i.heures_resultats = lire_heures_resultats(db);
     }
     lecture.commit();
     i.lisible = true;
@@ -156,7 +158,7 @@ void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long lo
   for (const auto& c : instantane.combats) {
     if (c.vainqueur) vainqueurs[c.id] = *c.vainqueur;
   }
-  suivi.observer(vainqueurs, maintenant);
+  suivi.observer(vainqueurs, maintenant, instantane.heures_resultats);
 }
 
 namespace {
@@ -195,15 +197,15 @@ std::map<int, std::vector<const CombatDirect*>> combats_par_cage(const Instantan
   return m;
 }
 
-std::map<long long, long long> estimer(const InstantaneDirect& i, const std::map<long long, long long>& heures,
-                                       long long maintenant) {
-  std::map<long long, long long> debuts;
+std::map<int, EstimationCage> estimer(const InstantaneDirect& i, const std::map<long long, long long>& heures,
+                                      long long maintenant, long long sans_resultat) {
+  std::map<int, EstimationCage> par_cage;
   for (const auto& [cage, combats] : combats_par_cage(i)) {
     std::vector<CombatAPlanifier> plan;
     for (const auto* c : combats) plan.push_back({c->id, c->duree_prevue, c->termine()});
-    debuts.merge(estimer_debuts(plan, heures, maintenant));
+    par_cage[cage] = estimer_cage(plan, heures, maintenant, sans_resultat);
   }
-  return debuts;
+  return par_cage;
 }
 
 // The fight of the same bracket whose winner fills this corner, for "Vainqueur du combat 3".
@@ -220,9 +222,13 @@ const CombatDirect* combat_source(const InstantaneDirect& i, const CombatDirect&
 }  // namespace
 
 PublicationDirect::PublicationDirect(InstantaneDirect instantane, std::map<long long, long long> heures,
-                                     long long maintenant)
+                                     long long maintenant, std::optional<long long> sans_resultat)
     : instantane_(std::move(instantane)), heures_(std::move(heures)), maintenant_(maintenant) {
-  debuts_ = estimer(instantane_, heures_, maintenant_);
+  for (auto& [cage, e] : estimer(instantane_, heures_, maintenant_, sans_resultat.value_or(maintenant_))) {
+    if (!e.debut_connu && !e.debuts.empty()) debuts_inconnus_.insert(e.debuts.begin()->first);
+    if (e.fin) fins_[cage] = *e.fin;
+    debuts_.merge(e.debuts);
+  }
   accueil_ = ecrire_accueil();
   for (int numero : instantane_.cages) cages_[numero] = ecrire_cage(numero);
 }
@@ -282,7 +288,8 @@ void PublicationDirect::ecrire_combat(EcrivainJson& j, const CombatDirect& c) co
   if (vainqueur.empty()) j.nul();
   else j.texte(vainqueur);
   j.champ("methode", c.methode);
-  if (const auto d = debut_estime(c.id)) j.champ("debut", *d).champ("heure", heure_minutes_locale(*d));
+  const auto d = debut_estime(c.id);
+  if (d && !debuts_inconnus_.contains(c.id)) j.champ("debut", *d).champ("heure", heure_minutes_locale(*d));
   j.fin_objet();
 }
 
@@ -304,20 +311,19 @@ std::string PublicationDirect::ecrire_accueil() const {
     const auto it = par_cage.find(numero);
     const CombatDirect* en_cours = nullptr;
     int restants = 0;
-    long long fin = maintenant_;
     if (it != par_cage.end()) {
       for (const auto* c : it->second) {
         if (c->termine()) continue;
         if (!en_cours) en_cours = c;
         ++restants;
-        if (const auto d = debut_estime(c->id)) fin = std::max(fin, *d + c->duree_prevue);
       }
     }
     j.champ("restants", restants);
     j.cle("en_cours");
     if (en_cours) ecrire_combat(j, *en_cours);
     else j.nul();
-    if (restants > 0) j.champ("fin_estimee", heure_minutes_locale(fin));
+    const auto fin = fins_.find(numero);
+    if (restants > 0 && fin != fins_.end()) j.champ("fin_estimee", heure_minutes_locale(fin->second));
     j.fin_objet();
   }
   j.fin_tableau();
@@ -358,7 +364,7 @@ std::string PublicationDirect::ecrire_cage(int numero) const {
       else a_venir.push_back(c);
     }
   }
-  const Allure allure = mesurer_allure(plan, heures_);
+  const Allure allure = mesurer_allure(plan, heures_, ResultatsRapproches::EnLot);
   j.champ("termines", termines).champ("restants", static_cast<long long>(a_venir.size()));
   j.champ("allure", allure.facteur).champ("mesures", allure.mesures);
   j.cle("en_cours");

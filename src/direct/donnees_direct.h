@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,15 @@ struct InstantaneDirect {
   std::vector<CombatDirect> combats;                  // by cage, then number
   std::vector<CategorieDirect> categories;            // in fighting order
   std::vector<int> cages;
+  std::map<long long, long long> heures_resultats;  // fight id → when its result was entered, as the file keeps it
 };
 
 // One snapshot inside one read transaction of a read-only connection: the board's writes are never
 // seen half-done. Not readable (with the reason) when the file cannot be opened or read.
 InstantaneDirect lire_instantane_direct(const std::filesystem::path& db_path, const std::filesystem::path& config_db);
 
-// The snapshot's decided fights given to the follower of results; an unreadable one is skipped.
+// The snapshot's decided fights, with the times the file keeps for them, given to the follower of
+// results; an unreadable one is skipped.
 void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long long maintenant);
 
 // The JSON answers of one snapshot at one moment. The home and cage answers are written once, the
@@ -80,13 +83,18 @@ class PublicationDirect {
   static constexpr int NB_DERNIERS_RESULTATS = 3;
 
   PublicationDirect() = default;
-  PublicationDirect(InstantaneDirect instantane, std::map<long long, long long> heures, long long maintenant);
+  // `sans_resultat`: where the estimate of a cage without any result seen counts from (the
+  // follower's first reading, which does not move with the clock); now when not given.
+  PublicationDirect(InstantaneDirect instantane, std::map<long long, long long> heures, long long maintenant,
+                    std::optional<long long> sans_resultat = std::nullopt);
 
   const InstantaneDirect& instantane() const { return instantane_; }
   const std::string& accueil() const { return accueil_; }
   std::optional<std::string> cage(int numero) const;
   std::optional<std::string> categorie(const std::string& nom) const;
   std::string recherche(const std::string& requete) const;
+  // For the fight on in a cage without any result seen, the moment its cage's estimate counts
+  // from: the pages show no start for it, since nobody knows when it began.
   std::optional<long long> debut_estime(long long id_combat) const;
   // The category's podium from its fights; undecided until its final is.
   Podium podium(const std::string& categorie) const;
@@ -104,6 +112,8 @@ class PublicationDirect {
   std::map<long long, long long> heures_;
   long long maintenant_ = 0;
   std::map<long long, long long> debuts_;
+  std::set<long long> debuts_inconnus_;
+  std::map<int, long long> fins_;  // cage → when its last fight should end
   std::string accueil_;
   std::map<int, std::string> cages_;
 };

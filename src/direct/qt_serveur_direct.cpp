@@ -290,7 +290,7 @@ ServeurDirect::Lecture ServeurDirect::lire_et_preparer(const fs::path& db_path, 
   l.lisible = i.lisible;
   const long long t = maintenant();
   observer(suivi, i, t);
-  l.publication = std::make_shared<PublicationDirect>(std::move(i), suivi.heures(), t);
+  l.publication = std::make_shared<PublicationDirect>(std::move(i), suivi.heures(), t, suivi.premiere_lecture());
   l.suivi = std::move(suivi);
   return l;
 }

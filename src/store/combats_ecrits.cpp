@@ -1,10 +1,15 @@
 #include "store/combats_ecrits.h"
 
 #include "store/combats_bdd.h"
+#include "store/heures_resultats.h"
 
 namespace korvalis {
 
-long long supprimer_tous_combats(SQLite::Database& db) { return db.exec("DELETE FROM combats"); }
+// The results' times go with their fights.
+long long supprimer_tous_combats(SQLite::Database& db) {
+  supprimer_heures_resultats(db);
+  return db.exec("DELETE FROM combats");
+}
 
 namespace {
 

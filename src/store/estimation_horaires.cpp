@@ -26,14 +26,36 @@ std::vector<std::pair<long long, const CombatAPlanifier*>> resultats_vus(
 
 }  // namespace
 
-Allure mesurer_allure(const std::vector<CombatAPlanifier>& combats, const std::map<long long, long long>& heures) {
+namespace {
+
+EstimationCage estimer(const std::vector<CombatAPlanifier>& combats, const std::map<long long, long long>& heures,
+                       long long maintenant, long long sans_resultat, ResultatsRapproches rapproches);
+
+}  // namespace
+
+Allure mesurer_allure(const std::vector<CombatAPlanifier>& combats, const std::map<long long, long long>& heures,
+                      ResultatsRapproches rapproches) {
   const auto vus = resultats_vus(combats, heures);
+  // The results by step: a batch is one step, ending at its last result, whose planned time is
+  // that of all its fights.
+  struct Etape {
+    long long fin = 0;
+    double prevu = 0;
+  };
+  std::vector<Etape> etapes;
+  for (std::size_t i = 0; i < vus.size(); ++i) {
+    const double duree = static_cast<double>(vus[i].second->duree_prevue);
+    const bool meme_lot = rapproches == ResultatsRapproches::EnLot && i > 0 && static_cast<double>(vus[i].first - vus[i - 1].first) < LOT_EN_DUREES * duree;
+    if (!meme_lot) etapes.push_back({});
+    etapes.back().fin = vus[i].first;
+    etapes.back().prevu += std::max(duree, 0.0);
+  }
   double reel = 0;
   double prevu = 0;
   Allure a;
-  for (std::size_t i = 1; i < vus.size(); ++i) {
-    const double ecart = static_cast<double>(vus[i].first - vus[i - 1].first);
-    const double duree = static_cast<double>(vus[i].second->duree_prevue);
+  for (std::size_t i = 1; i < etapes.size(); ++i) {
+    const double ecart = static_cast<double>(etapes[i].fin - etapes[i - 1].fin);
+    const double duree = etapes[i].prevu;
     if (duree <= 0 || ecart > PAUSE_EN_DUREES * duree) continue;
     reel += ecart;
     prevu += duree;
@@ -43,38 +65,58 @@ Allure mesurer_allure(const std::vector<CombatAPlanifier>& combats, const std::m
   return a;
 }
 
+EstimationCage estimer_cage(const std::vector<CombatAPlanifier>& combats, const std::map<long long, long long>& heures,
+                            long long maintenant, long long sans_resultat) {
+  return estimer(combats, heures, maintenant, sans_resultat, ResultatsRapproches::EnLot);
+}
+
 std::map<long long, long long> estimer_debuts(const std::vector<CombatAPlanifier>& combats,
                                               const std::map<long long, long long>& heures, long long maintenant) {
-  const double facteur = mesurer_allure(combats, heures).facteur;
+  return estimer(combats, heures, maintenant, maintenant, ResultatsRapproches::Comptes).debuts;
+}
+
+namespace {
+
+EstimationCage estimer(const std::vector<CombatAPlanifier>& combats, const std::map<long long, long long>& heures,
+                       long long maintenant, long long sans_resultat, ResultatsRapproches rapproches) {
+  EstimationCage e;
+  e.allure = mesurer_allure(combats, heures, rapproches);
   const auto vus = resultats_vus(combats, heures);
-  // A last result seen "in the future" (a clock put back) counts as now.
-  long long debut = vus.empty() ? maintenant : std::min(vus.back().first, maintenant);
-  std::map<long long, long long> debuts;
+  e.debut_connu = !vus.empty();
+  // A moment "in the future" (a clock put back) counts as now.
+  long long debut = std::min(vus.empty() ? sans_resultat : vus.back().first, maintenant);
   bool premier = true;
   for (const auto& c : combats) {
     if (c.termine) continue;
     if (!premier) debut = std::max(debut, maintenant);
-    debuts[c.id] = debut;
-    debut += std::llround(static_cast<double>(c.duree_prevue) * facteur);
+    e.debuts[c.id] = debut;
+    debut += std::llround(static_cast<double>(c.duree_prevue) * e.allure.facteur);
     premier = false;
   }
-  return debuts;
+  // A cage late on its last fight ends now at the earliest.
+  if (!premier) e.fin = std::max(debut, maintenant);
+  return e;
 }
 
-void SuiviResultats::observer(const std::map<long long, long long>& vainqueurs, long long maintenant) {
+}  // namespace
+
+void SuiviResultats::observer(const std::map<long long, long long>& vainqueurs, long long maintenant,
+                              const std::map<long long, long long>& enregistrees) {
   std::map<long long, long long> heures;
   for (const auto& [id, vainqueur] : vainqueurs) {
     const auto avant = vainqueurs_.find(id);
     const bool deja_vu = avant != vainqueurs_.end() && avant->second == vainqueur;
-    if (deja_vu) {
+    if (const auto e = enregistrees.find(id); e != enregistrees.end()) {
+      heures[id] = e->second;
+    } else if (deja_vu) {
       if (const auto h = heures_.find(id); h != heures_.end()) heures[id] = h->second;
-    } else if (!premier_) {
+    } else if (premiere_lecture_) {
       heures[id] = maintenant;
     }
   }
   vainqueurs_ = vainqueurs;
   heures_ = std::move(heures);
-  premier_ = false;
+  if (!premiere_lecture_) premiere_lecture_ = maintenant;
 }
 
 std::string heure_minutes_locale(long long epoch) {

@@ -6,6 +6,7 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "store/combats_bdd.h"
+#include "store/heures_resultats.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -81,6 +82,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     ins.exec();
     db.exec(SCHEMA_COMPETITION);
     db.exec(INDEX_COMBATTANTS_CATEGORIE);
+    db.exec(SCHEMA_HEURES_RESULTATS);
     if (lire_colonnes_combats(db).pools) db.exec(INDEX_COMBATS);
     t.commit();
     return true;
@@ -138,9 +140,15 @@ bool mettre_a_niveau_index_competition(const fs::path& db_path, std::string* err
     auto db = ouvrir_base_existante(db_path);
     if (!table_existe(db, "combattants")) return true;
     SQLite::Statement present(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_combattants_categorie'");
-    // Nothing is written to a file that has it: a file opened read-only stays readable.
-    if (present.executeStep()) return true;
-    db.exec(INDEX_COMBATTANTS_CATEGORIE);
+    const bool index = present.executeStep();
+    present.reset();
+    const bool heures = table_existe(db, "heures_resultats");
+    // Nothing is written to a file that has them: a file opened read-only stays readable.
+    if (index && heures) return true;
+    TransactionEcriture t(db);
+    if (!index) db.exec(INDEX_COMBATTANTS_CATEGORIE);
+    if (!heures) db.exec(SCHEMA_HEURES_RESULTATS);
+    t.commit();
     return true;
   } catch (const std::exception& e) {
     std::cerr << "⚠️ Index des catégories non ajouté : " << e.what() << '\n';

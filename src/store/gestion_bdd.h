@@ -24,8 +24,9 @@ bool definir_discipline_competition(const std::filesystem::path& db_path, long l
 // Adds `pool` and `bracket` to the fights table when missing. Changes nothing on an up-to-date table.
 bool migrer_structure_pools_si_necessaire(const std::filesystem::path& db_path);
 
-// Gives a file made before the register's index on categories that index. Writes nothing to a file
-// that has it (or has no register); false, with a console line and the reason in `erreur`, when it
+// Gives a file made before the register's index on categories that index, and a file made before
+// the results' times (store/heures_resultats.h) their table. Writes nothing to a file that has them
+// (or has no register); false, with a console line and the reason in `erreur`, when it
 // could not be added (a read-only file, a lock held too long): the file stays as usable as before.
 bool mettre_a_niveau_index_competition(const std::filesystem::path& db_path, std::string* erreur = nullptr);
 

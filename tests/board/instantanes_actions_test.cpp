@@ -14,6 +14,7 @@
 #include "board/annulation.h"
 #include "board/corrections_tableau.h"
 #include "resultats_tableau.h"
+#include "store/heures_resultats.h"
 #include "store/instantanes.h"
 #include "store/journal_instantanes.h"
 #include "store/reparation_config.h"
@@ -40,8 +41,14 @@ struct HorlogeDeTest {
       std::chrono::ceil<std::chrono::hours>(std::chrono::system_clock::now());
   HorlogeDeTest() {
     definir_horloge_instantanes([this] { return maintenant += std::chrono::seconds(3); });
+    // The results' times held still: the state after an action is then the same whichever copy,
+    // and whichever minute of this clock, wrote it.
+    definir_horloge_resultats([] { return 1776000000LL; });
   }
-  ~HorlogeDeTest() { definir_horloge_instantanes(nullptr); }
+  ~HorlogeDeTest() {
+    definir_horloge_instantanes(nullptr);
+    definir_horloge_resultats(nullptr);
+  }
 };
 
 // The slots of every bracket of a category that show a fighter, with their brackets.

@@ -464,5 +464,53 @@ TEST_F(DonneesDirect, PodiumsTableauDesMedaillesEtDerniersResultats) {
   EXPECT_NE(cage.find(R"("vainqueur":"bleu","methode":"Décision")", pos), std::string::npos) << cage;
 }
 
+// The server as it runs: its follower's first reading is where a cage without any result seen
+// counts from.
+PublicationDirect publier_comme_le_serveur(const CompetitionDirect& c, SuiviResultats& suivi, long long maintenant) {
+  auto i = lire_instantane_direct(c.db(), c.config());
+  EXPECT_TRUE(i.lisible) << i.erreur;
+  observer(suivi, i, maintenant);
+  return PublicationDirect(std::move(i), suivi.heures(), maintenant, suivi.premiere_lecture());
+}
+
+// The times the file keeps outlive the server: started again, it shows the same "depuis" and the
+// same pace. A result of an older version, without a time, leaves its cage's fight on without a
+// start, and the cage's later times stay where they were as the clock goes on.
+TEST_F(DonneesDirect, ApresUnRedemarrageDepuisEtAllureRestent) {
+  const auto noter = [&](int cage, long long numero, long long vainqueur, long long heure) {
+    c.executer("INSERT INTO heures_resultats (id_combat, vainqueur, heure) VALUES (" +
+               std::to_string(c.combat(cage, numero).id) + ", " + std::to_string(vainqueur) + ", " +
+               std::to_string(heure) + ")");
+  };
+  // Cage 1: fight 1 entered at T0, fight 2 1260 s later (1.5 × 840), as the board keeps them.
+  noter(1, 1, c.gagner(1, 1, true, "Soumission"), T0);
+  noter(1, 2, c.gagner(1, 2, false, "KO"), T0 + 1260);
+  c.gagner(2, 1, true, "KO");
+
+  SuiviResultats premier;
+  std::vector<PublicationDirect> publications = {publier_comme_le_serveur(c, premier, T0 + 1300)};
+  SuiviResultats redemarre;
+  publications.push_back(publier_comme_le_serveur(c, redemarre, T0 + 1500));
+  publications.push_back(publier_comme_le_serveur(c, redemarre, T0 + 1800));
+  for (const auto& p : publications) {
+    const std::string cage1 = *p.cage(1);
+    EXPECT_NE(cage1.find(R"("allure":1.500,"mesures":1)"), std::string::npos) << cage1;
+    EXPECT_NE(cage1.find(R"("numero":3,"cage":1,)"), std::string::npos) << cage1;
+    EXPECT_NE(cage1.find(R"("debut":)" + std::to_string(T0 + 1260) + R"(,"heure":"13:41")"), std::string::npos) << cage1;
+    // Cage 2: its fight on has no start to show.
+    const std::string cage2 = *p.cage(2);
+    EXPECT_NE(cage2.find(R"("en_cours":{"numero":2,"cage":2,)"), std::string::npos) << cage2;
+    EXPECT_EQ(cage2.find(R"("heure")"), std::string::npos) << cage2;
+    EXPECT_FALSE(p.debut_estime(c.combat(1, 1).id));
+  }
+  // Cage 1 ends 1260 s after its last result's start; cage 2 600 s after the restarted server's
+  // first reading, and still then five minutes later.
+  for (std::size_t k = 1; k < publications.size(); ++k) {
+    EXPECT_EQ(captures(publications[k].accueil(), R"re("fin_estimee":"([^"]*)")re"),
+              (std::vector<std::string>{"14:02", "13:55"}))
+        << publications[k].accueil();
+  }
+}
+
 }  // namespace
 }  // namespace korvalis
