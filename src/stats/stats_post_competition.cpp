@@ -219,11 +219,17 @@ constexpr const char* REMARQUE_SANS_PARTICIPANTS =
 
 // The rows of one query read through SQLite's own calls: a SQLite::Column per cell would share
 // the statement's ownership and ask its type again for every reading, on tens of thousands of rows.
+// Each cell's value is taken once per row and read through sqlite3_value_*: every sqlite3_column_*
+// call finds the cell again and checks the connection's state on the way out, three or four times
+// a cell. Such a value is only unsafe when shared between threads, and the connection is one
+// thread's (ouvrir_lecture_un_fil).
 class Lignes {
  public:
   Lignes(SQLite::Database& db, const std::string& sql) : db_(db.getHandle()) {
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &q_, nullptr) != SQLITE_OK)
       throw SQLite::Exception(db_, sqlite3_errcode(db_));
+    colonnes_ = std::min(sqlite3_column_count(q_), static_cast<int>(MAX_COLONNES));
+    types_.fill(SQLITE_NULL);
   }
   ~Lignes() { sqlite3_finalize(q_); }
   Lignes(const Lignes&) = delete;
@@ -231,35 +237,41 @@ class Lignes {
 
   bool suivante() {
     const int rc = sqlite3_step(q_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+      for (int i = 0; i < colonnes_; ++i) {
+        valeurs_[i] = sqlite3_column_value(q_, i);
+        types_[i] = static_cast<unsigned char>(sqlite3_value_type(valeurs_[i]));
+      }
+      return true;
+    }
     if (rc == SQLITE_DONE) return false;
     throw SQLite::Exception(db_, rc);
   }
 
   ValeurLue valeur(int i) const {
-    const int type = sqlite3_column_type(q_, i);
-    if (type == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
-    if (type == SQLITE_FLOAT) return sqlite3_column_double(q_, i);
+    const int type = types_[i];
+    if (type == SQLITE_INTEGER) return static_cast<long long>(sqlite3_value_int64(valeurs_[i]));
+    if (type == SQLITE_FLOAT) return sqlite3_value_double(valeurs_[i]);
     if (type == SQLITE_TEXT) return std::string(brut(i));
     return std::monostate{};  // NULL, or a blob, which holds no name nor number
   }
 
   // _safe_int(valeur(i)), an integer read as one.
   long long entier(int i) const {
-    if (sqlite3_column_type(q_, i) == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
+    if (types_[i] == SQLITE_INTEGER) return static_cast<long long>(sqlite3_value_int64(valeurs_[i]));
     return _safe_int(valeur(i));
   }
 
   // _clean_str(valeur(i)), a text trimmed where SQLite holds it rather than copied first.
   std::string texte(int i) const {
-    if (sqlite3_column_type(q_, i) == SQLITE_TEXT) return trim(brut(i));
+    if (types_[i] == SQLITE_TEXT) return trim(brut(i));
     return _clean_str(valeur(i));
   }
 
   // texte(i) as a view: the stored bytes themselves when they need no trimming (most names), else
   // the trimmed text put in `propre`.
   std::string_view texte_vue(int i, std::string& propre) const {
-    const int type = sqlite3_column_type(q_, i);
+    const int type = types_[i];
     if (type == SQLITE_NULL) return {};
     if (type == SQLITE_TEXT) {
       const std::string_view brut_ = brut(i);
@@ -272,24 +284,30 @@ class Lignes {
 
   // The integer as stored; none when the cell holds anything else.
   std::optional<long long> entier_stocke(int i) const {
-    if (sqlite3_column_type(q_, i) != SQLITE_INTEGER) return std::nullopt;
-    return static_cast<long long>(sqlite3_column_int64(q_, i));
+    if (types_[i] != SQLITE_INTEGER) return std::nullopt;
+    return static_cast<long long>(sqlite3_value_int64(valeurs_[i]));
   }
 
   // The text as stored, valid until the next row; none when the cell holds no text.
   std::optional<std::string_view> texte_stocke(int i) const {
-    if (sqlite3_column_type(q_, i) != SQLITE_TEXT) return std::nullopt;
+    if (types_[i] != SQLITE_TEXT) return std::nullopt;
     return brut(i);
   }
 
  private:
+  // The queries here read at most ten columns.
+  static constexpr std::size_t MAX_COLONNES = 16;
+
   std::string_view brut(int i) const {
-    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(q_, i));  // before its size, as SQLite asks
-    return {texte, static_cast<std::size_t>(sqlite3_column_bytes(q_, i))};
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(valeurs_[i]));  // before its size, as SQLite asks
+    return {texte, static_cast<std::size_t>(sqlite3_value_bytes(valeurs_[i]))};
   }
 
   sqlite3* db_;
   sqlite3_stmt* q_ = nullptr;
+  int colonnes_ = 0;
+  std::array<sqlite3_value*, MAX_COLONNES> valeurs_{};
+  std::array<unsigned char, MAX_COLONNES> types_{};
 };
 
 struct HachageTexte {
