@@ -104,12 +104,21 @@ class Minuscules {
 class Pourcentages {
  public:
   const std::string& de(long long num, long long den) {
+    // A fighter's counts are a few units: those go by place in a table, looked up several times
+    // per record, rather than down a tree.
+    if (0 <= num && num <= den && den < PETITS) {
+      std::string& texte = petits_[static_cast<std::size_t>(den * (den + 1) / 2 + num)];
+      if (texte.empty() && den > 0) texte = _format_pct(num, den);
+      return texte;
+    }
     const auto [it, nouveau] = textes_.try_emplace({num, den});
     if (nouveau) it->second = _format_pct(num, den);
     return it->second;
   }
 
  private:
+  static constexpr long long PETITS = 32;
+  std::vector<std::string> petits_ = std::vector<std::string>(PETITS * (PETITS + 1) / 2);
   std::map<std::pair<long long, long long>, std::string> textes_;
 };
 
@@ -326,10 +335,20 @@ class TextesDistincts {
     // Rows come grouped (a club's or a category's fighters entered together): the text of the row
     // before is compared first, before any hashing.
     if (dernier_ && *stocke == dernier_->first) return dernier_->second;
+    // A column of a dozen texts at most (methods, levels), changing every row: a look along them,
+    // mostly deciding by length, costs less than hashing the text and dividing by the buckets.
+    if (par_stocke_.size() <= PEU) {
+      for (const Noeud* n : peu_)
+        if (n->first == *stocke) {
+          dernier_ = n;
+          return n->second;
+        }
+    }
     auto it = par_stocke_.find(*stocke);
     if (it == par_stocke_.end()) {
       const std::size_t r = rang_propre(trim(*stocke));
       it = par_stocke_.emplace(std::string(*stocke), r).first;
+      if (par_stocke_.size() <= PEU) peu_.push_back(&*it);
     }
     dernier_ = &*it;
     return it->second;
@@ -345,8 +364,12 @@ class TextesDistincts {
     return it->second;
   }
 
+  using Noeud = std::pair<const std::string, std::size_t>;
+  static constexpr std::size_t PEU = 16;
+
   std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
-  const std::pair<const std::string, std::size_t>* dernier_ = nullptr;  // nodes stay where they are
+  const Noeud* dernier_ = nullptr;  // nodes stay where they are
+  std::vector<const Noeud*> peu_;   // the first PEU texts stored, in the order met
   std::unordered_map<std::string, std::size_t> par_propre_;
   std::deque<std::string> textes_;
 };
