@@ -339,7 +339,7 @@ class TextesDistincts {
     // mostly deciding by length, costs less than hashing the text and dividing by the buckets.
     if (par_stocke_.size() <= PEU) {
       for (const Noeud* n : peu_)
-        if (n->first == *stocke) {
+        if (meme_texte(n->first, *stocke)) {
           dernier_ = n;
           return n->second;
         }
@@ -366,6 +366,14 @@ class TextesDistincts {
 
   using Noeud = std::pair<const std::string, std::size_t>;
   static constexpr std::size_t PEU = 16;
+
+  // Levels such as "H1" and "H2" share their length and first letter: their last ones decide
+  // before a call to compare the bytes.
+  static bool meme_texte(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    return a.front() == b.front() && a.back() == b.back() && a == b;
+  }
 
   std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
   const Noeud* dernier_ = nullptr;  // nodes stay where they are
@@ -767,6 +775,16 @@ T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
   return comptes.emplace_back(&libelle, T{}).second;
 }
 
+// compte() for texts kept once each, as the clubs shown are (Inscrits::clubs): the address is the
+// text, and no two are compared letter by letter.
+template <typename T>
+T& compte_unique(ComptesCourts<T>& comptes, const std::string& libelle) {
+  for (auto& [l, n] : comptes)
+    if (l == &libelle) return n;
+  if (comptes.empty()) comptes.reserve(4);
+  return comptes.emplace_back(&libelle, T{}).second;
+}
+
 struct Bilan {
   int victoires = 0;
   int defaites = 0;
@@ -962,7 +980,9 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     const std::string& nom = inscrit(j).nom;
     const std::size_t debut = bas_bout_a_bout.size();
     if (std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      for (const char c : nom) bas_bout_a_bout += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      bas_bout_a_bout.resize(debut + nom.size());
+      std::transform(nom.begin(), nom.end(), bas_bout_a_bout.begin() + static_cast<std::ptrdiff_t>(debut),
+                     [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     } else {
       bas_bout_a_bout += minuscules(nom);
     }
@@ -1016,6 +1036,10 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     const std::string& nom_b = inscrit(b.rang).nom;
     return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
   });
+  // Each row's fighter by position among those read, in one pass whose readings do not wait on
+  // one another, so that the loop below finds them in order.
+  std::vector<std::size_t> places(n);
+  for (std::size_t q = 0; q < n; ++q) places[q] = inscrits.par_id[cles[q].rang];
   std::vector<LigneCombattantResultats> r;
   r.reserve(n);
   MinusculesEnPlace m;
@@ -1028,20 +1052,20 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   constexpr std::size_t AVANCE = 6;
   for (std::size_t q = 0; q < n; ++q) {
     if (q + AVANCE < n) {
-      const std::size_t k = inscrits.par_id[cles[q + AVANCE].rang];
+      const std::size_t k = places[q + AVANCE];
       // Addresses, not references: a fighter without fights starts at the end of `cotes`.
       __builtin_prefetch(inscrits.lignes.data() + k);
       __builtin_prefetch(p.bilans.data() + k);
       __builtin_prefetch(debut_cotes.data() + k);
       if (q + AVANCE / 2 < n) {
-        const std::size_t k2 = inscrits.par_id[cles[q + AVANCE / 2].rang];
+        const std::size_t k2 = places[q + AVANCE / 2];
         __builtin_prefetch(inscrits.lignes[k2].nom.data());
         __builtin_prefetch(cotes.data() + debut_cotes[k2]);
       }
     }
-    const std::size_t j = cles[q].rang;
-    Inscrit& i = inscrit(j);
-    Bilan& b = bilan(j);
+    const std::size_t k = places[q];
+    Inscrit& i = inscrits.lignes[k];
+    Bilan& b = p.bilans[k];
     LigneCombattantResultats& l = r.emplace_back();
     l.id = i.id;
     l.nom = std::move(i.nom);
@@ -1053,10 +1077,9 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     listes.victoires = b.victoires;
     listes.methodes.clear();
     listes.contre.clear();
-    const std::size_t k = inscrits.par_id[j];
     for (std::size_t e = debut_cotes[k]; e < debut_cotes[k + 1]; ++e) {
       const Cote& cote = cotes[e];
-      VictoiresCombats& contre = compte(listes.contre, *cote.club_adverse);
+      VictoiresCombats& contre = compte_unique(listes.contre, *cote.club_adverse);
       ++contre.combats;
       if (cote.methode) {
         ++compte(listes.methodes, *cote.methode);
