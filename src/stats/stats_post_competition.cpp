@@ -584,13 +584,16 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
   const auto participants = _detect_pair(colonnes, PARTICIPANTS);
   const auto seeds = _detect_pair(colonnes, SEEDS);
   const auto ordre = _detect_column(colonnes, ORDRES);
+  const auto numero = _detect_column(colonnes, NUMEROS);
+  // The fights are mostly ordered by their number, read already: the key is not read twice.
+  const int colonne_cle = ordre == numero ? 8 : 9;
   const auto premier = [](const auto& p) { return p ? std::optional<std::string>(p->first) : std::nullopt; };
   const auto second = [](const auto& p) { return p ? std::optional<std::string>(p->second) : std::nullopt; };
   const std::string select = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
                              colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " +
                              colonne_sql(premier(participants)) + ", " + colonne_sql(second(participants)) + ", " +
                              colonne_sql(premier(seeds)) + ", " + colonne_sql(second(seeds)) + ", " +
-                             colonne_sql(niveau) + ", " + colonne_sql(_detect_column(colonnes, NUMEROS));
+                             colonne_sql(niveau) + ", " + colonne_sql(numero);
   const std::string trie = select + " FROM combats ORDER BY " + (ordre ? colonne_sql(ordre) : std::string("rowid"));
   try {
     // SQLite's sorter costs more than the rest of the reading: when the order's column holds only
@@ -604,11 +607,12 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
       if (avec_cle) cles.reserve(r.liste.capacity());
       while (q.suivante()) {
         if (avec_cle) {
-          if (!q.entier_stocke(9)) {
+          const std::optional<long long> cle = q.entier_stocke(colonne_cle);
+          if (!cle) {
             cles_entieres = false;
             return;
           }
-          cles.push_back(*q.entier_stocke(9));
+          cles.push_back(*cle);
         }
         Combat c;
         c.vainqueur = q.entier(0);
@@ -626,7 +630,7 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
         r.liste.push_back(std::move(c));
       }
     };
-    if (cles_entieres) lire(select + ", " + colonne_sql(ordre) + " FROM combats", true);
+    if (cles_entieres) lire(select + (colonne_cle == 9 ? ", " + colonne_sql(ordre) : std::string()) + " FROM combats", true);
     if (cles_entieres) {
       if (!std::is_sorted(cles.begin(), cles.end())) {
         std::vector<std::size_t> rangs(r.liste.size());
