@@ -955,6 +955,12 @@ std::string details(const LigneCombattantResultats& l, ListesCombattant& b, Minu
   return std::string(t);
 }
 
+// f(a, b) as a call of its own, for a path seldom taken inside a short function.
+template <typename F>
+[[gnu::noinline]] bool rarement(const F& f, std::uint32_t a, std::uint32_t b) {
+  return f(a, b);
+}
+
 // The fighters' rows, sorted. The order comes first, from the records and names, so that each row
 // is built at its place; the names are moved out of `inscrits`, whose last use this is, and each
 // fighter's lists sorted where they are.
@@ -1031,14 +1037,19 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     const auto place = std::lower_bound(records.begin(), records.end(), record_de(j), record_avant) - records.begin();
     cles.push_back({static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(j), debut, suite});
   }
+  // Names alike over their first sixteen bytes are rare: compared apart, so that the comparison
+  // of every other pair stays short enough to be written into the sort.
+  const auto noms_avant = [&](std::uint32_t a, std::uint32_t b) {
+    if (const auto bas_a = nom_bas(a), bas_b = nom_bas(b); bas_a != bas_b) return bas_a < bas_b;
+    const std::string& nom_a = inscrit(a).nom;
+    const std::string& nom_b = inscrit(b).nom;
+    return nom_a != nom_b ? nom_a < nom_b : a < b;
+  };
   std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
     if (a.record != b.record) return a.record < b.record;
     if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
     if (a.suite_nom != b.suite_nom) return a.suite_nom < b.suite_nom;
-    if (const auto bas_a = nom_bas(a.rang), bas_b = nom_bas(b.rang); bas_a != bas_b) return bas_a < bas_b;
-    const std::string& nom_a = inscrit(a.rang).nom;
-    const std::string& nom_b = inscrit(b.rang).nom;
-    return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
+    return rarement(noms_avant, a.rang, b.rang);
   });
   // Each row's fighter by position among those read, in one pass whose readings do not wait on
   // one another, so that the loop below finds them in order.
