@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -45,6 +46,11 @@ char32_t lire_point_de_code(std::string_view s, std::size_t& i) {
 }
 
 void ajouter_entier(std::string& out, long long n) {
+  // Records and counts are mostly a single digit.
+  if (n >= 0 && n < 10) {
+    out += static_cast<char>('0' + n);
+    return;
+  }
   char tampon[24];
   out.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, n).ptr);
 }
@@ -264,7 +270,17 @@ std::string normalize_club(std::string_view s) {
   return trim(reduire_espaces(guillemets));
 }
 
-std::string cle_club(std::string_view s) { return replier_casse(normalize_club(s)); }
+std::string cle_club(std::string_view s) {
+  // ASCII text is its own NFKC form, holds no curly quote, and folds to lower case letter by
+  // letter: the same key without the Unicode tables, for most clubs of a list.
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string cle = trim(reduire_espaces(s));
+    for (char& c : cle)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return cle;
+  }
+  return replier_casse(normalize_club(s));
+}
 
 namespace {
 

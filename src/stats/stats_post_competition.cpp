@@ -104,12 +104,21 @@ class Minuscules {
 class Pourcentages {
  public:
   const std::string& de(long long num, long long den) {
+    // A fighter's counts are a few units: those go by place in a table, looked up several times
+    // per record, rather than down a tree.
+    if (0 <= num && num <= den && den < PETITS) {
+      std::string& texte = petits_[static_cast<std::size_t>(den * (den + 1) / 2 + num)];
+      if (texte.empty() && den > 0) texte = _format_pct(num, den);
+      return texte;
+    }
     const auto [it, nouveau] = textes_.try_emplace({num, den});
     if (nouveau) it->second = _format_pct(num, den);
     return it->second;
   }
 
  private:
+  static constexpr long long PETITS = 32;
+  std::vector<std::string> petits_ = std::vector<std::string>(PETITS * (PETITS + 1) / 2);
   std::map<std::pair<long long, long long>, std::string> textes_;
 };
 
@@ -219,11 +228,17 @@ constexpr const char* REMARQUE_SANS_PARTICIPANTS =
 
 // The rows of one query read through SQLite's own calls: a SQLite::Column per cell would share
 // the statement's ownership and ask its type again for every reading, on tens of thousands of rows.
+// Each cell's value is taken once per row and read through sqlite3_value_*: every sqlite3_column_*
+// call finds the cell again and checks the connection's state on the way out, three or four times
+// a cell. Such a value is only unsafe when shared between threads, and the connection is one
+// thread's (ouvrir_lecture_un_fil).
 class Lignes {
  public:
   Lignes(SQLite::Database& db, const std::string& sql) : db_(db.getHandle()) {
     if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &q_, nullptr) != SQLITE_OK)
       throw SQLite::Exception(db_, sqlite3_errcode(db_));
+    colonnes_ = std::min(sqlite3_column_count(q_), static_cast<int>(MAX_COLONNES));
+    types_.fill(SQLITE_NULL);
   }
   ~Lignes() { sqlite3_finalize(q_); }
   Lignes(const Lignes&) = delete;
@@ -231,35 +246,41 @@ class Lignes {
 
   bool suivante() {
     const int rc = sqlite3_step(q_);
-    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_ROW) {
+      for (int i = 0; i < colonnes_; ++i) {
+        valeurs_[i] = sqlite3_column_value(q_, i);
+        types_[i] = static_cast<unsigned char>(sqlite3_value_type(valeurs_[i]));
+      }
+      return true;
+    }
     if (rc == SQLITE_DONE) return false;
     throw SQLite::Exception(db_, rc);
   }
 
   ValeurLue valeur(int i) const {
-    const int type = sqlite3_column_type(q_, i);
-    if (type == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
-    if (type == SQLITE_FLOAT) return sqlite3_column_double(q_, i);
+    const int type = types_[i];
+    if (type == SQLITE_INTEGER) return static_cast<long long>(sqlite3_value_int64(valeurs_[i]));
+    if (type == SQLITE_FLOAT) return sqlite3_value_double(valeurs_[i]);
     if (type == SQLITE_TEXT) return std::string(brut(i));
     return std::monostate{};  // NULL, or a blob, which holds no name nor number
   }
 
   // _safe_int(valeur(i)), an integer read as one.
   long long entier(int i) const {
-    if (sqlite3_column_type(q_, i) == SQLITE_INTEGER) return static_cast<long long>(sqlite3_column_int64(q_, i));
+    if (types_[i] == SQLITE_INTEGER) return static_cast<long long>(sqlite3_value_int64(valeurs_[i]));
     return _safe_int(valeur(i));
   }
 
   // _clean_str(valeur(i)), a text trimmed where SQLite holds it rather than copied first.
   std::string texte(int i) const {
-    if (sqlite3_column_type(q_, i) == SQLITE_TEXT) return trim(brut(i));
+    if (types_[i] == SQLITE_TEXT) return trim(brut(i));
     return _clean_str(valeur(i));
   }
 
   // texte(i) as a view: the stored bytes themselves when they need no trimming (most names), else
   // the trimmed text put in `propre`.
   std::string_view texte_vue(int i, std::string& propre) const {
-    const int type = sqlite3_column_type(q_, i);
+    const int type = types_[i];
     if (type == SQLITE_NULL) return {};
     if (type == SQLITE_TEXT) {
       const std::string_view brut_ = brut(i);
@@ -272,24 +293,30 @@ class Lignes {
 
   // The integer as stored; none when the cell holds anything else.
   std::optional<long long> entier_stocke(int i) const {
-    if (sqlite3_column_type(q_, i) != SQLITE_INTEGER) return std::nullopt;
-    return static_cast<long long>(sqlite3_column_int64(q_, i));
+    if (types_[i] != SQLITE_INTEGER) return std::nullopt;
+    return static_cast<long long>(sqlite3_value_int64(valeurs_[i]));
   }
 
   // The text as stored, valid until the next row; none when the cell holds no text.
   std::optional<std::string_view> texte_stocke(int i) const {
-    if (sqlite3_column_type(q_, i) != SQLITE_TEXT) return std::nullopt;
+    if (types_[i] != SQLITE_TEXT) return std::nullopt;
     return brut(i);
   }
 
  private:
+  // The queries here read at most ten columns.
+  static constexpr std::size_t MAX_COLONNES = 16;
+
   std::string_view brut(int i) const {
-    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(q_, i));  // before its size, as SQLite asks
-    return {texte, static_cast<std::size_t>(sqlite3_column_bytes(q_, i))};
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(valeurs_[i]));  // before its size, as SQLite asks
+    return {texte, static_cast<std::size_t>(sqlite3_value_bytes(valeurs_[i]))};
   }
 
   sqlite3* db_;
   sqlite3_stmt* q_ = nullptr;
+  int colonnes_ = 0;
+  std::array<sqlite3_value*, MAX_COLONNES> valeurs_{};
+  std::array<unsigned char, MAX_COLONNES> types_{};
 };
 
 struct HachageTexte {
@@ -308,10 +335,20 @@ class TextesDistincts {
     // Rows come grouped (a club's or a category's fighters entered together): the text of the row
     // before is compared first, before any hashing.
     if (dernier_ && *stocke == dernier_->first) return dernier_->second;
+    // A column of a dozen texts at most (methods, levels), changing every row: a look along them,
+    // mostly deciding by length, costs less than hashing the text and dividing by the buckets.
+    if (par_stocke_.size() <= PEU) {
+      for (const Noeud* n : peu_)
+        if (meme_texte(n->first, *stocke)) {
+          dernier_ = n;
+          return n->second;
+        }
+    }
     auto it = par_stocke_.find(*stocke);
     if (it == par_stocke_.end()) {
       const std::size_t r = rang_propre(trim(*stocke));
       it = par_stocke_.emplace(std::string(*stocke), r).first;
+      if (par_stocke_.size() <= PEU) peu_.push_back(&*it);
     }
     dernier_ = &*it;
     return it->second;
@@ -327,8 +364,20 @@ class TextesDistincts {
     return it->second;
   }
 
+  using Noeud = std::pair<const std::string, std::size_t>;
+  static constexpr std::size_t PEU = 16;
+
+  // Levels such as "H1" and "H2" share their length and first letter: their last ones decide
+  // before a call to compare the bytes.
+  static bool meme_texte(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.empty()) return true;
+    return a.front() == b.front() && a.back() == b.back() && a == b;
+  }
+
   std::unordered_map<std::string, std::size_t, HachageTexte, std::equal_to<>> par_stocke_;
-  const std::pair<const std::string, std::size_t>* dernier_ = nullptr;  // nodes stay where they are
+  const Noeud* dernier_ = nullptr;  // nodes stay where they are
+  std::vector<const Noeud*> peu_;   // the first PEU texts stored, in the order met
   std::unordered_map<std::string, std::size_t> par_propre_;
   std::deque<std::string> textes_;
 };
@@ -535,13 +584,16 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
   const auto participants = _detect_pair(colonnes, PARTICIPANTS);
   const auto seeds = _detect_pair(colonnes, SEEDS);
   const auto ordre = _detect_column(colonnes, ORDRES);
+  const auto numero = _detect_column(colonnes, NUMEROS);
+  // The fights are mostly ordered by their number, read already: the key is not read twice.
+  const int colonne_cle = ordre == numero ? 8 : 9;
   const auto premier = [](const auto& p) { return p ? std::optional<std::string>(p->first) : std::nullopt; };
   const auto second = [](const auto& p) { return p ? std::optional<std::string>(p->second) : std::nullopt; };
   const std::string select = "SELECT " + colonne_sql(vainqueur) + ", " + colonne_sql(methode) + ", " +
                              colonne_sql(_detect_column(colonnes, CATEGORIES)) + ", " +
                              colonne_sql(premier(participants)) + ", " + colonne_sql(second(participants)) + ", " +
                              colonne_sql(premier(seeds)) + ", " + colonne_sql(second(seeds)) + ", " +
-                             colonne_sql(niveau) + ", " + colonne_sql(_detect_column(colonnes, NUMEROS));
+                             colonne_sql(niveau) + ", " + colonne_sql(numero);
   const std::string trie = select + " FROM combats ORDER BY " + (ordre ? colonne_sql(ordre) : std::string("rowid"));
   try {
     // SQLite's sorter costs more than the rest of the reading: when the order's column holds only
@@ -555,11 +607,12 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
       if (avec_cle) cles.reserve(r.liste.capacity());
       while (q.suivante()) {
         if (avec_cle) {
-          if (!q.entier_stocke(9)) {
+          const std::optional<long long> cle = q.entier_stocke(colonne_cle);
+          if (!cle) {
             cles_entieres = false;
             return;
           }
-          cles.push_back(*q.entier_stocke(9));
+          cles.push_back(*cle);
         }
         Combat c;
         c.vainqueur = q.entier(0);
@@ -577,7 +630,7 @@ Combats lire_combats(SQLite::Database& db, const FamillesMethodes& familles, Sta
         r.liste.push_back(std::move(c));
       }
     };
-    if (cles_entieres) lire(select + ", " + colonne_sql(ordre) + " FROM combats", true);
+    if (cles_entieres) lire(select + (colonne_cle == 9 ? ", " + colonne_sql(ordre) : std::string()) + " FROM combats", true);
     if (cles_entieres) {
       if (!std::is_sorted(cles.begin(), cles.end())) {
         std::vector<std::size_t> rangs(r.liste.size());
@@ -722,6 +775,16 @@ T& compte(ComptesCourts<T>& comptes, const std::string& libelle) {
   for (auto& [l, n] : comptes)
     if (l == &libelle || *l == libelle) return n;
   // Room for a fighter's usual few labels at once, rather than growing from one.
+  if (comptes.empty()) comptes.reserve(4);
+  return comptes.emplace_back(&libelle, T{}).second;
+}
+
+// compte() for texts kept once each, as the clubs shown are (Inscrits::clubs): the address is the
+// text, and no two are compared letter by letter.
+template <typename T>
+T& compte_unique(ComptesCourts<T>& comptes, const std::string& libelle) {
+  for (auto& [l, n] : comptes)
+    if (l == &libelle) return n;
   if (comptes.empty()) comptes.reserve(4);
   return comptes.emplace_back(&libelle, T{}).second;
 }
@@ -892,6 +955,12 @@ std::string details(const LigneCombattantResultats& l, ListesCombattant& b, Minu
   return std::string(t);
 }
 
+// f(a, b) as a call of its own, for a path seldom taken inside a short function.
+template <typename F>
+[[gnu::noinline]] bool rarement(const F& f, std::uint32_t a, std::uint32_t b) {
+  return f(a, b);
+}
+
 // The fighters' rows, sorted. The order comes first, from the records and names, so that each row
 // is built at its place; the names are moved out of `inscrits`, whose last use this is, and each
 // fighter's lists sorted where they are.
@@ -921,7 +990,9 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     const std::string& nom = inscrit(j).nom;
     const std::size_t debut = bas_bout_a_bout.size();
     if (std::all_of(nom.begin(), nom.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      for (const char c : nom) bas_bout_a_bout += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      bas_bout_a_bout.resize(debut + nom.size());
+      std::transform(nom.begin(), nom.end(), bas_bout_a_bout.begin() + static_cast<std::ptrdiff_t>(debut),
+                     [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     } else {
       bas_bout_a_bout += minuscules(nom);
     }
@@ -966,15 +1037,24 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     const auto place = std::lower_bound(records.begin(), records.end(), record_de(j), record_avant) - records.begin();
     cles.push_back({static_cast<std::uint32_t>(place), static_cast<std::uint32_t>(j), debut, suite});
   }
+  // Names alike over their first sixteen bytes are rare: compared apart, so that the comparison
+  // of every other pair stays short enough to be written into the sort.
+  const auto noms_avant = [&](std::uint32_t a, std::uint32_t b) {
+    if (const auto bas_a = nom_bas(a), bas_b = nom_bas(b); bas_a != bas_b) return bas_a < bas_b;
+    const std::string& nom_a = inscrit(a).nom;
+    const std::string& nom_b = inscrit(b).nom;
+    return nom_a != nom_b ? nom_a < nom_b : a < b;
+  };
   std::sort(cles.begin(), cles.end(), [&](const Cle& a, const Cle& b) {
     if (a.record != b.record) return a.record < b.record;
     if (a.debut_nom != b.debut_nom) return a.debut_nom < b.debut_nom;
     if (a.suite_nom != b.suite_nom) return a.suite_nom < b.suite_nom;
-    if (const auto bas_a = nom_bas(a.rang), bas_b = nom_bas(b.rang); bas_a != bas_b) return bas_a < bas_b;
-    const std::string& nom_a = inscrit(a.rang).nom;
-    const std::string& nom_b = inscrit(b.rang).nom;
-    return nom_a != nom_b ? nom_a < nom_b : a.rang < b.rang;
+    return rarement(noms_avant, a.rang, b.rang);
   });
+  // Each row's fighter by position among those read, in one pass whose readings do not wait on
+  // one another, so that the loop below finds them in order.
+  std::vector<std::size_t> places(n);
+  for (std::size_t q = 0; q < n; ++q) places[q] = inscrits.par_id[cles[q].rang];
   std::vector<LigneCombattantResultats> r;
   r.reserve(n);
   MinusculesEnPlace m;
@@ -987,20 +1067,20 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   constexpr std::size_t AVANCE = 6;
   for (std::size_t q = 0; q < n; ++q) {
     if (q + AVANCE < n) {
-      const std::size_t k = inscrits.par_id[cles[q + AVANCE].rang];
+      const std::size_t k = places[q + AVANCE];
       // Addresses, not references: a fighter without fights starts at the end of `cotes`.
       __builtin_prefetch(inscrits.lignes.data() + k);
       __builtin_prefetch(p.bilans.data() + k);
       __builtin_prefetch(debut_cotes.data() + k);
       if (q + AVANCE / 2 < n) {
-        const std::size_t k2 = inscrits.par_id[cles[q + AVANCE / 2].rang];
+        const std::size_t k2 = places[q + AVANCE / 2];
         __builtin_prefetch(inscrits.lignes[k2].nom.data());
         __builtin_prefetch(cotes.data() + debut_cotes[k2]);
       }
     }
-    const std::size_t j = cles[q].rang;
-    Inscrit& i = inscrit(j);
-    Bilan& b = bilan(j);
+    const std::size_t k = places[q];
+    Inscrit& i = inscrits.lignes[k];
+    Bilan& b = p.bilans[k];
     LigneCombattantResultats& l = r.emplace_back();
     l.id = i.id;
     l.nom = std::move(i.nom);
@@ -1012,10 +1092,9 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     listes.victoires = b.victoires;
     listes.methodes.clear();
     listes.contre.clear();
-    const std::size_t k = inscrits.par_id[j];
     for (std::size_t e = debut_cotes[k]; e < debut_cotes[k + 1]; ++e) {
       const Cote& cote = cotes[e];
-      VictoiresCombats& contre = compte(listes.contre, *cote.club_adverse);
+      VictoiresCombats& contre = compte_unique(listes.contre, *cote.club_adverse);
       ++contre.combats;
       if (cote.methode) {
         ++compte(listes.methodes, *cote.methode);
@@ -1032,6 +1111,10 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
 StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& config_db) {
   StatsPostCompetition s;
   auto db = ouvrir_lecture_un_fil(db_path);
+  // Every page is read once or twice and never written: mapped, SQLite reads them where the system
+  // keeps them, rather than copying each into a page cache smaller than the file of a large event.
+  // A mapping goes with the connection, closed at the end of this reading.
+  db.exec("PRAGMA mmap_size = 268435456");
   if (!table_existe(db, "combattants")) {
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
