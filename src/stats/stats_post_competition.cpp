@@ -1111,10 +1111,6 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
 StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& config_db) {
   StatsPostCompetition s;
   auto db = ouvrir_lecture_un_fil(db_path);
-  // Every page is read once or twice and never written: mapped, SQLite reads them where the system
-  // keeps them, rather than copying each into a page cache smaller than the file of a large event.
-  // A mapping goes with the connection, closed at the end of this reading.
-  db.exec("PRAGMA mmap_size = 268435456");
   if (!table_existe(db, "combattants")) {
     s.note_limites.push_back(REMARQUE_SANS_COMBATTANTS);
     return s;
