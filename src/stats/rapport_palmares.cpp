@@ -115,8 +115,12 @@ class RedactionPalmares {
         draw_table_header(c_, X, y_, largeurs, titres);
         y_ -= 16;
       }
+      // A long club name is cut rather than written over the counts.
+      const std::string club = tronquer_a_largeur(l.ligne.club, largeurs[1] - 8, [this](std::string_view t) {
+        return c_.stringWidth(t, PolicePdf::Helvetica, 9);
+      });
       draw_table_row(c_, X, y_, largeurs,
-                     {std::to_string(l.rang), l.ligne.club, std::to_string(l.ligne.or_), std::to_string(l.ligne.argent),
+                     {std::to_string(l.rang), club, std::to_string(l.ligne.or_), std::to_string(l.ligne.argent),
                       std::to_string(l.ligne.bronze), std::to_string(l.total())});
       y_ -= 14;
     }

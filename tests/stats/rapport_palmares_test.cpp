@@ -58,7 +58,7 @@ TEST_F(RapportPalmares, PdfReluUneCategorieParBloc) {
   for (int i = 0; i < 30; ++i) {
     const std::string cat = "Poids " + std::to_string(100 + i);
     inscrire("P" + std::to_string(i) + "a", "Delta", cat);
-    inscrire("P" + std::to_string(i) + "b", "=Omega", cat);
+    inscrire("P" + std::to_string(i) + "b", i == 0 ? std::string(60, 'W') : "=Omega", cat);
     combat(cat, "F", 20 + i, "P" + std::to_string(i) + "a", "P" + std::to_string(i) + "b",
            "P" + std::to_string(i) + "b", "KO");
   }
@@ -96,6 +96,15 @@ TEST_F(RapportPalmares, PdfReluUneCategorieParBloc) {
   const auto& derniere = doc->pages.back();
   EXPECT_TRUE(derniere.contient("Tableau des médailles"));
   for (const char* extrait : {"Rang", "Bronze", "=Omega", "Beta"}) EXPECT_TRUE(derniere.contient(extrait)) << extrait;
+  // A club too long for its cell is cut before the counts' column.
+  int longs = 0;
+  for (const auto& mot : derniere.mots)
+    if (mot.texte.rfind("WWW", 0) == 0) {
+      ++longs;
+      EXPECT_NE(mot.texte.find("…"), std::string::npos) << mot.texte;
+      EXPECT_LT(mot.x + mot.largeur, 45 + 45 + 280);
+    }
+  EXPECT_EQ(longs, 1);
 }
 
 TEST_F(RapportPalmares, EnregistrementRateGardeLAncienFichier) {
