@@ -398,6 +398,7 @@ const std::vector<Photo> PHOTOS_APRES_DISPATCH = {
     {"methode_victoire", [](Demonstration& d) { return montre(new DialogMethodeVictoire(nullptr, d.config, d.db)); }},
     {"stats_post", stats_post_combattants},
     {"stats_post_graphiques", [](Demonstration& d) { return onglet(stats_post(d), "onglets", "Graphiques"); }},
+    {"stats_post_palmares", [](Demonstration& d) { return onglet(stats_post(d), "onglets", "Palmarès"); }},
     {"sauvegardes", [](Demonstration& d) { return static_cast<QWidget*>(new FenetreSauvegardes(*d.menu)); }},
     {"diffusion", diffusion},
 };

@@ -184,9 +184,14 @@ std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
 
 std::vector<std::string> ecrire_exports_csv(const StatsPostCompetition& s, const fs::path& dossier,
                                             const std::string& base, const std::string& horodatage) {
+  return ecrire_tables_csv(tables_csv(s), dossier, base, horodatage);
+}
+
+std::vector<std::string> ecrire_tables_csv(const std::vector<TableCsv>& tables, const fs::path& dossier,
+                                           const std::string& base, const std::string& horodatage) {
   std::vector<std::string> noms;
   std::vector<fs::path> crees;  // removed again when a later file fails, so that no partial set stays
-  for (const TableCsv& t : tables_csv(s)) {
+  for (const TableCsv& t : tables) {
     const std::string nom = base + "_" + t.nom + "_" + horodatage + ".csv";
     const fs::path chemin = dossier / depuis_utf8(nom);
     std::error_code ec;

@@ -59,6 +59,9 @@ std::vector<TableCsv> tables_csv(const StatsPostCompetition& s);
 // same names, if any, are left as they were) and std::runtime_error is thrown with the reason.
 std::vector<std::string> ecrire_exports_csv(const StatsPostCompetition& s, const std::filesystem::path& dossier,
                                             const std::string& base, const std::string& horodatage);
+// The same for any set of tables: "{base}_{table}_{horodatage}.csv" each, written and undone alike.
+std::vector<std::string> ecrire_tables_csv(const std::vector<TableCsv>& tables, const std::filesystem::path& dossier,
+                                           const std::string& base, const std::string& horodatage);
 
 // ---- PDF ----
 

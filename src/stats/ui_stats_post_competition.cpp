@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "platform/environnement.h"
+#include "stats/rapport_palmares.h"
 #include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
@@ -214,6 +217,19 @@ void peindre_camembert(QPainter& p, const std::vector<ItemGraphique>& items, int
   }
 }
 
+// A disc of the medal's colour before the rank, as on the ceremony sheet.
+QIcon pastille_medaille(int rang) {
+  static const char* couleurs[] = {"#d4af37", "#a8a9ad", "#cd7f32"};
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(QLatin1String(couleurs[std::clamp(rang, 1, 3) - 1])));
+  p.drawEllipse(1, 1, 12, 12);
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 GraphiqueStats::GraphiqueStats(QWidget* parent, Genre genre) : QWidget(parent), genre_(genre) {
@@ -303,6 +319,7 @@ void FenetreStatsPostCompetition::_build_ui() {
   onglets_->addTab(onglet_graphiques(), QStringLiteral("Graphiques"));
   onglets_->addTab(vainqueurs_, QStringLiteral("Vainqueurs (finales)"));
   onglets_->addTab(uniques_, QStringLiteral("Athlètes uniques"));
+  onglets_->addTab(onglet_palmares(), QStringLiteral("Palmarès"));
   racine->addWidget(onglets_, 1);
 
   auto* pied = new QHBoxLayout();
@@ -387,9 +404,91 @@ QWidget* FenetreStatsPostCompetition::onglet_graphiques() {
   return graphiques;
 }
 
+QWidget* FenetreStatsPostCompetition::onglet_palmares() {
+  auto* onglet = new QWidget(onglets_);
+  auto* col = new QVBoxLayout(onglet);
+  auto* ligne = new QHBoxLayout();
+  auto* gauche = new QVBoxLayout();
+  gauche->addWidget(etiquette(onglet, "Podiums par catégorie", police(10, true)));
+  podiums_ = new QTreeWidget(onglet);
+  podiums_->setObjectName(QStringLiteral("arbre_podiums"));
+  podiums_->setColumnCount(3);
+  podiums_->setHeaderLabels({QStringLiteral("Catégorie / rang"), QStringLiteral("Combattant"), QStringLiteral("Club")});
+  podiums_->setRootIsDecorated(false);
+  podiums_->setItemsExpandable(false);  // every podium stays open: nothing to unfold by hand
+  podiums_->setUniformRowHeights(true);
+  podiums_->setSelectionMode(QAbstractItemView::SingleSelection);
+  podiums_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  podiums_->header()->setStretchLastSection(true);
+  podiums_->setColumnWidth(0, 220);
+  podiums_->setColumnWidth(1, 280);
+  gauche->addWidget(podiums_, 1);
+  ligne->addLayout(gauche, 3);
+  auto* droite = new QVBoxLayout();
+  droite->addWidget(etiquette(onglet, "Tableau des médailles", police(10, true)));
+  medailles_ = new TableStats(onglet, "table_medailles",
+                              {{"Rang", 60, true}, {"Club", 260}, {"Or", 60, true}, {"Argent", 70, true},
+                               {"Bronze", 70, true}, {"Total", 60, true}});
+  droite->addWidget(medailles_, 1);
+  ligne->addLayout(droite, 2);
+  col->addLayout(ligne, 1);
+
+  auto* barre = new QHBoxLayout();
+  const struct {
+    const char* nom;
+    const char* texte;
+    std::function<void()> action;
+  } boutons[] = {
+      {"bouton_palmares_csv", "EXPORTER PALMARÈS CSV", [this] { _export_palmares_csv(); }},
+      {"bouton_palmares_pdf", "EXPORTER PALMARÈS PDF", [this] { _export_palmares_pdf(); }},
+  };
+  for (const auto& b : boutons) {
+    GradientCanvasButton* bouton =
+        make_action_button(onglet, b.texte, OptionsAction{.command = Commande(b.action), .kind = "auto", .width = 17});
+    bouton->setObjectName(QLatin1String(b.nom));
+    barre->addWidget(bouton);
+  }
+  barre->addStretch(1);
+  col->addLayout(barre);
+  return onglet;
+}
+
+void FenetreStatsPostCompetition::remplir_palmares(const Palmares& p) {
+  podiums_->setUpdatesEnabled(false);
+  podiums_->clear();
+  QFont gras = podiums_->font();
+  gras.setBold(true);
+  QFont italique = podiums_->font();
+  italique.setItalic(true);
+  for (const PodiumCategorie& c : p.podiums) {
+    auto* categorie = new QTreeWidgetItem(podiums_, {qstr(c.categorie)});
+    categorie->setFont(0, gras);
+    if (!c.decide) {
+      categorie->setText(1, QStringLiteral("Finale à disputer"));
+      categorie->setFont(1, italique);
+      categorie->setForeground(1, QColor(QStringLiteral("#636e72")));
+    }
+    for (const auto& [rang, m] : medailles_du_podium(c)) {
+      auto* medaille = new QTreeWidgetItem(categorie, {qstr(libelle_rang(rang)), qstr(m.nom), qstr(m.club)});
+      medaille->setIcon(0, pastille_medaille(rang));
+    }
+  }
+  podiums_->expandAll();
+  podiums_->setUpdatesEnabled(true);
+  std::vector<QStringList> l;
+  for (const LigneMedaillesRang& m : p.medailles)
+    l.push_back({nombre(m.rang), qstr(m.ligne.club), nombre(m.ligne.or_), nombre(m.ligne.argent),
+                 nombre(m.ligne.bronze), nombre(m.total())});
+  table(medailles_)->remplacer(std::move(l));
+}
+
 void FenetreStatsPostCompetition::_load_all() {
-  StatsPostCompetition s = _compute_stats(db_path_, get_config_db_path());  // first: a failure changes nothing shown
+  // Both first: a failure changes nothing shown.
+  StatsPostCompetition s = _compute_stats(db_path_, get_config_db_path());
+  Palmares p = lire_palmares(db_path_);
   stats_ = std::move(s);
+  palmares_ = std::move(p);
+  remplir_palmares(*palmares_);
   resume_->setPlainText(qstr(texte_resume(*stats_)));
   tournoi_->setPlainText(qstr(texte_tournoi(*stats_)));
   remplir_tables(*stats_);
@@ -461,6 +560,43 @@ void FenetreStatsPostCompetition::_redraw_graphs() {
 const StatsPostCompetition& FenetreStatsPostCompetition::record() {
   if (!stats_) stats_ = _compute_stats(db_path_, get_config_db_path());
   return *stats_;
+}
+
+const Palmares& FenetreStatsPostCompetition::palmares() {
+  if (!palmares_) palmares_ = lire_palmares(db_path_);
+  return *palmares_;
+}
+
+void FenetreStatsPostCompetition::_export_palmares_csv() {
+  try {
+    std::string erreur;
+    if (!_ensure_stats_dir(db_path_, &erreur)) throw std::runtime_error(erreur);
+    const fs::path dossier = _stats_dir(db_path_);
+    const std::string base = _export_basename(nom_competition_, db_path_);
+    const std::vector<std::string> noms =
+        ecrire_tables_csv(tables_csv_palmares(palmares()), dossier, base, horodatage_export(heure_locale()));
+    std::string texte = "Exports CSV du palmarès terminés.\nDossier: " + vers_utf8(dossier);
+    for (const std::string& n : noms) texte += "\n- " + n;
+    dialogues().information(this, "Export CSV", texte);
+  } catch (const std::exception& e) {
+    dialogues().erreur(this, "Export CSV", "Erreur export CSV du palmarès:\n" + raison_erreur(e));
+  }
+}
+
+void FenetreStatsPostCompetition::_export_palmares_pdf() {
+  try {
+    std::string erreur;
+    if (!_ensure_stats_dir(db_path_, &erreur)) throw std::runtime_error(erreur);
+    const std::string base = _export_basename(nom_competition_, db_path_);
+    const std::tm maintenant = heure_locale();
+    const fs::path chemin = _stats_dir(db_path_) / depuis_utf8(base + "_palmares_" + horodatage_export(maintenant) + ".pdf");
+    const std::string titre = trim(nom_competition_).empty() ? base : nom_competition_;
+    if (!ecrire_palmares_pdf(palmares(), {titre, date_generation(maintenant)}, chemin, &erreur))
+      throw std::runtime_error(erreur);
+    dialogues().information(this, "Export PDF", "Export PDF du palmarès terminé.\nFichier: " + vers_utf8(chemin));
+  } catch (const std::exception& e) {
+    dialogues().erreur(this, "Export PDF", "Erreur export PDF du palmarès:\n" + raison_erreur(e));
+  }
 }
 
 void FenetreStatsPostCompetition::_export_csv() {

@@ -1,8 +1,9 @@
 #pragma once
 // The post-competition statistics window: the figures of stats_post_competition.h in tabs (summary
 // texts, tables, a searchable fighter list with its details, bar and pie charts) and their exports
-// as CSV files and a PDF report in the competition's "Stats" folder. Not modal; only reads the
-// database. What it shows and writes is built in rapport_stats_post.h.
+// as CSV files and a PDF report in the competition's "Stats" folder, and the podiums with the medal
+// table ("Palmarès") and their own exports. Not modal; only reads the database. What it shows and
+// writes is built in rapport_stats_post.h and rapport_palmares.h.
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/palmares.h"
 #include "stats/rapport_stats_post.h"
 #include "stats/stats_post_competition.h"
 
@@ -57,6 +59,8 @@ class FenetreStatsPostCompetition : public QWidget {
   void _load_all();
   void _export_csv();
   void _export_pdf();
+  void _export_palmares_csv();
+  void _export_palmares_pdf();
 
   void _redraw_graphs();
   void _schedule_fighter_filter();
@@ -67,14 +71,18 @@ class FenetreStatsPostCompetition : public QWidget {
   void _build_ui();
   QWidget* onglet_combattants();
   QWidget* onglet_graphiques();
+  QWidget* onglet_palmares();
+  void remplir_palmares(const Palmares& p);
   QWidget* paire_graphiques(QWidget* parent, std::size_t premier);
   void remplir_tables(const StatsPostCompetition& s);
   // The last record, computed when there is none yet (throws when it cannot be).
   const StatsPostCompetition& record();
+  const Palmares& palmares();
 
   std::filesystem::path db_path_;
   std::string nom_competition_;
   std::optional<StatsPostCompetition> stats_;
+  std::optional<Palmares> palmares_;
   FiltreCombattants filtre_;
   QTimer filtre_en_attente_;
 
@@ -87,6 +95,8 @@ class FenetreStatsPostCompetition : public QWidget {
   QTreeWidget* combattants_ = nullptr;
   QTreeWidget* vainqueurs_ = nullptr;
   QTreeWidget* uniques_ = nullptr;
+  QTreeWidget* podiums_ = nullptr;
+  QTreeWidget* medailles_ = nullptr;
   QLineEdit* saisie_filtre_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   // Categories (bar, pie), clubs by fighters (bar, pie), clubs by wins (bar, pie), methods (bar, pie).

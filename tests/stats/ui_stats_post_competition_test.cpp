@@ -92,7 +92,8 @@ TEST_F(FenetrePost, OngletsEtTables) {
   std::vector<std::string> titres;
   for (int i = 0; i < onglets->count(); ++i) titres.push_back(utf8(onglets->tabText(i)));
   EXPECT_EQ(titres, (std::vector<std::string>{"Résumé", "Tournoi", "Clubs", "Catégories", "Méthodes", "Combattants",
-                                              "Graphiques", "Vainqueurs (finales)", "Athlètes uniques"}));
+                                              "Graphiques", "Vainqueurs (finales)", "Athlètes uniques",
+                                              "Palmarès"}));
   EXPECT_EQ(texte("texte_resume").substr(0, 22), "Combattants total : 15");
   EXPECT_NE(texte("texte_tournoi").find("- KO/TKO : 2 (33.3%)"), std::string::npos);
   EXPECT_EQ(colonne("table_clubs", 0), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
@@ -312,6 +313,83 @@ TEST_F(FenetrePost, BaseIllisibleALOuvertureEtAuRafraichissement) {
   EXPECT_EQ(colonne("table_clubs", 0), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
 }
 
+// The "Palmarès" tab: the podiums under their category (an undecided final said so), the medal
+// table, and its two exports through its own buttons, read back; a full disk says it failed.
+TEST_F(FenetrePost, PalmaresEtSesExports) {
+  ouvrir();
+  auto* onglets = enfant<QTabWidget>("onglets");
+  onglets->setCurrentIndex(onglets->count() - 1);
+  QTreeWidget* arbre = enfant<QTreeWidget>("arbre_podiums");
+  ASSERT_TRUE(arbre->isVisible());
+  std::vector<std::string> lignes;
+  for (int i = 0; i < arbre->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* cat = arbre->topLevelItem(i);
+    lignes.push_back(utf8(cat->text(0)) + "|" + utf8(cat->text(1)));
+    for (int k = 0; k < cat->childCount(); ++k)
+      lignes.push_back("  " + utf8(cat->child(k)->text(0)) + "|" + utf8(cat->child(k)->text(1)) + "|" +
+                       utf8(cat->child(k)->text(2)));
+  }
+  EXPECT_EQ(lignes, (std::vector<std::string>{
+                        "Cadet|Finale à disputer", "Espoir|", "  1er|Jean E2|Beta", "  2e|Jean E1|Gamma",
+                        "Junior -60|", "  1er|Jean G2|Gamma", "  2e|Jean B2|Beta", "Senior -70|",
+                        "  1er|Jean A1|Alpha", "  2e|Jean B1|Beta", "  3e|Jean A2|Alpha", "  3e|Jean G1|Gamma",
+                        "Vétéran|", "  1er|Jean V1|Beta", "  2e|Jean V2|Alpha"}));
+  EXPECT_EQ(colonne("table_medailles", 1), (std::vector<std::string>{"Beta", "Alpha", "Gamma"}));
+  EXPECT_EQ(colonne("table_medailles", 0), (std::vector<std::string>{"1", "2", "2"}));
+
+  // Every control of the tab is reached with Tab.
+  ASSERT_TRUE(test::attendre_active(f));
+  arbre->setFocus();
+  std::set<std::string> atteints;
+  for (int i = 0; i < 12; ++i) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    atteints.insert(utf8(QApplication::focusWidget()->objectName()));
+  }
+  for (const char* nom : {"arbre_podiums", "table_medailles", "bouton_palmares_csv", "bouton_palmares_pdf"})
+    EXPECT_TRUE(atteints.count(nom)) << nom;
+
+  bouton("bouton_palmares_csv")->click();
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  EXPECT_EQ(dialogues.appels()[0].titre, "Export CSV");
+  const std::string ok = dialogues.appels()[0].texte;
+  ASSERT_EQ(ok.rfind("Exports CSV du palmarès terminés.\nDossier: ", 0), 0u) << ok;
+  const std::vector<fs::path> csv = fichiers_stats();
+  ASSERT_EQ(csv.size(), 2u);
+  for (const fs::path& p : csv) {
+    EXPECT_NE(ok.find("\n- " + vers_utf8(p)), std::string::npos) << ok;
+    EXPECT_TRUE(std::regex_match(vers_utf8(p), std::regex(R"(Open_ Lyon_2026_(podiums|medailles)_\d{8}_\d{6}\.csv)")));
+  }
+
+  dialogues.effacer();
+  bouton("bouton_palmares_pdf")->click();
+  ASSERT_EQ(dialogues.appels().size(), 1u);
+  const test::Appel a = dialogues.appels()[0];
+  EXPECT_EQ(a.titre, "Export PDF");
+  ASSERT_EQ(a.texte.rfind("Export PDF du palmarès terminé.\nFichier: ", 0), 0u) << a.texte;
+  const auto doc = test::lire_pdf(depuis_utf8(a.texte.substr(a.texte.find("Fichier: ") + 9)));
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(doc->pages[0].contient("Palmarès - Open: Lyon/2026"));
+  EXPECT_TRUE(doc->pages[0].contient("Jean A1"));
+
+#if !defined(_WIN32)
+  for (const fs::path& p : fichiers_stats()) fs::remove(tmp / "Stats" / p);
+  dialogues.effacer();
+  {
+    test::DisquePlein plein(200);
+    bouton("bouton_palmares_pdf")->click();
+    bouton("bouton_palmares_csv")->click();
+  }
+  ASSERT_EQ(dialogues.appels().size(), 2u);
+  for (const auto& [appel, debut] : {std::pair{dialogues.appels()[0], "Erreur export PDF du palmarès:\n"},
+                                     std::pair{dialogues.appels()[1], "Erreur export CSV du palmarès:\n"}}) {
+    EXPECT_EQ(appel.genre, Genre::Erreur);
+    EXPECT_EQ(appel.texte.rfind(debut, 0), 0u) << appel.texte;
+  }
+  EXPECT_TRUE(fichiers_stats().empty());
+#endif
+}
+
 TEST_F(FenetrePost, OuverteParLeMenuEtFermeeParQuitter) {
   MenuPrincipal menu;
   menu.show();
@@ -346,7 +424,7 @@ TEST_F(FenetrePost, Capture) {
     int graphique;
     const char* nom;
   } vues[] = {{0, 0, "resume"}, {5, 0, "combattants"}, {6, 0, "graphiques_categories"}, {6, 1, "graphiques_clubs"},
-              {6, 2, "graphiques_methodes"}, {2, 0, "clubs"}};
+              {6, 2, "graphiques_methodes"}, {2, 0, "clubs"}, {9, 0, "palmares"}};
   for (const auto& v : vues) {
     onglets->setCurrentIndex(v.onglet);
     graphiques->setCurrentIndex(v.graphique);
@@ -356,8 +434,12 @@ TEST_F(FenetrePost, Capture) {
     ASSERT_TRUE(f->grab().save(qstr(sortie / (std::string("stats_post_") + v.nom + ".png"))));
   }
   bouton("bouton_pdf")->click();
-  for (const fs::path& p : fichiers_stats())
-    fs::copy_file(tmp / "Stats" / p, sortie / "stats_post.pdf", fs::copy_options::overwrite_existing);
+  bouton("bouton_palmares_pdf")->click();
+  for (const fs::path& p : fichiers_stats()) {
+    const bool palmares = vers_utf8(p).find("_palmares_") != std::string::npos;
+    fs::copy_file(tmp / "Stats" / p, sortie / (palmares ? "palmares.pdf" : "stats_post.pdf"),
+                  fs::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace
