@@ -176,9 +176,12 @@ std::vector<TableCsv> tables_csv(const StatsPostCompetition& s) {
   for (const auto& m : s.methodes_rows)
     t[3].lignes.push_back({saisi(m.methode), std::to_string(m.nombre), m.pourcentage});
   t[4] = {"combattants", {{"rowid", "combattant", "club", "categorie", "w", "l", "win_pct", "details"}}};
-  for (const auto& f : s.fighters_rows)
+  for (std::size_t k = 0; k < s.fighters_rows.size(); ++k) {
+    const LigneCombattantResultats& f = s.fighters_rows[k];
     t[4].lignes.push_back({std::to_string(f.id), saisi(f.nom), saisi(f.club), saisi(f.categorie),
-                           std::to_string(f.victoires), std::to_string(f.defaites), f.pourcentage, saisi(f.details)});
+                           std::to_string(f.victoires), std::to_string(f.defaites), f.pourcentage,
+                           saisi(s.details(k))});
+  }
   return t;
 }
 

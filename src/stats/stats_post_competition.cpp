@@ -961,10 +961,18 @@ template <typename F>
   return f(a, b);
 }
 
+// What a fighter's details are written from: its sides of the fights, found by its place among the
+// fighters read.
+struct CotesParCombattant {
+  std::vector<Cote> cotes;               // by fighter, then in the fights' order
+  std::vector<std::size_t> debut_cotes;  // by place among the fighters read, one more at the end
+  std::vector<std::size_t> places;       // each row's fighter, by place among the fighters read
+};
+
 // The fighters' rows, sorted. The order comes first, from the records and names, so that each row
-// is built at its place; the names are moved out of `inscrits`, whose last use this is, and each
-// fighter's lists sorted where they are.
-std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Parcours& p) {
+// is built at its place; the names are moved out of `inscrits`, whose last use this is. Their sides
+// of the fights are left in `sortie`, for their details.
+std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Parcours& p, CotesParCombattant& sortie) {
   const std::size_t n = inscrits.par_id.size();
   const auto inscrit = [&](std::size_t j) -> Inscrit& { return inscrits.lignes[inscrits.par_id[j]]; };
   const auto bilan = [&](std::size_t j) -> Bilan& { return p.bilans[inscrits.par_id[j]]; };
@@ -1057,26 +1065,16 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
   for (std::size_t q = 0; q < n; ++q) places[q] = inscrits.par_id[cles[q].rang];
   std::vector<LigneCombattantResultats> r;
   r.reserve(n);
-  MinusculesEnPlace m;
   Pourcentages pct;
-  std::string tampon;
-  tampon.reserve(4096);
-  ListesCombattant listes;  // their room serves every fighter
   // The rows are built in the order of the sort, so their fighters are met all over memory: those
   // a few rows ahead are asked for early, while this one is written.
   constexpr std::size_t AVANCE = 6;
   for (std::size_t q = 0; q < n; ++q) {
     if (q + AVANCE < n) {
       const std::size_t k = places[q + AVANCE];
-      // Addresses, not references: a fighter without fights starts at the end of `cotes`.
       __builtin_prefetch(inscrits.lignes.data() + k);
       __builtin_prefetch(p.bilans.data() + k);
-      __builtin_prefetch(debut_cotes.data() + k);
-      if (q + AVANCE / 2 < n) {
-        const std::size_t k2 = places[q + AVANCE / 2];
-        __builtin_prefetch(inscrits.lignes[k2].nom.data());
-        __builtin_prefetch(cotes.data() + debut_cotes[k2]);
-      }
+      if (q + AVANCE / 2 < n) __builtin_prefetch(inscrits.lignes[places[q + AVANCE / 2]].nom.data());
     }
     const std::size_t k = places[q];
     Inscrit& i = inscrits.lignes[k];
@@ -1089,24 +1087,51 @@ std::vector<LigneCombattantResultats> lignes_combattants(Inscrits& inscrits, Par
     l.victoires = b.victoires;
     l.defaites = b.defaites;
     l.pourcentage = pct.de(b.victoires, b.victoires + b.defaites);
-    listes.victoires = b.victoires;
-    listes.methodes.clear();
-    listes.contre.clear();
-    for (std::size_t e = debut_cotes[k]; e < debut_cotes[k + 1]; ++e) {
-      const Cote& cote = cotes[e];
-      VictoiresCombats& contre = compte_unique(listes.contre, *cote.club_adverse);
-      ++contre.combats;
-      if (cote.methode) {
-        ++compte(listes.methodes, *cote.methode);
-        ++contre.victoires;
-      }
-    }
-    l.details = details(l, listes, m, pct, tampon);
   }
+  sortie = {std::move(cotes), std::move(debut_cotes), std::move(places)};
   return r;
 }
 
 }  // namespace
+
+// The sides of the fights point into the clubs and methods' families kept here, moved out of the
+// reading: moving a vector or a deque leaves its elements where they are.
+class DetailsCombattants {
+ public:
+  std::vector<std::string> clubs;    // as shown
+  std::deque<std::string> familles;  // the methods' families
+  CotesParCombattant cotes;
+
+  std::string ecrire(const LigneCombattantResultats& l, std::size_t rang) const {
+    const std::size_t k = cotes.places[rang];
+    listes_.victoires = l.victoires;
+    listes_.methodes.clear();
+    listes_.contre.clear();
+    for (std::size_t e = cotes.debut_cotes[k]; e < cotes.debut_cotes[k + 1]; ++e) {
+      const Cote& cote = cotes.cotes[e];
+      VictoiresCombats& contre = compte_unique(listes_.contre, *cote.club_adverse);
+      ++contre.combats;
+      if (cote.methode) {
+        ++compte(listes_.methodes, *cote.methode);
+        ++contre.victoires;
+      }
+    }
+    return details(l, listes_, minuscules_, pct_, tampon_);
+  }
+
+ private:
+  // Kept from one fighter to the next, so that an export writing every fighter lowers each club
+  // once and reuses its room; the program reads its figures on one thread.
+  mutable MinusculesEnPlace minuscules_;
+  mutable Pourcentages pct_;
+  mutable ListesCombattant listes_;
+  mutable std::string tampon_;
+};
+
+std::string StatsPostCompetition::details(std::size_t rang) const {
+  if (!details_ || rang >= fighters_rows.size()) return {};
+  return details_->ecrire(fighters_rows[rang], rang);
+}
 
 StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& config_db) {
   StatsPostCompetition s;
@@ -1129,7 +1154,7 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
 
   // A fight stores its method's label only: the family is looked up by that label.
   const FamillesMethodes familles = config_db.empty() ? FamillesMethodes{} : lire_familles_methodes(config_db);
-  const Combats combats = lire_combats(db, familles, s);
+  Combats combats = lire_combats(db, familles, s);
   if (!combats.table) s.note_limites.push_back(REMARQUE_SANS_COMBATS);
   if (inscrits.avec_validation) s.athletes_uniques_rows = athletes_uniques(inscrits, basses);
   else s.note_limites.push_back(REMARQUE_SANS_VALIDATION);
@@ -1149,7 +1174,11 @@ StatsPostCompetition _compute_stats(const fs::path& db_path, const fs::path& con
     for (const Combat& c : combats.liste) compter_combat(c, inscrits, parcours);
   s.clubs_rows = lignes_clubs(inscrits, parcours, s.has_participants, basses);
   s.categories_rows = lignes_categories(inscrites, parcours, s.has_participants, basses);
-  s.fighters_rows = lignes_combattants(inscrits, parcours);
+  auto details = std::make_shared<DetailsCombattants>();
+  s.fighters_rows = lignes_combattants(inscrits, parcours, details->cotes);
+  details->clubs = std::move(inscrits.clubs);
+  details->familles = std::move(combats.familles);
+  s.details_ = std::move(details);
   return s;
 }
 

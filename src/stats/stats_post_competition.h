@@ -6,6 +6,7 @@
 // Columns are looked up by name among fixed lists of candidates, so that databases of older or
 // other layouts are read too; what cannot be computed is left empty and said in a remark.
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -86,8 +87,10 @@ struct LigneCombattantResultats {
   int victoires = 0;
   int defaites = 0;
   std::string pourcentage;  // victories over fights, empty without a fight
-  std::string details;      // several lines: identity, record, methods, record against each club
 };
+
+// What the fighters' details are written from, kept with the figures that gave them.
+class DetailsCombattants;
 
 // A fighter named in a list: the winner of a category's final, or a fighter alone in a category.
 struct LigneAthlete {
@@ -115,6 +118,13 @@ struct StatsPostCompetition {
   std::vector<LigneAthlete> athletes_uniques_rows;
   std::vector<std::string> note_limites;  // what could not be computed, in the user's words
   bool has_participants = false;          // some fight names both of its fighters
+
+  // The several lines of the fighter at `rang` in fighters_rows: identity, record, methods, record
+  // against each club. Written when asked for: a window shows one at a time, and the texts of every
+  // fighter of a championship would cost as much as all the other figures together. Empty for a
+  // place past the rows.
+  std::string details(std::size_t rang) const;
+  std::shared_ptr<const DetailsCombattants> details_;
 };
 
 // Computes the record from scratch over one read-only connection. What the remarks name is caught

@@ -541,7 +541,7 @@ void FenetreStatsPostCompetition::_on_fighter_select() {
   const QList<QTreeWidgetItem*> choix = combattants_->selectedItems();
   if (choix.isEmpty() || !stats_) return;
   const int i = choix.front()->data(0, ROLE_INDEX).toInt();
-  const std::string& d = stats_->fighters_rows.at(static_cast<std::size_t>(i)).details;
+  const std::string d = stats_->details(static_cast<std::size_t>(i));
   details_->setPlainText(qstr(d.empty() ? std::string("Détails non disponibles.") : d));
 }
 

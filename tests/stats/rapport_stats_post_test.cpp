@@ -220,8 +220,8 @@ TEST_F(Rapport, CinqFichiersCsvRelus) {
   const LecteurDictCsv lu = _creer_dict_reader_auto(dossier / noms[4]);
   ASSERT_EQ(lu.nombre_lignes(), s.fighters_rows.size());
   EXPECT_EQ(lu.valeur(0, "rowid"), std::to_string(s.fighters_rows[0].id));
-  EXPECT_EQ(lu.valeur(0, "details"), s.fighters_rows[0].details);
-  EXPECT_NE(s.fighters_rows[0].details.find('\n'), std::string::npos);
+  EXPECT_EQ(lu.valeur(0, "details"), s.details(0));
+  EXPECT_NE(s.details(0).find('\n'), std::string::npos);
   EXPECT_NE(combattants.find(";\"Jean A1\nClub : Alpha\n"), std::string::npos);
 }
 

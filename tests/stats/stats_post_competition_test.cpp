@@ -155,15 +155,15 @@ TEST_F(Resultats, EvenementTermine) {
   EXPECT_EQ(a1.club + "|" + a1.categorie + "|" + a1.pourcentage, "Alpha|Senior -70|100.0%");
   EXPECT_EQ(a1.victoires, 2);
   EXPECT_EQ(a1.defaites, 0);
-  EXPECT_EQ(a1.details,
+  EXPECT_EQ(s.details(0),
             "Jean A1\nClub : Alpha\nCatégorie : Senior -70\nRecord : 2-0 (100.0%)\n\n"
             "Méthodes de victoire\n- KO/TKO : 1 (50.0%)\n- Soumission : 1 (50.0%)\n\n"
             "Performance vs clubs (top 5 par nb de combats)\n- vs Alpha : 1/1 (100.0%)\n- vs Beta : 1/1 (100.0%)");
-  EXPECT_EQ(s.fighters_rows[4].details,
+  EXPECT_EQ(s.details(4),
             "Jean B1\nClub : Beta\nCatégorie : Senior -70\nRecord : 1-1 (50.0%)\n\n"
             "Méthodes de victoire\n- Décision : 1 (100.0%)\n\n"
             "Performance vs clubs (top 5 par nb de combats)\n- vs Alpha : 0/1 (0.0%)\n- vs Gamma : 1/1 (100.0%)");
-  EXPECT_EQ(s.fighters_rows[12].details, "Jean C1\nClub : Alpha\nCatégorie : Cadet\nRecord : 0-0");
+  EXPECT_EQ(s.details(12), "Jean C1\nClub : Alpha\nCatégorie : Cadet\nRecord : 0-0");
   EXPECT_EQ(s.fighters_rows[12].pourcentage, "");
 }
 
@@ -256,7 +256,8 @@ TEST_F(Resultats, ClubEcritDeDeuxFaconsUnSeulClub) {
                                                                   {"Jean L1", "Dojo des Lilas", "Senior"}}));
   const auto l1 = std::find_if(s.fighters_rows.begin(), s.fighters_rows.end(), [](const auto& f) { return f.nom == "Jean L1"; });
   ASSERT_NE(l1, s.fighters_rows.end());
-  EXPECT_NE(l1->details.find("\n- vs Ring Nord : 1/1 (100.0%)"), std::string::npos) << l1->details;
+  const std::string details_l1 = s.details(static_cast<std::size_t>(l1 - s.fighters_rows.begin()));
+  EXPECT_NE(details_l1.find("\n- vs Ring Nord : 1/1 (100.0%)"), std::string::npos) << details_l1;
 }
 
 // The single athletes are the validated fighters alone in their category: a fighter with only the
@@ -294,9 +295,10 @@ TEST_F(Resultats, DetailsCinqClubsLesPlusRencontres) {
   const StatsPostCompetition s = _compute_stats(db);
   const auto z1 = std::find_if(s.fighters_rows.begin(), s.fighters_rows.end(), [](const auto& f) { return f.nom == "Jean Z1"; });
   ASSERT_NE(z1, s.fighters_rows.end());
-  const auto debut = z1->details.find("Performance vs clubs");
-  ASSERT_NE(debut, std::string::npos) << z1->details;
-  EXPECT_EQ(z1->details.substr(debut),
+  const std::string details_z1 = s.details(static_cast<std::size_t>(z1 - s.fighters_rows.begin()));
+  const auto debut = details_z1.find("Performance vs clubs");
+  ASSERT_NE(debut, std::string::npos) << details_z1;
+  EXPECT_EQ(details_z1.substr(debut),
             "Performance vs clubs (top 5 par nb de combats)\n- vs K1 : 2/3 (66.7%)\n- vs K2 : 2/2 (100.0%)\n"
             "- vs K3 : 1/1 (100.0%)\n- vs K4 : 1/1 (100.0%)\n- vs K5 : 1/1 (100.0%)");
 }
@@ -401,8 +403,10 @@ TEST(ResultatsAutresBases, IdsEparpillesCommeIdsSuivis) {
   };
   const auto bilans = [](const StatsPostCompetition& s) {
     std::vector<std::string> r;
-    for (const auto& f : s.fighters_rows)
-      r.push_back(std::to_string(f.victoires) + "-" + std::to_string(f.defaites) + " " + f.details);
+    for (std::size_t k = 0; k < s.fighters_rows.size(); ++k) {
+      const auto& f = s.fighters_rows[k];
+      r.push_back(std::to_string(f.victoires) + "-" + std::to_string(f.defaites) + " " + s.details(k));
+    }
     return r;
   };
   test::DossierTemp suivis;
