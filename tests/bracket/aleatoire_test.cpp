@@ -2,6 +2,8 @@
 
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "bracket/aleatoire.h"
 
@@ -27,6 +29,41 @@ TEST(Aleatoire, GenerateursNeufsDifferentsEtGraineReproductible) {
   }
   EXPECT_EQ(vus.size(), 7u);
   EXPECT_EQ(tirer_indice(c, 1), 0u);
+}
+
+TEST(Aleatoire, MemesSortiesQueLeMersenneTwisterDeLaBibliotheque) {
+  // Seeded alike, by a number or a sequence, the two draw the same outputs across several refills of
+  // the state, skips of every length around the state's size included.
+  std::seed_seq suite_a{1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}, suite_b{1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u};
+  std::vector<std::pair<GenerateurAleatoire, std::mt19937_64>> paires;
+  for (const std::uint64_t graine : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5489}, UINT64_MAX}) {
+    paires.emplace_back(GenerateurAleatoire(graine), std::mt19937_64(graine));
+  }
+  paires.emplace_back(GenerateurAleatoire(suite_a), std::mt19937_64(suite_b));
+  paires.emplace_back(GenerateurAleatoire(), std::mt19937_64());
+  for (auto& [a, b] : paires) {
+    for (const unsigned long long saut : {0ULL, 1ULL, 311ULL, 312ULL, 313ULL, 1000ULL}) {
+      a.discard(saut);
+      b.discard(saut);
+      for (int k = 0; k < 700; ++k) ASSERT_EQ(a(), b()) << "after a skip of " << saut << ", output " << k;
+    }
+  }
+}
+
+TEST(Aleatoire, PasserDesIndicesCommeLesTirer) {
+  // The generator left as the same number of draws leaves it, for every bracket size and for ranges
+  // so wide that about one output in two is turned down.
+  const std::uint64_t etendues[] = {1, 2, 3, 5, 7, 9, 12, 15, 16, (std::uint64_t{1} << 63) + 1, 0xC000000000000001ULL};
+  for (const std::uint64_t etendue : etendues) {
+    for (const std::size_t nombre : {0, 1, 2, 311, 312, 313, 6000}) {
+      GenerateurAleatoire a(77), b(77);
+      for (int k = 0; k < 100; ++k) (void)a(), (void)b();  // a state already started
+      a.passer_indices(etendue, nombre);
+      for (std::size_t k = 0; k < nombre; ++k) tirer_indice(b, etendue);
+      ASSERT_TRUE(a == b) << "range " << etendue << ", " << nombre << " draws";
+      ASSERT_EQ(a(), b());
+    }
+  }
 }
 
 #ifdef __GLIBCXX__
