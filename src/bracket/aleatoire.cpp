@@ -46,7 +46,10 @@ void GenerateurAleatoire::seed(std::seed_seq& suite) {
 
 void GenerateurAleatoire::regenerer() {
   for (std::size_t k = 0; k < N - M; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M]);
-  for (std::size_t k = N - M; k < N - 1; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M - N]);
+  // Both runs of an even length, so that the compiler takes them two words at a time without a
+  // remainder; the last two words apart.
+  for (std::size_t k = N - M; k < N - 2; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M - N]);
+  x_[N - 2] = melanger(x_[N - 2], x_[N - 1], x_[M - 2]);
   x_[N - 1] = melanger(x_[N - 1], x_[0], x_[M - 1]);
   p_ = 0;
 }
