@@ -1,6 +1,12 @@
 #include "bracket/aleatoire.h"
 
 #include <array>
+#include <bit>
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <system_error>
 
 namespace korvalis {
 
@@ -62,6 +68,64 @@ void GenerateurAleatoire::discard(unsigned long long nombre) {
   p_ += static_cast<std::size_t>(nombre);
 }
 
+namespace {
+
+// The ranges up to which passer_indices sorts the state words with a table instead of making each
+// one's output: every bracket size.
+constexpr std::uint64_t ETENDUE_FILTREE_MAX = 16;
+constexpr int BITS_FILTRE = 14;
+
+// For a range n, one bit per value of a state word's top 14 bits, set where a word that makes an
+// output turned down may lie. Such outputs z are those with z * n mod 2^64 < 2^64 mod n, fewer than
+// 2n values: with n = 2^k * m (m odd), z * m mod 2^(64 - k) below (2^64 mod n) / 2^k rounded up,
+// which gives z modulo 2^(64 - k), and any k top bits. Each is turned back into its state word.
+using FiltreRefus = std::array<std::uint64_t, (std::size_t{1} << BITS_FILTRE) / 64>;
+
+FiltreRefus filtre_refus(std::uint64_t n) {
+  FiltreRefus f{};
+  const std::uint64_t seuil = (0 - n) % n;
+  const int k = std::countr_zero(n);
+  const std::uint64_t m = n >> k;
+  std::uint64_t inverse = m;  // m * inverse = 1 mod 2^64, by Newton's steps from 3 right bits
+  for (int i = 0; i < 5; ++i) inverse *= 2 - m * inverse;
+  const std::uint64_t masque = k == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (64 - k)) - 1;
+  const std::uint64_t q = (seuil + (std::uint64_t{1} << k) - 1) >> k;
+  for (std::uint64_t w = 0; w < q; ++w) {
+    for (std::uint64_t j = 0; j < (std::uint64_t{1} << k); ++j) {
+      const std::uint64_t z = ((w * inverse) & masque) | (k == 0 ? 0 : j << (64 - k));
+      const std::uint64_t t = GenerateurAleatoire::detemperer(z) >> (64 - BITS_FILTRE);
+      f[t / 64] |= std::uint64_t{1} << (t % 64);
+    }
+  }
+  return f;
+}
+
+const FiltreRefus& filtre(std::uint64_t n) {
+  static const auto filtres = [] {
+    std::array<FiltreRefus, ETENDUE_FILTREE_MAX + 1> t{};
+    for (std::uint64_t e = 1; e <= ETENDUE_FILTREE_MAX; ++e) t[e] = filtre_refus(e);
+    return t;
+  }();
+  return filtres[n];
+}
+
+}  // namespace
+
+std::size_t GenerateurAleatoire::refus(std::uint64_t etendue, std::uint64_t seuil, std::size_t debut,
+                                       std::size_t fin) const {
+  std::size_t n = 0;
+  if (etendue <= ETENDUE_FILTREE_MAX) {
+    const FiltreRefus& f = filtre(etendue);
+    for (std::size_t i = debut; i < fin; ++i) {
+      const std::uint64_t t = x_[i] >> (64 - BITS_FILTRE);
+      if (((f[t / 64] >> (t % 64)) & 1) != 0 && temperer(x_[i]) * etendue < seuil) ++n;
+    }
+    return n;
+  }
+  for (std::size_t i = debut; i < fin; ++i) n += temperer(x_[i]) * etendue < seuil;
+  return n;
+}
+
 void GenerateurAleatoire::passer_indices(std::uint64_t etendue, std::size_t nombre) {
   // An output is turned down, and the index drawn again from the next one, exactly when the low
   // half of its product by the range falls under 2^64 mod range (see tirer_indice); a power of two
@@ -71,21 +135,42 @@ void GenerateurAleatoire::passer_indices(std::uint64_t etendue, std::size_t nomb
     discard(nombre);
     return;
   }
+  // No more words than indices left: a word turned down leaves its index to a later block.
   while (nombre > 0) {
     if (p_ >= N) regenerer();
     const std::size_t bloc = std::min(N - p_, nombre);
-    bool refus = false;
-    for (std::size_t i = p_; i < p_ + bloc; ++i) refus |= temperer(x_[i]) * etendue < seuil;
-    if (!refus) {
-      p_ += bloc;
-      nombre -= bloc;
-      continue;
-    }
-    // Once in about 2^60 outputs: this block word by word.
-    for (const std::size_t fin = p_ + bloc; p_ < fin;) {
-      if (temperer(x_[p_++]) * etendue >= seuil) --nombre;
-    }
+    nombre -= bloc - refus(etendue, seuil, p_, p_ + bloc);
+    p_ += bloc;
   }
+}
+
+// Written and read through to_chars/from_chars: a stream's locale could group the digits.
+std::ostream& operator<<(std::ostream& os, const GenerateurAleatoire& g) {
+  std::string texte;
+  char tampon[24];
+  for (const std::uint64_t x : g.x_) {
+    texte.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, x).ptr);
+    texte += ' ';
+  }
+  texte.append(tampon, std::to_chars(tampon, tampon + sizeof tampon, g.p_).ptr);
+  return os << texte;
+}
+
+std::istream& operator>>(std::istream& is, GenerateurAleatoire& g) {
+  GenerateurAleatoire lu;
+  const auto lire = [&](auto& valeur) {
+    std::string mot;
+    if (!(is >> mot)) return false;
+    const auto fin = mot.data() + mot.size();
+    const auto [ptr, ec] = std::from_chars(mot.data(), fin, valeur);
+    return ec == std::errc() && ptr == fin;
+  };
+  bool ok = true;
+  for (std::uint64_t& x : lu.x_) ok = ok && lire(x);
+  ok = ok && lire(lu.p_) && lu.p_ <= N;
+  if (ok) g = lu;
+  else is.setstate(std::ios::failbit);
+  return is;
 }
 
 GenerateurAleatoire nouveau_generateur() {

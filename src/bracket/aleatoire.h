@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <random>
 
 namespace korvalis {
@@ -43,8 +44,11 @@ class GenerateurAleatoire {
   void passer_indices(std::uint64_t etendue, std::size_t nombre);
 
   friend bool operator==(const GenerateurAleatoire&, const GenerateurAleatoire&) = default;
+  // The state as the standard engines write it (the words, then the position, spaced).
+  friend std::ostream& operator<<(std::ostream& os, const GenerateurAleatoire& g);
+  friend std::istream& operator>>(std::istream& is, GenerateurAleatoire& g);
 
- private:
+  // The output made from a state word, and back.
   static constexpr result_type temperer(result_type z) {
     z ^= (z >> 29) & 0x5555555555555555ULL;
     z ^= (z << 17) & 0x71d67fffeda60000ULL;
@@ -52,7 +56,19 @@ class GenerateurAleatoire {
     z ^= z >> 43;
     return z;
   }
+  static constexpr result_type detemperer(result_type z) {
+    z ^= z >> 43;
+    z ^= (z << 37) & 0xfff7eee000000000ULL;
+    result_type y = z;  // each round fixes 17 more low bits
+    for (int i = 0; i < 4; ++i) y = z ^ ((y << 17) & 0x71d67fffeda60000ULL);
+    z = y;
+    for (int i = 0; i < 3; ++i) y = z ^ ((y >> 29) & 0x5555555555555555ULL);  // 29 more high bits a round
+    return y;
+  }
+
+ private:
   void regenerer();
+  std::size_t refus(std::uint64_t etendue, std::uint64_t seuil, std::size_t debut, std::size_t fin) const;
 
   std::array<result_type, TAILLE_ETAT> x_{};
   std::size_t p_ = TAILLE_ETAT;

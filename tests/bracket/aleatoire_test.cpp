@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,47 @@ TEST(Aleatoire, PasserDesIndicesCommeLesTirer) {
       for (std::size_t k = 0; k < nombre; ++k) tirer_indice(b, etendue);
       ASSERT_TRUE(a == b) << "range " << etendue << ", " << nombre << " draws";
       ASSERT_EQ(a(), b());
+    }
+  }
+}
+
+TEST(Aleatoire, PasserDesIndicesAvecDesSortiesRefusees) {
+  // Outputs that tirer_indice turns down, planted in the state: 0 for every range that is no power
+  // of two, 1/7 modulo 2^64 (7 times it is 1, under 2^64 mod 7 = 2), 2^62 for 12 (2^64 mod 12 = 4).
+  std::uint64_t septieme = 7;
+  for (int i = 0; i < 5; ++i) septieme *= 2 - 7 * septieme;
+  const struct {
+    std::uint64_t etendue;
+    std::uint64_t sortie;
+  } cas[] = {{3, 0}, {7, 0}, {7, septieme}, {12, 0}, {12, std::uint64_t{1} << 62}, {15, 0}, {6, 0}, {9, 0}};
+  std::mt19937_64 alea(3);
+  for (int k = 0; k < 50; ++k) {
+    const std::uint64_t x = alea();
+    ASSERT_EQ(GenerateurAleatoire::detemperer(GenerateurAleatoire::temperer(x)), x);
+  }
+  for (const auto& c : cas) {
+    GenerateurAleatoire modele(11);
+    modele.discard(40);
+    std::stringstream etat;
+    etat << modele;
+    std::vector<std::uint64_t> mots(GenerateurAleatoire::TAILLE_ETAT);
+    std::size_t position = 0;
+    for (auto& m : mots) etat >> m;
+    etat >> position;
+    for (const std::size_t i : {std::size_t{45}, std::size_t{46}, std::size_t{200}, std::size_t{311}}) {
+      mots[i] = GenerateurAleatoire::detemperer(c.sortie);
+    }
+    std::stringstream plante;
+    for (const auto m : mots) plante << m << ' ';
+    plante << position;
+    GenerateurAleatoire a, b;
+    plante >> a;
+    ASSERT_TRUE(plante) << c.etendue;
+    b = a;
+    for (const std::size_t nombre : {std::size_t{1}, std::size_t{10}, std::size_t{300}, std::size_t{2000}}) {
+      a.passer_indices(c.etendue, nombre);
+      for (std::size_t k = 0; k < nombre; ++k) tirer_indice(b, c.etendue);
+      ASSERT_TRUE(a == b) << "range " << c.etendue << ", output " << c.sortie << ", " << nombre << " draws";
     }
   }
 }
