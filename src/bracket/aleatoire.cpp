@@ -50,12 +50,23 @@ void GenerateurAleatoire::seed(std::seed_seq& suite) {
   p_ = N;
 }
 
-void GenerateurAleatoire::regenerer() {
+// The refill is most of the cost of a draw; on x86-64 ELF systems it comes in two builds, one for
+// processors with AVX2 (four words at a time) and one for any other, chosen when the program loads.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define KORVALIS_AVEC_AVX2 __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef KORVALIS_AVEC_AVX2
+#define KORVALIS_AVEC_AVX2
+#endif
+
+KORVALIS_AVEC_AVX2 void GenerateurAleatoire::regenerer() {
   for (std::size_t k = 0; k < N - M; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M]);
-  // Both runs of an even length, so that the compiler takes them two words at a time without a
-  // remainder; the last two words apart.
-  for (std::size_t k = N - M; k < N - 2; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M - N]);
-  x_[N - 2] = melanger(x_[N - 2], x_[N - 1], x_[M - 2]);
+  // Both runs of a length that four divides, so that the compiler takes them several words at a
+  // time without a remainder; the last four words apart.
+  for (std::size_t k = N - M; k < N - 4; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M - N]);
+  for (std::size_t k = N - 4; k < N - 1; ++k) x_[k] = melanger(x_[k], x_[k + 1], x_[k + M - N]);
   x_[N - 1] = melanger(x_[N - 1], x_[0], x_[M - 1]);
   p_ = 0;
 }
