@@ -250,9 +250,6 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     // 2 MiB page cache, a large event's changed pages spill to the file before the commit, each
     // spill syncing the journal first.
     db.exec("PRAGMA cache_size = -32768");
-    // The statement journals of the batched inserts and the sorts that rebuild the indexes stay in
-    // memory (a few hundred KiB) instead of a temporary file written through the system.
-    db.exec("PRAGMA temp_store = MEMORY");
     // Taking the write lock first: nothing can change the fighters between their reading and the draw.
     TransactionEcriture t(db);
     const auto categories = lire_categories(db, categories_par_cage);
