@@ -4,6 +4,9 @@
 #include <bit>
 #include <charconv>
 #include <istream>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -120,11 +123,54 @@ const FiltreRefus& filtre(std::uint64_t n) {
   return filtres[n];
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVALIS_REFUS_AVX2 1
+
+// Whether any of the `nombre` words may make an output turned down, four words at a time: an output
+// z is turned down when z * n mod 2^64 < seuil, so only when its low 32 bits are, which the
+// processor multiplies four at once. A false alarm is about one word in a billion.
+__attribute__((target("avx2"))) bool suspects_avx2(const std::uint64_t* x, std::size_t nombre, std::uint64_t etendue,
+                                                   std::uint64_t seuil) {
+  const __m256i d = _mm256_set1_epi64x(0x5555555555555555LL);
+  const __m256i b = _mm256_set1_epi64x(0x71d67fffeda60000LL);
+  const __m256i c = _mm256_set1_epi64x(static_cast<long long>(0xfff7eee000000000ULL));
+  const __m256i n = _mm256_set1_epi64x(static_cast<long long>(etendue));
+  const __m256i s = _mm256_set1_epi64x(static_cast<long long>(seuil));
+  const __m256i bas = _mm256_set1_epi64x(0xFFFFFFFFLL);
+  __m256i suspect = _mm256_setzero_si256();
+  std::size_t i = 0;
+  for (; i + 4 <= nombre; i += 4) {
+    __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+    z = _mm256_xor_si256(z, _mm256_and_si256(_mm256_srli_epi64(z, 29), d));
+    z = _mm256_xor_si256(z, _mm256_and_si256(_mm256_slli_epi64(z, 17), b));
+    z = _mm256_xor_si256(z, _mm256_and_si256(_mm256_slli_epi64(z, 37), c));
+    z = _mm256_xor_si256(z, _mm256_srli_epi64(z, 43));
+    const __m256i produit = _mm256_and_si256(_mm256_mul_epu32(z, n), bas);  // z * n mod 2^32, below 2^32
+    suspect = _mm256_or_si256(suspect, _mm256_cmpgt_epi64(s, produit));
+  }
+  bool trouve = _mm256_testz_si256(suspect, suspect) == 0;
+  for (; i < nombre; ++i) trouve |= static_cast<std::uint32_t>(GenerateurAleatoire::temperer(x[i]) * etendue) < seuil;
+  return trouve;
+}
+
+bool avec_avx2() {
+  static const bool oui = __builtin_cpu_supports("avx2");
+  return oui;
+}
+#endif
+
 }  // namespace
 
 std::size_t GenerateurAleatoire::refus(std::uint64_t etendue, std::uint64_t seuil, std::size_t debut,
                                        std::size_t fin) const {
   std::size_t n = 0;
+#ifdef KORVALIS_REFUS_AVX2
+  if (etendue <= UINT32_MAX && avec_avx2()) {
+    if (!suspects_avx2(x_.data() + debut, fin - debut, etendue, seuil)) return 0;
+    for (std::size_t i = debut; i < fin; ++i) n += temperer(x_[i]) * etendue < seuil;
+    return n;
+  }
+#endif
   if (etendue <= ETENDUE_FILTREE_MAX) {
     const FiltreRefus& f = filtre(etendue);
     for (std::size_t i = debut; i < fin; ++i) {
