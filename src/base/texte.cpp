@@ -210,7 +210,15 @@ std::string appliquer_utf8proc(std::string_view s, int options) {
 std::string majuscules(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) ajouter_majuscule(out, lire_point_de_code(s, i));
+  for (std::size_t i = 0; i < s.size();) {
+    // An ASCII byte is a code point of its own, whose upper case is ASCII too: no table to ask.
+    if (const char c = s[i]; static_cast<unsigned char>(c) < 0x80) {
+      out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      ++i;
+    } else {
+      ajouter_majuscule(out, lire_point_de_code(s, i));
+    }
+  }
   return out;
 }
 

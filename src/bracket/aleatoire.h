@@ -2,13 +2,77 @@
 // The program's single source of randomness. Every shuffle and pick of the draw takes a generator of
 // this type by reference, so that a test can hand in a seeded one; the program itself never seeds it
 // and every draw differs.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <random>
 
 namespace korvalis {
 
-using GenerateurAleatoire = std::mt19937_64;
+// The 64-bit Mersenne Twister of the standard library (std::mt19937_64): the same seeding from a
+// number or a std::seed_seq, the same outputs, the same comparison, so that a seed draws what it
+// always drew. It is written out here because the draw's search must move the generator on by
+// thousands of outputs whose values only matter through a rare rejection (passer_indices): with its
+// state in hand, that is a pass over the state words instead of one call per output.
+class GenerateurAleatoire {
+ public:
+  using result_type = std::uint64_t;
+  static constexpr std::size_t TAILLE_ETAT = 312;
+  static constexpr result_type default_seed = 5489u;
+
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return UINT64_MAX; }
+
+  GenerateurAleatoire() : GenerateurAleatoire(default_seed) {}
+  explicit GenerateurAleatoire(result_type graine) { seed(graine); }
+  explicit GenerateurAleatoire(std::seed_seq& suite) { seed(suite); }
+
+  void seed(result_type graine);
+  void seed(std::seed_seq& suite);
+
+  result_type operator()() {
+    if (p_ >= TAILLE_ETAT) regenerer();
+    return temperer(x_[p_++]);
+  }
+
+  void discard(unsigned long long nombre);
+
+  // The generator as `nombre` calls of tirer_indice(*this, etendue) would leave it, their results
+  // unused; etendue must be positive.
+  void passer_indices(std::uint64_t etendue, std::size_t nombre);
+
+  friend bool operator==(const GenerateurAleatoire&, const GenerateurAleatoire&) = default;
+  // The state as the standard engines write it (the words, then the position, spaced).
+  friend std::ostream& operator<<(std::ostream& os, const GenerateurAleatoire& g);
+  friend std::istream& operator>>(std::istream& is, GenerateurAleatoire& g);
+
+  // The output made from a state word, and back.
+  static constexpr result_type temperer(result_type z) {
+    z ^= (z >> 29) & 0x5555555555555555ULL;
+    z ^= (z << 17) & 0x71d67fffeda60000ULL;
+    z ^= (z << 37) & 0xfff7eee000000000ULL;
+    z ^= z >> 43;
+    return z;
+  }
+  static constexpr result_type detemperer(result_type z) {
+    z ^= z >> 43;
+    z ^= (z << 37) & 0xfff7eee000000000ULL;
+    result_type y = z;  // each round fixes 17 more low bits
+    for (int i = 0; i < 4; ++i) y = z ^ ((y << 17) & 0x71d67fffeda60000ULL);
+    z = y;
+    for (int i = 0; i < 3; ++i) y = z ^ ((y >> 29) & 0x5555555555555555ULL);  // 29 more high bits a round
+    return y;
+  }
+
+ private:
+  void regenerer();
+  std::size_t refus(std::uint64_t etendue, std::uint64_t seuil, std::size_t debut, std::size_t fin) const;
+
+  std::array<result_type, TAILLE_ETAT> x_{};
+  std::size_t p_ = TAILLE_ETAT;
+};
 
 // A fresh generator whose whole state is seeded from std::random_device.
 GenerateurAleatoire nouveau_generateur();

@@ -377,8 +377,8 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<Inscri
   //
   // Most searches reach an order that no single swap improves long before their last attempt. After
   // a run of turned-down attempts the search checks for that once (a pass over the pairs, the price
-  // of about as many attempts); from there on each attempt only draws its two positions, which
-  // moves the generator on exactly as the attempt would have, and decides nothing.
+  // of about as many attempts); from there on the generator is moved on by the two positions of
+  // every attempt left, exactly as the attempts would have moved it, without drawing them one by one.
   const int tentatives = std::max(ESSAIS_PLACEMENT_MIN, essais);
   const std::size_t n_positions = meilleur.size();
   int refus_de_suite = 0;
@@ -404,11 +404,8 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<Inscri
       refus_de_suite = 0;
     }
   }
-  if (meilleur_score > 0) {
-    for (; t < tentatives; ++t) {
-      tirer_indice(gen, n_positions);
-      tirer_indice(gen, n_positions);
-    }
+  if (meilleur_score > 0 && t < tentatives) {
+    gen.passer_indices(n_positions, 2 * static_cast<std::size_t>(tentatives - t));
   }
 
   std::vector<InscritTirage> resultat;

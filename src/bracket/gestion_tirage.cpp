@@ -38,29 +38,40 @@ std::vector<Positions> grouper_par_club(const std::vector<InscritTirage>& inscri
   return resultat;
 }
 
-Positions tentative_equilibree(const std::vector<Positions>& clubs, std::size_t n, GenerateurAleatoire& gen) {
+// The buffers of the attempts, kept from one to the next: an attempt only moves positions around,
+// and most categories need several.
+struct Tentative {
   std::array<Positions, ZONES_EQUILIBRAGE> zones;
+  Positions melanges;
+  Positions resultat;
+};
+
+// The attempt's order in t.resultat.
+void tentative_equilibree(const std::vector<Positions>& clubs, std::size_t n, GenerateurAleatoire& gen, Tentative& t) {
+  for (auto& zone : t.zones) {
+    zone.clear();
+    zone.reserve(n / ZONES_EQUILIBRAGE + 1);
+  }
   std::size_t compteur = 0;
   for (const auto& membres : clubs) {
-    auto melanges = membres;
-    std::shuffle(melanges.begin(), melanges.end(), gen);
-    for (std::size_t m : melanges) zones[compteur++ % ZONES_EQUILIBRAGE].push_back(m);
+    t.melanges.assign(membres.begin(), membres.end());
+    std::shuffle(t.melanges.begin(), t.melanges.end(), gen);
+    for (std::size_t m : t.melanges) t.zones[compteur++ % ZONES_EQUILIBRAGE].push_back(m);
   }
-  for (auto& zone : zones) std::shuffle(zone.begin(), zone.end(), gen);
+  for (auto& zone : t.zones) std::shuffle(zone.begin(), zone.end(), gen);
 
   std::array<std::size_t, ZONES_EQUILIBRAGE> lus{};
-  Positions resultat;
-  resultat.reserve(n);
+  t.resultat.clear();
+  t.resultat.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t d = 0; d < ZONES_EQUILIBRAGE; ++d) {
       const std::size_t z = (i + d) % ZONES_EQUILIBRAGE;
-      if (lus[z] < zones[z].size()) {
-        resultat.push_back(zones[z][lus[z]++]);
+      if (lus[z] < t.zones[z].size()) {
+        t.resultat.push_back(t.zones[z][lus[z]++]);
         break;
       }
     }
   }
-  return resultat;
 }
 
 // `ordre` is a permutation: each entry is moved out once.
@@ -91,8 +102,10 @@ std::vector<InscritTirage> preparer_liste_equilibree(std::vector<InscritTirage> 
 
   const auto club = [&](std::size_t i) -> const std::string& { return inscrits[i].club; };
   const auto clubs = grouper_par_club(inscrits);
+  Tentative tentative;
   for (int t = 0; t < TENTATIVES_EQUILIBRAGE; ++t) {
-    const auto ordre = tentative_equilibree(clubs, inscrits.size(), gen);
+    tentative_equilibree(clubs, inscrits.size(), gen, tentative);
+    const Positions& ordre = tentative.resultat;
     if (club(ordre[0]) != club(ordre[1])) {
       auto resultat = dans_l_ordre(inscrits, ordre);
       verifier_quadrants(resultat);

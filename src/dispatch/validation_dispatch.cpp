@@ -243,7 +243,9 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
   ResultatValidation r;
   migrer_structure_pools_si_necessaire(base);  // a failure shows below as a file without pools
   try {
-    auto db = ouvrir_base_existante(base);
+    // Opened, used and closed here alone: the thousands of calls that read the fighters and bind
+    // the fights' values take no lock each.
+    auto db = ouvrir_ecriture_un_fil(base);
     // The transaction below rewrites the whole fights table and its indexes: in SQLite's default
     // 2 MiB page cache, a large event's changed pages spill to the file before the commit, each
     // spill syncing the journal first.

@@ -35,6 +35,10 @@ SQLite::Database ouvrir_lecture_un_fil(const std::filesystem::path& chemin) {
   return ouvrir(chemin, SQLite::OPEN_READONLY | SQLite::OPEN_NOMUTEX, false);
 }
 
+SQLite::Database ouvrir_ecriture_un_fil(const std::filesystem::path& chemin) {
+  return ouvrir(chemin, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, false);
+}
+
 std::string raison_erreur_sqlite(const SQLite::Exception& e) {
   const char* cause = "Erreur de la base de données.";
   switch (e.getErrorCode() & 0xFF) {

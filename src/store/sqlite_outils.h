@@ -38,6 +38,8 @@ SQLite::Database ouvrir_base_existante(const std::filesystem::path& chemin,
 // takes no lock on every call, which a reading of tens of thousands of rows makes by the hundred
 // thousand.
 SQLite::Database ouvrir_lecture_un_fil(const std::filesystem::path& chemin);
+// The same for an existing file opened to be written.
+SQLite::Database ouvrir_ecriture_un_fil(const std::filesystem::path& chemin);
 
 // The column names of a table (empty when the table does not exist).
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);

@@ -20,6 +20,12 @@ TEST(Texte, MajusculesAccentsEtExpansions) {
       {"\xC3", "\xEF\xBF\xBD"},  // a malformed byte becomes U+FFFD, never a crash
   };
   for (const auto& c : cas) EXPECT_EQ(majuscules(c.entree), c.attendu) << c.entree;
+  // Every ASCII byte, the NUL included, before an accented letter: only a to z change.
+  for (int octet = 0; octet < 0x80; ++octet) {
+    const char c = static_cast<char>(octet);
+    const char attendu = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    EXPECT_EQ(majuscules(std::string(1, c) + "é"), std::string(1, attendu) + "É") << octet;
+  }
 }
 
 TEST(Texte, CassePrenom) {
