@@ -706,10 +706,7 @@ struct BudgetOds {
   void ajouter(std::size_t n_cellules, std::size_t n_octets) {
     if (n_cellules > CELLULES_MAX_FEUILLE - cellules) throw ClasseurTropVolumineux();
     cellules += n_cellules;
-    if (n_octets / (n_cellules ? n_cellules : 1) > TAILLE_MAX_PARTIES_CLASSEUR ||
-        n_octets > TAILLE_MAX_PARTIES_CLASSEUR - octets) {
-      throw ClasseurTropVolumineux();
-    }
+    if (n_octets > TAILLE_MAX_PARTIES_CLASSEUR - octets) throw ClasseurTropVolumineux();
     octets += n_octets;
   }
 };
@@ -718,7 +715,9 @@ struct BudgetOds {
 // tabs and line breaks; notes and annotations are not the cell's text. As ODF says, white space in
 // the XML text is collapsed to one blank and dropped at the start of the paragraph (a file that is
 // indented reads as one that is not); the blanks that count are written <text:s/>.
-void texte_paragraphe(pugi::xml_node n, std::string& out, BudgetOds& budget, bool& apres_blanc) {
+void texte_paragraphe(pugi::xml_node n, std::string& out, BudgetOds& budget, bool& apres_blanc, int profondeur = 0) {
+  // Spans within spans are walked by recursion: a forged file could nest them until the stack ends.
+  if (profondeur > 64) throw ErreurTableur("texte trop imbriqué dans content.xml");
   for (auto c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
       const std::string_view v(c.value());
@@ -748,7 +747,7 @@ void texte_paragraphe(pugi::xml_node n, std::string& out, BudgetOds& budget, boo
       out += '\n';
       apres_blanc = false;
     } else if (nom != "note" && nom != "annotation" && nom != "ruby-text") {
-      texte_paragraphe(c, out, budget, apres_blanc);
+      texte_paragraphe(c, out, budget, apres_blanc, profondeur + 1);
     }
   }
 }

@@ -159,6 +159,14 @@ TEST(LectureOds, FichiersQuiNeSontPasDesClasseurs) {
       {"xml_casse.ods", test::zip_en_memoire({{"mimetype", TYPE_ODS}, {"content.xml", contenu(table).substr(0, 400)}}),
        "XML invalide dans content.xml"},
       {"sans_feuille.ods", test::zip_en_memoire({{"mimetype", TYPE_ODS}, {"content.xml", contenu("")}}), "aucune feuille"},
+      {"spans_sans_fin.ods",
+       ods("<table:table><table:table-row><table:table-cell><text:p>" + [] {
+             std::string s;
+             for (int i = 0; i < 100'000; ++i) s += "<text:span>";
+             for (int i = 0; i < 100'000; ++i) s += "</text:span>";
+             return s;
+           }() + "</text:p></table:table-cell></table:table-row></table:table>"),
+       "texte trop imbriqué"},
       {"hors_feuille.ods",
        ods("<table:table><table:table-row><table:table-cell table:number-columns-repeated=\"16384\"/>" +
            cellule_texte("x") + "</table:table-row></table:table>"),
