@@ -180,12 +180,13 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
+  // Whether the archive has a part of that name (names ignore case).
+  bool contient(const std::string& nom) const { return zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE) >= 0; }
+
   // The bytes of a part, none when the archive has no such part. Part names ignore case. A part
   // is refused by the size the archive declares before anything is inflated, and again while
   // inflating, since a forged archive may declare less than it holds; the parts read together
   // share one budget, so a workbook cannot spread its bulk over several parts.
-  bool contient(const std::string& nom) const { return zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE) >= 0; }
-
   std::optional<std::string> lire(const std::string& nom) const {
     const zip_int64_t index = zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE);
     if (index < 0) return std::nullopt;
@@ -720,8 +721,7 @@ void texte_paragraphe(pugi::xml_node n, std::string& out, BudgetOds& budget, boo
   if (profondeur > 64) throw ErreurTableur("texte trop imbriqué dans content.xml");
   for (auto c = n.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-      const std::string_view v(c.value());
-      budget.ajouter(0, v.size());
+      const std::string_view v(c.value());  // bounded by the file itself, unlike <text:s/>
       for (const char ch : v) {
         if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') {
           if (!apres_blanc) out += ' ';
