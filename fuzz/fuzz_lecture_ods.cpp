@@ -1,6 +1,6 @@
 // OpenDocument spreadsheets for the .ods reader. The first byte chooses how the rest is used:
 //  - even: the bytes are the file itself (mostly broken archives);
-//  - odd: the bytes are the parts of a package, separated by "\n--PART--\n", in the order of
+//  - odd: the bytes are the members of a package, separated by "\n--PIECE--\n", in the order of
 //    NOMS_PARTIES below, zipped here, so that the XML handling (repeated rows and cells, paragraphs,
 //    spaces, the kinds of values, the sheet chosen by name) is what gets explored.
 // The reader must either return rows of well-formed UTF-8 within the bounds of an import or throw
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     octets.assign(reste);
   } else {
     std::vector<std::string_view> parties;
-    constexpr std::string_view SEPARATEUR = "\n--PART--\n";
+    constexpr std::string_view SEPARATEUR = "\n--PIECE--\n";
     while (parties.size() + 1 < std::size(NOMS_PARTIES)) {
       const auto p = reste.find(SEPARATEUR);
       if (p == std::string_view::npos) break;

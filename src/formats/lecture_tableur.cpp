@@ -180,7 +180,7 @@ class Archive {
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
-  // Whether the archive has a part of that name (names ignore case).
+  // Whether the archive holds a member of that name (names ignore case).
   bool contient(const std::string& nom) const { return zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE) >= 0; }
 
   // The bytes of a part, none when the archive has no such part. Part names ignore case. A part
@@ -893,7 +893,7 @@ Feuille lire_table_ods(pugi::xml_node table) {
 constexpr std::string_view TYPE_ODS = "application/vnd.oasis.opendocument.spreadsheet";
 
 // Whether a zip archive is an OpenDocument package rather than an Office Open XML one: its
-// "mimetype" part, else a content.xml without the [Content_Types].xml every .xlsx has.
+// "mimetype" member, else a content.xml without the [Content_Types].xml every .xlsx has.
 bool archive_opendocument(const Archive& archive) {
   if (const auto type = archive.lire("mimetype")) return type->rfind("application/vnd.oasis.opendocument", 0) == 0;
   return archive.contient("content.xml") && !archive.contient("[Content_Types].xml");

@@ -1,6 +1,6 @@
 #pragma once
 // Spreadsheets read as rows of text cells: .xlsx and .ods through libzip + pugixml (our own readers,
-// since the packaged .xlsx ones drop inline strings and absolute part paths), .xls through FreeXL in
+// since the packaged .xlsx ones drop inline strings and absolute member paths), .xls through FreeXL in
 // a child process.
 // The kind of file is told by its first bytes, not by its name, so a workbook saved under the other
 // extension still reads and a file that is neither gives a clear error.

@@ -323,9 +323,9 @@ TEST_F(ImportListe, ListeExempleEnOdsCommeSonCsv) {
     ASSERT_TRUE(initialiser_structure_competition(depuis_csv, "Gala"));
     ASSERT_TRUE(initialiser_structure_competition(depuis_ods, "Gala"));
     EXPECT_EQ(importer_liste(route, depuis_csv, csv).resultat, (ResultatImport{true, 193, 7}));
-    const auto issue = importer_liste(route, depuis_ods, test::fixtures("formats") / "liste_exemple.ods");
-    EXPECT_EQ(issue.genre, G::Importe);
-    EXPECT_EQ(issue.resultat, (ResultatImport{true, 193, 7}));
+    const auto lue = importer_liste(route, depuis_ods, test::fixtures("formats") / "liste_exemple.ods");
+    EXPECT_EQ(lue.genre, G::Importe);
+    EXPECT_EQ(lue.resultat, (ResultatImport{true, 193, 7}));
     const auto lignes = lignes_base(depuis_ods);
     auto attendu = lignes_base(depuis_csv);
     if (route == RouteImport::Registre) {

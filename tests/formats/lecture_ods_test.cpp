@@ -88,7 +88,7 @@ TEST(LectureOds, CellulesDeChaqueGenreEtRepetitions) {
     test::ecrire_fichier(tmp / nom, octets);
     EXPECT_EQ(lire_feuille(tmp / nom, "Inscription"), attendu) << nom;
   }
-  // Without a mimetype part, a content.xml and no [Content_Types].xml still tell an .ods.
+  // Without a mimetype member, a content.xml and no [Content_Types].xml still tell an .ods.
   test::ecrire_fichier(tmp / "sans_type.ods", test::zip_en_memoire({{"content.xml", contenu(TABLES_FAIT_MAIN)}}));
   EXPECT_EQ(lire_feuille(tmp / "sans_type.ods", "Absente"), (Feuille{{"première"}}));
   // An .xlsx saved as .ods reads as the workbook it is.
@@ -143,7 +143,7 @@ TEST(LectureOds, FichiersQuiNeSontPasDesClasseurs) {
   struct Cas {
     const char* nom;
     std::string octets;
-    const char* message;  // a part of the error's text
+    const char* message;  // a piece of the error's text
   };
   const Cas cas[] = {
       {"texte.ods", "nom;prenom\nDupont;Jean\n", "n'est pas un classeur Excel ou LibreOffice (.xlsx, .xls ou .ods)"},
