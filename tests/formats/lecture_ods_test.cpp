@@ -123,6 +123,12 @@ TEST(LectureOds, RepetitionsAuDelaDesBornes) {
       EXPECT_STREQ(e.what(), "Classeur trop volumineux pour être importé.") << c.nom;
     }
   }
+  // content.xml inflating beyond what one member may: refused before it is parsed.
+  const std::string gonfle = test::zip_en_memoire(
+      {{"mimetype", TYPE_ODS}},
+      {{"content.xml", contenu("").substr(0, 300), " ", 65u * 1024u * 1024u, "</office:document-content>"}});
+  EXPECT_LT(gonfle.size(), 1024u * 1024u);
+  EXPECT_THROW(lire_feuille_ods(gonfle, "Inscription"), ClasseurTropVolumineux);
   // Within them, the same shapes read.
   const Feuille lue = lire_feuille_ods(
       ods(table("<table:table-row table:number-rows-repeated=\"199999\">" + cellule_texte("x") + "</table:table-row>" +
