@@ -1,5 +1,5 @@
 // The whole import of a list on a real database: the bytes are written as a file (an .xlsx when
-// they start like a zip archive, else a CSV) in a temporary folder and imported into a fresh
+// they start like a zip archive, read as .xlsx or .ods by what the archive holds, else a CSV) in a temporary folder and imported into a fresh
 // competition database along one of the two roads, chosen by the length. Whatever the bytes, the
 // import never throws, and the database holds exactly the fighters it says it added (none when it
 // failed).

@@ -517,7 +517,7 @@ QWidget* MenuPrincipal::popup_creation() {
   importer->setObjectName(QStringLiteral("importer"));
   importer->configure(OptionsBouton{.command = Commande([this, popup, fichier, liste] {
     const auto f = dialogues().fichier_a_ouvrir(popup, "Choisir une liste de combattants",
-                                                vers_utf8(dossiers_.dossier_import), {{"Excel/CSV", "*.xlsx *.xls *.csv"}});
+                                                vers_utf8(dossiers_.dossier_import), {{"Excel/LibreOffice/CSV", "*.xlsx *.xls *.ods *.csv"}});
     if (!f) return;
     *liste = depuis_utf8(*f);
     fichier->setText(qstr("Fichier : " + vers_utf8(liste->value().filename())));

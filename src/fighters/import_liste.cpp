@@ -138,11 +138,14 @@ IssueImportListe importer_liste(RouteImport route, const fs::path& db_path, cons
     }
     return issue;
   }
-  if (extension != ".xlsx" && extension != ".xls") {
+  if (extension != ".xlsx" && extension != ".xls" && extension != ".ods") {
     issue.genre = IssueImportListe::Genre::FormatNonSupporte;
     return issue;
   }
-  if (!(extension == ".xlsx" ? lecteur_xlsx_disponible() : lecteur_xls_disponible())) {
+  const bool disponible = extension == ".xlsx"  ? lecteur_xlsx_disponible()
+                          : extension == ".ods" ? lecteur_ods_disponible()
+                                                : lecteur_xls_disponible();
+  if (!disponible) {
     issue.genre = IssueImportListe::Genre::DependanceManquante;
     return issue;
   }
@@ -194,7 +197,7 @@ std::string avec_raison(std::string texte, const IssueImportListe& issue) {
 
 const char* const TEXTE_DEPENDANCE =
     "La lecture des fichiers Excel n'est pas disponible dans cette version de KORVALIS.\n"
-    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx, FreeXL et le lecteur\n"
+    "Composants nécessaires : libzip et pugixml pour les fichiers .xlsx et .ods, FreeXL et le lecteur\n"
     "korvalis_lecteur_xls (livré à côté du programme) pour les fichiers .xls.\n"
     "Installez-les puis recompilez le programme, ou enregistrez la liste au format CSV.";
 
@@ -233,7 +236,7 @@ std::vector<Message> messages_import(RouteImport route, const IssueImportListe& 
   if (route == RouteImport::Creation) {
     switch (issue.genre) {
       case G::FormatNonSupporte:
-        m.push_back({M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx ou .xls"});
+        m.push_back({M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx, .xls ou .ods"});
         break;
       case G::DependanceManquante: m.push_back({M::Erreur, "Dépendance manquante", TEXTE_DEPENDANCE}); break;
       case G::ColonnesManquantes: m.push_back({M::Erreur, "Erreur", texte_colonnes_manquantes(issue)}); break;
@@ -257,7 +260,7 @@ std::vector<Message> messages_import(RouteImport route, const IssueImportListe& 
   }
   switch (issue.genre) {
     case G::FormatNonSupporte:
-      m.push_back({M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"});
+      m.push_back({M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls, .ods"});
       break;
     case G::DependanceManquante: m.push_back({M::Erreur, "Dépendance manquante", TEXTE_DEPENDANCE}); break;
     case G::ColonnesManquantes: m.push_back({M::Erreur, "Erreur", texte_colonnes_manquantes(issue)}); break;

@@ -21,7 +21,7 @@ enum class RouteImport {
 struct IssueImportListe {
   enum class Genre {
     Importe,              // the CSV import ran; `resultat` says how it went
-    FormatNonSupporte,    // extension other than .csv, .xlsx, .xls
+    FormatNonSupporte,    // extension other than .csv, .xlsx, .xls, .ods
     DependanceManquante,  // this build cannot read that kind of workbook
     ColonnesManquantes,   // a required column is missing from the sheet
     AucuneLigneValide,    // no row with both a last and a first name

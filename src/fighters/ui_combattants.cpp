@@ -612,7 +612,7 @@ void GestionCombattants::importer_liste_combattants() {
   creer_dossier(dossier);
   const auto fichier = dialogues().fichier_a_ouvrir(
       this, "Choisir un fichier CSV ou Excel", vers_utf8(dossier),
-      {{"CSV", "*.csv"}, {"Excel", "*.xlsx *.xls"}, {"Tous les fichiers", "*.*"}});
+      {{"CSV", "*.csv"}, {"Excel", "*.xlsx *.xls"}, {"LibreOffice", "*.ods"}, {"Tous les fichiers", "*.*"}});
   if (!fichier || fichier->empty()) return;
   const IssueImportListe issue =
       importer_liste_avec_progression(this, RouteImport::Registre, db_path_, depuis_utf8(*fichier));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -37,6 +38,8 @@ bool lecteur_xlsx_disponible() {
   return true;
 #endif
 }
+
+bool lecteur_ods_disponible() { return lecteur_xlsx_disponible(); }
 
 bool lecteur_xls_disponible() {
 #ifdef KORVALIS_SANS_LECTEUR_XLS
@@ -158,7 +161,8 @@ constexpr std::size_t ELEMENTS_MAX_PARTIE = 4 * CELLULES_MAX_IMPORT;
 
 class Archive {
  public:
-  explicit Archive(std::string_view octets) {
+  // `genre` names the kind of workbook expected, for the message when the bytes are no archive.
+  explicit Archive(std::string_view octets, const char* genre = ".xlsx") {
     zip_error_t erreur;
     zip_error_init(&erreur);
     zip_source_t* source = zip_source_buffer_create(octets.data(), octets.size(), 0, &erreur);
@@ -168,11 +172,16 @@ class Archive {
     }
     const std::string raison = zip_error_strerror(&erreur);
     zip_error_fini(&erreur);
-    if (!archive_) throw ErreurTableur("le fichier n'est pas un classeur .xlsx lisible (archive zip : " + raison + ")");
+    if (!archive_) {
+      throw ErreurTableur(std::string("le fichier n'est pas un classeur ") + genre + " lisible (archive zip : " + raison + ")");
+    }
   }
   ~Archive() { zip_discard(archive_); }
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
+
+  // Whether the archive holds a member of that name (names ignore case).
+  bool contient(const std::string& nom) const { return zip_name_locate(archive_, nom.c_str(), ZIP_FL_NOCASE) >= 0; }
 
   // The bytes of a part, none when the archive has no such part. Part names ignore case. A part
   // is refused by the size the archive declares before anything is inflated, and again while
@@ -281,15 +290,15 @@ class DocumentXml {
  public:
   // The part is refused before its tree is built when it holds too much. The text is parsed in
   // place: the tree points into it, so a large part is not copied a second time.
-  DocumentXml(std::string contenu, const std::string& partie, const Plafonds& plafonds = {})
+  DocumentXml(std::string contenu, const std::string& partie, const Plafonds& plafonds = {},
+              unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single)
       : texte_(std::move(contenu)) {
     const Balises b = compter_balises(texte_);
     if (b.toutes > ELEMENTS_MAX_PARTIE || b.lignes > plafonds.lignes || b.cellules > plafonds.cellules ||
         b.chaines > plafonds.chaines) {
       throw ClasseurTropVolumineux();
     }
-    const auto r = doc_.load_buffer_inplace(texte_.data(), texte_.size(),
-                                            pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+    const auto r = doc_.load_buffer_inplace(texte_.data(), texte_.size(), options, pugi::encoding_auto);
     if (!r) {
       throw ErreurTableur("XML invalide dans " + partie + " (" + r.description() + ", position " +
                           std::to_string(r.offset) + ")");
@@ -664,6 +673,271 @@ std::optional<std::string> partie_liee(const Archive& archive, const Classeur& c
   return archive.lire(dossier.empty() ? nom_usuel : dossier + "/" + nom_usuel);
 }
 
+// ---- OpenDocument spreadsheets (.ods): content.xml holds every sheet. ----
+
+// ODF names its elements and attributes under fixed namespaces with conventional prefixes; matched
+// by local name like the .xlsx parts. LibreOffice writes a second value-type under its calcext
+// prefix (an error cell is office "string" but calcext "error"), so the office one is preferred.
+const char* attribut_office(pugi::xml_node n, std::string_view nom) {
+  const char* repli = nullptr;
+  for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+    const std::string_view qualifie(a.name());
+    if (nom_local(a.name()) != nom) continue;
+    if (qualifie.rfind("office:", 0) == 0 || qualifie.rfind("table:", 0) == 0 || qualifie.rfind("text:", 0) == 0) {
+      return a.value();
+    }
+    if (!repli && qualifie.rfind("calcext:", 0) != 0) repli = a.value();
+  }
+  return repli;
+}
+
+// A repeat count: absent, unreadable or below 1 counts once. Large counts are the norm (a sheet's
+// trailing empty rows written as one row repeated a million times), so they are only ever counted.
+std::size_t repetitions(pugi::xml_node n, std::string_view nom) {
+  const long v = entier(attribut_office(n, nom), 1);
+  return v < 1 ? 1 : static_cast<std::size_t>(v);
+}
+
+// What the cells of one sheet may produce: cells kept (repeated ones counted each time) and the
+// bytes of their text (a short cell repeated, or <text:s text:c="…"/>, would otherwise cost far
+// more memory than the file).
+struct BudgetOds {
+  std::size_t cellules = 0;
+  std::size_t octets = 0;
+  void ajouter(std::size_t n_cellules, std::size_t n_octets) {
+    if (n_cellules > CELLULES_MAX_FEUILLE - cellules) throw ClasseurTropVolumineux();
+    cellules += n_cellules;
+    if (n_octets > TAILLE_MAX_PARTIES_CLASSEUR - octets) throw ClasseurTropVolumineux();
+    octets += n_octets;
+  }
+};
+
+// The text of a paragraph: its characters, spans and links, <text:s/> as its count of blanks,
+// tabs and line breaks; notes and annotations are not the cell's text. As ODF says, white space in
+// the XML text is collapsed to one blank and dropped at the start of the paragraph (a file that is
+// indented reads as one that is not); the blanks that count are written <text:s/>.
+void texte_paragraphe(pugi::xml_node n, std::string& out, BudgetOds& budget, bool& apres_blanc, int profondeur = 0) {
+  // Spans within spans are walked by recursion: a forged file could nest them until the stack ends.
+  if (profondeur > 64) throw ErreurTableur("texte trop imbriqué dans content.xml");
+  for (auto c = n.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      const std::string_view v(c.value());  // bounded by the file itself, unlike <text:s/>
+      for (const char ch : v) {
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') {
+          if (!apres_blanc) out += ' ';
+          apres_blanc = true;
+        } else {
+          out += ch;
+          apres_blanc = false;
+        }
+      }
+      continue;
+    }
+    if (c.type() != pugi::node_element) continue;
+    const auto nom = nom_local(c.name());
+    if (nom == "s") {
+      const std::size_t n_blancs = repetitions(c, "c");
+      budget.ajouter(0, n_blancs);
+      out.append(n_blancs, ' ');
+      apres_blanc = false;
+    } else if (nom == "tab") {
+      out += '\t';
+      apres_blanc = false;
+    } else if (nom == "line-break") {
+      out += '\n';
+      apres_blanc = false;
+    } else if (nom != "note" && nom != "annotation" && nom != "ruby-text") {
+      texte_paragraphe(c, out, budget, apres_blanc, profondeur + 1);
+    }
+  }
+}
+
+// "PT18H30M05S" (an ISO 8601 duration, hours beyond 24 allowed) as 18:30:05; empty when it is not one.
+std::string texte_duree(std::string_view v) {
+  std::string s(trim(v));
+  bool negatif = false;
+  if (!s.empty() && s.front() == '-') {
+    negatif = true;
+    s.erase(0, 1);
+  }
+  if (s.size() < 3 || s[0] != 'P') return {};
+  double jours = 0, heures = 0, minutes = 0, secondes = 0;
+  bool temps = false;
+  std::size_t i = 1;
+  while (i < s.size()) {
+    if (s[i] == 'T') {
+      temps = true;
+      ++i;
+      continue;
+    }
+    double x = 0;
+    const auto r = std::from_chars(s.data() + i, s.data() + s.size(), x);
+    if (r.ec != std::errc() || r.ptr == s.data() + s.size() || !std::isfinite(x) || x < 0) return {};
+    const char unite = *r.ptr;
+    if (unite == 'D' && !temps) jours = x;
+    else if (unite == 'H' && temps) heures = x;
+    else if (unite == 'M' && temps) minutes = x;
+    else if (unite == 'S' && temps) secondes = x;
+    else return {};
+    i = static_cast<std::size_t>(r.ptr - s.data()) + 1;
+  }
+  const double total = ((jours * 24 + heures) * 60 + minutes) * 60 + secondes;
+  if (!(total < 1e12)) return {};
+  const long long t = std::llround(total);
+  char tampon[48];
+  std::snprintf(tampon, sizeof tampon, "%s%02lld:%02lld:%02lld", negatif && t ? "-" : "", t / 3600, (t / 60) % 60,
+                t % 60);
+  return tampon;
+}
+
+// A cell as text, the way the .xlsx reader gives the same cell: numbers (percentages and amounts
+// too) by their value, whole ones without ".0"; dates as YYYY-MM-DD[ HH:MM:SS]; booleans TRUE or
+// FALSE; anything else by the paragraphs it shows, joined by line breaks.
+std::string valeur_cellule_ods(pugi::xml_node cellule, BudgetOds& budget) {
+  const std::string genre = [&] {
+    const char* g = attribut_office(cellule, "value-type");
+    return g ? std::string(g) : std::string();
+  }();
+  if (genre == "float" || genre == "percentage" || genre == "currency") {
+    if (const char* v = attribut_office(cellule, "value")) {
+      const std::string nombre = trim(v);
+      double d = 0;
+      const auto r = std::from_chars(nombre.data(), nombre.data() + nombre.size(), d);
+      if (r.ec == std::errc() && r.ptr == nombre.data() + nombre.size()) return texte_nombre(d);
+    }
+  } else if (genre == "date") {
+    if (const char* v = attribut_office(cellule, "date-value")) return texte_iso(v);
+  } else if (genre == "time") {
+    if (const char* v = attribut_office(cellule, "time-value")) {
+      if (std::string t = texte_duree(v); !t.empty()) return t;
+    }
+  } else if (genre == "boolean") {
+    if (const char* v = attribut_office(cellule, "boolean-value")) {
+      const std::string b = minuscules(trim(v));
+      if (b == "true" || b == "1") return "TRUE";
+      if (b == "false" || b == "0") return "FALSE";
+    }
+  }
+  std::string texte;
+  bool premier = true;
+  for (auto c = cellule.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const auto nom = nom_local(c.name());
+    if (nom != "p" && nom != "h") continue;
+    if (!premier) texte += '\n';
+    premier = false;
+    bool apres_blanc = true;
+    texte_paragraphe(c, texte, budget, apres_blanc);
+  }
+  if (premier && genre == "string") {
+    if (const char* v = attribut_office(cellule, "string-value")) texte = v;
+  }
+  return texte;
+}
+
+// The rows of one <table:table>. Empty cells and rows are counted, never stored: only a non-empty
+// cell places the empty ones before it, and repeated non-empty cells or rows are copied as often
+// as they repeat, within the bounds of limites_import.h.
+Feuille lire_table_ods(pugi::xml_node table) {
+  Feuille lignes;
+  BudgetOds budget;
+  std::size_t numero = 0;  // rows seen so far, empty ones included
+  const auto lire_ligne = [&](pugi::xml_node row) {
+    const std::size_t n_lignes = repetitions(row, "number-rows-repeated");
+    std::vector<std::string> cellules;
+    std::size_t colonne = 0;  // cells seen so far in this row
+    for (auto c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const auto nom = nom_local(c.name());
+      if (nom != "table-cell" && nom != "covered-table-cell") continue;
+      const std::size_t n = repetitions(c, "number-columns-repeated");
+      std::string texte = utf8_assaini(valeur_cellule_ods(c, budget));
+      if (!texte.empty()) {
+        if (colonne > static_cast<std::size_t>(COLONNES_MAX) || n > static_cast<std::size_t>(COLONNES_MAX) - colonne) {
+          throw ErreurTableur("colonne hors de la feuille");
+        }
+        budget.ajouter(colonne + n - cellules.size(), texte.size() * n);
+        cellules.resize(colonne);
+        for (std::size_t k = 1; k < n; ++k) cellules.push_back(texte);
+        cellules.push_back(std::move(texte));
+      }
+      colonne = n > SIZE_MAX - colonne ? SIZE_MAX : colonne + n;
+    }
+    if (!cellules.empty()) {
+      if (numero >= LIGNES_MAX_IMPORT || n_lignes > LIGNES_MAX_IMPORT - numero) throw ClasseurTropVolumineux();
+      std::size_t octets = 0;
+      for (const auto& t : cellules) octets += t.size();
+      if (n_lignes > 1) budget.ajouter(cellules.size() * (n_lignes - 1), octets * (n_lignes - 1));
+      lignes.resize(numero);
+      for (std::size_t k = 1; k < n_lignes; ++k) lignes.push_back(cellules);
+      lignes.push_back(std::move(cellules));
+    }
+    numero = n_lignes > SIZE_MAX - numero ? SIZE_MAX : numero + n_lignes;
+  };
+  // Rows may sit in header, plain or grouped row containers, nested.
+  const auto parcourir = [&](auto&& soi, pugi::xml_node parent, int profondeur) -> void {
+    for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const auto nom = nom_local(c.name());
+      if (nom == "table-row") {
+        lire_ligne(c);
+      } else if ((nom == "table-header-rows" || nom == "table-rows" || nom == "table-row-group") && profondeur < 32) {
+        soi(soi, c, profondeur + 1);
+      }
+    }
+  };
+  parcourir(parcourir, table, 0);
+  return lignes;
+}
+
+constexpr std::string_view TYPE_ODS = "application/vnd.oasis.opendocument.spreadsheet";
+
+// Whether a zip archive is an OpenDocument package rather than an Office Open XML one: its
+// "mimetype" member, else a content.xml without the [Content_Types].xml every .xlsx has.
+bool archive_opendocument(const Archive& archive) {
+  if (const auto type = archive.lire("mimetype")) return type->rfind("application/vnd.oasis.opendocument", 0) == 0;
+  return archive.contient("content.xml") && !archive.contient("[Content_Types].xml");
+}
+
+Feuille lire_feuille_ods_archive(const Archive& archive, const std::string& nom_feuille) {
+  if (const auto type = archive.lire("mimetype")) {
+    const std::string t = trim(*type);
+    if (t.rfind(TYPE_ODS, 0) != 0 || (t.size() > TYPE_ODS.size() && t.compare(TYPE_ODS.size(), 9, "-template") != 0)) {
+      throw ErreurTableur("le fichier est un document OpenDocument qui n'est pas un classeur (" +
+                          utf8_assaini(t.substr(0, 80)) + ")");
+    }
+  }
+  // A password-protected file keeps its parts encrypted; the manifest says so before anything is
+  // parsed as XML.
+  if (auto manifeste = archive.lire("META-INF/manifest.xml")) {
+    if (manifeste->find("encryption-data") != std::string::npos) {
+      throw ErreurTableur("le classeur .ods est protégé par un mot de passe");
+    }
+  }
+  auto contenu = archive.lire("content.xml");
+  if (!contenu) throw ErreurTableur("le fichier n'est pas un classeur .ods (pas de content.xml)");
+  // Blanks between a paragraph's elements are text there (ODF collapses them, it does not drop them).
+  const DocumentXml doc(std::move(*contenu), "content.xml", {}, pugi::parse_default | pugi::parse_ws_pcdata);
+  const auto classeur = enfant(enfant(doc.racine(), "body"), "spreadsheet");
+  if (!classeur) throw ErreurTableur("le fichier n'est pas un classeur .ods (content.xml sans feuille de calcul)");
+  std::vector<pugi::xml_node> tables;
+  pour_enfants(classeur, "table", [&](pugi::xml_node t) { tables.push_back(t); });
+  if (tables.empty()) throw ErreurTableur("le classeur n'a aucune feuille");
+  for (const auto& t : tables) {
+    const char* nom = attribut_office(t, "name");
+    if (!nom || nom_feuille != nom) continue;
+    try {
+      return lire_table_ods(t);
+    } catch (const ClasseurTropVolumineux&) {
+      throw;
+    } catch (const ErreurTableur&) {
+      if (t == tables.front()) throw;
+      break;
+    }
+  }
+  return lire_table_ods(tables.front());
+}
+
 }  // namespace
 #endif
 
@@ -714,6 +988,15 @@ Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuill
     }
   }
   return lire_onglet(classeur.onglets.front());
+#endif
+}
+
+Feuille lire_feuille_ods(std::string_view octets, const std::string& nom_feuille) {
+#ifdef KORVALIS_SANS_LECTEUR_XLSX
+  throw ErreurTableur("lecture des fichiers .ods absente de cette version");
+#else
+  const Archive archive(octets, ".ods");
+  return lire_feuille_ods_archive(archive, nom_feuille);
 #endif
 }
 
@@ -828,14 +1111,20 @@ Feuille lire_feuille(const fs::path& chemin, const std::string& nom_feuille) {
     debut.resize(static_cast<std::size_t>(f.gcount()));
   }
   if (debut.rfind("PK", 0) == 0) {
-    if (!lecteur_xlsx_disponible()) throw ErreurTableur("lecture des fichiers .xlsx absente de cette version");
-    return lire_feuille_xlsx(lire_tout(chemin), nom_feuille);
+    if (!lecteur_xlsx_disponible()) throw ErreurTableur("lecture des fichiers .xlsx et .ods absente de cette version");
+#ifndef KORVALIS_SANS_LECTEUR_XLSX
+    // Both kinds are zip archives; what the archive holds tells them apart.
+    const std::string octets = lire_tout(chemin);
+    const Archive archive(octets, minuscules(vers_utf8(chemin.extension())) == ".ods" ? ".ods" : ".xlsx");
+    if (archive_opendocument(archive)) return lire_feuille_ods_archive(archive, nom_feuille);
+    return lire_feuille_xlsx(octets, nom_feuille);
+#endif
   }
   if (debut == std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
     if (!lecteur_xls_disponible()) throw ErreurTableur("lecture des fichiers .xls absente de cette version");
     return lire_feuille_xls_isolee(chemin, nom_feuille);
   }
-  throw ErreurTableur("« " + vers_utf8(chemin.filename()) + " » n'est pas un classeur Excel (.xlsx ou .xls)");
+  throw ErreurTableur("« " + vers_utf8(chemin.filename()) + " » n'est pas un classeur Excel ou LibreOffice (.xlsx, .xls ou .ods)");
 }
 
 }  // namespace korvalis

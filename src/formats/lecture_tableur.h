@@ -1,6 +1,7 @@
 #pragma once
-// Spreadsheets read as rows of text cells: .xlsx through libzip + pugixml (our own reader, since the
-// packaged ones drop inline strings and absolute part paths), .xls through FreeXL in a child process.
+// Spreadsheets read as rows of text cells: .xlsx and .ods through libzip + pugixml (our own readers,
+// since the packaged .xlsx ones drop inline strings and absolute member paths), .xls through FreeXL in
+// a child process.
 // The kind of file is told by its first bytes, not by its name, so a workbook saved under the other
 // extension still reads and a file that is neither gives a clear error.
 #include <filesystem>
@@ -20,6 +21,10 @@ Feuille lire_feuille(const std::filesystem::path& chemin, const std::string& nom
 // The same for the bytes of an .xlsx file.
 Feuille lire_feuille_xlsx(std::string_view octets, const std::string& nom_feuille);
 
+// The same for the bytes of an OpenDocument spreadsheet (.ods, LibreOffice's own format): the rows of
+// content.xml, repeated rows and cells expanded only where they hold something.
+Feuille lire_feuille_ods(std::string_view octets, const std::string& nom_feuille);
+
 // The names of the sheets of an .xlsx, in workbook order.
 std::vector<std::string> noms_feuilles_xlsx(std::string_view octets);
 
@@ -27,8 +32,10 @@ std::vector<std::string> noms_feuilles_xlsx(std::string_view octets);
 // files can crash FreeXL, so lire_feuille reads .xls through that program (formats/lecteur_xls.h).
 Feuille lire_feuille_xls_freexl(const std::filesystem::path& chemin, const std::string& nom_feuille);
 
-// Whether this build can read each kind (.xls: whether the reader program is in its place).
+// Whether this build can read each kind (.xls: whether the reader program is in its place; .ods
+// needs the same libraries as .xlsx).
 bool lecteur_xlsx_disponible();
+bool lecteur_ods_disponible();
 bool lecteur_xls_disponible();
 
 // A number as a cell shows it when read as text: 123456, 72.5, -0.25, 1e+20.

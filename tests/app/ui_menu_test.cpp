@@ -168,8 +168,11 @@ TEST_F(Menu, CreationAvecListes) {
   const fs::path sans_club = tmp / "listes/sans_club.xlsx";
   test::ecrire_xlsx(sans_club, {test::feuille_textes("Inscription", {{"nom", "prenom", "categorie", "licence"},
                                                                        {"MARTIN", "Léa", "Senior F -57 kg", "L9"}})});
+  const fs::path ods = tmp / "listes/exemple.ods";
+  fs::copy_file(test::fixtures("formats") / "liste_exemple.ods", ods);
   const std::string echec = "La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).";
   const Cas cas[] = {
+      {"Gala ODS", ods, {{"Import terminé", "Combattants ajoutés : 193\nDoublons ignorés : 7"}}, 193},
       {"Gala CSV", csv, {{"Import terminé", "Combattants ajoutés : 1\nDoublons ignorés : 1"}}, 1},
       {"Gala XLSX", xlsx, {{"Import terminé", "Combattants ajoutés : 1\nDoublons ignorés : 0"}}, 1},
       {"Gala sans club", sans_club,
@@ -195,6 +198,8 @@ TEST_F(Menu, CreationAvecListes) {
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants").getInt(), c.combattants) << c.nom;
     EXPECT_EQ(menu->nom_competition(), c.nom);
   }
+  EXPECT_EQ(dialogues.derniers_filtres(),
+            (std::vector<FiltreFichier>{{"Excel/LibreOffice/CSV", "*.xlsx *.xls *.ods *.csv"}}));
   // A workbook's birth dates are carried over at creation too.
   auto db = ouvrir_base(tmp.app_data() / depuis_utf8("Compétitions/Gala XLSX/Gala XLSX.db"));
   EXPECT_EQ(db.execAndGet("SELECT IFNULL(date_naissance, '') FROM combattants").getString(), "2003-02-01");

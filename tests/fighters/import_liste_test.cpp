@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "base/texte.h"
 #include "fighters/import_liste.h"
 #include "formats/lecteur_xls.h"
 #include "formats/limites_import.h"
@@ -287,21 +288,67 @@ TEST_F(ImportListe, CsvSansAucuneLigneLueEstUnEchec) {
 }
 
 TEST_F(ImportListe, FormatNonSupporteEtClasseurIllisible) {
-  test::ecrire_fichier(tmp_ / "liste.ods", "x");
-  test::ecrire_fichier(tmp_ / "liste.xlsx", "nom;prenom\nDupont;Jean\n");
-  const auto format = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.ods");
+  test::ecrire_fichier(tmp_ / "liste.numbers", "x");
+  const auto format = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.numbers");
   EXPECT_EQ(format.genre, G::FormatNonSupporte);
   EXPECT_EQ(messages_import(RouteImport::Creation, format).front(),
-            (Message{M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx ou .xls"}));
-  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.ods")),
-            (std::vector<Message>{{M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"}}));
+            (Message{M::Avertissement, "Format non supporté", "Choisissez un fichier .csv, .xlsx, .xls ou .ods"}));
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.numbers")),
+            (std::vector<Message>{{M::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls, .ods"}}));
 
-  const auto illisible = importer_liste(RouteImport::Creation, base_, tmp_ / "liste.xlsx");
-  EXPECT_EQ(illisible.genre, G::ClasseurIllisible);
-  EXPECT_FALSE(illisible.detail.empty());
-  EXPECT_EQ(messages_import(RouteImport::Creation, illisible).size(), 1u);  // only the closing warning
-  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / "liste.xlsx")),
-            (std::vector<Message>{{M::Erreur, "Erreur", "L'import a échoué.\nClasseur illisible : " + illisible.detail}}));
+  for (const char* nom : {"liste.xlsx", "liste.ods"}) {
+    test::ecrire_fichier(tmp_ / nom, "nom;prenom\nDupont;Jean\n");
+    const auto illisible = importer_liste(RouteImport::Creation, base_, tmp_ / nom);
+    EXPECT_EQ(illisible.genre, G::ClasseurIllisible) << nom;
+    EXPECT_FALSE(illisible.detail.empty()) << nom;
+    EXPECT_EQ(messages_import(RouteImport::Creation, illisible).size(), 1u) << nom;  // only the closing warning
+    EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, tmp_ / nom)),
+              (std::vector<Message>{{M::Erreur, "Erreur", "L'import a échoué.\nClasseur illisible : " + illisible.detail}}))
+        << nom;
+  }
+  EXPECT_TRUE(lignes_base(base_).empty());
+}
+
+// The example list saved by LibreOffice as .ods (birth dates as date cells) imports on both roads
+// exactly as its CSV does, but that the register normalises the clubs and categories of a workbook
+// (the list has clubs with doubled and surrounding blanks).
+TEST_F(ImportListe, ListeExempleEnOdsCommeSonCsv) {
+  const fs::path csv = fs::path(KORVALIS_TEST_RESOURCES) / "Import des athlètes CSV-Excel" /
+                       "import_200_athletes_exemple_MMA.csv";
+  for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
+    SCOPED_TRACE(route == RouteImport::Creation ? "création" : "registre");
+    DossierTemp tmp;
+    const fs::path depuis_csv = tmp / "csv.db";
+    const fs::path depuis_ods = tmp / "ods.db";
+    ASSERT_TRUE(initialiser_structure_competition(depuis_csv, "Gala"));
+    ASSERT_TRUE(initialiser_structure_competition(depuis_ods, "Gala"));
+    EXPECT_EQ(importer_liste(route, depuis_csv, csv).resultat, (ResultatImport{true, 193, 7}));
+    const auto lue = importer_liste(route, depuis_ods, test::fixtures("formats") / "liste_exemple.ods");
+    EXPECT_EQ(lue.genre, G::Importe);
+    EXPECT_EQ(lue.resultat, (ResultatImport{true, 193, 7}));
+    const auto lignes = lignes_base(depuis_ods);
+    auto attendu = lignes_base(depuis_csv);
+    if (route == RouteImport::Registre) {
+      for (auto& l : attendu) {
+        l[3] = normalize_club(l[3]);
+        l[5] = normalize_club(l[5]);
+      }
+    }
+    EXPECT_EQ(lignes, attendu);
+    ASSERT_FALSE(lignes.empty());
+    EXPECT_EQ(lignes.front(), (std::vector<std::string>{"MOREL", "Théo", "1990-01-23", "Senior H -120 kg", "FR887856",
+                                                        "Fight Academy Marseille"}));
+  }
+}
+
+// The registration workbook as LibreOffice saves it, still empty: its sheet is read (a million
+// repeated empty rows and all) and the import says no line has both names.
+TEST_F(ImportListe, FicheInscriptionVideEnOds) {
+  const fs::path ods = test::fixtures("formats") / "fiche_inscription.ods";
+  EXPECT_EQ(messages_import(RouteImport::Registre, importer_liste(RouteImport::Registre, base_, ods)),
+            (std::vector<Message>{
+                {M::Avertissement, "Import Excel", "Aucune ligne valide trouvée (nom+prenom vides)."}}));
+  EXPECT_EQ(importer_liste(RouteImport::Creation, base_, ods).genre, G::AucuneLigneValide);
 }
 
 TEST_F(ImportListe, ErreurDeBaseAucunEssaiNEcrit) {

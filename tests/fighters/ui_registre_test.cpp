@@ -16,6 +16,7 @@
 #include <QTableView>
 
 #include "fighters/ui_combattants.h"
+#include "support/classeurs_test.h"
 #include "support/competition_registre.h"
 #include "support/fausse_plateforme.h"
 #include "ui_registre_outils.h"
@@ -657,7 +658,24 @@ TEST_F(RegistreUi, ImportFailureAndCancelledChooser) {
   dialogues_.effacer();
   dialogues_.repondre(vers_utf8(c_.dossier() / "liste.txt"));
   test::cliquer_bouton(f, "bouton_importer");
-  EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls"}));
+  EXPECT_EQ(*dialogues_.dernier(), (Appel{Genre::Erreur, "Format non supporté", "Formats acceptés : .csv, .xlsx, .xls, .ods"}));
+}
+
+// A LibreOffice list chosen in the register: the chooser offers .ods, the list imports as its CSV
+// would, and the register shows the fighters.
+TEST_F(RegistreUi, ImportOfALibreOfficeList) {
+  auto* f = ouvrir();
+  const auto ods = c_.dossier() / "liste.ods";
+  std::filesystem::copy_file(test::fixtures("formats") / "liste_exemple.ods", ods);
+  dialogues_.repondre(vers_utf8(ods));
+  test::cliquer_bouton(f, "bouton_importer");
+  EXPECT_EQ((std::vector<FiltreFichier>{{"CSV", "*.csv"}, {"Excel", "*.xlsx *.xls"}, {"LibreOffice", "*.ods"},
+                                        {"Tous les fichiers", "*.*"}}),
+            dialogues_.derniers_filtres());
+  const auto appels = dialogues_.appels();
+  ASSERT_GE(appels.size(), 2u);
+  EXPECT_EQ(appels[1], (Appel{Genre::Information, "Import terminé", "Combattants ajoutés : 193\nIgnorés : 7"}));
+  EXPECT_EQ(compteur("compteur_affiches"), " Affichés: 196 ");
 }
 
 TEST_F(RegistreUi, AddButtonOpensTheNewFighterPopupAndQuitCloses) {

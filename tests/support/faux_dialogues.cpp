@@ -47,15 +47,17 @@ bool FauxDialogues::question_oui_non_defaut_non(QWidget* parent, const std::stri
 }
 std::optional<std::string> FauxDialogues::fichier_a_ouvrir(QWidget*, const std::string& titre,
                                                            const std::string& dossier_initial,
-                                                           const std::vector<FiltreFichier>&) {
+                                                           const std::vector<FiltreFichier>& filtres) {
   appels_.push_back({Genre::Ouvrir, titre, dossier_initial});
+  derniers_filtres_ = filtres;
   return texte_suivant();
 }
 std::optional<std::string> FauxDialogues::fichier_a_enregistrer(QWidget*, const std::string& titre,
                                                                 const std::string& dossier_initial,
                                                                 const std::string& nom_propose,
-                                                                const std::vector<FiltreFichier>&) {
+                                                                const std::vector<FiltreFichier>& filtres) {
   appels_.push_back({Genre::Enregistrer, titre, dossier_initial + "|" + nom_propose});
+  derniers_filtres_ = filtres;
   return texte_suivant();
 }
 std::optional<std::string> FauxDialogues::dossier(QWidget*, const std::string& titre,

@@ -48,6 +48,8 @@ class FauxDialogues : public Dialogues {
   // The calls of one kind, in order.
   std::vector<Appel> appels(Genre genre) const;
   void effacer() { appels_.clear(); }
+  // The filters offered by the last file chooser.
+  const std::vector<FiltreFichier>& derniers_filtres() const { return derniers_filtres_; }
 
   void information(QWidget*, const std::string& titre, const std::string& texte) override;
   void avertissement(QWidget*, const std::string& titre, const std::string& texte) override;
@@ -72,6 +74,7 @@ class FauxDialogues : public Dialogues {
 
   std::vector<Appel> appels_;
   std::deque<Reponse> reponses_;
+  std::vector<FiltreFichier> derniers_filtres_;
 };
 
 }  // namespace korvalis::test
