@@ -31,6 +31,8 @@ h3 { font-size: 1rem; color: #d7c08a; margin: 0.8rem 0 0.2rem; }
 a { color: #9edcff; }
 .fil { margin: 0; font-size: 0.9rem; }
 .sous-titre, .petit { color: #9aa7b0; }
+.sous-titre { margin: 0.2rem 0 0; }
+main > section:first-child > h2 { margin-top: 0.4rem; }
 .petit { font-size: 0.9rem; }
 footer { color: #9aa7b0; font-size: 0.85rem; border-top: 1px solid #21262d; margin-top: 1.5rem; }
 .liste { list-style: none; padding: 0; margin: 0; }
@@ -58,15 +60,21 @@ table.medailles { border-collapse: collapse; width: 100%; max-width: 40rem; }
 .medailles td.argent { color: #c0c7cf; font-weight: bold; }
 .medailles td.bronze { color: #e0a060; font-weight: bold; }
 .medailles td.zero { color: #6e7681; font-weight: normal; }
-.bracket { margin-bottom: 1.5rem; }
+.bracket { margin: 1.2rem 0 1.5rem; }
 .defile { overflow-x: auto; border-radius: 0.3rem; background: white; }
-.arbre { display: block; width: 100%; min-width: 36rem; height: auto; background: white; }
+.arbre { display: block; width: 100%; height: auto; background: white; }
+/* Below a desktop's width a bracket keeps its drawn size and scrolls sideways: shrunk to a phone's
+   width its names would be under 5 px. */
+@media (max-width: 59.99rem) { .arbre { min-width: var(--largeur); } }
 .nom-boite { font: bold 10px "Liberation Sans", Arial, sans-serif; fill: #000; }
 .club-boite { font: 8px "Liberation Sans", Arial, sans-serif; fill: #3f4a50; }
 .numero-cercle { font: bold 9px "Liberation Sans", Arial, sans-serif; fill: #000; }
 .vaincu text { fill: #9aa7b0; text-decoration: line-through; }
 .combattant { background: #161b22; border: 1px solid #30363d; border-radius: 0.4rem; padding: 0.5rem 0.7rem; margin: 0.5rem 0; }
 .combattant h3 { margin: 0 0 0.2rem; color: #eaf6ff; overflow-wrap: anywhere; }
+.combattant p { margin: 0.3rem 0 0; }
+.combattant .resultats { margin: 0.1rem 0 0.2rem; }
+.combattant .resultats li:last-child { border-bottom: none; }
 .medaille { font-weight: bold; }
 .medaille.or { color: #f1c40f; }
 .medaille.argent { color: #c0c7cf; }
@@ -344,7 +352,8 @@ class Site {
     const int w = x2 - x1 + 40, h = y2 - y1 + 40;
     std::string s = "<div class=\"defile\"><svg class=\"arbre\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"" +
                     std::to_string(x1 - 20) + " " + std::to_string(y1 - 20) + " " + std::to_string(w) + " " +
-                    std::to_string(h) + "\" style=\"max-width: " + std::to_string(w * 3 / 2) + "px\">\n";
+                    std::to_string(h) + "\" style=\"--largeur: " + std::to_string(w) + "px; max-width: " + std::to_string(w * 3 / 2) +
+                    "px\">\n";
     s += "<title>" + echapper_html(trim(cat.nom + " " + b.suffixe)) + "</title>\n";
     for (const auto& l : plan.connecteurs) {
       s += "<line x1=\"" + reel(l.x1) + "\" y1=\"" + reel(l.y1) + "\" x2=\"" + reel(l.x2) + "\" y2=\"" + reel(l.y2) +
@@ -354,8 +363,12 @@ class Site {
     // its place so that neighbours keep a gap between them.
     const int retrait = 3;
     for (const auto& bo : plan.boites) {
-      const std::string nom = raccourcir(bo.ligne_nom, bo.w - 8, 6.6);
-      const std::string club = raccourcir(bo.ligne_club, bo.w - 8, 4.4);
+      const std::string nom = raccourcir(bo.ligne_nom, bo.w - 8, 5.6);
+      const std::string club = raccourcir(bo.ligne_club, bo.w - 8, 4.3);
+      // A cut text is about the box's width: it is fitted to it exactly, whatever the font.
+      auto ajuste = [&](const std::string& court, const std::string& long_) {
+        return court == long_ ? std::string() : " textLength=\"" + std::to_string(bo.w - 8) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+      };
       s += std::string("<g") + (vaincu(cat, b, bo) ? " class=\"vaincu\"" : "") + ">";
       if (nom != bo.ligne_nom || club != bo.ligne_club) {
         s += "<title>" + echapper_html(trim(bo.ligne_nom + " — " + bo.ligne_club)) + "</title>";
@@ -365,11 +378,11 @@ class Site {
            echapper_html(bo.couleur) + "\" stroke-width=\"2\" rx=\"2\"/>";
       const std::string cx = reel(bo.x + bo.w / 2.0);
       if (!nom.empty()) {
-        s += "<text x=\"" + cx + "\" y=\"" + std::to_string(bo.y + 16) + "\" text-anchor=\"middle\" class=\"nom-boite\">" +
+        s += "<text x=\"" + cx + "\" y=\"" + std::to_string(bo.y + 16) + "\" text-anchor=\"middle\" class=\"nom-boite\"" + ajuste(nom, bo.ligne_nom) + ">" +
              echapper_html(nom) + "</text>";
       }
       if (!club.empty()) {
-        s += "<text x=\"" + cx + "\" y=\"" + std::to_string(bo.y + 29) + "\" text-anchor=\"middle\" class=\"club-boite\">" +
+        s += "<text x=\"" + cx + "\" y=\"" + std::to_string(bo.y + 29) + "\" text-anchor=\"middle\" class=\"club-boite\"" + ajuste(club, bo.ligne_club) + ">" +
              echapper_html(club) + "</text>";
       }
       s += "</g>\n";

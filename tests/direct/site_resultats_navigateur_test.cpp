@@ -35,6 +35,28 @@ std::string url_fichier(const fs::path& p) {
   return u;
 }
 
+// Chromium's answer for one page: `action` is "--dump-dom" (the document as it built it from the
+// file, serialised back) or "--screenshot=…".
+std::string chromium(const fs::path& profil, const std::string& action, const fs::path& page) {
+  std::string commande = std::string(CHROMIUM) + " --headless --disable-gpu --no-first-run --disable-background-networking"
+                         " --disable-component-update --disable-sync --hide-scrollbars --user-data-dir='" + profil.string() + "'";
+#ifndef _WIN32
+  if (geteuid() == 0) commande += " --no-sandbox";  // Chromium refuses to start as root otherwise
+#endif
+  commande += " " + action + " '" + url_fichier(page) + "' 2>/dev/null";
+  std::string sortie;
+#ifndef _WIN32
+  if (FILE* f = popen(commande.c_str(), "r")) {
+    char tampon[4096];
+    for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) sortie.append(tampon, n);
+    pclose(f);
+  }
+#endif
+  return sortie;
+}
+
+std::string rendu(const fs::path& profil, const fs::path& page) { return chromium(profil, "--dump-dom", page); }
+
 class SiteNavigateur : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,22 +72,7 @@ class SiteNavigateur : public ::testing::Test {
 #endif
   }
 
-  // The document as Chromium built it from the file, serialised back.
-  std::string rendu(const fs::path& page) {
-    std::string commande = std::string(CHROMIUM) + " --headless --disable-gpu --no-first-run --disable-background-networking"
-                           " --disable-component-update --disable-sync --user-data-dir='" + (c.dossier().chemin() / "profil").string() + "'";
-#ifndef _WIN32
-    if (geteuid() == 0) commande += " --no-sandbox";  // Chromium refuses to start as root otherwise
-#endif
-    commande += " --dump-dom '" + url_fichier(page) + "' 2>/dev/null";
-    std::string sortie;
-    if (FILE* f = popen(commande.c_str(), "r")) {
-      char tampon[4096];
-      for (std::size_t n; (n = std::fread(tampon, 1, sizeof tampon, f)) > 0;) sortie.append(tampon, n);
-      pclose(f);
-    }
-    return sortie;
-  }
+  std::string rendu(const fs::path& page) { return korvalis::rendu(c.dossier().chemin() / "profil", page); }
 
   test::CompetitionDirect c;
   fs::path dossier;
@@ -100,6 +107,29 @@ TEST_F(SiteNavigateur, PagesLiensEtNomsCommeTexte) {
   EXPECT_EQ(cat.find("<script"), std::string::npos);
   const std::string libre = rendu(dossier / "categorie-open-b-b.html");
   EXPECT_NE(libre.find("<h1>Open &lt;b&gt;&amp;&lt;/b&gt;</h1>"), std::string::npos) << libre;
+}
+
+// Pictures of the site at a phone's and a desktop's width, to look at: a bracket of 16 with long
+// names and clubs, played to its end, and a small category beside it.
+TEST(SiteCaptures, Capture) {
+  const char* captures = std::getenv("KORVALIS_CAPTURES");
+  if (!captures || !*captures) GTEST_SKIP() << "KORVALIS_CAPTURES not set";
+  if (!fs::exists(CHROMIUM)) GTEST_SKIP() << "chromium not found";
+  test::CompetitionSeize c;
+  c.jouer(test::CAT_SEIZE);
+  c.jouer("Open 4", 2);
+  const fs::path site = fs::path(captures) / "site";
+  ASSERT_TRUE(exporter_site_resultats(c.db(), c.config(), site).ok);
+  const std::vector<std::pair<std::string, std::string>> pages = {
+      {"accueil", "index.html"}, {"categorie", "categorie-senior-h-70-kg.html"}, {"club", "club-club-z.html"}};
+  for (const auto& [nom, fichier] : pages) {
+    for (const auto& [appareil, taille] : {std::pair{"telephone", "390,1600"}, std::pair{"bureau", "1280,1400"}}) {
+      const fs::path image = fs::path(captures) / ("site_" + nom + "_" + appareil + ".png");
+      chromium(c.dossier().chemin() / "profil", std::string("--window-size=") + taille + " --screenshot='" + image.string() + "'",
+               site / fichier);
+      EXPECT_TRUE(fs::exists(image)) << image;
+    }
+  }
 }
 
 }  // namespace
