@@ -459,11 +459,11 @@ class Site {
         for (const auto& c : i_.combats) {
           if (c.categorie == nom && (c.rouge == id || c.bleu == id)) combats.push_back(&c);
         }
-        std::stable_sort(combats.begin(), combats.end(), [](const CombatDirect* x, const CombatDirect* y) {
-          return std::tie(x->cible.bracket, x->cible.pool) == std::tie(y->cible.bracket, y->cible.pool)
-                     ? rang_tour(x->niveau) < rang_tour(y->niveau)
-                     : x->cible.bracket == BRACKET_POOL && y->cible.bracket != BRACKET_POOL;
-        });
+        // The pool's fights, then those of the final between pools, each bracket round by round.
+        auto cle = [](const CombatDirect* f) {
+          return std::tuple(f->cible.bracket != BRACKET_POOL, f->cible.pool, rang_tour(f->niveau), f->numero);
+        };
+        std::stable_sort(combats.begin(), combats.end(), [&](const CombatDirect* x, const CombatDirect* y) { return cle(x) < cle(y); });
         for (const auto* c : combats) {
           fiches += std::string("<li") + (c->vainqueur ? " class=\"fait\"" : "") + ">" +
                     echapper_html(libelle_tour(c->niveau)) + " — " + ligne_combat(*c) + "</li>\n";
