@@ -120,6 +120,28 @@ TEST_F(SiteResultats, DossierEtArchiveComplets) {
   EXPECT_FALSE(voisins.contains("resultats-open-test.zip.en-cours"));
 }
 
+// A category drawn as two pools has their brackets and the final between them, each with its title
+// and drawing, and every fight of the three in its list.
+TEST(SiteResultatsPools, UnArbreParPoolEtLaFinale) {
+  test::CompetitionTableau c;
+  c.inscrire("Open 20", 20);
+  c.dispatcher({{"Open 20"}});
+  const auto r = exporter_site_resultats(c.db(), c.config(), c.dossier().chemin() / "site");
+  ASSERT_TRUE(r.ok) << r.message;
+  const std::string page = test::lire_fichier(c.dossier().chemin() / "site" / "categorie-open-20.html");
+  std::vector<std::string> titres;
+  const std::regex h2("<h2>([^<]*)</h2>");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), h2); it != std::sregex_iterator(); ++it) titres.push_back((*it)[1]);
+  EXPECT_EQ(titres, (std::vector<std::string>{"Podium", "(Pool 1/2)", "(Pool 2/2)", "(Finale Pool 1 et 2)"}));
+  auto compter = [&](const std::string& motif) {
+    int n = 0;
+    for (auto pos = page.find(motif); pos != std::string::npos; pos = page.find(motif, pos + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(compter("<svg "), 3);
+  EXPECT_EQ(compter("<li>Combat "), 19);
+}
+
 TEST(NomsFichiersSite, SursEtDistincts) {
   const std::vector<std::pair<std::string, std::string>> cas = {
       {"Senior H -57 kg", "senior-h-57-kg"},
