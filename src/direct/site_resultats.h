@@ -21,7 +21,7 @@ inline constexpr const char* TITRE_EXPORT_SITE = "Exporter le site des résultat
 // Text as HTML text or attribute value: & < > " ' escaped.
 std::string echapper_html(std::string_view texte);
 
-// A name as a file-name part that every system and web host takes: accents dropped, lower case,
+// A name as a piece of a file name that every system and web host takes: accents dropped, lower case,
 // ASCII letters and digits joined by single hyphens, at most 60 bytes; "sans-nom" when nothing is left.
 std::string nom_fichier_sur(std::string_view nom);
 
