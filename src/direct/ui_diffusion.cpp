@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "direct/code_qr.h"
+#include "direct/ui_site_resultats.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -123,7 +124,11 @@ FenetreDiffusion::FenetreDiffusion(QWidget* parent, std::filesystem::path db_pat
   bascule_ = make_action_button(this, TEXTE_DEMARRER, {.command = [this] { basculer(); }, .kind = "valid", .width = 240});
   bascule_->setObjectName(QStringLiteral("bascule"));
   auto* fermer = make_action_button(this, "❌ FERMER", {.command = [this] { hide(); }, .kind = "quit", .width = 140});
+  auto* site = make_action_button(this, TEXTE_BOUTON_EXPORT_SITE,
+                                  {.command = [this] { exporter_site_depuis(this, db_path_, config_db_); }, .width = 220});
+  site->setObjectName(QStringLiteral("exporter_site"));
   boutons->addWidget(bascule_);
+  boutons->addWidget(site);
   boutons->addStretch(1);
   boutons->addWidget(fermer);
   col->addLayout(boutons);
