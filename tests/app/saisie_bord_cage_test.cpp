@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "board/annulation.h"
 #include "board/methodes_victoire.h"
 #include "board/qualification.h"
 #include "board/resultats_tableau.h"
@@ -41,9 +42,10 @@ struct Competition : CompetitionResultats {
     return {id_combat(c, niveau), occupant(c, slot).value_or(0), std::move(methode),
             occupant(c, slot_rouge_du_niveau(niveau)), occupant(c, slot_bleu_du_niveau(niveau))};
   }
-  ReponseSaisieBordCage saisir(int cage, const DemandeSaisieBordCage& d) const {
+  ResultatSaisieBordCage saisir_tout(int cage, const DemandeSaisieBordCage& d) const {
     return saisir_resultat_bord_cage(db(), config(), cage, d, "127.0.0.1");
   }
+  ReponseSaisieBordCage saisir(int cage, const DemandeSaisieBordCage& d) const { return saisir_tout(cage, d).reponse; }
   std::vector<SaisieBordCage> saisies() const {
     auto d = ouvrir_base_existante(db(), Acces::Lecture);
     return lire_saisies_bord_cage(d);
@@ -70,12 +72,19 @@ TEST(SaisieBordCage, UnResultatSaisiAtterritCommeCeluiDuTableau) {
   ASSERT_TRUE(table.gagner(table.a(), "DR1", methode).succes);
 
   const auto d = cage.demande("D1", "DR1", methode);
-  const auto r = cage.saisir(1, d);
-  EXPECT_EQ(r, (ReponseSaisieBordCage{true, "Résultat saisi au bord de la cage 1 : " + cage.nom(d.id_vainqueur) +
-                                                " en finale (" + methode + ")"}));
+  const auto initial = dump_combats(cage.db());
+  const auto r = cage.saisir_tout(1, d);
+  EXPECT_EQ(r.reponse, (ReponseSaisieBordCage{true, "Résultat saisi au bord de la cage 1 : " + cage.nom(d.id_vainqueur) +
+                                                        " en finale (" + methode + ")"}));
+  EXPECT_EQ(r.libelle, cage.nom(d.id_vainqueur) + " en finale");
   EXPECT_EQ(dump_combats(cage.db()), dump_combats(table.db()));
   EXPECT_EQ(cage.heures(), table.heures());
   EXPECT_EQ(cage.saisies(), (std::vector<SaisieBordCage>{{d.id_combat, 1, T0, "127.0.0.1", d.id_vainqueur, methode}}));
+  // The board's undo takes it back as it takes back its own; the record of the entry stays.
+  ASSERT_TRUE(r.instantane);
+  ASSERT_TRUE(annuler_qualification(cage.db(), *r.instantane).succes);
+  EXPECT_EQ(dump_combats(cage.db()), initial);
+  EXPECT_EQ(cage.saisies().size(), 1u);
 
   // The blue fighter of the other semi-final, without a method, either way of saying none.
   for (const char* sans : {"", TEXTE_NE_PAS_RENSEIGNER}) {
@@ -148,7 +157,11 @@ TEST(SaisieBordCage, CodeBlocageEtDoubleEnvoiParLeServeur) {
   Competition c;
   std::chrono::steady_clock::time_point maintenant{};
   AccesBordCage acces({1}, [&] { return maintenant; });
-  const auto traiteur = traiteur_saisie_bord_cage(c.db(), c.config());
+  std::vector<std::string> annonces;
+  const auto traiteur = traiteur_saisie_bord_cage(c.db(), c.config(), [&](const ResultatSaisieBordCage& r) {
+    EXPECT_TRUE(r.instantane);
+    annonces.push_back(r.reponse.message);
+  });
   const auto d = c.demande("D1", "DR1", "");
   const std::string corps = R"({"combat":)" + std::to_string(d.id_combat) + R"(,"vainqueur":)" +
                             std::to_string(d.id_vainqueur) + R"(,"methode":"","rouge":)" +
@@ -175,6 +188,8 @@ TEST(SaisieBordCage, CodeBlocageEtDoubleEnvoiParLeServeur) {
   EXPECT_EQ(envoyer(acces.code(1), autre), (ReponseSaisieBordCage{false, t::COMBAT_DECIDE}));
   EXPECT_EQ(dump_combats(c.db()), apres);
   EXPECT_EQ(c.saisies().size(), 1u);
+  EXPECT_EQ(annonces, (std::vector<std::string>{"Résultat saisi au bord de la cage 1 : " + c.nom(d.id_vainqueur) +
+                                                " en finale"}));
 }
 
 // A file of an older version gains the table at its opening, keyed for the snapshots' changesets,
