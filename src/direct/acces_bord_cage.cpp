@@ -84,6 +84,11 @@ VerdictAcces AccesBordCage::verifier(int cage, const std::string& code, const st
   const bool bon = egal_temps_constant(it == codes_.end() ? std::string(CHIFFRES_CODE, '\0') : it->second, code) &&
                    it != codes_.end();
   if (!bon) {
+    // Addresses are the network's to choose: before the list can grow without end, those not shut
+    // out are forgotten; a locked address stays locked.
+    if (echecs_.size() > ADRESSES_SUIVIES) {
+      std::erase_if(echecs_, [&](const auto& e) { return &e.second != &echecs && maintenant >= e.second.bloquee_jusqua; });
+    }
     if (++echecs.nombre >= ESSAIS_AVANT_BLOCAGE) {
       echecs.nombre = 0;
       echecs.bloquee_jusqua = maintenant + DUREE_BLOCAGE;

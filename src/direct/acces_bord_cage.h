@@ -32,6 +32,8 @@ class AccesBordCage {
   static constexpr int ESSAIS_AVANT_BLOCAGE = 5;
   static constexpr std::chrono::seconds DUREE_BLOCAGE{60};
   static constexpr int SAISIES_PAR_MINUTE = 20;
+  // Beyond this many addresses with wrong codes, those not shut out are forgotten (their count lost).
+  static constexpr std::size_t ADRESSES_SUIVIES = 1024;
 
   explicit AccesBordCage(const std::vector<int>& cages, Horloge horloge = {}, Tirage tirage = {});
 

@@ -131,6 +131,12 @@ TEST(SaisieBordCage, RefusAvecLeurMessageSansRienEcrire) {
          d = {c.id_combat(c.a(), "F"), *c.occupant(c.a(), "DR1"), "", std::nullopt, std::nullopt};
        },
        t::COMBAT_INCOMPLET},
+      {"finale déjà occupée : la table décide",
+       [](Competition& c) {
+         c.executer("UPDATE combats SET id_rouge = " + std::to_string(*c.occupant(c.a(), "DB1")) +
+                    " WHERE categorie = 'A' AND niveau = 'F'");
+       },
+       [](Competition&, DemandeSaisieBordCage&, int&) {}, t::DECISION_TABLE},
       {"fichier sans la table des saisies", [](Competition& c) { c.executer("DROP TABLE saisies_bord_cage"); },
        [](Competition&, DemandeSaisieBordCage&, int&) {}, t::ECHEC_ECRITURE},
   };

@@ -109,6 +109,18 @@ TEST(AccesBordCage, VerdictsSelonCodeAdresseDelaiEtRevocation) {
   }
 }
 
+// Wrong codes from ever new addresses keep the list bounded and never free a locked address.
+TEST(AccesBordCage, AdressesInnombrablesSansLibererUneAdresseBloquee) {
+  Horloge h;
+  AccesBordCage acces({1}, h.fonction());
+  for (int i = 0; i < AccesBordCage::ESSAIS_AVANT_BLOCAGE; ++i) acces.verifier(1, "x", "127.0.0.9");
+  for (std::size_t i = 0; i < 3 * AccesBordCage::ADRESSES_SUIVIES; ++i) {
+    EXPECT_EQ(acces.verifier(1, "x", "127.1." + std::to_string(i)), VerdictAcces::CodeIncorrect);
+  }
+  EXPECT_EQ(acces.verifier(1, acces.code(1), "127.0.0.9"), VerdictAcces::AdresseBloquee);
+  EXPECT_EQ(acces.verifier(1, acces.code(1), "127.0.0.8"), VerdictAcces::Accepte);
+}
+
 TEST(AccesBordCage, LimiteDeSaisiesParCodeSurUneMinuteGlissante) {
   Horloge h;
   AccesBordCage acces({1, 2}, h.fonction());
