@@ -12,6 +12,7 @@
 #include "bracket/slots.h"
 #include "store/gestion_bdd.h"
 #include "store/heures_resultats.h"
+#include "store/instantanes.h"
 #include "store/saisies_bord_cage.h"
 #include "store/sqlite_outils.h"
 
@@ -196,6 +197,30 @@ TEST(SaisieBordCage, CodeBlocageEtDoubleEnvoiParLeServeur) {
   EXPECT_EQ(c.saisies().size(), 1u);
   EXPECT_EQ(annonces, (std::vector<std::string>{"Résultat saisi au bord de la cage 1 : " + c.nom(d.id_vainqueur) +
                                                 " en finale"}));
+}
+
+// The entry and its record are one action of the snapshots: a point of the journal like a double
+// click, and the chain goes on after it instead of starting again with a full copy.
+TEST(SaisieBordCage, UnPointDuJournalCommeUnDoubleClic) {
+  HorlogeFixe horloge;
+  std::chrono::system_clock::time_point instant =
+      std::chrono::ceil<std::chrono::hours>(std::chrono::system_clock::now());
+  definir_horloge_instantanes([&instant] { return instant += std::chrono::seconds(3); });
+  {
+    Competition c;
+    const auto compter = [&c] {
+      std::pair<int, int> copies_points;
+      for (const auto& i : lister_instantanes(c.db())) ++(i.point ? copies_points.second : copies_points.first);
+      return copies_points;
+    };
+    ASSERT_TRUE(c.gagner(c.a(), "DR1").succes);
+    const auto avant = compter();
+    ASSERT_TRUE(c.saisir(1, c.demande("D2", "DB2", "")).succes);
+    EXPECT_EQ(compter(), std::make_pair(avant.first, avant.second + 1));
+    ASSERT_TRUE(c.gagner(c.a(), "FR1").succes);
+    EXPECT_EQ(compter(), std::make_pair(avant.first, avant.second + 2));
+  }
+  definir_horloge_instantanes(nullptr);
 }
 
 // A file of an older version gains the table at its opening, keyed for the snapshots' changesets,
