@@ -332,7 +332,7 @@ int ecrire_qualification(SQLite::Database& db, const BracketCategorie& b, int nb
 
 // One qualification in one transaction; with `attendu` (a redo), only over the rows that snapshot found.
 ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const DemandeQualification& d,
-                                        const InstantaneQualification* attendu) {
+                                        const InstantaneQualification* attendu, const EcritureJointe& jointe) {
   ResultatQualification r;
   const auto dest = _destination_depuis_slot(d.source_slot);
   if (d.fighter_id <= 0 || !dest) {
@@ -357,6 +357,7 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
     if (attendu && !meme_tableau(instantane, *attendu)) throw Refus("le tableau a changé depuis l'annulation de ce résultat");
     instantane.heures_effacees = heures_remplacees(db, b, instantane);
     r.lignes += ecrire_qualification(db, b, nb_tailles, d, *source_niveau, *dest);
+    if (jointe) exiger(jointe(db, instantane), "l'écriture jointe au résultat n'a rien écrit");
     heures.enregistrer(maintenant_resultats());
     t.commit();
     r.instantane = std::move(instantane);
@@ -373,12 +374,13 @@ ResultatQualification qualifier_en_base(const ContexteTableau& ctx, const Demand
 
 }  // namespace
 
-ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& d) {
-  return qualifier_en_base(ctx, d, nullptr);
+ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& d,
+                                const EcritureJointe& jointe) {
+  return qualifier_en_base(ctx, d, nullptr, jointe);
 }
 
 ResultatQualification retablir_qualification(const fs::path& db_path, const InstantaneQualification& s) {
-  return qualifier_en_base({db_path, s.categorie, s.cible}, s.demande, &s);
+  return qualifier_en_base({db_path, s.categorie, s.cible}, s.demande, &s, {});
 }
 
 }  // namespace korvalis

@@ -6,6 +6,7 @@
 // corner (or, from the final, the bracket's winner) and a pool winner's place in the interpool
 // final. The snapshot that undoes it is taken in the same transaction (annulation.h).
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 
 #include "bracket/cible_bracket.h"
 #include "store/heures_resultats.h"
+
+namespace SQLite {
+class Database;
+}
 
 namespace korvalis {
 
@@ -158,7 +163,14 @@ struct ResultatQualification {
 // nothing written, when the fighter is not in the source fight, when the destination holds someone
 // other than the replaced fighter (or the fighter already), when the destination fight has a result
 // the operator did not agree to clear, or when any write changes no row.
-ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& demande);
+//
+// `jointe`, when given, writes along with the result on the same connection, inside the same
+// transaction, after the result's own writes (a record of where it was entered): it lands with the
+// result or not at all, and the snapshot kept for the action holds it too. It returns the rows it
+// wrote; none, or a throw, refuses the whole qualification.
+using EcritureJointe = std::function<int(SQLite::Database& db, const InstantaneQualification& instantane)>;
+ResultatQualification qualifier(const ContexteTableau& ctx, const DemandeQualification& demande,
+                                const EcritureJointe& jointe = {});
 
 // Enters again, after its undo, the result of the snapshot: its request replayed by the same
 // qualification, in the bracket where it was entered, with the same checks. Refused, with nothing

@@ -7,6 +7,7 @@
 #include "platform/dossiers_application.h"
 #include "store/combats_bdd.h"
 #include "store/heures_resultats.h"
+#include "store/saisies_bord_cage.h"
 #include "store/sqlite_outils.h"
 
 namespace korvalis {
@@ -83,6 +84,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     db.exec(SCHEMA_COMPETITION);
     db.exec(INDEX_COMBATTANTS_CATEGORIE);
     db.exec(SCHEMA_HEURES_RESULTATS);
+    db.exec(SCHEMA_SAISIES_BORD_CAGE);
     if (lire_colonnes_combats(db).pools) db.exec(INDEX_COMBATS);
     t.commit();
     return true;
@@ -143,11 +145,13 @@ bool mettre_a_niveau_index_competition(const fs::path& db_path, std::string* err
     const bool index = present.executeStep();
     present.reset();
     const bool heures = table_existe(db, "heures_resultats");
+    const bool saisies = table_existe(db, "saisies_bord_cage");
     // Nothing is written to a file that has them: a file opened read-only stays readable.
-    if (index && heures) return true;
+    if (index && heures && saisies) return true;
     TransactionEcriture t(db);
     if (!index) db.exec(INDEX_COMBATTANTS_CATEGORIE);
     if (!heures) db.exec(SCHEMA_HEURES_RESULTATS);
+    if (!saisies) db.exec(SCHEMA_SAISIES_BORD_CAGE);
     t.commit();
     return true;
   } catch (const std::exception& e) {

@@ -1,0 +1,46 @@
+#pragma once
+// The one writer of the results sent from beside a cage: a request the live server has checked
+// (code, body) is entered exactly as a double click on the board enters it, through the same
+// qualification and its checks, in one transaction that also records where the result came from.
+// The program installs `traiteur_saisie_bord_cage` on the live server; the board then shows the
+// returned text in its status line.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "board/qualification.h"
+#include "direct/saisie_bord_cage.h"
+
+namespace korvalis {
+
+// What an entry gives back: the page's answer and, when it landed, what the board needs to offer
+// its undo (the snapshot and the result's name, as after a double click).
+struct ResultatSaisieBordCage {
+  ReponseSaisieBordCage reponse;
+  std::optional<InstantaneQualification> instantane;
+  std::string libelle;  // libelle_resultat: "DUPONT Jean en demi-finale"
+};
+
+// Enters the result of `demande` sent for `cage` from `adresse`. Refused, with nothing written and
+// the page's French answer, when the fight is unknown, on another cage, decided, no longer between
+// the corners the page showed, without its two fighters, when the winner is not one of them, when
+// the method is not offered for the competition's discipline (the board's dialog list; empty or
+// "(Ne pas renseigner)" records none), or when the board would ask its operator a question first.
+// On success the message is the board's status text: "Résultat saisi au bord de la cage 3 : DUPONT
+// Jean en demi-finale (KO)".
+ResultatSaisieBordCage saisir_resultat_bord_cage(const std::filesystem::path& db_path,
+                                                 const std::filesystem::path& config_db, int cage,
+                                                 const DemandeSaisieBordCage& demande, const std::string& adresse);
+
+// The same, bound to one competition, for the live server; `apres` is told of each entry that
+// landed (the board stacks its undo and shows the text), on the thread that runs the writer.
+using ApresSaisieBordCage = std::function<void(const ResultatSaisieBordCage&)>;
+TraiteurSaisieBordCage traiteur_saisie_bord_cage(std::filesystem::path db_path, std::filesystem::path config_db,
+                                                 ApresSaisieBordCage apres = {});
+
+// "Résultat saisi au bord de la cage 3 : " followed by the board's naming of the result and the
+// method in brackets when there is one.
+std::string texte_saisie_bord_cage(int cage, const std::string& libelle, const std::optional<std::string>& methode);
+
+}  // namespace korvalis
