@@ -55,7 +55,9 @@ void GenerateurAleatoire::seed(std::seed_seq& suite) {
 
 // The refill is most of the cost of a draw; on x86-64 ELF systems it comes in two builds, one for
 // processors with AVX2 (four words at a time) and one for any other, chosen when the program loads.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+// GCC only: clang refuses to make a function multiversioned once a call to it was seen, and the
+// header's operator() calls it first.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute) && !defined(__clang__)
 #if __has_attribute(target_clones)
 #define KORVALIS_AVEC_AVX2 __attribute__((target_clones("avx2", "default")))
 #endif
