@@ -378,10 +378,8 @@ std::string PublicationDirect::ecrire_cage(int numero) const {
   return j.resultat();
 }
 
-namespace {
-
-// The fight a box's fighter lost: the box shows a fighter of a decided fight who is not its winner.
-bool vaincu(const InstantaneDirect& i, const CategorieDirect& cat, const BracketDirect& b, const BoiteDessinee& boite) {
+bool boite_vaincue(const InstantaneDirect& i, const CategorieDirect& cat, const BracketDirect& b,
+                   const BoiteDessinee& boite) {
   if (!boite.combattant || !boite.combattant->id) return false;
   const auto niveau = niveau_slot(boite.slot);
   if (!niveau) return false;
@@ -392,8 +390,6 @@ bool vaincu(const InstantaneDirect& i, const CategorieDirect& cat, const Bracket
   }
   return false;
 }
-
-}  // namespace
 
 std::optional<std::string> PublicationDirect::categorie(const std::string& nom) const {
   const auto& i = instantane_;
@@ -425,7 +421,7 @@ std::optional<std::string> PublicationDirect::categorie(const std::string& nom) 
     for (const auto& bo : plan.boites) {
       j.objet().champ("slot", bo.slot).champ("x", bo.x).champ("y", bo.y).champ("w", bo.w).champ("h", bo.h);
       j.champ("couleur", bo.couleur).champ("nom", bo.ligne_nom).champ("club", bo.ligne_club);
-      j.champ("vaincu", vaincu(i, *cat, b, bo)).fin_objet();
+      j.champ("vaincu", boite_vaincue(i, *cat, b, bo)).fin_objet();
     }
     j.fin_tableau().cle("connecteurs").tableau();
     for (const auto& s : plan.connecteurs) j.tableau().reel(s.x1).reel(s.y1).reel(s.x2).reel(s.y2).fin_tableau();

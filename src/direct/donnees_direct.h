@@ -14,6 +14,7 @@
 
 #include "bracket/bracket_lu.h"
 #include "bracket/cible_bracket.h"
+#include "bracket/geometrie_tableau.h"
 #include "bracket/podium.h"
 #include "store/estimation_horaires.h"
 
@@ -68,6 +69,11 @@ struct InstantaneDirect {
 // One snapshot inside one read transaction of a read-only connection: the board's writes are never
 // seen half-done. Not readable (with the reason) when the file cannot be opened or read.
 InstantaneDirect lire_instantane_direct(const std::filesystem::path& db_path, const std::filesystem::path& config_db);
+
+// Whether a drawn box shows the loser of its decided fight (drawn greyed, on the live pages and the
+// results site alike).
+bool boite_vaincue(const InstantaneDirect& i, const CategorieDirect& cat, const BracketDirect& b,
+                   const BoiteDessinee& boite);
 
 // The snapshot's decided fights, with the times the file keeps for them, given to the follower of
 // results; an unreadable one is skipped.

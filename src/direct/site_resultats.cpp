@@ -326,18 +326,6 @@ class Site {
     return h + "</ol>\n";
   }
 
-  bool vaincu(const CategorieDirect& cat, const BracketDirect& b, const BoiteDessinee& boite) const {
-    if (!boite.combattant || !boite.combattant->id) return false;
-    const auto niveau = niveau_slot(boite.slot);
-    if (!niveau) return false;
-    for (const auto& c : i_.combats) {
-      if (c.categorie == cat.nom && c.cible == b.cible && c.niveau == *niveau) {
-        return c.vainqueur && *c.vainqueur != *boite.combattant->id;
-      }
-    }
-    return false;
-  }
-
   // The bracket as the live pages draw it, written once here: lines, boxes (a loser's greyed), the
   // fight numbers in their circles.
   std::string dessin(const CategorieDirect& cat, const BracketDirect& b, const PlanDessin& plan) const {
@@ -369,7 +357,7 @@ class Site {
       auto ajuste = [&](const std::string& court, const std::string& long_) {
         return court == long_ ? std::string() : " textLength=\"" + std::to_string(bo.w - 8) + "\" lengthAdjust=\"spacingAndGlyphs\"";
       };
-      s += std::string("<g") + (vaincu(cat, b, bo) ? " class=\"vaincu\"" : "") + ">";
+      s += std::string("<g") + (boite_vaincue(i_, cat, b, bo) ? " class=\"vaincu\"" : "") + ">";
       if (nom != bo.ligne_nom || club != bo.ligne_club) {
         s += "<title>" + echapper_html(trim(bo.ligne_nom + " — " + bo.ligne_club)) + "</title>";
       }
