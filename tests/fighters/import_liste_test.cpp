@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "base/texte.h"
+#include "base/utils_paths.h"
 #include "fighters/import_liste.h"
 #include "formats/lecteur_xls.h"
 #include "formats/limites_import.h"
@@ -313,7 +314,7 @@ TEST_F(ImportListe, FormatNonSupporteEtClasseurIllisible) {
 // exactly as its CSV does, but that the register normalises the clubs and categories of a workbook
 // (the list has clubs with doubled and surrounding blanks).
 TEST_F(ImportListe, ListeExempleEnOdsCommeSonCsv) {
-  const fs::path csv = fs::path(KORVALIS_TEST_RESOURCES) / "Import des athlètes CSV-Excel" /
+  const fs::path csv = fs::path(KORVALIS_TEST_RESOURCES) / depuis_utf8("Import des athlètes CSV-Excel") /
                        "import_200_athletes_exemple_MMA.csv";
   for (const auto route : {RouteImport::Creation, RouteImport::Registre}) {
     SCOPED_TRACE(route == RouteImport::Creation ? "création" : "registre");

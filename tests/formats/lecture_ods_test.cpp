@@ -3,6 +3,7 @@
 // creer_fixtures_ods.sh).
 #include <gtest/gtest.h>
 
+#include "base/utils_paths.h"
 #include "formats/lecture_csv.h"
 #include "formats/lecture_tableur.h"
 #include "support/classeurs_test.h"
@@ -194,7 +195,7 @@ TEST(LectureOds, FichiersQuiNeSontPasDesClasseurs) {
 // apart: the .ods gives them as YYYY-MM-DD, which the import stores as it stores the CSV's dd/mm/yyyy.
 TEST(LectureOds, ListeExempleEnregistreeParLibreOffice) {
   const Feuille lue = lire_feuille(test::fixtures("formats") / "liste_exemple.ods", "Inscription");
-  const auto csv = _creer_dict_reader_auto(fs::path(KORVALIS_TEST_RESOURCES) / "Import des athlètes CSV-Excel" /
+  const auto csv = _creer_dict_reader_auto(fs::path(KORVALIS_TEST_RESOURCES) / depuis_utf8("Import des athlètes CSV-Excel") /
                                            "import_200_athletes_exemple_MMA.csv");
   ASSERT_EQ(lue.size(), csv.nombre_lignes() + 1);
   EXPECT_EQ(lue[0], csv.cles());
