@@ -161,8 +161,6 @@ void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long lo
   suivi.observer(vainqueurs, maintenant, instantane.heures_resultats);
 }
 
-namespace {
-
 std::string libelle_tour(const std::string& niveau) {
   switch (lettre_slot(niveau)) {
     case 'H': return "Huitième de finale";
@@ -172,6 +170,8 @@ std::string libelle_tour(const std::string& niveau) {
     default: return niveau;
   }
 }
+
+namespace {
 
 const CategorieDirect* trouver_categorie(const InstantaneDirect& i, const std::string& nom) {
   const auto it = std::find_if(i.categories.begin(), i.categories.end(),

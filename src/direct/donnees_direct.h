@@ -70,6 +70,9 @@ struct InstantaneDirect {
 // seen half-done. Not readable (with the reason) when the file cannot be opened or read.
 InstantaneDirect lire_instantane_direct(const std::filesystem::path& db_path, const std::filesystem::path& config_db);
 
+// A round's name as the pages show it ("Quart de finale"…); the level itself for any other.
+std::string libelle_tour(const std::string& niveau);
+
 // Whether a drawn box shows the loser of its decided fight (drawn greyed, on the live pages and the
 // results site alike).
 bool boite_vaincue(const InstantaneDirect& i, const CategorieDirect& cat, const BracketDirect& b,

@@ -96,16 +96,6 @@ std::string reel(double v) {
 
 std::string nom_complet(const CombattantPublic& c) { return trim(majuscules(c.nom) + " " + c.prenom); }
 
-std::string libelle_tour(const std::string& niveau) {
-  switch (lettre_slot(niveau)) {
-    case 'H': return "Huitième de finale";
-    case 'Q': return "Quart de finale";
-    case 'D': return "Demi-finale";
-    case 'F': return "Finale";
-    default: return niveau;
-  }
-}
-
 int rang_tour(const std::string& niveau) {
   switch (lettre_slot(niveau)) {
     case 'H': return 0;
