@@ -633,4 +633,9 @@ ResultatExportSite exporter_site_resultats(const fs::path& db_path, const fs::pa
   return ecrire_site_resultats(lire_instantane_direct(db_path, config_db), dossier);
 }
 
+ResultatExportSite exporter_site_dans(const fs::path& db_path, const fs::path& config_db, const fs::path& parent) {
+  const InstantaneDirect instantane = lire_instantane_direct(db_path, config_db);
+  return ecrire_site_resultats(instantane, dossier_site_propose(parent, instantane.nom));
+}
+
 }  // namespace korvalis

@@ -51,4 +51,9 @@ ResultatExportSite exporter_site_resultats(const std::filesystem::path& db_path,
                                            const std::filesystem::path& dossier);
 ResultatExportSite ecrire_site_resultats(const InstantaneDirect& instantane, const std::filesystem::path& dossier);
 
+// The export the organiser asks for: the site written into the folder proposed inside `parent`
+// (dossier_site_propose, after the event's name), as exporter_site_resultats writes it.
+ResultatExportSite exporter_site_dans(const std::filesystem::path& db_path, const std::filesystem::path& config_db,
+                                      const std::filesystem::path& parent);
+
 }  // namespace korvalis

@@ -13,8 +13,7 @@ void exporter_site_depuis(QWidget* parent, const std::filesystem::path& db_path,
   const auto choix = dialogues().dossier(parent, TITRE_EXPORT_SITE, vers_utf8(db_path.parent_path()));
   if (!choix) return;
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  const InstantaneDirect instantane = lire_instantane_direct(db_path, config_db);
-  const auto r = ecrire_site_resultats(instantane, dossier_site_propose(depuis_utf8(*choix), instantane.nom));
+  const auto r = exporter_site_dans(db_path, config_db, depuis_utf8(*choix));
   QApplication::restoreOverrideCursor();
   if (!r.ok) {
     dialogues().erreur(parent, "Erreur",
