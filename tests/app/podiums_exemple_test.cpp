@@ -27,17 +27,14 @@
 #include "store/config_globale.h"
 #include "store/gestion_bdd.h"
 #include "store/tableau_bdd.h"
+#include "support/podiums_recalcules.h"
 
 namespace korvalis {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct PodiumIds {
-  std::optional<long long> premier, deuxieme;
-  std::vector<long long> troisiemes;
-  bool operator==(const PodiumIds&) const = default;
-};
+using test::PodiumIds;
 
 class PodiumsExemple : public ::testing::Test, public test::CompetitionDispatch {
  protected:
@@ -86,35 +83,9 @@ class PodiumsExemple : public ::testing::Test, public test::CompetitionDispatch 
     }
   }
 
-  // The podiums straight from the fights: 1st and 2nd from the category's last final (the final
-  // between pools when there is one), each 3rd the fighter a finalist beat in the last fight it won
-  // before the final, in the final's corner order.
   std::map<std::string, PodiumIds> recalcul() const {
     auto d = lecture();
-    std::map<std::string, PodiumIds> r;
-    SQLite::Statement cats(d, "SELECT DISTINCT categorie FROM combats");
-    while (cats.executeStep()) {
-      const std::string cat = cats.getColumn(0).getString();
-      SQLite::Statement f(d, "SELECT id_rouge, id_bleu, vainqueur, num_combat FROM combats WHERE categorie = ? AND "
-                             "niveau = 'F' ORDER BY bracket = 'INTERPOOL' DESC LIMIT 1");
-      f.bind(1, cat);
-      PodiumIds& p = r[cat];
-      if (!f.executeStep() || f.getColumn(2).isNull()) continue;
-      const long long rouge = f.getColumn(0).getInt64(), bleu = f.getColumn(1).getInt64(),
-                      gagnant = f.getColumn(2).getInt64();
-      p.premier = gagnant;
-      p.deuxieme = gagnant == rouge ? bleu : rouge;
-      for (const long long finaliste : {rouge, bleu}) {
-        SQLite::Statement avant(d, "SELECT CASE WHEN vainqueur = id_rouge THEN id_bleu ELSE id_rouge END FROM combats "
-                                   "WHERE categorie = ? AND vainqueur = ? AND num_combat < ? "
-                                   "ORDER BY num_combat DESC LIMIT 1");
-        avant.bind(1, cat);
-        avant.bind(2, static_cast<int64_t>(finaliste));
-        avant.bind(3, static_cast<int64_t>(f.getColumn(3).getInt64()));
-        if (avant.executeStep()) p.troisiemes.push_back(avant.getColumn(0).getInt64());
-      }
-    }
-    return r;
+    return test::podiums_recalcules(d);
   }
 };
 
