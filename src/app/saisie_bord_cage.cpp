@@ -119,4 +119,14 @@ TraiteurSaisieBordCage traiteur_saisie_bord_cage(fs::path db_path, fs::path conf
   };
 }
 
+ServicesBordCage services_bord_cage(fs::path db_path, fs::path config_db, ApresEvenementBordCage apres) {
+  ServicesBordCage s;
+  s.saisir = [db_path, config_db, apres](int cage, const DemandeSaisieBordCage& d, const std::string& adresse) {
+    const auto r = saisir_resultat_bord_cage(db_path, config_db, cage, d, adresse);
+    if (r.reponse.succes && apres) apres(EvenementBordCage{false, cage, r});
+    return r.reponse;
+  };
+  return s;
+}
+
 }  // namespace korvalis

@@ -39,6 +39,20 @@ using ApresSaisieBordCage = std::function<void(const ResultatSaisieBordCage&)>;
 TraiteurSaisieBordCage traiteur_saisie_bord_cage(std::filesystem::path db_path, std::filesystem::path config_db,
                                                  ApresSaisieBordCage apres = {});
 
+// What the board hears of the cage side: a result that landed, or one a page took back (then
+// `resultat` names it and holds the snapshot the board had stacked for it).
+struct EvenementBordCage {
+  bool annulation = false;
+  int cage = 0;
+  ResultatSaisieBordCage resultat;
+};
+using ApresEvenementBordCage = std::function<void(const EvenementBordCage&)>;
+
+// Everything the live server needs for one competition's cage-side entry; `apres` is told of each
+// entry and each undo that landed, on the thread that runs the writer.
+ServicesBordCage services_bord_cage(std::filesystem::path db_path, std::filesystem::path config_db,
+                                    ApresEvenementBordCage apres = {});
+
 // "Résultat saisi au bord de la cage 3 : " followed by the board's naming of the result and the
 // method in brackets when there is one.
 std::string texte_saisie_bord_cage(int cage, const std::string& libelle, const std::optional<std::string>& methode);

@@ -18,6 +18,9 @@ struct InscritTirage {
   // when not given; the readers of a whole list take it from a ClesClubs instead, so that each
   // distinct club is normalised once.
   std::string cle_du_club = cle_club(club);
+  // Seed number within the category, 1 to 4; 0 for an unseeded fighter (drawn as everyone was
+  // before seeds existed).
+  int tete_de_serie = 0;
   bool operator==(const InscritTirage&) const = default;
 };
 

@@ -252,6 +252,23 @@ void ServeurDirect::arreter() {
   ecoute_.reset();  // and with it every connection, its children
   port_ = 0;
   veille_base_.reset();
+  desactiver_saisie_bord_cage();
+}
+
+void ServeurDirect::activer_saisie_bord_cage(std::shared_ptr<AccesBordCage> acces, ServicesBordCage services) {
+  acces_bord_cage_ = std::move(acces);
+  services_bord_cage_ = std::move(services);
+}
+
+void ServeurDirect::desactiver_saisie_bord_cage() {
+  acces_bord_cage_.reset();
+  services_bord_cage_ = {};
+}
+
+QString ServeurDirect::adresse_bord_cage(int cage, const std::string& code) const {
+  const QString base = adresse_texte();
+  if (base.isEmpty()) return {};
+  return base + "bord-cage.html#cage=" + QString::number(cage) + "&code=" + QString::fromStdString(code);
 }
 
 bool ServeurDirect::actif() const { return ecoute_ && ecoute_->isListening(); }

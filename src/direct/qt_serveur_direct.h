@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "direct/acces_bord_cage.h"
 #include "direct/donnees_direct.h"
+#include "direct/saisie_bord_cage.h"
 #include "direct/veille_base.h"
 
 class QTcpServer;
@@ -105,6 +107,16 @@ class ServeurDirect : public QObject {
   int max_connexions() const { return options_.max_connexions; }
   int max_websockets() const { return options_.max_websockets; }
 
+  // Cage-side entry: the write requests exist only between these two calls, for the cages `acces`
+  // holds a code for; stopping the server turns it off too.
+  void activer_saisie_bord_cage(std::shared_ptr<AccesBordCage> acces, ServicesBordCage services);
+  void desactiver_saisie_bord_cage();
+  bool saisie_bord_cage_active() const { return actif() && acces_bord_cage_ != nullptr; }
+  const std::shared_ptr<AccesBordCage>& acces_bord_cage() const { return acces_bord_cage_; }
+  // The address an official opens for a cage: the code travels in the fragment, which a browser
+  // never sends, so it shows in no request line, no Referer and no log. Empty when not listening.
+  QString adresse_bord_cage(int cage, const std::string& code) const;
+
   // Looks at the file now instead of at the next tick (tests, and the board after a write).
   void verifier_maintenant();
 
@@ -175,6 +187,8 @@ class ServeurDirect : public QObject {
   qint64 version_ = 0;
   QHash<QString, Reponse> pages_;
   std::map<QString, Seau> seaux_;
+  std::shared_ptr<AccesBordCage> acces_bord_cage_;
+  ServicesBordCage services_bord_cage_;
 };
 
 }  // namespace korvalis

@@ -66,6 +66,20 @@ struct ReponseSaisieBordCage {
 using TraiteurSaisieBordCage =
     std::function<ReponseSaisieBordCage(int cage, const DemandeSaisieBordCage& demande, const std::string& adresse)>;
 
+// The page takes back the last result it entered: the number the page was given for that entry.
+struct DemandeAnnulationBordCage {
+  long long id_saisie = 0;
+  bool operator==(const DemandeAnnulationBordCage&) const = default;
+};
+using TraiteurAnnulationBordCage = std::function<ReponseSaisieBordCage(
+    int cage, const DemandeAnnulationBordCage& demande, const std::string& adresse)>;
+
+// What the program hands the live server while cage-side entry is on.
+struct ServicesBordCage {
+  TraiteurSaisieBordCage saisir;
+  TraiteurAnnulationBordCage annuler;  // empty: the page offers no undo
+};
+
 // One request as the server takes it: the code first, then the body, then the writer. Nothing
 // reaches the writer unless the code is right and the body well formed.
 ReponseSaisieBordCage traiter_saisie_bord_cage(AccesBordCage& acces, int cage, const std::string& code,
