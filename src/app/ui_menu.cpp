@@ -25,6 +25,7 @@
 #include "base/texte.h"
 #include "board/ui_tableaux.h"
 #include "direct/qt_serveur_direct.h"
+#include "app/ui_bord_cage.h"
 #include "direct/ui_diffusion.h"
 #include "dispatch/ui_dispatch.h"
 #include "documents/export_pdf.h"
@@ -315,6 +316,12 @@ void MenuPrincipal::lancer_diffusion() {
   if (db_path_.empty()) return;
   if (!diffusion_) {
     diffusion_ = new FenetreDiffusion(this, db_path_, get_config_db_path());
+    // Each result entered or taken back beside a cage reaches the boards open on this competition.
+    diffusion_->definir_services_bord_cage([this, db = db_path_, config = get_config_db_path()] {
+      return services_bord_cage(db, config, [this, db](const EvenementBordCage& e) {
+        transmettre_bord_cage(tableaux_ouverts(this, db), e);
+      });
+    });
     finalize_popup(diffusion_, this, {.modal = false});
     return;
   }

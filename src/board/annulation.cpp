@@ -156,6 +156,13 @@ void HistoriqueQualifications::empiler(InstantaneQualification s, std::string li
   l.annulables.push_back({std::move(s), std::move(libelle)});
 }
 
+bool HistoriqueQualifications::retirer(const InstantaneQualification& s) {
+  const auto it = categories_.find(s.categorie);
+  if (it == categories_.end()) return false;
+  const auto meme = [&](const Entree& e) { return e.instantane == s; };
+  return std::erase_if(it->second.annulables, meme) + std::erase_if(it->second.retablissables, meme) > 0;
+}
+
 std::size_t HistoriqueQualifications::taille() const {
   std::size_t n = 0;
   for (const auto& [categorie, l] : categories_) n += l.annulables.size();

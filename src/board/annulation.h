@@ -49,6 +49,11 @@ class HistoriqueQualifications {
   // Forgets a category's results, after its draw was corrected: none of them fits the new draw.
   void oublier(const std::string& categorie) { categories_.erase(categorie); }
   void vider() { categories_.clear(); }
+  // Forgets the result of this snapshot wherever it waits, undo or redo list: it was taken back
+  // elsewhere (beside the cage it came from), so the board must not offer to undo or redo it
+  // again. Matched by content, as a redo's fresh snapshot equals the one it replaced. True when
+  // one was forgotten.
+  bool retirer(const InstantaneQualification& s);
   // Results that can be undone, over all categories.
   bool vide() const { return taille() == 0; }
   std::size_t taille() const;

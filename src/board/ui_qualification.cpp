@@ -141,6 +141,14 @@ void QualificationTableau::qualifier_box(const std::string& slot) {
   annoncer_sauvegardes();
 }
 
+void QualificationTableau::apres_bord_cage(bool annulation, const InstantaneQualification* s, const std::string& libelle,
+                                           const std::string& statut, bool empiler) {
+  if (s && annulation) undo_stack_.retirer(*s);
+  else if (s && empiler) undo_stack_.empiler(*s, libelle);
+  afficher_statut(statut);
+  maj_bouton_annuler();
+}
+
 // In the status line rather than a box: the operator entering results is not stopped, and the
 // line stays until the next result.
 void QualificationTableau::annoncer_sauvegardes() {

@@ -28,6 +28,11 @@ class QualificationTableau : public QObject {
 
   // A double click on the box of `tag` ("slot_" + code).
   void on_box_double_click(const std::string& tag);
+  // A result entered beside a cage, `s` its snapshot when there is one: on this board's undo list
+  // when `empiler` (one board of the competition takes it, as after a double click); with
+  // `annulation`, taken back there, it leaves the undo and redo lists. `statut` in the status line.
+  void apres_bord_cage(bool annulation, const InstantaneQualification* s, const std::string& libelle,
+                       const std::string& statut, bool empiler);
   void annuler_derniere_qualification();
   void retablir_derniere_qualification();
   // Enables the undo button exactly when the category shown has something to undo.

@@ -163,6 +163,11 @@ void CanevasTableau::mouseMoveEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Window
 
+namespace {
+// Shared by every board: their order of use, across windows.
+std::uint64_t activations = 0;
+}  // namespace
+
 VisualisationTableau::VisualisationTableau(QWidget* parent, const CombattantsParCategorie& dictionnaire_categories,
                                            const std::string& cat_initiale, const std::string& nom_competition,
                                            fs::path db_path, std::optional<fs::path> db_config_globale)
@@ -780,9 +785,21 @@ void VisualisationTableau::show_when_ready(int tentative) {
   setWindowOpacity(1.0);
   raise();
   activateWindow();
+  derniere_activation_ = ++activations;
 }
 
 void VisualisationTableau::on_quitter() { close(); }
+
+void VisualisationTableau::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) derniere_activation_ = ++activations;
+  QWidget::changeEvent(event);
+}
+
+void VisualisationTableau::apres_bord_cage(bool annulation, int cage, const std::optional<InstantaneQualification>& s,
+                                           const std::string& libelle, const std::string& statut, bool empiler) {
+  qualification_->apres_bord_cage(annulation, s ? &*s : nullptr, libelle, statut, empiler);
+  if (!s || navigation_.categorie() == s->categorie || navigation_.cage_filter() == cage) dessiner();
+}
 
 void VisualisationTableau::closeEvent(QCloseEvent* event) {
   minuterie_resize_.stop();

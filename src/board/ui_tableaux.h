@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +29,7 @@ namespace korvalis {
 class GradientCanvasButton;
 class CorrectionsTableau;
 class QualificationTableau;
+struct InstantaneQualification;
 
 // The board's canvas: reports wheel steps, size changes, vertical scrolls and box clicks to its
 // window, which decides what they do.
@@ -114,6 +116,18 @@ class VisualisationTableau : public QWidget {
   void on_box_double_click(const std::string& tag);
   void on_box_swap_click(const std::string& tag);
 
+  // A result entered (or, with `annulation`, taken back) beside cage `cage`, `s` its snapshot: the
+  // status line says `statut`, the board draws again when it shows that category or cage (any
+  // board, without a snapshot), and, with `empiler`, the result goes on this board's undo list as
+  // if it had been double-clicked here (the program gives it to one board only); a result taken
+  // back leaves both lists.
+  void apres_bord_cage(bool annulation, int cage, const std::optional<InstantaneQualification>& s,
+                       const std::string& libelle, const std::string& statut, bool empiler);
+  const std::filesystem::path& db_path() const { return db_path_; }
+  // Grows each time a board is opened or comes to the front: the largest is the board the
+  // organiser used last.
+  std::uint64_t derniere_activation() const { return derniere_activation_; }
+
   // What tests and the next features read.
   const NavigationTableau& navigation() const { return navigation_; }
   const PlanDessin& plan() const { return plan_; }
@@ -132,6 +146,7 @@ class VisualisationTableau : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void construire_interface();
@@ -170,6 +185,7 @@ class VisualisationTableau : public QWidget {
   int annulations_demandees_ = 0;
   int retablissements_demandes_ = 0;
   bool fullscreen_ = false;
+  std::uint64_t derniere_activation_ = 0;
 
   // Sizes that follow the screen.
   bool petit_ecran_ = false;

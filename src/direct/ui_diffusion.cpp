@@ -1,15 +1,24 @@
 #include "direct/ui_diffusion.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <set>
 
 #include "direct/code_qr.h"
 #include "direct/ui_site_resultats.h"
+#include "store/combats_lus.h"
+#include "store/sqlite_outils.h"
 #include "widgets/dialogues.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -21,7 +30,25 @@ namespace {
 
 constexpr const char* TEXTE_DEMARRER = "▶ DÉMARRER LA DIFFUSION";
 constexpr const char* TEXTE_ARRETER = "⏹ ARRÊTER LA DIFFUSION";
-constexpr int PIXELS_PAR_MODULE = 5;
+constexpr const char* TEXTE_ACTIVER_BORD_CAGE = "▶ ACTIVER LA SAISIE";
+constexpr const char* TEXTE_DESACTIVER_BORD_CAGE = "⏹ DÉSACTIVER LA SAISIE";
+constexpr const char* TEXTE_REVOQUER = "🚫 RÉVOQUER";
+constexpr const char* TEXTE_NOUVEAU_CODE = "🔑 NOUVEAU CODE";
+// A cage's symbol is drawn smaller than the pages' one: several of them share the tab.
+constexpr int PIXELS_PAR_MODULE_CAGE = 4;
+constexpr int COLONNES_PANNEAUX = 3;
+
+constexpr const char* INTRO_BORD_CAGE =
+    "L'officiel assis au bord d'une cage saisit depuis son téléphone le vainqueur et la méthode de chaque "
+    "combat de sa cage : le résultat arrive aussitôt sur les arbres, comme un double clic, et se défait "
+    "de la même façon (Ctrl+Z).";
+constexpr const char* AVERTISSEMENT_BORD_CAGE =
+    "⚠ Toute personne qui détient le code d'une cage peut saisir des résultats pour cette cage. Donnez-le "
+    "seulement à l'officiel de cette cage, sans l'afficher ni l'envoyer, et révoquez-le dès qu'un "
+    "téléphone est perdu ou que le code a été vu.";
+constexpr const char* CONSEIL_BORD_CAGE_LOCAL =
+    "⚠ Avec « Cet ordinateur seulement », les téléphones des officiels ne peuvent pas se connecter. Arrêtez "
+    "la diffusion, choisissez le réseau du lieu dans l'onglet « Pages du public », puis démarrez-la.";
 
 constexpr const char* CONSEIL_LOCAL =
     "⚠ Avec « Cet ordinateur seulement », les téléphones et les écrans du lieu ne peuvent pas se "
@@ -49,17 +76,17 @@ QString nombre_fr(int n) {
 }  // namespace
 
 // The symbol with its quiet zone of four light modules, as a phone's reader wants it.
-QPixmap image_qr(const CodeQr& c) {
+QPixmap image_qr(const CodeQr& c, int pixels_par_module) {
   const int marge = 4;
-  const int cote = (c.cote + 2 * marge) * PIXELS_PAR_MODULE;
+  const int cote = (c.cote + 2 * marge) * pixels_par_module;
   QImage image(cote, cote, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter p(&image);
   for (int y = 0; y < c.cote; ++y) {
     for (int x = 0; x < c.cote; ++x) {
       if (c.sombre(x, y)) {
-        p.fillRect((x + marge) * PIXELS_PAR_MODULE, (y + marge) * PIXELS_PAR_MODULE, PIXELS_PAR_MODULE,
-                   PIXELS_PAR_MODULE, Qt::black);
+        p.fillRect((x + marge) * pixels_par_module, (y + marge) * pixels_par_module, pixels_par_module,
+                   pixels_par_module, Qt::black);
       }
     }
   }
@@ -74,7 +101,12 @@ FenetreDiffusion::FenetreDiffusion(QWidget* parent, std::filesystem::path db_pat
       source_adresses_(std::move(adresses)) {
   setObjectName(QStringLiteral("diffusion"));
   setWindowTitle(qstr(TITRE_DIFFUSION));
-  auto* col = new QVBoxLayout(this);
+  auto* racine = new QVBoxLayout(this);
+  auto* onglets = new QTabWidget(this);
+  onglets->setObjectName(QStringLiteral("onglets_diffusion"));
+  racine->addWidget(onglets, 1);
+  auto* public_ = new QWidget(onglets);
+  auto* col = new QVBoxLayout(public_);
   auto* intro = new QLabel(qstr("Pages en lecture seule pour le public, sur le réseau du lieu :\n"
                                 "téléphones, écrans près des cages. Aucun accès à Internet n'est nécessaire."),
                            this);
@@ -93,6 +125,8 @@ FenetreDiffusion::FenetreDiffusion(QWidget* parent, std::filesystem::path db_pat
   port_->setValue(PORT_DIFFUSION_DEFAUT);
   formulaire->addRow(qstr("Port :"), port_);
   col->addLayout(formulaire);
+  onglets->addTab(public_, qstr("Pages du public"));
+  onglets->addTab(construire_bord_cage(), qstr("Saisie au bord de la cage"));
 
   etat_ = new QLabel(this);
   etat_->setObjectName(QStringLiteral("etat"));
@@ -131,7 +165,8 @@ FenetreDiffusion::FenetreDiffusion(QWidget* parent, std::filesystem::path db_pat
   boutons->addWidget(site);
   boutons->addStretch(1);
   boutons->addWidget(fermer);
-  col->addLayout(boutons);
+  racine->addLayout(boutons);
+  lire_cages();
   afficher_etat();
 }
 
@@ -141,6 +176,8 @@ void FenetreDiffusion::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // While on the air the list is locked on the address the pages are given.
   if (!(serveur_ && serveur_->actif())) lire_reseaux();
+  // The dispatch may have given fights to other cages since; the ticks stay while entry is on.
+  if (!(serveur_ && serveur_->saisie_bord_cage_active())) lire_cages();
   compteur_.start();
   afficher_etat();
 }
@@ -175,8 +212,213 @@ void FenetreDiffusion::demarrer() {
 }
 
 void FenetreDiffusion::arreter() {
+  // The server takes cage-side entry down with it.
   serveur_.reset();
   afficher_etat();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cage-side entry
+
+QWidget* FenetreDiffusion::construire_bord_cage() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("page_bord_cage"));
+  auto* col = new QVBoxLayout(page);
+  auto* intro = new QLabel(qstr(INTRO_BORD_CAGE), page);
+  intro->setWordWrap(true);
+  col->addWidget(intro);
+  auto* avertissement = new QLabel(qstr(AVERTISSEMENT_BORD_CAGE), page);
+  avertissement->setObjectName(QStringLiteral("avertissement_bord_cage"));
+  avertissement->setWordWrap(true);
+  avertissement->setStyleSheet(QStringLiteral("color: #b03a2e; font-weight: bold;"));
+  col->addWidget(avertissement);
+
+  ligne_cages_ = new QHBoxLayout();
+  ligne_cages_->addWidget(new QLabel(qstr("Cages :"), page));
+  ligne_cages_->addStretch(1);
+  col->addLayout(ligne_cages_);
+
+  auto* ligne_etat = new QHBoxLayout();
+  bascule_bord_cage_ = make_action_button(page, TEXTE_ACTIVER_BORD_CAGE, {.command = [this] {
+    if (serveur_ && serveur_->saisie_bord_cage_active()) desactiver_bord_cage();
+    else activer_bord_cage();
+  }, .kind = "valid", .width = 240});
+  bascule_bord_cage_->setObjectName(QStringLiteral("bascule_bord_cage"));
+  ligne_etat->addWidget(bascule_bord_cage_);
+  etat_bord_cage_ = new QLabel(page);
+  etat_bord_cage_->setObjectName(QStringLiteral("etat_bord_cage"));
+  etat_bord_cage_->setWordWrap(true);
+  ligne_etat->addWidget(etat_bord_cage_, 1);
+  col->addLayout(ligne_etat);
+  conseil_bord_cage_ = new QLabel(page);
+  conseil_bord_cage_->setObjectName(QStringLiteral("conseil_bord_cage"));
+  conseil_bord_cage_->setWordWrap(true);
+  col->addWidget(conseil_bord_cage_);
+
+  // The codes scroll when the cages are many; the window keeps its size.
+  auto* defilement = new QScrollArea(page);
+  defilement->setObjectName(QStringLiteral("defilement_bord_cage"));
+  defilement->setWidgetResizable(true);
+  defilement->setFrameShape(QFrame::NoFrame);
+  panneaux_ = new QWidget(defilement);
+  grille_panneaux_ = new QGridLayout(panneaux_);
+  grille_panneaux_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  defilement->setWidget(panneaux_);
+  col->addWidget(defilement, 1);
+  return page;
+}
+
+// The cages that have fights; each keeps its tick over the readings, a new one comes ticked.
+void FenetreDiffusion::lire_cages() {
+  std::set<int> lues;
+  try {
+    auto db = ouvrir_base_existante(db_path_, Acces::Lecture);
+    for (const auto& p : lire_placements_combats(db)) lues.insert(p.cage);
+  } catch (const std::exception&) {
+    // No fights table yet (before the dispatch): no cage to offer.
+  }
+  cages_.assign(lues.begin(), lues.end());
+  for (auto& [cage, boite] : cases_cages_) delete boite;
+  cases_cages_.clear();
+  int position = 1;  // after "Cages :"
+  for (int cage : cages_) {
+    auto* boite = new QCheckBox(qstr("Cage " + std::to_string(cage)), ligne_cages_->parentWidget());
+    boite->setObjectName(QStringLiteral("cage_%1").arg(cage));
+    boite->setChecked(cages_cochees_.emplace(cage, true).first->second);
+    connect(boite, &QCheckBox::toggled, this, [this, cage](bool coche) {
+      cages_cochees_[cage] = coche;
+      afficher_bord_cage();
+    });
+    ligne_cages_->insertWidget(position++, boite);
+    cases_cages_[cage] = boite;
+  }
+}
+
+void FenetreDiffusion::definir_services_bord_cage(FabriqueServicesBordCage fabrique) {
+  fabrique_bord_cage_ = std::move(fabrique);
+  afficher_bord_cage();
+}
+
+void FenetreDiffusion::activer_bord_cage() {
+  if (!(serveur_ && serveur_->actif()) || !fabrique_bord_cage_) return;
+  std::vector<int> choisies;
+  for (int cage : cages_) {
+    if (cages_cochees_[cage]) choisies.push_back(cage);
+  }
+  if (choisies.empty()) return;
+  serveur_->activer_saisie_bord_cage(std::make_shared<AccesBordCage>(choisies, AccesBordCage::Horloge{}, tirage_codes_),
+                                     fabrique_bord_cage_());
+  afficher_bord_cage();
+}
+
+void FenetreDiffusion::desactiver_bord_cage() {
+  if (serveur_) serveur_->desactiver_saisie_bord_cage();
+  afficher_bord_cage();
+}
+
+void FenetreDiffusion::revoquer_code(int cage) {
+  if (!(serveur_ && serveur_->saisie_bord_cage_active())) return;
+  serveur_->acces_bord_cage()->revoquer(cage);
+  afficher_code(cage);
+}
+
+void FenetreDiffusion::nouveau_code(int cage) {
+  if (!(serveur_ && serveur_->saisie_bord_cage_active())) return;
+  serveur_->acces_bord_cage()->ouvrir(cage);
+  afficher_code(cage);
+}
+
+void FenetreDiffusion::afficher_bord_cage() {
+  const bool diffusion = serveur_ && serveur_->actif();
+  const bool active = diffusion && serveur_->saisie_bord_cage_active();
+  bool une_cochee = false;
+  for (const auto& [cage, boite] : cases_cages_) {
+    boite->setEnabled(!active);
+    une_cochee = une_cochee || boite->isChecked();
+  }
+  const bool possible = active || (diffusion && fabrique_bord_cage_ && une_cochee);
+  bascule_bord_cage_->configure({.text = active ? TEXTE_DESACTIVER_BORD_CAGE : TEXTE_ACTIVER_BORD_CAGE,
+                                 .state = std::string(possible ? ETAT_NORMAL : "disabled")});
+  std::string etat;
+  if (active) etat = "🟢 Saisie active : chaque officiel ouvre l'adresse de sa cage en lisant son code QR.";
+  else if (cages_.empty()) etat = "Aucune cage n'a de combats : faites d'abord le dispatch.";
+  else if (!diffusion) etat = "🔴 Saisie désactivée. Démarrez d'abord la diffusion : la saisie passe par les mêmes pages.";
+  else if (!une_cochee) etat = "🔴 Saisie désactivée. Cochez au moins une cage.";
+  else etat = "🔴 Saisie désactivée.";
+  etat_bord_cage_->setText(qstr(etat));
+  conseil_bord_cage_->setText(reseau_local() ? qstr(CONSEIL_BORD_CAGE_LOCAL) : QString());
+  conseil_bord_cage_->setVisible(reseau_local());
+  if (active != panneaux_actifs_) construire_panneaux();
+}
+
+// One panel per cage given a code: its name, the code in large digits, the QR of its address and
+// the button that revokes the code or draws a new one.
+void FenetreDiffusion::construire_panneaux() {
+  for (QFrame* p : panneaux_->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+    p->hide();
+    p->setParent(nullptr);  // out of reach at once; its own button may be what runs now
+    p->deleteLater();
+  }
+  panneaux_actifs_ = serveur_ && serveur_->saisie_bord_cage_active();
+  if (!panneaux_actifs_) return;
+  int n = 0;
+  for (int cage : serveur_->acces_bord_cage()->cages()) {
+    auto* p = new QFrame(panneaux_);
+    p->setObjectName(QStringLiteral("panneau_%1").arg(cage));
+    p->setFrameShape(QFrame::StyledPanel);
+    auto* col = new QVBoxLayout(p);
+    auto* titre = new QLabel(qstr("Cage " + std::to_string(cage)), p);
+    QFont gras = titre->font();
+    gras.setPointSize(12);
+    gras.setBold(true);
+    titre->setFont(gras);
+    titre->setAlignment(Qt::AlignCenter);
+    col->addWidget(titre);
+    auto* code = new QLabel(p);
+    code->setObjectName(QStringLiteral("code_%1").arg(cage));
+    QFont chiffres(QStringLiteral("monospace"));
+    chiffres.setStyleHint(QFont::Monospace);
+    chiffres.setPointSize(26);
+    chiffres.setBold(true);
+    chiffres.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    code->setFont(chiffres);
+    code->setAlignment(Qt::AlignCenter);
+    code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    col->addWidget(code);
+    auto* qr = new QLabel(p);
+    qr->setObjectName(QStringLiteral("qr_%1").arg(cage));
+    qr->setAlignment(Qt::AlignCenter);
+    col->addWidget(qr);
+    auto* bouton = make_action_button(p, TEXTE_REVOQUER, {.command = [this, cage] {
+      if (serveur_ && serveur_->saisie_bord_cage_active() && serveur_->acces_bord_cage()->code(cage).empty()) nouveau_code(cage);
+      else revoquer_code(cage);
+    }, .width = 180});
+    bouton->setObjectName(QStringLiteral("revoquer_%1").arg(cage));
+    col->addWidget(bouton, 0, Qt::AlignHCenter);
+    grille_panneaux_->addWidget(p, n / COLONNES_PANNEAUX, n % COLONNES_PANNEAUX);
+    ++n;
+    afficher_code(cage);
+  }
+}
+
+void FenetreDiffusion::afficher_code(int cage) {
+  auto* code = panneaux_->findChild<QLabel*>(QStringLiteral("code_%1").arg(cage));
+  auto* qr = panneaux_->findChild<QLabel*>(QStringLiteral("qr_%1").arg(cage));
+  auto* bouton = panneaux_->findChild<GradientCanvasButton*>(QStringLiteral("revoquer_%1").arg(cage));
+  if (!code || !qr || !bouton || !serveur_ || !serveur_->acces_bord_cage()) return;
+  const std::string valeur = serveur_->acces_bord_cage()->code(cage);
+  const auto symbole = valeur.empty() ? std::nullopt : encoder_qr(serveur_->adresse_bord_cage(cage, valeur).toStdString());
+  code->setText(valeur.empty() ? qstr("révoqué") : qstr(valeur));
+  if (symbole) qr->setPixmap(image_qr(*symbole, PIXELS_PAR_MODULE_CAGE));
+  else qr->clear();
+  bouton->configure({.text = valeur.empty() ? TEXTE_NOUVEAU_CODE : TEXTE_REVOQUER});
+}
+
+bool FenetreDiffusion::reseau_local() const {
+  // "This computer only" is the loopback address the list starts with.
+  const bool actif = serveur_ && serveur_->actif();
+  const QHostAddress choisie = actif ? serveur_->adresse_ecoute() : QHostAddress(interfaces_->currentData().toString());
+  return choisie == QHostAddress(QHostAddress::LocalHost) || choisie == QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
 void FenetreDiffusion::afficher_etat() {
@@ -194,9 +436,7 @@ void FenetreDiffusion::afficher_etat() {
     else qr_->clear();
     qr_->setProperty("adresse", adresse);
   }
-  // "This computer only" is the loopback address the list starts with.
-  const QHostAddress choisie = actif ? serveur_->adresse_ecoute() : QHostAddress(interfaces_->currentData().toString());
-  const bool local = choisie == QHostAddress(QHostAddress::LocalHost) || choisie == QHostAddress(QHostAddress::LocalHostIPv6);
+  const bool local = reseau_local();
   conseil_->setText(qstr(!local                   ? CONSEIL_RESEAU
                          : interfaces_->count() <= 1 ? CONSEIL_SANS_RESEAU
                          : actif                     ? CONSEIL_LOCAL_ACTIF
@@ -204,6 +444,7 @@ void FenetreDiffusion::afficher_etat() {
   frequentation_->setText(actif ? qstr("📱 Pages ouvertes : ") + nombre_fr(serveur_->clients_websocket()) + " / " +
                                       nombre_fr(serveur_->max_websockets())
                                 : QString());
+  afficher_bord_cage();
   if (!isVisible()) compteur_.stop();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 
+#include "app/saisie_bord_cage.h"
 #include "app/ui_menu.h"
 #include "competition_direct.h"
 #include "direct/code_qr.h"
@@ -162,6 +164,66 @@ TEST_F(Diffusion, PortOccupeDitPourquoi) {
   EXPECT_EQ(texte(f.findChild<QLabel*>("etat")), "🔴 Diffusion arrêtée.");
 }
 
+// Cage-side entry from the window: only while the pages are on the air, for the ticked cages, a
+// code and its QR per cage; a revoked code is refused at once and a new one works; stopping the
+// pages turns entry off.
+TEST_F(Diffusion, SaisieAuBordDeLaCageSeulementPendantLaDiffusion) {
+  FenetreDiffusion f(nullptr, c.db(), c.config());
+  f.definir_services_bord_cage([this] { return services_bord_cage(c.db(), c.config()); });
+  EXPECT_EQ(f.cages(), (std::vector<int>{1, 2}));
+  auto* bascule = f.findChild<GradientCanvasButton*>("bascule_bord_cage");
+  ASSERT_TRUE(bascule);
+  EXPECT_FALSE(bascule->invoke());  // the pages are off
+  EXPECT_EQ(texte(f.findChild<QLabel*>("etat_bord_cage")),
+            "🔴 Saisie désactivée. Démarrez d'abord la diffusion : la saisie passe par les mêmes pages.");
+  EXPECT_TRUE(texte(f.findChild<QLabel*>("avertissement_bord_cage"))
+                  .starts_with("⚠ Toute personne qui détient le code d'une cage peut saisir des résultats pour cette cage."));
+  f.findChild<QSpinBox*>("port")->setValue(port_libre());
+  f.demarrer();
+  ASSERT_TRUE(f.serveur() && f.serveur()->actif());
+  EXPECT_FALSE(f.findChild<QLabel*>("conseil_bord_cage")->isHidden());  // phones cannot reach this computer only
+  f.findChild<QCheckBox*>("cage_2")->setChecked(false);
+  ASSERT_TRUE(bascule->invoke());
+  ASSERT_TRUE(f.serveur()->saisie_bord_cage_active());
+  const auto acces = f.serveur()->acces_bord_cage();
+  EXPECT_EQ(acces->cages(), (std::vector<int>{1}));
+  EXPECT_EQ(bascule->texte(), "⏹ DÉSACTIVER LA SAISIE");
+  EXPECT_FALSE(f.findChild<QCheckBox*>("cage_1")->isEnabled());
+  EXPECT_FALSE(f.findChild<QLabel*>("code_2"));
+  const auto montre = [&] {
+    const std::string code = acces->code(1);
+    EXPECT_EQ(texte(f.findChild<QLabel*>("code_1")), code.empty() ? "révoqué" : code);
+    const auto qr = code.empty() ? std::nullopt : encoder_qr(f.serveur()->adresse_bord_cage(1, code).toStdString());
+    EXPECT_EQ(f.findChild<QLabel*>("qr_1")->pixmap().toImage(), qr ? image_qr(*qr, 4).toImage() : QImage());
+    return code;
+  };
+  const std::string premier = montre();
+  EXPECT_EQ(premier.size(), AccesBordCage::CHIFFRES_CODE);
+
+  auto* revoquer = f.findChild<GradientCanvasButton*>("revoquer_1");
+  ASSERT_TRUE(revoquer->invoke());
+  EXPECT_EQ(acces->verifier(1, premier, "127.0.0.1"), VerdictAcces::CodeIncorrect);
+  EXPECT_EQ(montre(), "");
+  EXPECT_EQ(revoquer->texte(), "🔑 NOUVEAU CODE");
+  ASSERT_TRUE(revoquer->invoke());
+  const std::string nouveau = montre();
+  EXPECT_EQ(acces->verifier(1, nouveau, "127.0.0.1"), VerdictAcces::Accepte);
+  EXPECT_EQ(revoquer->texte(), "🚫 RÉVOQUER");
+
+  ASSERT_TRUE(bascule->invoke());  // off by its own button, codes gone
+  EXPECT_FALSE(f.serveur()->saisie_bord_cage_active());
+  EXPECT_FALSE(f.findChild<QLabel*>("code_1"));
+  ASSERT_TRUE(bascule->invoke());
+  EXPECT_NE(f.serveur()->acces_bord_cage(), acces);  // new codes at each start
+  f.arreter();
+  EXPECT_FALSE(f.findChild<QLabel*>("code_1"));
+  EXPECT_FALSE(bascule->invoke());
+  f.demarrer();
+  ASSERT_TRUE(f.serveur() && f.serveur()->actif());
+  EXPECT_FALSE(f.serveur()->saisie_bord_cage_active());
+  EXPECT_TRUE(dialogues.appels().empty());
+}
+
 TEST_F(Diffusion, BoutonDuMenuSelonLaCompetitionChargee) {
   test::FaussePlateforme plateforme;
   plateforme.zone = {0, 0, 1366, 720};
@@ -179,6 +241,8 @@ TEST_F(Diffusion, BoutonDuMenuSelonLaCompetitionChargee) {
   f->findChild<QSpinBox*>("port")->setValue(port_libre());
   f->demarrer();
   ASSERT_TRUE(f->serveur());
+  f->activer_bord_cage();  // the main window handed it the writer
+  EXPECT_TRUE(f->serveur()->saisie_bord_cage_active());
   f->close();  // hidden, still on the air
   EXPECT_TRUE(f && f->serveur() && f->serveur()->actif());
   b->click();
