@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 #include "direct/code_qr.h"
@@ -256,15 +258,15 @@ QWidget* FenetreDiffusion::construire_bord_cage() {
   col->addWidget(conseil_bord_cage_);
 
   // The codes scroll when the cages are many; the window keeps its size.
-  auto* defilement = new QScrollArea(page);
-  defilement->setObjectName(QStringLiteral("defilement_bord_cage"));
-  defilement->setWidgetResizable(true);
-  defilement->setFrameShape(QFrame::NoFrame);
-  panneaux_ = new QWidget(defilement);
+  defilement_ = new QScrollArea(page);
+  defilement_->setObjectName(QStringLiteral("defilement_bord_cage"));
+  defilement_->setWidgetResizable(true);
+  defilement_->setFrameShape(QFrame::NoFrame);
+  panneaux_ = new QWidget(defilement_);
   grille_panneaux_ = new QGridLayout(panneaux_);
   grille_panneaux_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  defilement->setWidget(panneaux_);
-  col->addWidget(defilement, 1);
+  defilement_->setWidget(panneaux_);
+  col->addWidget(defilement_, 1);
   return page;
 }
 
@@ -360,6 +362,7 @@ void FenetreDiffusion::construire_panneaux() {
     p->deleteLater();
   }
   panneaux_actifs_ = serveur_ && serveur_->saisie_bord_cage_active();
+  defilement_->setMinimumSize(0, 0);
   if (!panneaux_actifs_) return;
   int n = 0;
   for (int cage : serveur_->acces_bord_cage()->cages()) {
@@ -399,6 +402,23 @@ void FenetreDiffusion::construire_panneaux() {
     ++n;
     afficher_code(cage);
   }
+  // After the layout has settled: the buttons take their size once polished.
+  QTimer::singleShot(0, this, [this] { ajuster_panneaux(); });
+}
+
+// One whole row of codes in sight, the window grown to it if need be: a QR cut by the edge cannot
+// be read. More rows scroll; three panels and a row stay well within 1366 × 720.
+void FenetreDiffusion::ajuster_panneaux() {
+  if (!panneaux_actifs_ || grille_panneaux_->count() == 0) return;
+  const QSize tout = panneaux_->sizeHint();
+  const QSize panneau = grille_panneaux_->itemAt(0)->widget()->sizeHint();
+  const QMargins m = grille_panneaux_->contentsMargins();
+  const int rangee = panneau.height() + m.top() + m.bottom();
+  defilement_->setMinimumSize(tout.width() + defilement_->verticalScrollBar()->sizeHint().width(),
+                              std::min(tout.height(), rangee + grille_panneaux_->verticalSpacing()));
+  // Not adjustSize: it holds a window to two thirds of the screen, less than a row of codes needs on
+  // a 1366 × 768 screen.
+  resize(size().expandedTo(sizeHint()));
 }
 
 void FenetreDiffusion::afficher_code(int cage) {

@@ -25,6 +25,7 @@ class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QSpinBox;
 
 namespace korvalis {
@@ -83,6 +84,7 @@ class FenetreDiffusion : public QDialog {
   // when entry is turned on or off.
   void afficher_bord_cage();
   void construire_panneaux();
+  void ajuster_panneaux();
   void afficher_code(int cage);
 
   std::filesystem::path db_path_;
@@ -108,6 +110,7 @@ class FenetreDiffusion : public QDialog {
   QLabel* etat_bord_cage_ = nullptr;
   QLabel* conseil_bord_cage_ = nullptr;
   GradientCanvasButton* bascule_bord_cage_ = nullptr;
+  QScrollArea* defilement_ = nullptr;
   QWidget* panneaux_ = nullptr;
   QGridLayout* grille_panneaux_ = nullptr;
   bool panneaux_actifs_ = false;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTcpServer>
 
 #include <cstdlib>
@@ -291,6 +292,14 @@ TEST_F(Diffusion, Capture) {
   test::attendre(200);
   reseau.grab().save(QString(dossier) + "/diffusion_reseau.png");
   EXPECT_LE(reseau.frameGeometry().height(), 720);
+  // Cage-side entry on, on the venue's network, then for more cages than a row holds.
+  reseau.definir_services_bord_cage([this] { return services_bord_cage(c.db(), c.config()); });
+  reseau.findChild<QTabWidget*>("onglets_diffusion")->setCurrentIndex(1);
+  reseau.activer_bord_cage();
+  test::attendre(200);
+  reseau.grab().save(QString(dossier) + "/diffusion_bord_cage.png");
+  EXPECT_LE(reseau.frameGeometry().height(), 720);
+  EXPECT_LE(reseau.frameGeometry().width(), 1366);
   f->show();
   test::attendre(200);
   f->grab().save(QString(dossier) + "/diffusion_arretee.png");
