@@ -5,7 +5,9 @@
 // Usage: photographier_fenetres RESSOURCES DOSSIER_IMAGES
 // Deterministic: fixed screen, fixed sizes, a seeded draw, fixed dates and texts; the snapshots are
 // renamed to fixed times, the temporary data folder is shown under a fixed path, and the live
-// broadcast is pictured stopped (no listener is ever opened).
+// broadcast is pictured stopped, but for its cage-side entry: that picture needs the server on, which
+// listens on this computer only (127.0.0.1), on the usual port when it is free, with codes drawn from
+// a fixed seed, and is stopped right after.
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -27,14 +30,18 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/qt_demarrage.h"
+#include "app/saisie_bord_cage.h"
+#include "app/ui_bord_cage.h"
 #include "app/ui_calendrier.h"
 #include "app/ui_menu.h"
 #include "app/ui_sauvegardes.h"
+#include "board/methodes_victoire.h"
 #include "board/qualification.h"
 #include "store/tableau_bdd.h"
 #include "board/ui_corrections.h"
@@ -51,7 +58,9 @@
 #include "reference/ui_referentiel.h"
 #include "stats/ui_stats.h"
 #include "stats/ui_stats_post_competition.h"
+#include "store/combats_lus.h"
 #include "store/config_globale.h"
+#include "store/sqlite_outils.h"
 #include "store/gestion_bdd.h"
 #include "store/instantanes.h"
 #include "widgets/dialogues.h"
@@ -369,6 +378,58 @@ QWidget* diffusion(Demonstration& demo) {
   return fenetre_nommee("diffusion");
 }
 
+// The usual port when nothing listens on it (the picture then stays the same from one build to the
+// next), else any free one.
+quint16 port_pour_photo() {
+  QTcpServer essai;
+  if (essai.listen(QHostAddress::LocalHost, PORT_DIFFUSION_DEFAUT)) return PORT_DIFFUSION_DEFAUT;
+  if (!essai.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("aucun port libre pour la diffusion");
+  return essai.serverPort();
+}
+
+// The cage-side tab with entry on for every cage, the broadcast on this computer only.
+QWidget* diffusion_bord_cage(Demonstration& demo) {
+  demo.menu->lancer_diffusion();
+  auto* f = static_cast<FenetreDiffusion*>(fenetre_nommee("diffusion"));
+  f->definir_tirage_codes([g = std::mt19937(2026)]() mutable { return static_cast<unsigned>(g()); });
+  enfant<QSpinBox>(f, "port")->setValue(port_pour_photo());
+  f->demarrer();
+  if (!f->serveur()) throw std::runtime_error("diffusion non démarrée");
+  enfant<QTabWidget>(f, "onglets_diffusion")->setCurrentIndex(1);
+  f->activer_bord_cage();
+  if (!f->serveur()->saisie_bord_cage_active()) throw std::runtime_error("saisie au bord de la cage non activée");
+  laisser_dessiner(50);  // the panels settle their size
+  return f;
+}
+
+// The board after a result came from beside a cage: the next fight of the shown category, its red
+// corner winning by the discipline's second method, entered by the one writer the live server is
+// given, as an official's page sends it.
+QWidget* tableau_bord_cage(Demonstration& demo) {
+  auto* board = static_cast<VisualisationTableau*>(tableau_avec_resultats(demo));
+  laisser_dessiner(50);
+  std::optional<CombatLu> combat;
+  {
+    auto db = ouvrir_base_existante(demo.db, Acces::Lecture);
+    for (auto& c : lire_tous_combats(db)) {
+      if (c.categorie == demo.categorie_tableau && c.rouge && c.bleu && !c.vainqueur && c.cage > 0) {
+        combat = std::move(c);
+        break;
+      }
+    }
+  }
+  if (!combat) throw std::runtime_error("aucun combat à saisir au bord de la cage");
+  const auto methodes = lire_methodes_victoire(demo.config, demo.db);
+  const DemandeSaisieBordCage demande{combat->id, *combat->rouge, methodes.size() > 1 ? methodes[1] : std::string(),
+                                      combat->rouge, combat->bleu};
+  const auto services = services_bord_cage(demo.db, demo.config, [board](const EvenementBordCage& e) {
+    transmettre_bord_cage({board}, e);
+  });
+  const auto r = services.saisir(combat->cage, demande, "127.0.0.1");
+  if (!r.succes) throw std::runtime_error("saisie au bord de la cage : " + r.message);
+  return board;
+}
+
 // Before the dispatch: creation, the register and its popups, the reference editors, the documents,
 // the pre-competition figures and the dispatch under way.
 const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
@@ -401,6 +462,8 @@ const std::vector<Photo> PHOTOS_APRES_DISPATCH = {
     {"stats_post_palmares", [](Demonstration& d) { return onglet(stats_post(d), "onglets", "Palmarès"); }},
     {"sauvegardes", [](Demonstration& d) { return static_cast<QWidget*>(new FenetreSauvegardes(*d.menu)); }},
     {"diffusion", diffusion},
+    {"diffusion_bord_cage", diffusion_bord_cage},
+    {"tableau_bord_cage", tableau_bord_cage},
 };
 
 // Where the data folder of an organiser's computer is; a path a window shows is written under it
@@ -468,6 +531,7 @@ void executer(const fs::path& ressources, const fs::path& sortie, const fs::path
   definir_horloge_instantanes(nullptr);
   menu.rafraichir_acces_arbres();
   photographier(PHOTOS_APRES_DISPATCH, demo, sortie);
+  if (FenetreDiffusion* f = menu.fenetre_diffusion()) f->arreter();
   if (dialogues.erreur_vue) throw std::runtime_error("une fenêtre a signalé une erreur");
 }
 
