@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -250,6 +251,7 @@ QWidget* FenetreDiffusion::construire_bord_cage() {
   etat_bord_cage_ = new QLabel(page);
   etat_bord_cage_->setObjectName(QStringLiteral("etat_bord_cage"));
   etat_bord_cage_->setWordWrap(true);
+  etat_bord_cage_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   ligne_etat->addWidget(etat_bord_cage_, 1);
   col->addLayout(ligne_etat);
   conseil_bord_cage_ = new QLabel(page);
@@ -342,7 +344,13 @@ void FenetreDiffusion::afficher_bord_cage() {
   bascule_bord_cage_->configure({.text = active ? TEXTE_DESACTIVER_BORD_CAGE : TEXTE_ACTIVER_BORD_CAGE,
                                  .state = std::string(possible ? ETAT_NORMAL : "disabled")});
   std::string etat;
-  if (active) etat = "🟢 Saisie active : chaque officiel ouvre l'adresse de sa cage en lisant son code QR.";
+  if (active) {
+    // The page without the fragment: an official without a QR reader types it, then the cage and its code.
+    const auto cages_actives = serveur_->acces_bord_cage()->cages();
+    const QUrl page(serveur_->adresse_bord_cage(cages_actives.empty() ? 0 : cages_actives.front(), {}));
+    etat = "🟢 Saisie active. Chaque officiel lit le code QR de sa cage, ou ouvre " +
+           page.adjusted(QUrl::RemoveFragment).toString().toStdString() + " et y tape le numéro de la cage et son code.";
+  }
   else if (cages_.empty()) etat = "Aucune cage n'a de combats : faites d'abord le dispatch.";
   else if (!diffusion) etat = "🔴 Saisie désactivée. Démarrez d'abord la diffusion : la saisie passe par les mêmes pages.";
   else if (!une_cochee) etat = "🔴 Saisie désactivée. Cochez au moins une cage.";

@@ -179,7 +179,8 @@ TEST_F(Diffusion, SaisieAuBordDeLaCageSeulementPendantLaDiffusion) {
             "🔴 Saisie désactivée. Démarrez d'abord la diffusion : la saisie passe par les mêmes pages.");
   EXPECT_TRUE(texte(f.findChild<QLabel*>("avertissement_bord_cage"))
                   .starts_with("⚠ Toute personne qui détient le code d'une cage peut saisir des résultats pour cette cage."));
-  f.findChild<QSpinBox*>("port")->setValue(port_libre());
+  const quint16 port = port_libre();
+  f.findChild<QSpinBox*>("port")->setValue(port);
   f.demarrer();
   ASSERT_TRUE(f.serveur() && f.serveur()->actif());
   EXPECT_FALSE(f.findChild<QLabel*>("conseil_bord_cage")->isHidden());  // phones cannot reach this computer only
@@ -189,6 +190,9 @@ TEST_F(Diffusion, SaisieAuBordDeLaCageSeulementPendantLaDiffusion) {
   const auto acces = f.serveur()->acces_bord_cage();
   EXPECT_EQ(acces->cages(), (std::vector<int>{1}));
   EXPECT_EQ(bascule->texte(), "⏹ DÉSACTIVER LA SAISIE");
+  EXPECT_EQ(texte(f.findChild<QLabel*>("etat_bord_cage")),
+            "🟢 Saisie active. Chaque officiel lit le code QR de sa cage, ou ouvre http://127.0.0.1:" +
+                std::to_string(port) + "/bord-cage.html et y tape le numéro de la cage et son code.");
   EXPECT_FALSE(f.findChild<QCheckBox*>("cage_1")->isEnabled());
   EXPECT_FALSE(f.findChild<QLabel*>("code_2"));
   const auto montre = [&] {
