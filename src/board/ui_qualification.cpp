@@ -147,6 +147,8 @@ void QualificationTableau::apres_bord_cage(bool annulation, const InstantaneQual
   else if (s && empiler) undo_stack_.empiler(*s, libelle);
   afficher_statut(statut);
   maj_bouton_annuler();
+  // The board that takes the result tells of the automatic snapshots, as after its own write.
+  if (empiler) annoncer_sauvegardes();
 }
 
 // In the status line rather than a box: the operator entering results is not stopped, and the

@@ -85,6 +85,10 @@ TEST_F(BordCageTableaux, UneSaisieVaSurLesTableauxOuvertsEtLeDernierUtiliseLAnnu
   ferme->close();
   test::detruire_fermees();
   EXPECT_EQ(tableaux_ouverts(&menu, c.db()), (std::vector<VisualisationTableau*>{sur_a, sur_b, dernier}));
+  // The organiser went back to the first board, then to the newest.
+  ASSERT_TRUE(test::attendre_active(sur_a));
+  EXPECT_GT(sur_a->derniere_activation(), sur_b->derniere_activation());
+  ASSERT_TRUE(test::attendre_active(dernier));
   const auto initial = dump_combats(c.db());
   const int dessins_a = sur_a->nombre_dessins(), dessins_b = sur_b->nombre_dessins();
 
