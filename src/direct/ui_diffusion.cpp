@@ -105,10 +105,10 @@ FenetreDiffusion::FenetreDiffusion(QWidget* parent, std::filesystem::path db_pat
   setObjectName(QStringLiteral("diffusion"));
   setWindowTitle(qstr(TITRE_DIFFUSION));
   auto* racine = new QVBoxLayout(this);
-  auto* onglets = new QTabWidget(this);
-  onglets->setObjectName(QStringLiteral("onglets_diffusion"));
-  racine->addWidget(onglets, 1);
-  auto* public_ = new QWidget(onglets);
+  onglets_ = new QTabWidget(this);
+  onglets_->setObjectName(QStringLiteral("onglets_diffusion"));
+  racine->addWidget(onglets_, 1);
+  auto* public_ = new QWidget(onglets_);
   auto* col = new QVBoxLayout(public_);
   auto* intro = new QLabel(qstr("Pages en lecture seule pour le public, sur le réseau du lieu :\n"
                                 "téléphones, écrans près des cages. Aucun accès à Internet n'est nécessaire."),
@@ -128,8 +128,8 @@ FenetreDiffusion::FenetreDiffusion(QWidget* parent, std::filesystem::path db_pat
   port_->setValue(PORT_DIFFUSION_DEFAUT);
   formulaire->addRow(qstr("Port :"), port_);
   col->addLayout(formulaire);
-  onglets->addTab(public_, qstr("Pages du public"));
-  onglets->addTab(construire_bord_cage(), qstr("Saisie au bord de la cage"));
+  onglets_->addTab(public_, qstr("Pages du public"));
+  onglets_->addTab(construire_bord_cage(), qstr("Saisie au bord de la cage"));
 
   etat_ = new QLabel(this);
   etat_->setObjectName(QStringLiteral("etat"));
@@ -264,6 +264,8 @@ QWidget* FenetreDiffusion::construire_bord_cage() {
   defilement_->setObjectName(QStringLiteral("defilement_bord_cage"));
   defilement_->setWidgetResizable(true);
   defilement_->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the cages' buttons, and the area scrolls to the one that has the focus.
+  defilement_->setFocusPolicy(Qt::NoFocus);
   panneaux_ = new QWidget(defilement_);
   grille_panneaux_ = new QGridLayout(panneaux_);
   grille_panneaux_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
@@ -296,6 +298,18 @@ void FenetreDiffusion::lire_cages() {
     ligne_cages_->insertWidget(position++, boite);
     cases_cages_[cage] = boite;
   }
+  ordonner_tabulation();
+}
+
+void FenetreDiffusion::ordonner_tabulation() {
+  std::vector<QWidget*> ordre = {onglets_};
+  for (const auto& [cage, boite] : cases_cages_) ordre.push_back(boite);
+  ordre.push_back(bascule_bord_cage_);
+  for (auto* p : panneaux_->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+    for (auto* b : p->findChildren<GradientCanvasButton*>()) ordre.push_back(b);
+  }
+  // The first tab's own widgets then follow, hidden while this tab shows, and the window's buttons.
+  for (std::size_t i = 1; i < ordre.size(); ++i) setTabOrder(ordre[i - 1], ordre[i]);
 }
 
 void FenetreDiffusion::definir_services_bord_cage(FabriqueServicesBordCage fabrique) {
@@ -410,6 +424,7 @@ void FenetreDiffusion::construire_panneaux() {
     ++n;
     afficher_code(cage);
   }
+  ordonner_tabulation();
   // After the layout has settled: the buttons take their size once polished.
   QTimer::singleShot(0, this, [this] { ajuster_panneaux(); });
 }

@@ -27,6 +27,7 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
+class QTabWidget;
 
 namespace korvalis {
 
@@ -86,6 +87,9 @@ class FenetreDiffusion : public QDialog {
   void construire_panneaux();
   void ajuster_panneaux();
   void afficher_code(int cage);
+  // On the cage-side tab, Tab goes from the tabs to the cages' boxes, the switch, then the cages'
+  // buttons, before the window's own buttons.
+  void ordonner_tabulation();
 
   std::filesystem::path db_path_;
   std::filesystem::path config_db_;
@@ -101,6 +105,7 @@ class FenetreDiffusion : public QDialog {
   QTimer compteur_;
   GradientCanvasButton* bascule_ = nullptr;
 
+  QTabWidget* onglets_ = nullptr;
   FabriqueServicesBordCage fabrique_bord_cage_;
   AccesBordCage::Tirage tirage_codes_;
   std::vector<int> cages_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTcpServer>
 
@@ -33,6 +34,19 @@ quint16 port_libre() {
 }
 
 std::string texte(QLabel* l) { return l->text().toStdString(); }
+
+// The first `n` widgets Tab reaches after the tabs, as the shown tab has them.
+std::vector<std::string> ordre_tabulation(FenetreDiffusion& f, std::size_t n) {
+  std::vector<std::string> vus;
+  QWidget* w = f.findChild<QTabWidget*>("onglets_diffusion");
+  while (vus.size() < n && (w = w->nextInFocusChain()) != &f) {
+    const bool onglet = qobject_cast<QTabBar*>(w) || qobject_cast<QTabBar*>(w->parentWidget());
+    if (!onglet && w->isVisibleTo(&f) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      vus.push_back(w->objectName().toStdString());
+    }
+  }
+  return vus;
+}
 
 class Diffusion : public ::testing::Test {
  protected:
@@ -184,8 +198,11 @@ TEST_F(Diffusion, SaisieAuBordDeLaCageSeulementPendantLaDiffusion) {
   f.demarrer();
   ASSERT_TRUE(f.serveur() && f.serveur()->actif());
   EXPECT_FALSE(f.findChild<QLabel*>("conseil_bord_cage")->isHidden());  // phones cannot reach this computer only
+  f.findChild<QTabWidget*>("onglets_diffusion")->setCurrentIndex(1);
+  EXPECT_EQ(ordre_tabulation(f, 4), (std::vector<std::string>{"cage_1", "cage_2", "bascule_bord_cage", "bascule"}));
   f.findChild<QCheckBox*>("cage_2")->setChecked(false);
   ASSERT_TRUE(bascule->invoke());
+  EXPECT_EQ(ordre_tabulation(f, 3), (std::vector<std::string>{"bascule_bord_cage", "revoquer_1", "bascule"}));
   ASSERT_TRUE(f.serveur()->saisie_bord_cage_active());
   const auto acces = f.serveur()->acces_bord_cage();
   EXPECT_EQ(acces->cages(), (std::vector<int>{1}));
