@@ -41,17 +41,11 @@ const std::set<std::string>& niveaux_premier_tour(int n) {
   return n >= TAILLE_MIN_TABLEAU && n <= TAILLE_MAX_TABLEAU ? tables[n] : aucun;
 }
 
-struct Combattant {
-  InscritTirage inscrit;
-  std::string categorie;
-  bool valide = false;
-};
-
 struct CombatLuRapport {
   std::string niveau;  // as normaliser_niveau gives it
   long long numero = 0;
-  std::optional<long long> rouge;
-  std::optional<long long> bleu;
+  const InscritTirage* rouge = nullptr;  // none when the corner names no registered fighter
+  const InscritTirage* bleu = nullptr;
 };
 
 // One pool bracket's fights in storage order.
@@ -60,6 +54,10 @@ using BracketLu = std::vector<CombatLuRapport>;
 struct CategorieLue {
   std::map<int, BracketLu> pools;  // by pool number
   bool tiree = false;
+  // Its lowest cage and fight number above 0, which give its place on the board.
+  std::optional<long long> cage;
+  std::optional<long long> premier_combat;
+  std::vector<std::size_t> valides;  // its validated fighters, by place in the register's reading
 };
 
 std::string nom_affiche(const InscritTirage& c) {
@@ -68,84 +66,124 @@ std::string nom_affiche(const InscritTirage& c) {
   return nom;
 }
 
-bool est_interpool(std::string_view bracket) { return majuscules(trim(bracket)) == BRACKET_INTERPOOL; }
+// The bracket names are ASCII: a byte comparison, whatever the case, is enough.
+bool est_interpool(std::string_view bracket) {
+  const std::string b = trim(bracket);
+  constexpr std::string_view interpool = BRACKET_INTERPOOL;
+  return b.size() == interpool.size() && std::equal(b.begin(), b.end(), interpool.begin(), [](char x, char y) {
+           return (x >= 'a' && x <= 'z' ? static_cast<char>(x - 'a' + 'A') : x) == y;
+         });
+}
+
+// The entry of a category by its name as the row holds it, the last one found kept: rows come
+// category after category, and a lookup then costs a comparison.
+class CategoriesLues {
+ public:
+  CategorieLue& de(std::string_view nom) {
+    if (derniere_ && derniere_->first == nom) return derniere_->second;
+    auto it = table_.find(nom);
+    if (it == table_.end()) it = table_.emplace(std::string(nom), CategorieLue{}).first;
+    derniere_ = &*it;
+    return it->second;
+  }
+  const TableParTexte<CategorieLue>& table() const { return table_; }
+  TableParTexte<CategorieLue>& table() { return table_; }
+
+ private:
+  TableParTexte<CategorieLue> table_;
+  TableParTexte<CategorieLue>::value_type* derniere_ = nullptr;
+};
 
 std::vector<QualiteTirageCategorie> lire_dans_la_transaction(SQLite::Database& db) {
-  // The fighters, once: every fighter a corner may name, and each category's validated ones in table
-  // order, as the draw reads them.
-  std::unordered_map<long long, Combattant> combattants;
-  TableParTexte<std::vector<long long>> valides_par_categorie;
+  CategoriesLues categories;
+  // The fighters, once, in rowid order: every fighter a corner may name, found again by halving, and
+  // each category's validated ones in table order, as the draw reads them.
+  std::vector<InscritTirage> combattants;
   {
     ClesClubs cles;
     SQLite::Statement q(db,
                         "SELECT rowid, nom, prenom, club, categorie, poids_valide = 1 AND dossier_valide = 1 "
                         "FROM combattants ORDER BY rowid");
     while (q.executeStep()) {
-      const long long id = q.getColumn(0).getInt64();
-      Combattant c{inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)), vue_texte_ou_vide(q.getColumn(2)),
-                                  vue_texte_ou_vide(q.getColumn(3)), id, cles),
-                   texte_ou_vide(q.getColumn(4)), q.getColumn(5).getInt() != 0};
-      if (c.valide) valides_par_categorie[c.categorie].push_back(id);
-      combattants.emplace(id, std::move(c));
+      combattants.push_back(inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)), vue_texte_ou_vide(q.getColumn(2)),
+                                           vue_texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(), cles));
+      if (q.getColumn(5).getInt() != 0) categories.de(vue_texte_ou_vide(q.getColumn(4))).valides.push_back(combattants.size() - 1);
     }
   }
-  const auto inscrit = [&](const std::optional<long long>& id) -> const InscritTirage* {
+  const auto inscrit = [&](const SQLite::Column& colonne) -> const InscritTirage* {
+    const auto id = entier_ou_rien(colonne);
     if (!id) return nullptr;
-    const auto it = combattants.find(*id);
-    return it == combattants.end() ? nullptr : &it->second.inscrit;
+    const auto it = std::lower_bound(combattants.begin(), combattants.end(), *id,
+                                     [](const InscritTirage& c, long long v) { return c.rowid < v; });
+    return it != combattants.end() && it->rowid == *id ? &*it : nullptr;
   };
 
   // The fights, once, the pool brackets only.
   const ColonnesCombats col = lire_colonnes_combats(db);
-  TableParTexte<CategorieLue> categories;
   {
+    // The board's order comes with the same reading, by the same casts as lire_ordres_categories.
     SQLite::Statement q(db, "SELECT categorie, niveau, " + std::string(col.pools ? "bracket, pool" : "'POOL', 1") +
                                 ", " + col.num_combat + ", " + col.id_rouge + ", " + col.id_bleu +
-                                " FROM combats ORDER BY rowid");
+                                ", CAST(cage AS INTEGER), CAST(" + col.num_combat + " AS INTEGER) FROM combats ORDER BY rowid");
     while (q.executeStep()) {
+      CategorieLue& cat = categories.de(vue_texte_ou_vide(q.getColumn(0)));
+      const auto garder_minimum = [&](std::optional<long long>& minimum, int colonne) {
+        const SQLite::Column c = q.getColumn(colonne);
+        if (c.isNull() || c.getInt64() <= 0) return;
+        if (!minimum || c.getInt64() < *minimum) minimum = c.getInt64();
+      };
+      garder_minimum(cat.cage, 7);
+      garder_minimum(cat.premier_combat, 8);
       if (est_interpool(vue_texte_ou_vide(q.getColumn(2)))) continue;
-      CategorieLue& cat = categories[texte_ou_vide(q.getColumn(0))];
       CombatLuRapport c{normaliser_niveau(trim(vue_texte_ou_vide(q.getColumn(1)))),
-                        entier_ou_rien(q.getColumn(4)).value_or(0), entier_ou_rien(q.getColumn(5)),
-                        entier_ou_rien(q.getColumn(6))};
-      if (inscrit(c.rouge) || inscrit(c.bleu)) cat.tiree = true;
+                        entier_ou_rien(q.getColumn(4)).value_or(0), inscrit(q.getColumn(5)), inscrit(q.getColumn(6))};
+      if (c.rouge || c.bleu) cat.tiree = true;
       cat.pools[static_cast<int>(entier_ou_rien(q.getColumn(3)).value_or(1))].push_back(std::move(c));
     }
   }
 
   std::vector<std::string> noms;
-  for (const auto& [nom, cat] : categories) {
-    if (cat.tiree) noms.push_back(nom);
+  std::map<std::string, OrdreLu> ordres;
+  for (const auto& [nom, cat] : categories.table()) {
+    if (!cat.tiree) continue;
+    noms.push_back(nom);
+    OrdreLu& o = ordres[nom];
+    if (cat.cage) o.cage = static_cast<int>(*cat.cage);
+    if (cat.premier_combat) o.premier_combat = *cat.premier_combat;
   }
   std::sort(noms.begin(), noms.end());  // a fixed order before the stable sort by cage and fight
-  noms = trier_par_cage_et_combat(noms, lire_ordres_categories(db));
+  noms = trier_par_cage_et_combat(noms, ordres);
 
   std::vector<QualiteTirageCategorie> rapport;
   rapport.reserve(noms.size());
   for (const auto& nom : noms) {
-    const CategorieLue& cat = categories.find(nom)->second;
+    const CategorieLue& cat = categories.table().find(nom)->second;
     QualiteTirageCategorie q{nom, 0, 0, {}, cat.pools.size() > 1};
     for (const auto& [pool, combats] : cat.pools) {
-      std::set<std::string> niveaux;
+      std::set<std::string_view> niveaux;
       for (const auto& c : combats) niveaux.insert(c.niveau);
       const auto& premier_tour = niveaux_premier_tour(static_cast<int>(niveaux.size()) + 1);
       for (const auto& c : combats) {
-        if (!premier_tour.contains(c.niveau)) continue;
-        const InscritTirage* rouge = inscrit(c.rouge);
-        const InscritTirage* bleu = inscrit(c.bleu);
-        if (!rouge || !bleu || rouge->cle_du_club.empty() || rouge->cle_du_club != bleu->cle_du_club) continue;
-        q.liste.push_back({CibleBracket::de_pool(pool), c.niveau, c.numero, rouge->club, nom_affiche(*rouge),
-                           nom_affiche(*bleu)});
+        if (!c.rouge || !c.bleu || c.rouge->cle_du_club.empty() || c.rouge->cle_du_club != c.bleu->cle_du_club ||
+            !premier_tour.contains(c.niveau)) {
+          continue;
+        }
+        q.liste.push_back({CibleBracket::de_pool(pool), c.niveau, c.numero, c.rouge->club, nom_affiche(*c.rouge),
+                           nom_affiche(*c.bleu)});
       }
     }
     q.rencontres = static_cast<int>(q.liste.size());
-    if (const auto it = valides_par_categorie.find(nom); it != valides_par_categorie.end() && it->second.size() >= 2) {
-      std::vector<InscritTirage> inscrits;
-      inscrits.reserve(it->second.size());
-      for (const long long id : it->second) inscrits.push_back(combattants.at(id).inscrit);
-      q.minimum = minimum_rencontres_premier_tour(inscrits);
-    }
     rapport.push_back(std::move(q));
+  }
+  // Every meeting is read: the fighters are no longer looked up and each category's validated ones
+  // go whole to the computation of its minimum.
+  for (auto& q : rapport) {
+    const auto& valides = categories.table().find(q.categorie)->second.valides;
+    if (valides.size() < 2) continue;
+    std::vector<InscritTirage> inscrits;
+    inscrits.reserve(valides.size());
+    for (const std::size_t i : valides) inscrits.push_back(std::move(combattants[i]));
+    q.minimum = minimum_rencontres_premier_tour(inscrits);
   }
   return rapport;
 }
