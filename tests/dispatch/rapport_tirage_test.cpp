@@ -51,11 +51,11 @@ struct RapportTirage : ::testing::Test {
     GenerateurAleatoire gen(5);
     ASSERT_TRUE(valider_dispatch(comp.db(), {{"Vingt", "Cinq"}, {"Deux", "Sans club", "Vide", "Seul"}}, gen).succes);
     // Cinq (template Q1, D1, D2, F): club-mates in both first-round fights, whatever the spelling of
-    // the club, and in D1 whose red corner waits for Q1's winner.
+    // the club, and in D1, where the fighter drawn straight into the second round meets Q1's winner.
     const auto& c = ids["Cinq"];
     for (const char* niveau : {"Q1", "D1", "D2", "F"}) coins("Cinq", "POOL", 1, niveau, std::nullopt, std::nullopt);
     coins("Cinq", "POOL", 1, "Q1", c[0], c[1]);
-    coins("Cinq", "POOL", 1, "D1", std::nullopt, c[2]);
+    coins("Cinq", "POOL", 1, "D1", c[0], c[2]);
     coins("Cinq", "POOL", 1, "D2", c[3], c[4]);
     coins("Cinq", "POOL", 1, "F", c[0], c[2]);  // a later round never counts
     // Vingt: the two of pool 2's first fight become club-mates, and meet again in the final between
