@@ -3,7 +3,7 @@
 // transaction) and what the dispatch window reads on opening (validated fighters, every category's
 // rules over one connection, the earlier dispatch). The validation again on a championship of 5,000
 // and 20,000 fighters (N / 33 categories, most split into pools), and the draw quality report read
-// back from it (part of the validation, which reads it before its commit).
+// back from it, which the validation also reads before its commit.
 #include <benchmark/benchmark.h>
 
 #include "championnat.h"
