@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 #include "base/cles_clubs.h"
 #include "base/hachage_texte.h"
