@@ -2,7 +2,8 @@
 // validation (old fights deleted, rows written, every category drawn, every cage numbered, one
 // transaction) and what the dispatch window reads on opening (validated fighters, every category's
 // rules over one connection, the earlier dispatch). The validation again on a championship of 5,000
-// and 20,000 fighters (N / 33 categories, most split into pools).
+// and 20,000 fighters (N / 33 categories, most split into pools), and the draw quality report read
+// back from it, which the validation also reads before its commit.
 #include <benchmark/benchmark.h>
 
 #include "championnat.h"
@@ -11,6 +12,7 @@
 #include "evenement_dispatch.h"
 #include "sortie_muette.h"
 #include "store/gestion_bdd.h"
+#include "store/rapport_tirage.h"
 
 namespace {
 
@@ -56,5 +58,17 @@ void BM_validation_championnat(benchmark::State& state) {
   state.counters["combats"] = static_cast<double>(r.combats_ecrits);
 }
 BENCHMARK(BM_validation_championnat)->Apply(korvalis::bench::tailles_championnat)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_lecture_qualite_tirage_championnat(benchmark::State& state) {
+  const auto& c = korvalis::bench::championnat(static_cast<int>(state.range(0)), korvalis::bench::EtatChampionnat::Dispatche);
+  std::size_t categories = 0;
+  for (auto _ : state) {
+    const auto rapport = korvalis::lire_qualite_tirage(c.base());
+    categories = rapport.size();
+    benchmark::DoNotOptimize(rapport.data());
+  }
+  state.counters["categories"] = static_cast<double>(categories);
+}
+BENCHMARK(BM_lecture_qualite_tirage_championnat)->Apply(korvalis::bench::tailles_championnat)->Unit(benchmark::kMillisecond);
 
 }  // namespace

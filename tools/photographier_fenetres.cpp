@@ -48,6 +48,7 @@
 #include "board/ui_dialog_methode_victoire.h"
 #include "board/ui_tableaux.h"
 #include "dispatch/ui_dispatch.h"
+#include "dispatch/ui_qualite_tirage.h"
 #include "dispatch/validation_dispatch.h"
 #include "documents/ui_feuille_controle.h"
 #include "fighters/ui_combattants.h"
@@ -430,6 +431,22 @@ QWidget* tableau_bord_cage(Demonstration& demo) {
   return board;
 }
 
+// The draw quality window with a meeting to show: the two fighters of the first fight of the
+// category kept without results are made club-mates in the register, as a club typed in two ways
+// and corrected after the draw would make them.
+QWidget* qualite_tirage(Demonstration& demo) {
+  SQLite::Database db(vers_utf8(demo.db), SQLite::OPEN_READWRITE);
+  SQLite::Statement q(db, "SELECT id_rouge, id_bleu FROM combats WHERE categorie = ? AND bracket = 'POOL' AND pool = 1 "
+                          "AND id_rouge IS NOT NULL AND id_bleu IS NOT NULL ORDER BY num_combat LIMIT 1");
+  q.bind(1, demo.categorie_interversion);
+  if (!q.executeStep()) throw std::runtime_error("aucun combat de premier tour dans " + demo.categorie_interversion);
+  SQLite::Statement m(db, "UPDATE combattants SET club = (SELECT club FROM combattants WHERE rowid = ?) WHERE rowid = ?");
+  m.bind(1, q.getColumn(0).getInt64());
+  m.bind(2, q.getColumn(1).getInt64());
+  if (m.exec() != 1) throw std::runtime_error("club non modifié pour la qualité du tirage");
+  return ouvrir_qualite_tirage(nullptr, demo.db).data();
+}
+
 // Before the dispatch: creation, the register and its popups, the reference editors, the documents,
 // the pre-competition figures and the dispatch under way.
 const std::vector<Photo> PHOTOS_AVANT_DISPATCH = {
@@ -464,6 +481,8 @@ const std::vector<Photo> PHOTOS_APRES_DISPATCH = {
     {"diffusion", diffusion},
     {"diffusion_bord_cage", diffusion_bord_cage},
     {"tableau_bord_cage", tableau_bord_cage},
+    // Last: it changes the draw of the category the swap picture showed.
+    {"qualite_tirage", qualite_tirage},
 };
 
 // Where the data folder of an organiser's computer is; a path a window shows is written under it

@@ -28,6 +28,7 @@
 #include "base/utils_paths.h"
 #include "board/ui_corrections.h"
 #include "board/ui_qualification.h"
+#include "dispatch/ui_qualite_tirage.h"
 #include "platform/dossiers_application.h"
 #include "widgets/qt_texte.h"
 #include "widgets/ui_buttons.h"
@@ -217,11 +218,14 @@ void VisualisationTableau::lier_raccourcis() {
   raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), retablir);
   raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_Y), retablir);
   raccourci_fenetre(this, QKeySequence(Qt::Key_F11), [this] { toggle_fullscreen(); });
+  raccourci_fenetre(this, QKeySequence(Qt::CTRL | Qt::Key_T), [this] { ouvrir_qualite_du_tirage(); });
   // Escape only leaves full screen: the board is closed by "QUITTER" or its close button.
   raccourci_fenetre(this, QKeySequence(Qt::Key_Escape), [this] {
     if (fullscreen_) toggle_fullscreen(false);
   });
 }
+
+void VisualisationTableau::ouvrir_qualite_du_tirage() { ouvrir_qualite_tirage(this, db_path_); }
 
 void VisualisationTableau::construire_interface() {
   auto* racine = new QVBoxLayout(this);
@@ -371,6 +375,13 @@ QWidget* VisualisationTableau::construire_barre_controle() {
   }
   ligne->addSpacing(8);
   ligne->addLayout(aide);
+  // Reached from the keyboard by its own key, Ctrl+T: it stays out of the Tab walk of the board's
+  // controls.
+  auto* qualite = bouton("bouton_qualite_tirage", "Qualité du tirage (Ctrl+T)", arial(taille_petite_), 20,
+                         &VisualisationTableau::ouvrir_qualite_du_tirage);
+  qualite->setFocusPolicy(Qt::NoFocus);
+  ligne->addSpacing(8);
+  ligne->addWidget(qualite);
   compteur_ = new QLabel(barre);
   compteur_->setObjectName(QStringLiteral("compteur_categorie"));
   compteur_->setFont(arial(taille_compteur_, true));

@@ -154,6 +154,7 @@ class VisualisationTableau : public QWidget {
   QWidget* construire_barre_controle();
   void construire_panneau();
   void lier_raccourcis();
+  void ouvrir_qualite_du_tirage();
   void remplir_categories(const std::vector<std::string>& liste);
   void appliquer_boites_pool(const EtatBoitesPool& etat);
   void apres_navigation();

@@ -24,6 +24,7 @@
 #include "bracket/aleatoire.h"
 #include "dispatch/dispatch_bdd.h"
 #include "dispatch/horaires_dispatch.h"
+#include "dispatch/ui_qualite_tirage.h"
 #include "dispatch/validation_dispatch.h"
 #include "widgets/dialogues.h"
 #include "widgets/message_sauvegardes.h"
@@ -126,6 +127,8 @@ void FenetreDispatch::charger_dispatch_existant() {
     return;
   }
   etat_.appliquer_dispatch_existant(*placements);
+  const auto nombre = compter_combats(db_path_, &erreur);
+  dispatch_enregistre_ = nombre && *nombre > 0;
 }
 
 void FenetreDispatch::construire_interface() {
@@ -171,6 +174,10 @@ void FenetreDispatch::construire_interface() {
   table_attente_->setObjectName(QStringLiteral("table_attente"));
   lg->addWidget(table_attente_);
   col->addWidget(groupe, 1);
+  // Under the list it empties: once every category is dispatched and validated, the draw is there to judge.
+  bouton_qualite_ = bouton(gauche, "bouton_qualite_tirage", "📊 QUALITÉ DU TIRAGE", "auto",
+                           [this] { ouvrir_qualite_tirage(this, db_path_); });
+  col->addWidget(bouton_qualite_);
 
   auto* defilement = new QScrollArea(gauche);
   defilement->setObjectName(QStringLiteral("zone_assigner"));
@@ -323,6 +330,7 @@ void FenetreDispatch::rafraichir_affichage() {
     panneaux_[c].total->setText(qstr("Total: " + format_duree_hm(static_cast<double>(etat_.total_cage(cage)))));
   }
   bouton_valider_->configure(OptionsBouton{.state = etat_._dispatch_est_complet() ? "normal" : "disabled"});
+  bouton_qualite_->configure(OptionsBouton{.state = dispatch_enregistre_ ? "normal" : "disabled"});
   rafraichir_horaires();
 }
 
@@ -382,8 +390,10 @@ void FenetreDispatch::valider_et_sauvegarder() {
     return;
   }
   prendre_signature();
+  dispatch_enregistre_ = true;
+  bouton_qualite_->configure(OptionsBouton{.state = "normal"});
   rafraichir_horaires();
-  dialogues().information(this, "Succès", "Dispatch généré avec succès.");
+  dialogues().information(this, "Succès", texte_succes_validation(r));
 }
 
 void FenetreDispatch::annulerdispatchbdd() {
@@ -408,6 +418,7 @@ void FenetreDispatch::annulerdispatchbdd() {
     dialogues().information(this, "Dispatch", "Aucun dispatch à annuler.");
     return;
   }
+  dispatch_enregistre_ = false;
   reset_dispatch();
   prendre_signature();
   dialogues().information(this, "Dispatch", "Dispatch annulé.");

@@ -92,6 +92,9 @@ class FenetreDispatch : public QWidget {
   QWidget* zone_cages_ = nullptr;
   QGridLayout* grille_cages_ = nullptr;
   GradientCanvasButton* bouton_valider_ = nullptr;
+  // Enabled while the file holds a validated dispatch, whose draw it reports.
+  GradientCanvasButton* bouton_qualite_ = nullptr;
+  bool dispatch_enregistre_ = false;
   std::vector<PanneauCage> panneaux_;
   std::vector<QWidget*> boutons_aire_;
 };

@@ -295,6 +295,13 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     }
     supprimer_tous_combats(db);
     r.combats_ecrits = ecrire_dispatch(db, categories, categories_par_cage, gen);
+    // Read under the same lock: the report is the draw written, whatever happens once it is released.
+    try {
+      r.qualite_tirage = lire_qualite_tirage(db);
+    } catch (const std::exception& e) {
+      std::cerr << "⚠️ Qualité du tirage illisible : " << e.what() << '\n';
+      r.qualite_tirage_illisible = raison_erreur(e);
+    }
     t.commit();
     r.succes = true;
     instantane_apres_action(base, ActionInstantane::ValidationDispatch);
@@ -306,8 +313,15 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     r.erreur = "Erreur de génération: " + raison_erreur(e);
     r.combats_ecrits = 0;
     r.avertissements.clear();  // nothing was written: the error alone is shown
+    r.qualite_tirage.reset();
   }
   return r;
+}
+
+std::string texte_succes_validation(const ResultatValidation& r) {
+  std::string texte = "Dispatch généré avec succès.\n\n";
+  if (r.qualite_tirage) return texte + texte_bilan_qualite_tirage(bilan_qualite_tirage(*r.qualite_tirage));
+  return texte + "Qualité du tirage illisible : " + r.qualite_tirage_illisible;
 }
 
 }  // namespace korvalis

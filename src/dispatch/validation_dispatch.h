@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "bracket/aleatoire.h"
 #include "bracket/inscrit_tirage.h"
 #include "store/gestion_bdd.h"
+#include "store/rapport_tirage.h"
 #include "widgets/message.h"
 
 namespace korvalis {
@@ -31,7 +33,15 @@ struct ResultatValidation {
   // stopped or working again).
   std::vector<Message> avertissements;
   long long combats_ecrits = 0;
+  // On success, the draw as just written, read back before the commit; none when that reading
+  // failed (the validation stands: the report alone is missing), with the cause.
+  std::optional<std::vector<QualiteTirageCategorie>> qualite_tirage;
+  std::string qualite_tirage_illisible;
 };
+
+// The box shown once a validation succeeded: "Dispatch généré avec succès." then the event's
+// first-round club-mate fights.
+std::string texte_succes_validation(const ResultatValidation& r);
 
 // The refusal when the copy of the results a validation would delete cannot be written.
 std::string texte_copie_de_securite_impossible(const std::string& cause);

@@ -17,6 +17,7 @@
 #include "documents/lectures_tableau.h"
 #include "formats/canevas_pdf.h"
 #include "store/gestion_bdd.h"
+#include "store/rapport_tirage.h"
 
 namespace korvalis {
 
@@ -99,9 +100,10 @@ struct ResultatPdf {
 
 using FonctionMapping = std::function<std::vector<std::string>(int)>;
 
-// The collection: the lone fighters' page(s), then every category of two or more fighters in cage
-// and fight order, a split category as one page per pool and its interpool final. `ok` only when the
-// file was written (and, with `imprimer`, printed).
+// The collection: the draw quality page(s) when club-mates meet in a first fight, the lone
+// fighters' page(s), then every category of two or more fighters in cage and fight order, a split
+// category as one page per pool and its interpool final. `ok` only when the file was written (and,
+// with `imprimer`, printed).
 ResultatPdf generer_pdf_global(const std::filesystem::path& dbpath, const std::string& nom,
                                const CombattantsParCategorie& dico_categories, const FonctionMapping& mapfunc,
                                const Coordonnees& coords, const OptionsPdf& options = {},
@@ -144,6 +146,12 @@ struct CombattantSeul {
 // Club (trimmed, "" for none) → the fighters alone in their category.
 using CombattantsSeulsParClub = std::map<std::string, std::vector<CombattantSeul>>;
 CombattantsSeulsParClub lire_combattants_uniques_par_club(const CombattantsParCategorie& dico_categories);
+
+// The draw quality report: the event's line, then a row per category with first-round fights
+// between club-mates and those fights under it, then the other drawn categories named in one
+// paragraph; over as many pages as it needs, the last one left open.
+void dessiner_pages_qualite_tirage(CanevasPdf& c, double largeur, double hauteur, const std::string& nom,
+                                   const std::vector<QualiteTirageCategorie>& rapport);
 
 // The lone fighters by club, over as many pages as they need; leaves the last page open.
 void dessiner_page_seuls(CanevasPdf& c, double largeur, double hauteur, const std::string& nom,

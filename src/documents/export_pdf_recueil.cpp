@@ -110,6 +110,95 @@ void dessiner_club(PagesSeuls& pages, const std::string& club, const std::vector
   pages.y -= HAUT_ENTETE;
 }
 
+// The draw quality pages' layout: the categories' table, each meeting on a line of its own under
+// its category, the categories without any named together at the end.
+constexpr double HAUT_RENCONTRE = 12;
+constexpr double TAILLE_RENCONTRE = 8;
+constexpr const char* COULEUR_EVITABLE = "#c0392b";
+const std::vector<std::string> ENTETES_QUALITE = {"CATEGORIE", "COMBATS ENTRE COEQUIPIERS AU 1ER TOUR",
+                                                  "MINIMUM POSSIBLE", "VERDICT"};
+
+class PagesQualite {
+ public:
+  PagesQualite(CanevasPdf& c, double largeur, double hauteur) : c_(c), largeur_(largeur), hauteur_(hauteur) {
+    const double place = largeur - 2 * MARGE;
+    colonnes_ = {place * 0.40, place * 0.30, place * 0.16, place - place * 0.40 - place * 0.30 - place * 0.16};
+  }
+
+  double y = 0;
+
+  void titre(const std::string& texte, PolicePdf police, double taille, const char* couleur, double y_texte) {
+    c_.saveState();
+    c_.setFillColor(couleur);
+    c_.setFont(police, taille);
+    c_.drawCentredString(largeur_ / 2, y_texte, texte);
+    c_.restoreState();
+  }
+  // Room for `hauteur` more, or a new page that says it goes on (with the header when asked).
+  void place(double hauteur, bool entete) {
+    if (y - hauteur >= LIMITE_BAS) return;
+    dessiner_footer_korvalis(c_, largeur_, hauteur_);
+    c_.showPage();
+    titre("QUALITÉ DU TIRAGE - suite", PolicePdf::HelveticaGras, 14, COULEUR_TITRES, hauteur_ - 50);
+    y = hauteur_ - 80;
+    if (entete) this->entete();
+  }
+  void entete() {
+    draw_table_header(c_, MARGE, y, colonnes_, ENTETES_QUALITE, HAUT_ENTETE);
+    y -= HAUT_ENTETE;
+  }
+  void categorie(const QualiteTirageCategorie& q) {
+    place(HAUT_RANGEE + (q.liste.empty() ? 0 : HAUT_RENCONTRE), true);
+    draw_table_row(c_, MARGE, y, colonnes_,
+                   {q.categorie, std::to_string(q.rencontres), std::to_string(q.minimum), verdict_qualite_tirage(q)},
+                   HAUT_RANGEE);
+    y -= HAUT_RANGEE;
+    for (const auto& r : q.liste) {
+      place(HAUT_RENCONTRE, true);
+      const std::string texte = place_rencontre(r, q.en_pools) +
+                                (r.numero > 0 ? ", combat n°" + std::to_string(r.numero) : std::string()) + " : " +
+                                r.rouge + " contre " + r.bleu + " (" + r.club + ")";
+      c_.saveState();
+      c_.setFillColor(q.evitables() > 0 ? COULEUR_EVITABLE : COULEUR_TITRES);
+      draw_fitted_string(c_, MARGE + 16, y - HAUT_RENCONTRE + 3, texte, largeur_ - 2 * MARGE - 20, PolicePdf::Helvetica,
+                         TAILLE_RENCONTRE, 6);
+      c_.restoreState();
+      y -= HAUT_RENCONTRE;
+    }
+  }
+  // A paragraph of pieces (a category's name each), cut between pieces only to the page's width,
+  // one page after another if need be.
+  void paragraphe(const std::vector<std::string>& morceaux, PolicePdf police, double taille) {
+    const double largeur = largeur_ - 2 * MARGE;
+    std::string ligne;
+    const auto ecrire = [&] {
+      place(HAUT_RENCONTRE, false);
+      c_.saveState();
+      c_.setFillColor(COULEUR_TITRES);
+      draw_fitted_string(c_, MARGE, y - HAUT_RENCONTRE + 3, ligne, largeur, police, taille, 6);
+      c_.restoreState();
+      y -= HAUT_RENCONTRE;
+      ligne.clear();
+    };
+    for (const auto& morceau : morceaux) {
+      const std::string essai = ligne.empty() ? morceau : ligne + " " + morceau;
+      if (!ligne.empty() && c_.stringWidth(essai, police, taille) > largeur) {
+        ecrire();
+        ligne = morceau;
+      } else {
+        ligne = essai;
+      }
+    }
+    if (!ligne.empty()) ecrire();
+  }
+
+ private:
+  CanevasPdf& c_;
+  double largeur_;
+  double hauteur_;
+  std::vector<double> colonnes_;
+};
+
 // True when the generated file is there and not empty; otherwise the console says which, and
 // `raison` when given.
 bool fichier_present(const fs::path& chemin, const char* absent, const char* vide, std::string* raison = nullptr) {
@@ -203,6 +292,38 @@ void dessiner_page_seuls(CanevasPdf& c, double largeur, double hauteur, const st
   dessiner_footer_korvalis(c, largeur, hauteur);
 }
 
+void dessiner_pages_qualite_tirage(CanevasPdf& c, double largeur, double hauteur, const std::string& nom,
+                                   const std::vector<QualiteTirageCategorie>& rapport) {
+  PagesQualite pages(c, largeur, hauteur);
+  pages.titre(nom, PolicePdf::HelveticaGras, 20, "#000000", hauteur - 50);
+  pages.titre("QUALITÉ DU TIRAGE", PolicePdf::HelveticaGras, 14, COULEUR_TITRES, hauteur - 80);
+  pages.titre(texte_bilan_qualite_tirage(bilan_qualite_tirage(rapport)), PolicePdf::Helvetica, 11, COULEUR_TITRES,
+              hauteur - 105);
+  pages.y = hauteur - 125;
+  std::vector<std::string> sans;
+  bool entete = false;
+  for (const auto& q : rapport) {
+    if (q.rencontres == 0) {
+      sans.push_back(q.categorie);
+      continue;
+    }
+    if (!entete) {
+      pages.entete();
+      entete = true;
+    }
+    pages.categorie(q);
+  }
+  if (!sans.empty()) {
+    pages.y -= HAUT_RANGEE / 2;
+    std::vector<std::string> morceaux = {"Sans combat de premier tour entre membres d'un même club (" +
+                                         std::to_string(sans.size()) +
+                                         (sans.size() == 1 ? " catégorie) :" : " catégories) :")};
+    for (std::size_t i = 0; i < sans.size(); ++i) morceaux.push_back(sans[i] + (i + 1 < sans.size() ? "," : "."));
+    pages.paragraphe(morceaux, PolicePdf::Helvetica, 9);
+  }
+  dessiner_footer_korvalis(c, largeur, hauteur);
+}
+
 ResultatPdf generer_pdf_global(const fs::path& dbpath, const std::string& nom, const CombattantsParCategorie& dico_categories,
                                const FonctionMapping& mapfunc, const Coordonnees& coords, const OptionsPdf& options,
                                const std::optional<OptionsImpression>& imprimer) {
@@ -222,6 +343,18 @@ ResultatPdf generer_pdf_global(const fs::path& dbpath, const std::string& nom, c
     // One connection and one reading of what every page shares, whatever the number of pages.
     LecturesCompetitionPdf lectures(dbpath, options.dbconfig, true);
     const auto categories = categories_ordonnees(lectures, dico_categories);
+    // The draw's quality opens the collection when club-mates meet in a first fight: the organiser
+    // checks them before the brackets go to the cages. A draw without any opens on the brackets, as
+    // the dispatch's message already said. An unreadable report leaves the brackets to print all the
+    // same.
+    try {
+      if (const auto rapport = lire_qualite_tirage(lectures.connexion()); bilan_qualite_tirage(rapport).rencontres > 0) {
+        dessiner_pages_qualite_tirage(c, c.largeur(), c.hauteur(), nom, rapport);
+        c.showPage();
+      }
+    } catch (const std::exception& e) {
+      std::cerr << "⚠️ Qualité du tirage illisible : " << e.what() << '\n';
+    }
     if (!seuls.empty() || categories.empty()) {
       dessiner_page_seuls(c, c.largeur(), c.hauteur(), nom, seuls);
       c.showPage();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -33,6 +34,9 @@ using test::Genre;
 constexpr const char* QUITTER_INCOMPLET =
     "Le dispatch n'est pas complet et/ou des modifications ne sont pas validées.\n"
     "Si vous quittez maintenant, elles ne seront pas enregistrées.\n\nQuitter quand même ?";
+// The success box: the fixture's clubs take turns, so that no two club-mates need meet in a first fight.
+constexpr const char* SUCCES_SANS_RENCONTRE =
+    "Dispatch généré avec succès.\n\nAucun combat de premier tour entre membres d'un même club.";
 constexpr const char* QUITTER_COMPLET =
     "Vous avez des modifications non validées.\n"
     "Si vous quittez maintenant, elles ne seront pas enregistrées.\n\nQuitter quand même ?";
@@ -116,7 +120,7 @@ TEST_F(Dispatch, AssignerRetirerAutoPuisValider) {
   ASSERT_EQ(dialogues.appels().size(), 1u);
   EXPECT_EQ(dialogues.dernier()->genre, Genre::Information);
   EXPECT_EQ(dialogues.dernier()->titre, "Succès");
-  EXPECT_EQ(dialogues.dernier()->texte, "Dispatch généré avec succès.");
+  EXPECT_EQ(dialogues.dernier()->texte, SUCCES_SANS_RENCONTRE);
   EXPECT_EQ(c.combats().size(), 7u + 3u + 1u);
   EXPECT_EQ(fermetures, 0);  // the main window hears of it when the dispatch closes
 
@@ -125,6 +129,66 @@ TEST_F(Dispatch, AssignerRetirerAutoPuisValider) {
   EXPECT_EQ(fermetures, 1);
   test::detruire_fermees();
   EXPECT_TRUE(f.isNull());
+}
+
+// The draw's report once validated: the success box counts the first-round club-mates, the button
+// opens the window on the category that has them, and Escape closes it.
+TEST_F(Dispatch, QualiteDuTirageApresLaValidation) {
+  c.executer("UPDATE combattants SET club = 'Lyon' WHERE categorie = 'Cadets'");  // their final cannot be avoided
+  auto f = ouvrir();
+  EXPECT_FALSE(enfant<GradientCanvasButton>(f, "bouton_qualite_tirage")->actif());
+  cliquer(f, "bouton_auto");
+  cliquer(f, "bouton_valider");
+  // The exact end, " (inévitable).", comes with the computation of the minimum.
+  EXPECT_TRUE(dialogues.dernier()->texte.starts_with(
+      "Dispatch généré avec succès.\n\nCombats de premier tour entre membres d'un même club : 1"))
+      << dialogues.dernier()->texte;
+  ASSERT_TRUE(enfant<GradientCanvasButton>(f, "bouton_qualite_tirage")->actif());
+
+  cliquer(f, "bouton_qualite_tirage");
+  QPointer<QWidget> fenetre;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "fenetre_qualite_tirage" && w->isVisible()) fenetre = w;
+  }
+  ASSERT_FALSE(fenetre.isNull());
+  EXPECT_EQ(fenetre->windowTitle(), qstr("Qualité du tirage"));
+  EXPECT_LE(fenetre->width(), 1366);
+  EXPECT_LE(fenetre->height(), 720);
+  auto* categories = enfant<QTreeWidget>(fenetre, "table_categories");
+  auto* rencontres = enfant<QTreeWidget>(fenetre, "table_rencontres");
+  const auto rangee = [](QTreeWidget* t, int i) {
+    std::vector<std::string> v;
+    for (int col = 0; col < t->columnCount(); ++col) v.push_back(utf8(t->topLevelItem(i)->text(col)));
+    return v;
+  };
+  EXPECT_EQ(libelles(categories), (std::vector<std::string>{"Seniors -70kg", "Juniors -60kg", "Cadets", "Total"}));
+  EXPECT_EQ(rangee(categories, 0)[1], "0");
+  EXPECT_EQ(rangee(categories, 0)[3], "—");
+  EXPECT_EQ(rangee(categories, 2)[1], "1");
+  EXPECT_EQ(rangee(categories, 3)[1], "1");
+  // The category with the meeting is the one shown first: its final, red against blue.
+  EXPECT_EQ(categories->currentItem(), categories->topLevelItem(2));
+  ASSERT_EQ(rencontres->topLevelItemCount(), 1);
+  std::string rouge, bleu, numero;
+  for (const auto& l : c.combats()) {
+    if (l.categorie != "Cadets") continue;
+    rouge = "NOM" + std::to_string(*l.rouge) + " Prénom";
+    bleu = "NOM" + std::to_string(*l.bleu) + " Prénom";
+    numero = std::to_string(l.num);
+  }
+  EXPECT_EQ(rangee(rencontres, 0), (std::vector<std::string>{"Cadets", "F", numero, rouge, bleu, "Lyon"}));
+  categories->setCurrentItem(categories->topLevelItem(0));
+  EXPECT_EQ(rencontres->topLevelItemCount(), 0);
+  EXPECT_EQ(utf8(enfant<QLabel>(fenetre, "titre_rencontres")->text()),
+            "Aucun combat de premier tour entre coéquipiers (Seniors -70kg).");
+  categories->setCurrentItem(categories->topLevelItem(3));  // the total: every meeting
+  EXPECT_EQ(rencontres->topLevelItemCount(), 1);
+
+  QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(categories, &echap);
+  test::detruire_fermees();
+  EXPECT_TRUE(fenetre.isNull());
+  delete f;
 }
 
 // A fighter un-validated in the register while the window was open: the category gets no fight,
@@ -140,7 +204,7 @@ TEST_F(Dispatch, CategorieDevenueSansTirageAvertieAvantLeSucces) {
   ASSERT_EQ(dialogues.appels().size(), 2u);
   EXPECT_EQ(dialogues.appels()[0], (test::Appel{Genre::Avertissement, "Dispatch",
                                                 "Catégorie(s) sans tirage (moins de 2 combattants validés) : Cadets."}));
-  EXPECT_EQ(dialogues.dernier()->texte, "Dispatch généré avec succès.");
+  EXPECT_EQ(dialogues.dernier()->texte, SUCCES_SANS_RENCONTRE);
   EXPECT_EQ(c.combats().size(), 7u + 3u);
 }
 
