@@ -320,6 +320,12 @@ function demarrer() {
     message("", true);
     charger();
   });
+  // An address with another cage or code opened in the same tab only changes the fragment.
+  window.addEventListener("hashchange", () => {
+    lireAcces();
+    message("", true);
+    charger();
+  });
   charger();
   ecouter();
 }
