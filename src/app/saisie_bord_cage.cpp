@@ -110,7 +110,18 @@ ResultatSaisieBordCage saisir_resultat_bord_cage(const fs::path& db_path, const 
   const auto r = qualifier(ctx, {d.id_vainqueur, slot, *methode, std::nullopt, std::nullopt}, consigner);
   if (!r.succes) {
     std::cerr << "❌ Saisie au bord de la cage " << cage << " refusée (combat " << c.id << ") : " << r.erreur << '\n';
-    return refus(refus_transaction ? refus_transaction : t::ECHEC_ECRITURE);
+    if (refus_transaction) return refus(refus_transaction);
+    // The qualification's own checks, under the write lock, may be the first to see a result
+    // entered meanwhile at the table (the destination filled): the fight read again says so.
+    try {
+      const Lecture apres = lire(db_path, d.id_combat, d.id_vainqueur);
+      if (apres.combat && apres.combat->vainqueur) return refus(t::COMBAT_DECIDE);
+      if (apres.combat && (apres.combat->rouge != d.rouge_affiche || apres.combat->bleu != d.bleu_affiche)) {
+        return refus(t::PAGE_PERIMEE);
+      }
+    } catch (const std::exception&) {
+    }
+    return refus(t::ECHEC_ECRITURE);
   }
   ResultatSaisieBordCage fait;
   fait.libelle = libelle_resultat(l.nom_vainqueur, slot);
