@@ -175,7 +175,7 @@ TEST_F(ServeurDirectTest, CheminsHorsDesPagesRefuses) {
   demarrer();
   for (const QString chemin : {"/../CMakeLists.txt", "/%2e%2e/%2e%2e/etc/passwd", "/web/index.html",
                                "/config_globale.db", "//etc/passwd", "/direct.js%00.html",
-                               "/Open test.db", "/api"}) {
+                               "/Open test.db", "/api", "/api/bord-cage/1", "/api/bord-cage/1/saisie"}) {
     const Reponse r = requete(chemin);
     EXPECT_EQ(r.statut, 404) << chemin.toStdString();
     EXPECT_FALSE(r.corps.contains("SQLite")) << chemin.toStdString();
