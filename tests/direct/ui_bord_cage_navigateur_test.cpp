@@ -1,6 +1,6 @@
 // The official's page in a real browser, served by the real server: a result entered with three taps
-// lands in the file and on the public cage page, and a second page that was holding the same fight
-// is refused with the French answer and shows the next one. Pictures of the page at a phone's and a
+// lands in the file and on the public cage page, a second page that was holding the same fight is
+// refused with the French answer and shows the next one, and the first takes its result back. Pictures of the page at a phone's and a
 // tablet's size are left in the build folder. Skipped when Chromium is not on the PATH.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ class BordCageNavigateur : public ::testing::Test {
   std::shared_ptr<AccesBordCage> acces;
 };
 
-TEST_F(BordCageNavigateur, ResultatSaisiEnTroisTouchesEtPagePerimeeRefusee) {
+TEST_F(BordCageNavigateur, ResultatSaisiEnTroisTouchesPagePerimeeRefuseeEtAnnulation) {
   const auto combat = c.combat(1, 1);
   const std::string methode = lire_methodes_victoire(c.config(), c.db()).at(0);
   auto telephone = ouvrir(390, 844);
@@ -147,6 +147,16 @@ TEST_F(BordCageNavigateur, ResultatSaisiEnTroisTouchesEtPagePerimeeRefusee) {
                               " document.getElementById('choix-bleu').getBoundingClientRect().left)") == "true";
   }));
   ASSERT_TRUE(telephone->photographier(dossier_construction() + "/bord-cage-tablette.png"));
+
+  // Its official takes it back: the fight is undecided again and on the page once more.
+  ASSERT_TRUE(telephone->toucher("#annuler"));
+  EXPECT_TRUE(telephone->texte_apparait("Résultat annulé au bord de la cage 1 : " + rouge + " en finale"))
+      << texte(*telephone).toStdString();
+  EXPECT_TRUE(attendre_que([&] {
+    return telephone->evaluer("document.getElementById('entete').textContent").startsWith("Combat 1 · ");
+  }));
+  EXPECT_EQ(telephone->evaluer("String(document.getElementById('annuler').hidden)"), "true");
+  EXPECT_EQ(c.combat(1, 1).vainqueur, std::nullopt);
 
   // A wrong code asks for the code.
   telephone->aller(serveur->adresse_texte() + "bord-cage.html#cage=1&code=1");
