@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "base/texte.h"
 #include "board/annulation.h"
@@ -154,18 +155,51 @@ struct MemoireBordCage {
   std::map<long long, Annulable> annulables;  // by entry number
 };
 
-std::string nom_boite(const CombattantPublic& c) { return trim(majuscules(c.nom) + " " + trim(c.prenom)); }
+// The cage's fights by number, in one snapshot, with the names of the corners of the two shown: a
+// read of the fights alone, as the writer reads them, light enough for the interface thread that
+// serves the page (the public pages' whole reading runs in the thread pool).
+struct LectureCage {
+  std::optional<CombatBordCage> en_cours;
+  std::optional<CombatBordCage> suivant;
+};
 
-std::optional<CombatBordCage> combat_bord_cage(const InstantaneDirect& i, const CombatDirect* c) {
-  if (!c) return std::nullopt;
-  CombatBordCage b{c->id, c->numero, c->categorie, libelle_tour(c->niveau), std::nullopt, std::nullopt};
-  for (const auto& [id, coin] : {std::pair{c->rouge, &b.rouge}, std::pair{c->bleu, &b.bleu}}) {
-    if (!id) continue;
-    const auto it = i.combattants.find(*id);
-    if (it == i.combattants.end()) *coin = CoinBordCage{*id, {}, {}};
-    else *coin = CoinBordCage{*id, nom_boite(it->second), it->second.club};
+LectureCage lire_cage(const fs::path& db_path, int cage) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  SQLite::Transaction lecture(db);
+  std::vector<CombatLu> combats;
+  for (auto& c : lire_tous_combats(db)) {
+    if (c.cage == cage && c.numero > 0 && !c.vainqueur) combats.push_back(std::move(c));
   }
-  return b;
+  std::stable_sort(combats.begin(), combats.end(),
+                   [](const CombatLu& a, const CombatLu& b) { return std::tie(a.numero, a.id) < std::tie(b.numero, b.id); });
+  const CombatLu* en_cours = nullptr;
+  const CombatLu* suivant = nullptr;
+  for (const auto& c : combats) {
+    if (!en_cours && c.rouge && c.bleu) en_cours = &c;
+    else if (en_cours && !suivant) suivant = &c;
+  }
+  // Nothing to enter yet: the page shows what comes first.
+  if (!en_cours && !combats.empty()) suivant = &combats.front();
+  SQLite::Statement q(db, "SELECT nom, prenom, club FROM combattants WHERE rowid = ?");
+  const auto combat = [&](const CombatLu* c) -> std::optional<CombatBordCage> {
+    if (!c) return std::nullopt;
+    CombatBordCage b{c->id, c->numero, c->categorie, libelle_tour(normaliser_niveau(c->niveau)), std::nullopt, std::nullopt};
+    for (const auto& [id, coin] : {std::pair{c->rouge, &b.rouge}, std::pair{c->bleu, &b.bleu}}) {
+      if (!id) continue;
+      q.reset();
+      q.bind(1, static_cast<int64_t>(*id));
+      *coin = CoinBordCage{*id, {}, {}};
+      // Named as the board names a box.
+      if (q.executeStep()) {
+        (*coin)->nom = trim(majuscules(texte_ou_vide(q.getColumn(0))) + " " + trim(texte_ou_vide(q.getColumn(1))));
+        (*coin)->club = trim(texte_ou_vide(q.getColumn(2)));
+      }
+    }
+    return b;
+  };
+  LectureCage l{combat(en_cours), combat(suivant)};
+  lecture.commit();
+  return l;
 }
 
 std::optional<DerniereSaisieBordCage> derniere_saisie(const fs::path& db_path, int cage) {
@@ -237,28 +271,15 @@ ServicesBordCage services_bord_cage(fs::path db_path, fs::path config_db, ApresE
   };
   s.lire = [db_path, config_db, horloge, memoire](int cage, const std::string& page) {
     EtatBordCage e;
-    const InstantaneDirect i = lire_instantane_direct(db_path, config_db);
-    if (!i.lisible) return e;
+    try {
+      auto l = lire_cage(db_path, cage);
+      e.en_cours = std::move(l.en_cours);
+      e.suivant = std::move(l.suivant);
+    } catch (const std::exception& ex) {
+      std::cerr << "⚠️ Saisie au bord de la cage " << cage << " : lecture impossible : " << ex.what() << '\n';
+      return e;
+    }
     e.lisible = true;
-    // The snapshot's fights are in number order within their cage.
-    const CombatDirect* en_cours = nullptr;
-    const CombatDirect* suivant = nullptr;
-    for (const auto& c : i.combats) {
-      if (c.cage != cage || c.numero <= 0 || c.termine()) continue;
-      if (!en_cours && c.rouge && c.bleu) en_cours = &c;
-      else if (en_cours && !suivant) suivant = &c;
-    }
-    if (!en_cours) {
-      // Nothing to enter yet: the page shows what comes first.
-      for (const auto& c : i.combats) {
-        if (c.cage == cage && c.numero > 0 && !c.termine()) {
-          suivant = &c;
-          break;
-        }
-      }
-    }
-    e.en_cours = combat_bord_cage(i, en_cours);
-    e.suivant = combat_bord_cage(i, suivant);
     e.methodes = choix_methodes_victoire(config_db, db_path);
     std::optional<DerniereSaisieBordCage> derniere;
     try {
