@@ -17,6 +17,7 @@ const page = {
   methode: null,
   envoi: false,    // a request is on its way
   relire: false,   // something changed while the official was choosing
+  refuse: false,   // the code was refused: nothing is sent until the official types one
   annulable: null, // {saisie, fin}
   minuteur: 0,
 };
@@ -67,7 +68,10 @@ function lireAcces() {
   }
 }
 
+// A refused code is never sent again by itself: each try counts towards the lock-out of the
+// address, which the phones of a guest network share.
 function demanderCode(texte) {
+  page.refuse = true;
   message(texte, false);
   montrer("acces", true);
   montrer("combat", false);
@@ -291,7 +295,7 @@ function ecouter() {
       premier = false;
       return;
     }
-    if (page.envoi) return;
+    if (page.envoi || page.refuse) return;
     if (page.vainqueur) page.relire = true;
     else charger();
   };
@@ -317,12 +321,14 @@ function demarrer() {
     const code = $("champ-code").value.trim();
     sessionStorage.setItem(CLE_ACCES, JSON.stringify({ cage, code }));
     lireAcces();
+    page.refuse = false;
     message("", true);
     charger();
   });
   // An address with another cage or code opened in the same tab only changes the fragment.
   window.addEventListener("hashchange", () => {
     lireAcces();
+    page.refuse = false;
     message("", true);
     charger();
   });

@@ -162,6 +162,16 @@ TEST_F(BordCageNavigateur, ResultatSaisiEnTroisTouchesPagePerimeeRefuseeEtAnnula
   telephone->aller(serveur->adresse_texte() + "bord-cage.html#cage=1&code=1");
   EXPECT_TRUE(telephone->texte_apparait(textes_bord_cage::CODE_INCORRECT));
   EXPECT_EQ(telephone->evaluer("String(document.getElementById('acces').hidden)"), "false");
+  // A result meanwhile does not make the page try the refused code again; the right one typed in
+  // the field opens the cage.
+  c.gagner(2, 1, true, "Soumission");
+  test::attendre(500);
+  EXPECT_EQ(telephone->evaluer("String(document.getElementById('acces').hidden)"), "false");
+  telephone->evaluer("document.getElementById('champ-code').value = " +
+                     Navigateur::chaine_js(QString::fromStdString(acces->code(1))));
+  ASSERT_TRUE(telephone->toucher("#acces button"));
+  EXPECT_TRUE(telephone->texte_apparait("Touchez le vainqueur.")) << texte(*telephone).toStdString();
+  EXPECT_FALSE(texte(*telephone).contains(textes_bord_cage::CODE_INCORRECT));
 }
 
 }  // namespace
