@@ -141,7 +141,14 @@ async function charger() {
     return;
   }
   montrer("acces", false);
-  etat(r.donnees.lisible ? "En direct" : "Lecture impossible pour l'instant", !r.donnees.lisible);
+  page.refuse = false;
+  if (!r.donnees.lisible) {
+    // A moment the file cannot be read (a copy, a lock): what the page shows stays, read again soon.
+    etat("Lecture impossible pour l'instant, nouvel essai dans 3 s", true);
+    setTimeout(charger, 3000);
+    return;
+  }
+  etat("En direct", false);
   afficher(r.donnees);
 }
 
