@@ -1,6 +1,8 @@
 // Any bytes as the body of a result sent from beside a cage: the reader either refuses them with
 // one of its two answers or gives a request whose ids are positive and whose method is well-formed
 // UTF-8 within its bound; that request, written back as the page would send it, reads the same.
+// The same bytes as the body of an undo: refused likewise, or an entry's number that reads back the
+// same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +27,15 @@ std::string coin(const std::optional<long long>& id) { return id ? std::to_strin
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view corps(reinterpret_cast<const char*>(data), size);
+  const auto annulation = lire_demande_annulation_bord_cage(corps);
+  if (const auto* refus = std::get_if<std::string>(&annulation)) {
+    verifier(*refus == textes_bord_cage::DEMANDE_ILLISIBLE || *refus == textes_bord_cage::DEMANDE_TROP_LONGUE);
+  } else {
+    const auto& a = std::get<DemandeAnnulationBordCage>(annulation);
+    verifier(a.id_saisie > 0 && a.page.empty());
+    const auto relue = lire_demande_annulation_bord_cage("{\"saisie\":" + std::to_string(a.id_saisie) + "}");
+    verifier(std::holds_alternative<DemandeAnnulationBordCage>(relue) && std::get<DemandeAnnulationBordCage>(relue) == a);
+  }
   const auto lue = lire_demande_saisie_bord_cage(corps);
   if (const auto* refus = std::get_if<std::string>(&lue)) {
     verifier(*refus == textes_bord_cage::DEMANDE_ILLISIBLE || *refus == textes_bord_cage::DEMANDE_TROP_LONGUE);

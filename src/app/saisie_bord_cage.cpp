@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 #include "base/texte.h"
+#include "board/annulation.h"
 #include "board/methodes_victoire.h"
 #include "board/qualification.h"
 #include "bracket/slots.h"
+#include "direct/donnees_direct.h"
 #include "store/combats_lus.h"
 #include "store/gestion_bdd.h"
 #include "store/heures_resultats.h"
 #include "store/saisies_bord_cage.h"
 #include "store/sqlite_outils.h"
+#include "store/transaction_journalisee.h"
 
 namespace korvalis {
 
@@ -92,21 +98,37 @@ ResultatSaisieBordCage saisir_resultat_bord_cage(const fs::path& db_path, const 
   // Checked again inside the transaction, on what the qualification read under the write lock: a
   // result entered at the table between the reading above and this write is never written over.
   const char* refus_transaction = nullptr;
+  long long id_saisie = 0;
   const EcritureJointe consigner = [&](SQLite::Database& db, const InstantaneQualification& s) {
     if (s.old_source_vainqueur) refus_transaction = t::COMBAT_DECIDE;
     else if (s.source_rouge != d.rouge_affiche || s.source_bleu != d.bleu_affiche) refus_transaction = t::PAGE_PERIMEE;
     if (refus_transaction) return 0;
-    return enregistrer_saisie_bord_cage(db, {c.id, cage, maintenant_resultats(), adresse, d.id_vainqueur, *methode});
+    const int lignes =
+        enregistrer_saisie_bord_cage(db, {c.id, cage, maintenant_resultats(), adresse, d.id_vainqueur, *methode, d.page});
+    id_saisie = db.getLastInsertRowid();
+    return lignes;
   };
   const auto r = qualifier(ctx, {d.id_vainqueur, slot, *methode, std::nullopt, std::nullopt}, consigner);
   if (!r.succes) {
     std::cerr << "❌ Saisie au bord de la cage " << cage << " refusée (combat " << c.id << ") : " << r.erreur << '\n';
-    return refus(refus_transaction ? refus_transaction : t::ECHEC_ECRITURE);
+    if (refus_transaction) return refus(refus_transaction);
+    // The qualification's own checks, under the write lock, may be the first to see a result
+    // entered meanwhile at the table (the destination filled): the fight read again says so.
+    try {
+      const Lecture apres = lire(db_path, d.id_combat, d.id_vainqueur);
+      if (apres.combat && apres.combat->vainqueur) return refus(t::COMBAT_DECIDE);
+      if (apres.combat && (apres.combat->rouge != d.rouge_affiche || apres.combat->bleu != d.bleu_affiche)) {
+        return refus(t::PAGE_PERIMEE);
+      }
+    } catch (const std::exception&) {
+    }
+    return refus(t::ECHEC_ECRITURE);
   }
   ResultatSaisieBordCage fait;
   fait.libelle = libelle_resultat(l.nom_vainqueur, slot);
   fait.reponse = {true, texte_saisie_bord_cage(cage, fait.libelle, *methode)};
   fait.instantane = r.instantane;
+  fait.id_saisie = id_saisie;
   return fait;
 }
 
@@ -119,12 +141,161 @@ TraiteurSaisieBordCage traiteur_saisie_bord_cage(fs::path db_path, fs::path conf
   };
 }
 
-ServicesBordCage services_bord_cage(fs::path db_path, fs::path config_db, ApresEvenementBordCage apres) {
+namespace {
+
+// An entry a page may still take back: where, by which page, when, and the board's snapshot.
+struct Annulable {
+  int cage = 0;
+  std::string page;
+  long long instant = 0;
+  ResultatSaisieBordCage resultat;
+};
+
+struct MemoireBordCage {
+  std::map<long long, Annulable> annulables;  // by entry number
+};
+
+// The cage's fights by number, in one snapshot, with the names of the corners of the two shown: a
+// read of the fights alone, as the writer reads them, light enough for the interface thread that
+// serves the page (the public pages' whole reading runs in the thread pool).
+struct LectureCage {
+  std::optional<CombatBordCage> en_cours;
+  std::optional<CombatBordCage> suivant;
+};
+
+LectureCage lire_cage(const fs::path& db_path, int cage) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  SQLite::Transaction lecture(db);
+  std::vector<CombatLu> combats;
+  for (auto& c : lire_tous_combats(db)) {
+    if (c.cage == cage && c.numero > 0 && !c.vainqueur) combats.push_back(std::move(c));
+  }
+  std::stable_sort(combats.begin(), combats.end(),
+                   [](const CombatLu& a, const CombatLu& b) { return std::tie(a.numero, a.id) < std::tie(b.numero, b.id); });
+  const CombatLu* en_cours = nullptr;
+  const CombatLu* suivant = nullptr;
+  for (const auto& c : combats) {
+    if (!en_cours && c.rouge && c.bleu) en_cours = &c;
+    else if (en_cours && !suivant) suivant = &c;
+  }
+  // Nothing to enter yet: the page shows what comes first.
+  if (!en_cours && !combats.empty()) suivant = &combats.front();
+  SQLite::Statement q(db, "SELECT nom, prenom, club FROM combattants WHERE rowid = ?");
+  const auto combat = [&](const CombatLu* c) -> std::optional<CombatBordCage> {
+    if (!c) return std::nullopt;
+    CombatBordCage b{c->id, c->numero, c->categorie, libelle_tour(normaliser_niveau(c->niveau)), std::nullopt, std::nullopt};
+    for (const auto& [id, coin] : {std::pair{c->rouge, &b.rouge}, std::pair{c->bleu, &b.bleu}}) {
+      if (!id) continue;
+      q.reset();
+      q.bind(1, static_cast<int64_t>(*id));
+      *coin = CoinBordCage{*id, {}, {}};
+      // Named as the board names a box.
+      if (q.executeStep()) {
+        (*coin)->nom = trim(majuscules(texte_ou_vide(q.getColumn(0))) + " " + trim(texte_ou_vide(q.getColumn(1))));
+        (*coin)->club = trim(texte_ou_vide(q.getColumn(2)));
+      }
+    }
+    return b;
+  };
+  LectureCage l{combat(en_cours), combat(suivant)};
+  lecture.commit();
+  return l;
+}
+
+std::optional<DerniereSaisieBordCage> derniere_saisie(const fs::path& db_path, int cage) {
+  auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  return derniere_saisie_bord_cage(db, cage);
+}
+
+}  // namespace
+
+ServicesBordCage services_bord_cage(fs::path db_path, fs::path config_db, ApresEvenementBordCage apres,
+                                    HorlogeBordCage horloge) {
+  if (!horloge) horloge = [] { return maintenant_resultats(); };
+  auto memoire = std::make_shared<MemoireBordCage>();
   ServicesBordCage s;
-  s.saisir = [db_path, config_db, apres](int cage, const DemandeSaisieBordCage& d, const std::string& adresse) {
+  s.saisir = [db_path, config_db, apres, horloge, memoire](int cage, const DemandeSaisieBordCage& d,
+                                                            const std::string& adresse) {
     const auto r = saisir_resultat_bord_cage(db_path, config_db, cage, d, adresse);
-    if (r.reponse.succes && apres) apres(EvenementBordCage{false, cage, r});
-    return r.reponse;
+    if (!r.reponse.succes) return r.reponse;
+    const long long maintenant = horloge();
+    std::erase_if(memoire->annulables,
+                  [&](const auto& a) { return maintenant - a.second.instant > DELAI_ANNULATION_BORD_CAGE; });
+    if (!d.page.empty() && r.instantane) memoire->annulables[r.id_saisie] = {cage, d.page, maintenant, r};
+    if (apres) apres(EvenementBordCage{false, cage, r});
+    ReponseSaisieBordCage reponse = r.reponse;
+    reponse.saisie = r.id_saisie;
+    return reponse;
+  };
+  s.annuler = [db_path, apres, horloge, memoire](int cage, const DemandeAnnulationBordCage& d,
+                                                   const std::string& adresse) -> ReponseSaisieBordCage {
+    const auto it = memoire->annulables.find(d.id_saisie);
+    // An unknown number and another page's entry get the same answer: a page learns nothing of
+    // the entries of others.
+    if (it == memoire->annulables.end() || it->second.cage != cage || it->second.page != d.page) {
+      return {false, t::ANNULATION_AUTRE_PAGE};
+    }
+    if (horloge() - it->second.instant > DELAI_ANNULATION_BORD_CAGE) return {false, t::ANNULATION_DELAI};
+    try {
+      const auto derniere = derniere_saisie(db_path, cage);
+      if (!derniere || derniere->id != d.id_saisie) return {false, t::ANNULATION_PLUS_RECENTE};
+    } catch (const std::exception& e) {
+      std::cerr << "❌ Annulation au bord de la cage " << cage << " : lecture impossible : " << e.what() << '\n';
+      return {false, t::ECHEC_ECRITURE};
+    }
+    const Annulable a = it->second;
+    const auto r = annuler_qualification(db_path, *a.resultat.instantane);
+    if (!r.succes) {
+      std::cerr << "❌ Annulation au bord de la cage " << cage << " refusée (saisie " << d.id_saisie << ") : " << r.erreur
+                << '\n';
+      return {false, t::ANNULATION_REFUSEE};
+    }
+    memoire->annulables.erase(d.id_saisie);
+    // The board's undo is its own transaction, which takes no joined write: the record follows it
+    // at once, as a point of the snapshots' chain of its own so that the chain goes on without a
+    // full copy. Should it fail, the result stays taken back (the board shows it so) and the error
+    // goes to the log.
+    try {
+      auto db = ouvrir_base_existante(db_path);
+      TransactionJournalisee tr(db, db_path, ActionInstantane::AnnulationQualification);
+      if (enregistrer_annulation_bord_cage(db, d.id_saisie, maintenant_resultats(), adresse) != 1) {
+        throw std::runtime_error("aucune ligne écrite");
+      }
+      tr.commit();
+    } catch (const std::exception& e) {
+      std::cerr << "⚠️ Annulation au bord de la cage " << cage << " non consignée (saisie " << d.id_saisie
+                << ") : " << e.what() << '\n';
+    }
+    if (apres) apres(EvenementBordCage{true, cage, a.resultat});
+    return {true, t::RESULTAT_ANNULE + std::to_string(cage) + " : " + a.resultat.libelle};
+  };
+  s.lire = [db_path, config_db, horloge, memoire](int cage, const std::string& page) {
+    EtatBordCage e;
+    try {
+      auto l = lire_cage(db_path, cage);
+      e.en_cours = std::move(l.en_cours);
+      e.suivant = std::move(l.suivant);
+    } catch (const std::exception& ex) {
+      std::cerr << "⚠️ Saisie au bord de la cage " << cage << " : lecture impossible : " << ex.what() << '\n';
+      return e;
+    }
+    e.lisible = true;
+    e.methodes = choix_methodes_victoire(config_db, db_path);
+    std::optional<DerniereSaisieBordCage> derniere;
+    try {
+      derniere = derniere_saisie(db_path, cage);
+    } catch (const std::exception& ex) {
+      std::cerr << "⚠️ Saisie au bord de la cage " << cage << " : dernière saisie illisible : " << ex.what() << '\n';
+    }
+    if (derniere && !page.empty() && derniere->page == page) {
+      const auto it = memoire->annulables.find(derniere->id);
+      const long long ecoule = it == memoire->annulables.end() ? 0 : horloge() - it->second.instant;
+      if (it != memoire->annulables.end() && it->second.cage == cage && it->second.page == page &&
+          ecoule <= DELAI_ANNULATION_BORD_CAGE) {
+        e.annulable = SaisieAnnulable{derniere->id, it->second.resultat.reponse.message, DELAI_ANNULATION_BORD_CAGE - ecoule};
+      }
+    }
+    return e;
   };
   return s;
 }

@@ -20,6 +20,7 @@ struct ResultatSaisieBordCage {
   ReponseSaisieBordCage reponse;
   std::optional<InstantaneQualification> instantane;
   std::string libelle;  // libelle_resultat: "DUPONT Jean en demi-finale"
+  long long id_saisie = 0;  // the entry's row in saisies_bord_cage, when it landed
 };
 
 // Enters the result of `demande` sent for `cage` from `adresse`. Refused, with nothing written and
@@ -48,10 +49,21 @@ struct EvenementBordCage {
 };
 using ApresEvenementBordCage = std::function<void(const EvenementBordCage&)>;
 
+// Whole seconds since 1970; the default is the results' clock (maintenant_resultats).
+using HorlogeBordCage = std::function<long long()>;
+
 // Everything the live server needs for one competition's cage-side entry; `apres` is told of each
 // entry and each undo that landed, on the thread that runs the writer.
+// - saisir: saisir_resultat_bord_cage, the answer carrying the entry's number.
+// - annuler: a page takes back its own last entry, within DELAI_ANNULATION_BORD_CAGE of it by
+//   `horloge`, while it is still its cage's newest entry not taken back, and only as the board's
+//   undo (annuler_qualification) allows: refused with its French answer and nothing written when a
+//   later result or any change on the board stands on it. The undo is recorded in
+//   annulations_bord_cage. What an undo needs is kept in memory: entries made before the program
+//   started again are taken back on the board only.
+// - lire: the cage as the official's page shows it, from the same reading as the public pages.
 ServicesBordCage services_bord_cage(std::filesystem::path db_path, std::filesystem::path config_db,
-                                    ApresEvenementBordCage apres = {});
+                                    ApresEvenementBordCage apres = {}, HorlogeBordCage horloge = {});
 
 // "Résultat saisi au bord de la cage 3 : " followed by the board's naming of the result and the
 // method in brackets when there is one.

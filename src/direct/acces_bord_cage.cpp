@@ -76,6 +76,14 @@ void AccesBordCage::revoquer(int cage) {
 }
 
 VerdictAcces AccesBordCage::verifier(int cage, const std::string& code, const std::string& adresse) {
+  return controler(cage, code, adresse, true);
+}
+
+VerdictAcces AccesBordCage::verifier_lecture(int cage, const std::string& code, const std::string& adresse) {
+  return controler(cage, code, adresse, false);
+}
+
+VerdictAcces AccesBordCage::controler(int cage, const std::string& code, const std::string& adresse, bool saisie) {
   const Instant maintenant = horloge_();
   auto& echecs = echecs_[adresse];
   if (maintenant < echecs.bloquee_jusqua) return VerdictAcces::AdresseBloquee;
@@ -96,6 +104,7 @@ VerdictAcces AccesBordCage::verifier(int cage, const std::string& code, const st
     return VerdictAcces::CodeIncorrect;
   }
   echecs_.erase(adresse);
+  if (!saisie) return VerdictAcces::Accepte;
   auto& recentes = saisies_[cage];
   while (!recentes.empty() && maintenant - recentes.front() >= std::chrono::minutes(1)) recentes.pop_front();
   if (static_cast<int>(recentes.size()) >= SAISIES_PAR_MINUTE) return VerdictAcces::TropDeSaisies;

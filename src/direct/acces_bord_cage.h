@@ -47,9 +47,14 @@ class AccesBordCage {
 
   // Checks one request from `adresse` for `cage`, counting it against the address and the code.
   VerdictAcces verifier(int cage, const std::string& code, const std::string& adresse);
+  // The same for a page that only reads its cage: a wrong code counts towards the address's
+  // lock-out as any other, but a right one is no entry and leaves the code's rate alone (a page
+  // reads again after each result and each reload).
+  VerdictAcces verifier_lecture(int cage, const std::string& code, const std::string& adresse);
 
  private:
   std::string tirer_code();
+  VerdictAcces controler(int cage, const std::string& code, const std::string& adresse, bool saisie);
 
   Horloge horloge_;
   Tirage tirage_;

@@ -75,13 +75,17 @@ QByteArray raison(int statut) {
     case 101: return "Switching Protocols";
     case 200: return "OK";
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 413: return "Content Too Large";
+    case 409: return "Conflict";
     case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
     case 426: return "Upgrade Required";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     case 505: return "HTTP Version Not Supported";
     default: return "Error";
@@ -137,6 +141,7 @@ const std::vector<std::pair<QString, QByteArray>>& fichiers_web() {
       {"index.html", "text/html; charset=utf-8"},     {"cage.html", "text/html; charset=utf-8"},
       {"categorie.html", "text/html; charset=utf-8"}, {"recherche.html", "text/html; charset=utf-8"},
       {"style.css", "text/css; charset=utf-8"},       {"direct.js", "text/javascript; charset=utf-8"},
+      {"bord-cage.html", "text/html; charset=utf-8"}, {"bord-cage.js", "text/javascript; charset=utf-8"},
   };
   return f;
 }
@@ -382,6 +387,7 @@ void ServeurDirect::nouvelles_connexions() {
     // is held back by TCP, not by the server's memory.
     socket->setReadBufferSize(MAX_OCTETS_REQUETE);
     auto* c = new ConnexionDirect(socket, std::move(cle), ecoute_.get());
+    c->lecteur.permettre_corps([this](const RequeteHttp& tete) { return corps_permis(tete); });
     connexions_.push_back(c);
     ++nb_http_;
     ++http_par_adresse_[c->cle];
@@ -395,7 +401,7 @@ void ServeurDirect::nouvelles_connexions() {
     // answer, is cut.
     const auto delai_depasse = [this, c] {
       if (c->websocket && !c->derniere) return;
-      if (c->derniere || c->tete_en_cours || c->lecteur.en_attente() > 0) {
+      if (c->derniere || c->tete_en_cours || c->lecteur.en_attente() > 0 || c->lecteur.corps_en_cours()) {
         c->socket->abort();
         oublier(c);
         return;
@@ -420,6 +426,7 @@ bool ServeurDirect::faire_place(const QString& cle, bool meme_adresse) {
   ConnexionDirect* plus_ancienne = nullptr;
   for (ConnexionDirect* c : connexions_) {
     if (c->websocket || c->derniere || c->servies == 0 || c->tete_en_cours || c->lecteur.en_attente() > 0 ||
+        c->lecteur.corps_en_cours() ||
         c->socket->bytesToWrite() > 0 || c->socket->bytesAvailable() > 0) {
       continue;
     }
@@ -476,8 +483,8 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
     }
     LecteurRequeteHttp::Lecture l = c->lecteur.lire();
     if (l.etat == LecteurRequeteHttp::Etat::Incomplete) {
-      // The head's delay runs from its first byte; between requests, the idle one.
-      if (c->lecteur.en_attente() == 0) {
+      // The head's delay runs from its first byte (and covers a body); between requests, the idle one.
+      if (c->lecteur.en_attente() == 0 && !c->lecteur.corps_en_cours()) {
         c->tete_en_cours = false;
         c->attente.start(options_.delai_inactivite_ms);
       } else if (!c->tete_en_cours) {
@@ -488,9 +495,10 @@ void ServeurDirect::lire_http(ConnexionDirect* c) {
     }
     c->tete_en_cours = false;
     if (l.etat == LecteurRequeteHttp::Etat::Erreur) {
-      // A method the server does not serve is said first, as for a request without a body.
-      const bool autre_methode =
-          !l.requete.methode.empty() && l.requete.methode != "GET" && l.requete.methode != "HEAD";
+      // A method the server does not serve is said first, as for a request without a body; a
+      // cage-side result too long is said as such.
+      const bool autre_methode = !l.requete.methode.empty() && l.requete.methode != "GET" &&
+                                 l.requete.methode != "HEAD" && corps_permis(l.requete) == 0;
       ecrire(c, texte(l.statut == 413 && autre_methode ? 405 : l.statut), true);
       return;
     }
@@ -527,7 +535,7 @@ void ServeurDirect::ecrire(ConnexionDirect* c, const Reponse& rep, bool fermer, 
   entete("Content-Security-Policy",
          "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
          "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'");
-  if (rep.statut == 405) entete("Allow", "GET, HEAD");
+  if (rep.statut == 405) entete("Allow", rep.autorise.isEmpty() ? QByteArray("GET, HEAD") : rep.autorise);
   if (rep.statut == 426) entete("Sec-WebSocket-Version", "13");
   if (fermer) entete("Connection", "close");
   tete += "\r\n";
@@ -656,11 +664,13 @@ ServeurDirect::Reponse ServeurDirect::texte(int statut) {
 }
 
 ServeurDirect::Reponse ServeurDirect::repondre(const RequeteHttp& requete, const QString& client) {
-  // A body was already refused by the reader (413).
-  if (requete.methode != "GET" && requete.methode != "HEAD") return texte(405);
-  if (!accepter_requete(client)) return texte(429);
   const QUrl url = url_de(requete.cible);
+  const auto bord_cage = saisie_bord_cage_active() && url.isValid() ? chemin_bord_cage(url.path()) : std::nullopt;
+  // A body was already refused by the reader (413), but where cage-side entry takes one.
+  if (!bord_cage && requete.methode != "GET" && requete.methode != "HEAD") return texte(405);
+  if (!accepter_requete(client)) return texte(429);
   if (!url.isValid()) return texte(400);
+  if (bord_cage) return repondre_bord_cage(*bord_cage, requete, client);
   const QString chemin = url.path();
   if (chemin.startsWith("/api/")) return repondre_api(chemin.mid(5), url);
   const auto it = pages_.constFind(chemin.mid(1));
@@ -691,6 +701,90 @@ ServeurDirect::Reponse ServeurDirect::repondre_api(const QString& chemin, const 
   }
   if (chemin == "recherche") return json(200, octets(publication_->recherche(q.queryItemValue("q", QUrl::FullyDecoded).toStdString())));
   return introuvable();
+}
+
+// "/api/bord-cage/3", "/api/bord-cage/3/saisie", "/api/bord-cage/3/annuler": a cage number of at
+// most four digits, without a leading zero.
+std::optional<ServeurDirect::CheminBordCage> ServeurDirect::chemin_bord_cage(const QString& chemin) {
+  static const QString prefixe = "/api/bord-cage/";
+  if (!chemin.startsWith(prefixe)) return std::nullopt;
+  const QStringList parties = chemin.mid(prefixe.size()).split('/');
+  if (parties.size() > 2) return std::nullopt;
+  const QString& n = parties[0];
+  if (n.isEmpty() || n.size() > 4 || n[0] == '0' ||
+      !std::all_of(n.begin(), n.end(), [](QChar ch) { return ch >= '0' && ch <= '9'; })) {
+    return std::nullopt;
+  }
+  CheminBordCage c{n.toInt(), ActionBordCage::Lire};
+  if (parties.size() == 1) return c;
+  if (parties[1] == "saisie") c.action = ActionBordCage::Saisir;
+  else if (parties[1] == "annuler") c.action = ActionBordCage::Annuler;
+  else return std::nullopt;
+  return c;
+}
+
+std::size_t ServeurDirect::corps_permis(const RequeteHttp& tete) const {
+  if (!saisie_bord_cage_active() || tete.methode != "POST") return 0;
+  const QUrl url = url_de(tete.cible);
+  const auto c = url.isValid() ? chemin_bord_cage(url.path()) : std::nullopt;
+  return c && c->action != ActionBordCage::Lire ? TAILLE_MAX_SAISIE_BORD_CAGE : 0;
+}
+
+ServeurDirect::Reponse ServeurDirect::repondre_bord_cage(const CheminBordCage& chemin, const RequeteHttp& requete,
+                                                         const QString& client) {
+  namespace t = textes_bord_cage;
+  const auto json = [](const ReponseSaisieBordCage& r) {
+    return Reponse{statut_http_bord_cage(r), TYPE_JSON, QByteArray::fromStdString(json_reponse_bord_cage(r)), true, {}};
+  };
+  const bool lecture = chemin.action == ActionBordCage::Lire;
+  const bool methode_servie = lecture ? requete.methode == "GET" || requete.methode == "HEAD" : requete.methode == "POST";
+  if (!methode_servie) {
+    Reponse r = texte(405);
+    r.autorise = lecture ? "GET, HEAD" : "POST";
+    return r;
+  }
+  // A page of this server sends its own origin, or none; any other is a page elsewhere.
+  QString origine_propre = adresse_texte();
+  origine_propre.chop(1);
+  const int origines = requete.nombre("origin");
+  if (origines > 1 || (origines == 1 && QString::fromStdString(requete.valeur("origin")) != origine_propre)) {
+    return json({false, t::ORIGINE_REFUSEE});
+  }
+  if (!lecture) {
+    // The media type alone, parameters aside (charset), in any case.
+    const std::string type = requete.valeur("content-type");
+    QString media = QString::fromStdString(type.substr(0, type.find(';'))).trimmed().toLower();
+    if (requete.nombre("content-type") != 1 || media != "application/json") return json({false, t::FORMAT_REFUSE});
+  }
+  // No code header at all: no page of ours sent it, and the address is not charged for it, so that
+  // another site cannot lock an official out by posting from the official's own phone.
+  if (requete.nombre("x-korvalis-code") != 1) return json({false, t::CODE_INCORRECT});
+  if (requete.nombre("x-korvalis-page") > 1) return json({false, t::DEMANDE_ILLISIBLE});
+  const std::string code = requete.valeur("x-korvalis-code");
+  const std::string page = requete.valeur("x-korvalis-page");
+  if (!page.empty() && !jeton_page_valide(page)) return json({false, t::DEMANDE_ILLISIBLE});
+  const std::string adresse = client.toStdString();
+  AccesBordCage& acces = *acces_bord_cage_;
+  if (lecture) {
+    switch (acces.verifier_lecture(chemin.cage, code, adresse)) {
+      case VerdictAcces::Accepte: break;
+      case VerdictAcces::AdresseBloquee: return json({false, t::ADRESSE_BLOQUEE});
+      default: return json({false, t::CODE_INCORRECT});
+    }
+    if (!services_bord_cage_.lire) return json({false, t::SERVICE_FERME});
+    const EtatBordCage etat = services_bord_cage_.lire(chemin.cage, page);
+    return Reponse{200, TYPE_JSON, QByteArray::fromStdString(json_etat_bord_cage(chemin.cage, etat)), true, {}};
+  }
+  // The services may stop the entry (the window closing): the answer is written first.
+  const ServicesBordCage services = services_bord_cage_;
+  const std::shared_ptr<AccesBordCage> garde = acces_bord_cage_;
+  const ReponseSaisieBordCage r =
+      chemin.action == ActionBordCage::Saisir
+          ? traiter_saisie_bord_cage(acces, chemin.cage, code, adresse, requete.corps, services.saisir, page)
+          : traiter_annulation_bord_cage(acces, chemin.cage, code, adresse, requete.corps, page, services.annuler);
+  // The public pages see a result that landed at the next reading, not at the next tick.
+  if (r.succes) verifier_maintenant();
+  return json(r);
 }
 
 }  // namespace korvalis

@@ -1,10 +1,24 @@
 #pragma once
 // The live pages' server on the venue network, on QtNetwork alone: HTTP/1.1 for the shipped pages
 // and their JSON, a WebSocket to tell every open page, within a second, that a result came in
-// (the core's requete_http and websocket read and write the bytes). It only reads: a snapshot of the competition
+// (the core's requete_http and websocket read and write the bytes). It reads: a snapshot of the competition
 // database when the file changes, and its own files, loaded from the resource folder at start. GET
-// and HEAD only, no write endpoint, size- and rate-limited requests, caps on the HTTP connections
-// and, apart, on the WebSockets; loopback unless the organiser picks another interface.
+// and HEAD only, size- and rate-limited requests, caps on the HTTP connections and, apart, on the
+// WebSockets; loopback unless the organiser picks another interface. The one exception is
+// cage-side entry, while the program turns it on: an official's page reads its cage and posts a
+// result or takes its own back, each request with the cage's code, and the program's services do
+// the writing.
+//
+// Cage-side requests (only while saisie_bord_cage_active(); otherwise answered as any unknown path):
+//   GET  /api/bord-cage/<cage>          the cage as the page shows it (json_etat_bord_cage)
+//   POST /api/bord-cage/<cage>/saisie   a result (lire_demande_saisie_bord_cage's body)
+//   POST /api/bord-cage/<cage>/annuler  {"saisie": id}: the page's own last entry taken back
+// Headers: X-Korvalis-Code (the cage's code; missing: 403, not counted against the address, since
+// a cross-site form can never send it), X-Korvalis-Page (the page's token, jeton_page_valide), and
+// for a POST, Content-Type: application/json (else 415) and a body of at most
+// TAILLE_MAX_SAISIE_BORD_CAGE bytes (else 413, unread). Origin, when sent, must be the server's
+// own (http://host:port as listened), else 403. Answers are JSON, never cached, with no CORS
+// header: {"succes":…,"message":"…","saisie":id|null} with statut_http_bord_cage's status.
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -16,6 +30,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,7 +144,14 @@ class ServeurDirect : public QObject {
     QByteArray type;
     QByteArray corps;
     bool api = false;
+    QByteArray autorise;  // the Allow of a 405; empty: GET, HEAD
   };
+  enum class ActionBordCage { Lire, Saisir, Annuler };
+  struct CheminBordCage {
+    int cage = 0;
+    ActionBordCage action = ActionBordCage::Lire;
+  };
+  static std::optional<CheminBordCage> chemin_bord_cage(const QString& chemin);
   struct Seau {
     double jetons = 0;
     qint64 dernier_ms = 0;
@@ -162,6 +184,9 @@ class ServeurDirect : public QObject {
   void oublier(ConnexionDirect* c);
   Reponse repondre(const RequeteHttp& requete, const QString& client);
   Reponse repondre_api(const QString& chemin, const QUrl& url);
+  Reponse repondre_bord_cage(const CheminBordCage& chemin, const RequeteHttp& requete, const QString& client);
+  // The longest body a request with that head may bring: a cage-side POST while entry is on, else none.
+  std::size_t corps_permis(const RequeteHttp& tete) const;
   bool accepter_requete(const QString& cle);
   void diffuser();
 

@@ -76,9 +76,11 @@ int lire_entete(std::string_view ligne, RequeteHttp& r) {
   return 0;
 }
 
-// Once the head is read: 0, or the refusal. A body is never taken (413): the server only answers
-// GET; a length that cannot be trusted, or two ways of framing the body at once, is a 400.
-int verifier_entetes(const RequeteHttp& r) {
+// Once the head is read: 0, or the refusal. A body is taken only of a known length within `permis`
+// (413 otherwise, chunks included); a length that cannot be trusted, or two ways of framing the
+// body at once, is a 400.
+int verifier_entetes(const RequeteHttp& r, std::size_t permis, std::size_t& longueur_corps) {
+  longueur_corps = 0;
   if (r.version == 11 && r.nombre("host") != 1) return 400;
   std::optional<long long> longueur;
   for (const auto& [nom, valeur] : r.entetes) {
@@ -92,7 +94,8 @@ int verifier_entetes(const RequeteHttp& r) {
   }
   const bool transfert = r.nombre("transfer-encoding") > 0;
   if (transfert && longueur) return 400;
-  if (transfert || longueur.value_or(0) > 0) return 413;
+  if (transfert || longueur.value_or(0) > static_cast<long long>(permis)) return 413;
+  longueur_corps = static_cast<std::size_t>(longueur.value_or(0));
   return 0;
 }
 
@@ -133,6 +136,15 @@ LecteurRequeteHttp::Lecture LecteurRequeteHttp::echec(int statut) {
 
 LecteurRequeteHttp::Lecture LecteurRequeteHttp::lire() {
   if (erreur_) return {Etat::Erreur, erreur_, courante_};
+  if (corps_attendu_ > 0) {
+    if (tampon_.size() < corps_attendu_) return {};
+    courante_.corps = tampon_.substr(0, corps_attendu_);
+    tampon_.erase(0, corps_attendu_);
+    corps_attendu_ = 0;
+    RequeteHttp r = std::move(courante_);
+    courante_ = {};
+    return {Etat::Complete, 0, std::move(r)};
+  }
   while (true) {
     const std::size_t fin = tampon_.find('\n', debut_ligne_);
     const bool finie = fin != std::string::npos;
@@ -164,12 +176,14 @@ LecteurRequeteHttp::Lecture LecteurRequeteHttp::lire() {
     tampon_.erase(0, debut_ligne_);
     debut_ligne_ = 0;
     ligne_requete_lue_ = false;
+    std::size_t corps = 0;
+    if (const int s = verifier_entetes(courante_, permis_ ? permis_(courante_) : 0, corps)) return echec(s);
+    if (corps > 0) {
+      corps_attendu_ = corps;
+      return lire();
+    }
     RequeteHttp r = std::move(courante_);
     courante_ = {};
-    if (const int s = verifier_entetes(r)) {
-      courante_ = r;
-      return echec(s);
-    }
     return {Etat::Complete, 0, std::move(r)};
   }
 }
@@ -180,6 +194,7 @@ std::string LecteurRequeteHttp::prendre_reste() {
   debut_ligne_ = 0;
   ligne_requete_lue_ = false;
   courante_ = {};
+  corps_attendu_ = 0;
   return reste;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The requests the live pages' server reads: HTTP/1.1 (and 1.0) request heads, read as the bytes
-// arrive, with hard limits so that a client can make it hold no more than a few kilobytes. The
-// server never takes a body: a request that announces one is refused. Pure code over bytes: no
+// arrive, with hard limits so that a client can make it hold no more than a few kilobytes. A body is
+// taken only where the server says so (a cage-side result, of a known length and at most a couple
+// of kilobytes); anywhere else a request that announces one is refused. Pure code over bytes: no
 // socket here, so that every malformed case can be fed to it directly.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +18,7 @@ struct RequeteHttp {
   std::string cible;  // the request target as sent (origin form: path and query)
   int version = 11;   // 10 for HTTP/1.0, 11 for HTTP/1.1
   std::vector<std::pair<std::string, std::string>> entetes;  // names in lower case, values trimmed
+  std::string corps;  // only where a body is allowed (LecteurRequeteHttp::permettre_corps)
 
   // The first value of a header (name in lower case), empty when absent.
   std::string valeur(std::string_view nom) const;
@@ -47,11 +50,19 @@ class LecteurRequeteHttp {
 
   explicit LecteurRequeteHttp(LimitesHttp limites = {}) : limites_(limites) {}
 
+  // The longest body a request with that head may bring, told by Content-Length (never in chunks);
+  // 0, the default for every request, refuses any body (413). A longer one is refused (413) before
+  // a byte of it is read.
+  using CorpsPermis = std::function<std::size_t(const RequeteHttp& tete)>;
+  void permettre_corps(CorpsPermis permis) { permis_ = std::move(permis); }
+
   void ajouter(std::string_view octets) { tampon_.append(octets); }
   // The next request. Complete takes it out of the buffer; after an error the reader stays in error
   // (the connection cannot be read further: it is answered and closed).
   Lecture lire();
   std::size_t en_attente() const { return tampon_.size(); }
+  // A head was read whose body has not all come yet.
+  bool corps_en_cours() const { return corps_attendu_ > 0; }
   // What follows the last complete request (the first frames of an upgraded connection).
   std::string prendre_reste();
 
@@ -64,6 +75,8 @@ class LecteurRequeteHttp {
   bool ligne_requete_lue_ = false;
   RequeteHttp courante_;
   int erreur_ = 0;
+  CorpsPermis permis_;
+  std::size_t corps_attendu_ = 0;  // bytes of the current request's body still to come
 };
 
 }  // namespace korvalis

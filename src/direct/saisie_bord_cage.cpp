@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "direct/json_direct.h"
+
 namespace korvalis {
 
 namespace {
@@ -220,19 +222,120 @@ std::variant<DemandeSaisieBordCage, std::string> lire_demande_saisie_bord_cage(s
   return d;
 }
 
+bool jeton_page_valide(std::string_view jeton) {
+  if (jeton.size() < 16 || jeton.size() > 64) return false;
+  for (const char c : jeton) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_')) return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::optional<ReponseSaisieBordCage> refus_acces(VerdictAcces v) {
+  switch (v) {
+    case VerdictAcces::Accepte: return std::nullopt;
+    case VerdictAcces::CodeIncorrect: return ReponseSaisieBordCage{false, textes_bord_cage::CODE_INCORRECT};
+    case VerdictAcces::AdresseBloquee: return ReponseSaisieBordCage{false, textes_bord_cage::ADRESSE_BLOQUEE};
+    case VerdictAcces::TropDeSaisies: return ReponseSaisieBordCage{false, textes_bord_cage::TROP_DE_SAISIES};
+  }
+  return ReponseSaisieBordCage{false, textes_bord_cage::CODE_INCORRECT};
+}
+
+void ecrire_combat_bord_cage(EcrivainJson& j, const std::optional<CombatBordCage>& c) {
+  if (!c) {
+    j.nul();
+    return;
+  }
+  j.objet().champ("id", c->id).champ("numero", c->numero).champ("categorie", c->categorie).champ("tour", c->tour);
+  for (const auto& [cle, coin] : {std::pair{"rouge", &c->rouge}, std::pair{"bleu", &c->bleu}}) {
+    j.cle(cle);
+    if (!*coin) j.nul();
+    else j.objet().champ("id", (*coin)->id).champ("nom", (*coin)->nom).champ("club", (*coin)->club).fin_objet();
+  }
+  j.fin_objet();
+}
+
+}  // namespace
+
 ReponseSaisieBordCage traiter_saisie_bord_cage(AccesBordCage& acces, int cage, const std::string& code,
                                                const std::string& adresse, std::string_view corps,
-                                               const TraiteurSaisieBordCage& traiteur) {
-  switch (acces.verifier(cage, code, adresse)) {
-    case VerdictAcces::Accepte: break;
-    case VerdictAcces::CodeIncorrect: return {false, textes_bord_cage::CODE_INCORRECT};
-    case VerdictAcces::AdresseBloquee: return {false, textes_bord_cage::ADRESSE_BLOQUEE};
-    case VerdictAcces::TropDeSaisies: return {false, textes_bord_cage::TROP_DE_SAISIES};
-  }
+                                               const TraiteurSaisieBordCage& traiteur, const std::string& page) {
+  if (auto refus = refus_acces(acces.verifier(cage, code, adresse))) return *refus;
   auto lue = lire_demande_saisie_bord_cage(corps);
   if (auto* refus = std::get_if<std::string>(&lue)) return {false, std::move(*refus)};
   if (!traiteur) return {false, textes_bord_cage::SERVICE_FERME};
-  return traiteur(cage, std::get<DemandeSaisieBordCage>(lue), adresse);
+  auto& demande = std::get<DemandeSaisieBordCage>(lue);
+  demande.page = page;
+  return traiteur(cage, demande, adresse);
+}
+
+std::variant<DemandeAnnulationBordCage, std::string> lire_demande_annulation_bord_cage(std::string_view corps) {
+  if (corps.size() > TAILLE_MAX_SAISIE_BORD_CAGE) return std::string(textes_bord_cage::DEMANDE_TROP_LONGUE);
+  std::map<std::string, Lecteur::Valeur> champs;
+  Lecteur lecteur(corps);
+  if (!lecteur.objet(champs) || champs.size() != 1 || !champs.contains("saisie")) {
+    return std::string(textes_bord_cage::DEMANDE_ILLISIBLE);
+  }
+  const auto id = identifiant(champs["saisie"]);
+  if (!id) return std::string(textes_bord_cage::DEMANDE_ILLISIBLE);
+  return DemandeAnnulationBordCage{*id, {}};
+}
+
+ReponseSaisieBordCage traiter_annulation_bord_cage(AccesBordCage& acces, int cage, const std::string& code,
+                                                   const std::string& adresse, std::string_view corps,
+                                                   const std::string& page, const TraiteurAnnulationBordCage& traiteur) {
+  if (auto refus = refus_acces(acces.verifier(cage, code, adresse))) return *refus;
+  auto lue = lire_demande_annulation_bord_cage(corps);
+  if (auto* refus = std::get_if<std::string>(&lue)) return {false, std::move(*refus)};
+  if (!jeton_page_valide(page)) return {false, textes_bord_cage::DEMANDE_ILLISIBLE};
+  if (!traiteur) return {false, textes_bord_cage::SERVICE_FERME};
+  auto& demande = std::get<DemandeAnnulationBordCage>(lue);
+  demande.page = page;
+  return traiteur(cage, demande, adresse);
+}
+
+int statut_http_bord_cage(const ReponseSaisieBordCage& r) {
+  namespace t = textes_bord_cage;
+  if (r.succes) return 200;
+  const std::string& m = r.message;
+  if (m == t::CODE_INCORRECT || m == t::ORIGINE_REFUSEE) return 403;
+  if (m == t::ADRESSE_BLOQUEE || m == t::TROP_DE_SAISIES) return 429;
+  if (m == t::DEMANDE_ILLISIBLE) return 400;
+  if (m == t::DEMANDE_TROP_LONGUE) return 413;
+  if (m == t::FORMAT_REFUSE) return 415;
+  if (m == t::ECHEC_ECRITURE) return 500;
+  if (m == t::SERVICE_FERME) return 503;
+  return 409;
+}
+
+std::string json_reponse_bord_cage(const ReponseSaisieBordCage& r) {
+  EcrivainJson j;
+  j.objet().champ("succes", r.succes).champ("message", r.message).cle("saisie");
+  if (r.saisie > 0) j.entier(r.saisie);
+  else j.nul();
+  j.fin_objet();
+  return j.resultat();
+}
+
+std::string json_etat_bord_cage(int cage, const EtatBordCage& e) {
+  EcrivainJson j;
+  j.objet().champ("succes", true).champ("cage", cage).champ("lisible", e.lisible);
+  j.cle("en_cours");
+  ecrire_combat_bord_cage(j, e.en_cours);
+  j.cle("suivant");
+  ecrire_combat_bord_cage(j, e.suivant);
+  j.cle("methodes").tableau();
+  for (const auto& m : e.methodes) j.texte(m);
+  j.fin_tableau();
+  j.cle("annulable");
+  if (!e.annulable) j.nul();
+  else {
+    j.objet().champ("saisie", e.annulable->id).champ("message", e.annulable->message);
+    j.champ("secondes", e.annulable->secondes).fin_objet();
+  }
+  j.fin_objet();
+  return j.resultat();
 }
 
 }  // namespace korvalis

@@ -85,6 +85,7 @@ bool initialiser_structure_competition(const fs::path& db_path, const std::strin
     db.exec(INDEX_COMBATTANTS_CATEGORIE);
     db.exec(SCHEMA_HEURES_RESULTATS);
     db.exec(SCHEMA_SAISIES_BORD_CAGE);
+    db.exec(SCHEMA_ANNULATIONS_BORD_CAGE);
     if (lire_colonnes_combats(db).pools) db.exec(INDEX_COMBATS);
     t.commit();
     return true;
@@ -146,12 +147,16 @@ bool mettre_a_niveau_index_competition(const fs::path& db_path, std::string* err
     present.reset();
     const bool heures = table_existe(db, "heures_resultats");
     const bool saisies = table_existe(db, "saisies_bord_cage");
+    const bool page = !saisies || colonnes_table(db, "saisies_bord_cage").contains("page");
+    const bool annulations = table_existe(db, "annulations_bord_cage");
     // Nothing is written to a file that has them: a file opened read-only stays readable.
-    if (index && heures && saisies) return true;
+    if (index && heures && saisies && page && annulations) return true;
     TransactionEcriture t(db);
     if (!index) db.exec(INDEX_COMBATTANTS_CATEGORIE);
     if (!heures) db.exec(SCHEMA_HEURES_RESULTATS);
     if (!saisies) db.exec(SCHEMA_SAISIES_BORD_CAGE);
+    if (!page) db.exec(COLONNE_PAGE_SAISIES_BORD_CAGE);
+    if (!annulations) db.exec(SCHEMA_ANNULATIONS_BORD_CAGE);
     t.commit();
     return true;
   } catch (const std::exception& e) {

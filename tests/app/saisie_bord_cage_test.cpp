@@ -238,5 +238,31 @@ TEST(SaisieBordCage, AncienneBaseGagneLaTableALOuverture) {
   EXPECT_EQ(c.saisies().size(), 1u);
 }
 
+// A file whose table of entries was made before the page's token was kept gains the column and
+// the table of undos at its opening, keeps its entries, and records the token of the next one.
+TEST(SaisieBordCage, TableSansJetonDePageCompleteeALOuverture) {
+  HorlogeFixe horloge;
+  Competition c;
+  c.executer("DROP TABLE saisies_bord_cage");
+  c.executer("DROP TABLE annulations_bord_cage");
+  c.executer("CREATE TABLE saisies_bord_cage (id INTEGER PRIMARY KEY, id_combat INTEGER NOT NULL, cage INTEGER NOT NULL, "
+             "heure INTEGER NOT NULL, adresse TEXT NOT NULL, vainqueur INTEGER NOT NULL, methode TEXT)");
+  c.executer("INSERT INTO saisies_bord_cage (id_combat, cage, heure, adresse, vainqueur) VALUES (1, 1, 5, 'x', 2)");
+  EXPECT_EQ(c.saisies().size(), 1u);  // read before the column is there
+  ASSERT_TRUE(mettre_a_niveau_index_competition(c.db()));
+  {
+    SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READONLY);
+    EXPECT_TRUE(colonnes_table(d, "saisies_bord_cage").contains("page"));
+    EXPECT_EQ(d.execAndGet("SELECT name FROM pragma_table_info('annulations_bord_cage') WHERE pk = 1").getString(), "id");
+  }
+  auto d = c.demande("D1", "DB1", "");
+  d.page = std::string(32, 'f');
+  EXPECT_TRUE(c.saisir(1, d).succes);
+  const auto s = c.saisies();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].page, "");
+  EXPECT_EQ(s[1].page, d.page);
+}
+
 }  // namespace
 }  // namespace korvalis

@@ -140,5 +140,24 @@ TEST(AccesBordCage, LimiteDeSaisiesParCodeSurUneMinuteGlissante) {
   EXPECT_EQ(acces.verifier(1, nouveau, "a"), VerdictAcces::Accepte);
 }
 
+// A page reading its cage: wrong codes lock the address as entries' do, right ones never use up
+// the code's entries, and a locked address reads nothing either.
+TEST(AccesBordCage, LecturesCompteesContreLeBlocageMaisPasContreLeDebit) {
+  Horloge h;
+  AccesBordCage acces({1}, h.fonction());
+  for (int i = 0; i < 3 * AccesBordCage::SAISIES_PAR_MINUTE; ++i) {
+    ASSERT_EQ(acces.verifier_lecture(1, acces.code(1), "a"), VerdictAcces::Accepte) << i;
+  }
+  EXPECT_EQ(acces.verifier(1, acces.code(1), "a"), VerdictAcces::Accepte);
+  for (int i = 0; i < AccesBordCage::ESSAIS_AVANT_BLOCAGE - 1; ++i) {
+    EXPECT_EQ(acces.verifier_lecture(1, autre_code(acces.code(1)), "b"), VerdictAcces::CodeIncorrect) << i;
+  }
+  EXPECT_EQ(acces.verifier(1, autre_code(acces.code(1)), "b"), VerdictAcces::CodeIncorrect);
+  EXPECT_EQ(acces.verifier_lecture(1, acces.code(1), "b"), VerdictAcces::AdresseBloquee);
+  EXPECT_EQ(acces.verifier(1, acces.code(1), "b"), VerdictAcces::AdresseBloquee);
+  h.maintenant += AccesBordCage::DUREE_BLOCAGE;
+  EXPECT_EQ(acces.verifier_lecture(1, acces.code(1), "b"), VerdictAcces::Accepte);
+}
+
 }  // namespace
 }  // namespace korvalis

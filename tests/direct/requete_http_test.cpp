@@ -172,5 +172,58 @@ TEST(RequeteHttp, LigneSansFinRefuseeDesQuElleDepasse) {
   }
 }
 
+// A body only where the server allows one (here, a POST to /saisie, up to 8 bytes), read whole
+// before the request is complete, byte by byte as well as at once, and the next request after it.
+TEST(RequeteHttp, CorpsLuSeulementOuLeServeurLePermet) {
+  const auto lecteur = [] {
+    LecteurRequeteHttp l;
+    l.permettre_corps([](const RequeteHttp& t) -> std::size_t { return t.methode == "POST" && t.cible == "/saisie" ? 8 : 0; });
+    return l;
+  };
+  const std::string tete = "POST /saisie HTTP/1.1\r\nHost: x\r\n";
+  struct Cas {
+    const char* quoi;
+    std::string octets;
+    Etat etat;
+    int statut;
+    std::string corps;
+  };
+  const std::vector<Cas> cas = {
+      {"corps permis", tete + "Content-Length: 8\r\n\r\n{\"a\":12}", Etat::Complete, 0, "{\"a\":12}"},
+      {"corps vide", tete + "Content-Length: 0\r\n\r\n", Etat::Complete, 0, ""},
+      {"sans longueur", tete + "\r\n", Etat::Complete, 0, ""},
+      {"corps pas encore venu", tete + "Content-Length: 8\r\n\r\n{\"a\"", Etat::Incomplete, 0, ""},
+      {"corps trop long", tete + "Content-Length: 9\r\n\r\n{\"a\":123}", Etat::Erreur, 413, ""},
+      {"corps par morceaux", tete + "Transfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n", Etat::Erreur, 413, ""},
+      {"ailleurs", "POST /autre HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", Etat::Erreur, 413, ""},
+      {"GET avec un corps", "GET /saisie HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}", Etat::Erreur, 413, ""},
+  };
+  for (const auto& k : cas) {
+    auto l = lecteur();
+    l.ajouter(k.octets);
+    const auto r = l.lire();
+    EXPECT_EQ(r.etat, k.etat) << k.quoi;
+    EXPECT_EQ(r.statut, k.statut) << k.quoi;
+    EXPECT_EQ(r.requete.corps, k.corps) << k.quoi;
+    if (k.etat == Etat::Erreur) EXPECT_FALSE(r.requete.methode.empty()) << k.quoi;
+  }
+  const std::string deux = cas[0].octets + "GET /a HTTP/1.1\r\nHost: x\r\n\r\n";
+  auto l = lecteur();
+  std::vector<std::string> lus;
+  for (const char o : deux) {
+    l.ajouter(std::string_view(&o, 1));
+    for (auto r = l.lire(); r.etat == Etat::Complete; r = l.lire()) lus.push_back(r.requete.cible + "|" + r.requete.corps);
+  }
+  EXPECT_EQ(lus, (std::vector<std::string>{"/saisie|{\"a\":12}", "/a|"}));
+  // Between the head and the body's end, the server knows a request is under way.
+  auto m = lecteur();
+  m.ajouter(tete + "Content-Length: 8\r\n\r\n{\"a");
+  EXPECT_EQ(m.lire().etat, Etat::Incomplete);
+  EXPECT_TRUE(m.corps_en_cours());
+  m.ajouter("\":12}");
+  EXPECT_EQ(m.lire().etat, Etat::Complete);
+  EXPECT_FALSE(m.corps_en_cours());
+}
+
 }  // namespace
 }  // namespace korvalis

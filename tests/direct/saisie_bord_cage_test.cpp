@@ -94,5 +94,49 @@ TEST(DemandeSaisieBordCage, LeTraiteurNeVoitQueLesDemandesAutoriseesEtLisibles) 
   EXPECT_EQ(vues.size(), 1u);
 }
 
+// The undo's body, the page's token, the status of each answer, and the JSON the page reads: every
+// text escaped as on the public pages.
+TEST(DemandeSaisieBordCage, AnnulationJetonStatutsEtJson) {
+  using A = DemandeAnnulationBordCage;
+  const std::string illisible = t::DEMANDE_ILLISIBLE;
+  for (const auto& [corps, attendu] : std::vector<std::pair<std::string, std::variant<A, std::string>>>{
+           {R"({"saisie":12})", A{12, {}}},
+           {R"( { "saisie" : 3 } )", A{3, {}}},
+           {R"({"saisie":0})", illisible},
+           {R"({"saisie":"12"})", illisible},
+           {R"({"saisie":12,"page":"x"})", illisible},
+           {R"({"saisie":12,"saisie":13})", illisible},
+           {"{}", illisible},
+           {R"({"saisie":1})" + std::string(2100, ' '), std::string(t::DEMANDE_TROP_LONGUE)},
+       }) {
+    EXPECT_EQ(lire_demande_annulation_bord_cage(corps), attendu) << corps;
+  }
+  for (const auto& [jeton, valide] : std::vector<std::pair<std::string, bool>>{
+           {std::string(32, 'a'), true}, {"0123456789abcdef", true}, {std::string(64, 'Z'), true},
+           {std::string(15, 'a'), false}, {std::string(65, 'a'), false}, {std::string(31, 'a') + "é", false},
+           {std::string(31, 'a') + " ", false}, {"", false}}) {
+    EXPECT_EQ(jeton_page_valide(jeton), valide) << jeton;
+  }
+  for (const auto& [message, statut] : std::vector<std::pair<const char*, int>>{
+           {t::CODE_INCORRECT, 403}, {t::ORIGINE_REFUSEE, 403}, {t::ADRESSE_BLOQUEE, 429}, {t::TROP_DE_SAISIES, 429},
+           {t::DEMANDE_ILLISIBLE, 400}, {t::DEMANDE_TROP_LONGUE, 413}, {t::FORMAT_REFUSE, 415},
+           {t::COMBAT_DECIDE, 409}, {t::PAGE_PERIMEE, 409}, {t::MAUVAISE_CAGE, 409}, {t::ANNULATION_DELAI, 409},
+           {t::ECHEC_ECRITURE, 500}, {t::SERVICE_FERME, 503}}) {
+    EXPECT_EQ(statut_http_bord_cage({false, message}), statut) << message;
+  }
+  EXPECT_EQ(statut_http_bord_cage({true, "écrit", 4}), 200);
+  EXPECT_EQ(json_reponse_bord_cage({true, "A <b>&</b>", 4}), R"({"succes":true,"message":"A \u003cb\u003e\u0026\u003c/b\u003e","saisie":4})");
+  EXPECT_EQ(json_reponse_bord_cage({false, "non"}), R"({"succes":false,"message":"non","saisie":null})");
+  EtatBordCage e;
+  e.lisible = true;
+  e.en_cours = CombatBordCage{7, 2, "Open <i>", "Finale", CoinBordCage{5, "<SCRIPT> Jean", "Club \"X\""}, std::nullopt};
+  e.methodes = {"(Ne pas renseigner)", "KO"};
+  e.annulable = SaisieAnnulable{3, "Résultat", 90};
+  EXPECT_EQ(json_etat_bord_cage(1, e),
+            R"({"succes":true,"cage":1,"lisible":true,"en_cours":{"id":7,"numero":2,"categorie":"Open \u003ci\u003e",)"
+            R"("tour":"Finale","rouge":{"id":5,"nom":"\u003cSCRIPT\u003e Jean","club":"Club \"X\""},"bleu":null},)"
+            R"j("suivant":null,"methodes":["(Ne pas renseigner)","KO"],"annulable":{"saisie":3,"message":"Résultat","secondes":90}})j");
+}
+
 }  // namespace
 }  // namespace korvalis

@@ -139,6 +139,8 @@ TEST_F(ServeurDirectTest, PagesEtReponsesJson) {
       {"/recherche.html?q=x", "text/html; charset=utf-8", "data-page=\"recherche\""},
       {"/style.css", "text/css; charset=utf-8", ".coin"},
       {"/direct.js", "text/javascript; charset=utf-8", "new WebSocket"},
+      {"/bord-cage.html", "text/html; charset=utf-8", "data-page=\"bord-cage\""},
+      {"/bord-cage.js", "text/javascript; charset=utf-8", "X-Korvalis-Code"},
       {"/api/accueil", "application/json; charset=utf-8", R"("competition":{"nom":"Open test")"},
       {"/api/cage?n=2", "application/json; charset=utf-8", R"("cage":2)"},
       {"/api/categorie?nom=Open%20%3Cb%3E%26%3C%2Fb%3E", "application/json; charset=utf-8",
@@ -175,7 +177,7 @@ TEST_F(ServeurDirectTest, CheminsHorsDesPagesRefuses) {
   demarrer();
   for (const QString chemin : {"/../CMakeLists.txt", "/%2e%2e/%2e%2e/etc/passwd", "/web/index.html",
                                "/config_globale.db", "//etc/passwd", "/direct.js%00.html",
-                               "/Open test.db", "/api"}) {
+                               "/Open test.db", "/api", "/api/bord-cage/1", "/api/bord-cage/1/saisie"}) {
     const Reponse r = requete(chemin);
     EXPECT_EQ(r.statut, 404) << chemin.toStdString();
     EXPECT_FALSE(r.corps.contains("SQLite")) << chemin.toStdString();
