@@ -88,6 +88,5 @@ bool supprimer_combattant(const std::filesystem::path& db_path, long long rowid)
 
 inline constexpr const char* TITRE_INCOMPLET = "Incomplet";
 inline constexpr const char* TEXTE_INCOMPLET = "Nom, prénom, club et catégorie sont obligatoires.";
-inline constexpr const char* TEXTE_INTROUVABLE = "Combattant introuvable (il a peut-être été supprimé).";
 
 }  // namespace korvalis
