@@ -55,6 +55,22 @@ std::optional<DetenteurTeteDeSerie> detenteur_tete_de_serie(SQLite::Database& db
   return DetenteurTeteDeSerie{q.getColumn(0).getInt64(), texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2))};
 }
 
+std::optional<std::string> tete_de_serie_en_double(SQLite::Database& db, const std::string& categorie) {
+  if (!registre_a_tete_de_serie(db)) return std::nullopt;
+  SQLite::Statement q(db,
+                      "SELECT a.tete_de_serie, a.nom, a.prenom, b.nom, b.prenom FROM combattants a "
+                      "JOIN combattants b ON b.categorie = a.categorie AND b.tete_de_serie = a.tete_de_serie "
+                      "AND b.rowid > a.rowid WHERE a.categorie = ? AND a.tete_de_serie IS NOT NULL "
+                      "ORDER BY a.tete_de_serie, a.rowid, b.rowid LIMIT 1");
+  q.bind(1, categorie);
+  if (!q.executeStep()) return std::nullopt;
+  const auto qui = [&](int colonne) {
+    return trim(majuscules(trim(texte_ou_vide(q.getColumn(colonne)))) + " " + trim(texte_ou_vide(q.getColumn(colonne + 1))));
+  };
+  return "Tête de série " + texte_ou_vide(q.getColumn(0)) + " attribuée deux fois dans la catégorie « " + categorie +
+         " » : " + qui(1) + " et " + qui(3) + ".";
+}
+
 std::string texte_tete_de_serie_prise(int numero, std::string_view nom, std::string_view prenom,
                                       std::string_view categorie) {
   const std::string qui = trim(majuscules(trim(nom)) + " " + trim(prenom));

@@ -44,6 +44,12 @@ struct DetenteurTeteDeSerie {
 std::optional<DetenteurTeteDeSerie> detenteur_tete_de_serie(SQLite::Database& db, const std::string& categorie,
                                                             int numero, std::optional<long long> exclure);
 
+// The first seed number that two fighters of the category hold (a write that moved or added
+// fighters checks its category with this before it commits): "Tête de série 1 attribuée deux fois
+// dans la catégorie « Senior -70 kg » : DUPONT Jean et MARTIN Paul." None when each number has one
+// holder or the file has no column. Throws on a database error.
+std::optional<std::string> tete_de_serie_en_double(SQLite::Database& db, const std::string& categorie);
+
 // "Tête de série 1 déjà attribuée à DUPONT Jean dans cette catégorie." (or, with the category's
 // name, "… dans la catégorie « Senior -70 kg ».")
 std::string texte_tete_de_serie_prise(int numero, std::string_view nom, std::string_view prenom,
