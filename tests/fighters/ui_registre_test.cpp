@@ -571,7 +571,10 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   auto* h = f->table()->horizontalHeader();
   const QWidget* conteneur = f->table()->parentWidget();
   const int visible = f->table()->viewport()->width();
-  const auto attendues = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), visible);
+  // The seed column's fixed width is taken first; the eleven others share the rest.
+  const int tds = COLONNE_TDS.largeur;
+  EXPECT_EQ(h->sectionSize(COL_TDS), tds);
+  const auto attendues = ajuster_largeurs(*largeurs_colonnes(conteneur->width() - tds), visible - tds);
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
   f->showNormal();
   f->resize(1940, 900);
@@ -579,10 +582,11 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
   test::attendre(120);
-  const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
+  const auto nouvelles =
+      ajuster_largeurs(*largeurs_colonnes(conteneur->width() - tds), f->table()->viewport()->width() - tds);
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), nouvelles[static_cast<std::size_t>(k)]) << k;
   EXPECT_GT(h->sectionSize(COL_OBS), 220);
-  int total = 0;
+  int total = h->sectionSize(COL_TDS);
   for (int k = 0; k < NB_COLONNES; ++k) total += h->sectionSize(k);
   EXPECT_LE(total, f->table()->viewport()->width()) << "no horizontal scrolling at this width";
   EXPECT_EQ(h->sectionResizeMode(COL_ID), QHeaderView::Fixed);

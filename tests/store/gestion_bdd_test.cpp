@@ -39,7 +39,7 @@ TEST(StructureCompetition, CreeTablesIndexEtIdentite) {
                                    "id_bleu", "vainqueur", "methode", "cage", "slot"}));
   EXPECT_EQ(colonnes_table(db, "combattants"),
             (std::set<std::string>{"rowid", "nom", "prenom", "date_naissance", "club", "categorie", "licence",
-                                   "poids_reel", "dossier_valide", "poids_valide", "observations"}));
+                                   "poids_reel", "dossier_valide", "poids_valide", "observations", "tete_de_serie"}));
   SQLite::Statement idx(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name");
   std::vector<std::string> index;
   while (idx.executeStep()) index.push_back(idx.getColumn(0).getString());
