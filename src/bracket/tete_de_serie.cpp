@@ -68,7 +68,8 @@ std::string nom_avec_tete_de_serie(std::string_view nom, int tete_de_serie, doub
   if (marque.empty() || nom.empty() || mesure(entier) <= largeur) return couper(entier, largeur, mesure);
   const std::string suite = " " + marque;
   const std::string debut = couper(nom, largeur - mesure(suite), mesure);
-  if (debut.empty()) return couper(marque, largeur, mesure);
+  // Not one letter of the name left: the mark alone says more than "… (TdS 1)".
+  if (debut.empty() || debut == ELLIPSE) return couper(marque, largeur, mesure);
   return debut + suite;
 }
 
