@@ -41,7 +41,7 @@ TEST(TeteDeSerie, MarqueApresLeNomEtNomCoupeAvantElle) {
       {"DUPONT Jean", 1, 12, "DUP… (TdS 1)"},
       {"DUPONT Jean", 1, 10, "D… (TdS 1)"},
       {"DUPONT Jean", 1, 9, "(TdS 1)"} /* not even one letter: the mark alone */,
-      {"DUPONT Jean", 1, 5, "(Td…"},
+      {"DUPONT Jean", 1, 5, "(TdS…"},
       {"ÉLODIE Zoé", 2, 14, "ÉLODI… (TdS 2)"},
       {"DUPONT Jean", 0, 8, "DUPONT…"},
   };
