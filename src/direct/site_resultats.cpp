@@ -109,8 +109,6 @@ int rang_tour(const std::string& niveau) {
   }
 }
 
-// A text cut to about `largeur` pixels of the drawing's font (`pixels` the width of an average
-// character), with "…" when cut: no measure of the real font is at hand when the page is written.
 // The characters of a text (code points), as raccourcir counts them.
 double caracteres(std::string_view texte) {
   double n = 0;
@@ -118,6 +116,8 @@ double caracteres(std::string_view texte) {
   return n;
 }
 
+// A text cut to about `largeur` pixels of the drawing's font (`pixels` the width of an average
+// character), with "…" when cut: no measure of the real font is at hand when the page is written.
 std::string raccourcir(const std::string& texte, int largeur, double pixels) {
   const std::size_t max = static_cast<std::size_t>(std::max(1.0, largeur / pixels));
   std::vector<std::size_t> debuts;

@@ -11,10 +11,10 @@
 #include "base/utils_paths.h"
 #include "formats/lecture_csv.h"
 #include "base/texte.h"
+#include "bracket/tete_de_serie.h"
 #include "formats/limites_import.h"
 #include "store/sqlite_outils.h"
 #include "store/tete_de_serie_bdd.h"
-#include "bracket/tete_de_serie.h"
 
 namespace korvalis {
 

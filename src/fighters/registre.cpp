@@ -15,10 +15,10 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "base/texte.h"
+#include "bracket/tete_de_serie.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
 #include "store/tete_de_serie_bdd.h"
-#include "bracket/tete_de_serie.h"
 
 namespace korvalis {
 
