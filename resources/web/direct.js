@@ -38,8 +38,13 @@ function etat(texte, erreur) {
   e.classList.toggle("erreur", !!erreur);
 }
 
+// A seeded fighter's mark, written after the name wherever it is shown.
+function marqueTds(tds) {
+  return tds ? " (TdS " + tds + ")" : "";
+}
+
 function nomCombattant(c) {
-  return c ? (c.nom + " " + c.prenom).trim() : "";
+  return c ? (c.nom + " " + c.prenom).trim() + marqueTds(c.tds) : "";
 }
 
 // One corner of a fight: the fighter and club, or what the corner waits for.
@@ -239,6 +244,16 @@ function raccourcir(texte, police, largeur) {
   return texte.slice(0, n).trimEnd() + "…";
 }
 
+// The same for a name followed by a seed mark: the name is cut, the mark stays whole.
+function raccourcirAvecMarque(nom, marque, police, largeur) {
+  if (!marque) return raccourcir(nom, police, largeur);
+  const entier = nom + marque;
+  if (raccourcir(entier, police, largeur) === entier) return entier;
+  mesureur.font = police;
+  const court = raccourcir(nom, police, largeur - mesureur.measureText(marque).width);
+  return court.length > 1 ? court + marque : raccourcir(marque.trim(), police, largeur);
+}
+
 const ORDRE_TOURS = ["Huitième de finale", "Quart de finale", "Demi-finale", "Finale"];
 
 // On a phone the drawing would shrink its names below reading size: the same bracket as its rounds,
@@ -281,8 +296,9 @@ function dessinerBracket(b) {
     g.appendChild(svg("rect", { x: bo.x, y: bo.y + retrait, width: bo.w, height: bo.h - 2 * retrait, fill: "white",
                                 stroke: bo.couleur, "stroke-width": 2, rx: 2 }));
     const nom = svg("text", { x: bo.x + bo.w / 2, y: bo.y + 16, "text-anchor": "middle", class: "nom-boite" });
-    nom.textContent = raccourcir(bo.nom, 'bold 10px "Liberation Sans", Arial, sans-serif', bo.w - 8);
-    if (nom.textContent !== bo.nom) g.appendChild(svg("title")).textContent = bo.nom;  // the whole name on hover
+    const entier = bo.nom + marqueTds(bo.tds);
+    nom.textContent = raccourcirAvecMarque(bo.nom, marqueTds(bo.tds), 'bold 10px "Liberation Sans", Arial, sans-serif', bo.w - 8);
+    if (nom.textContent !== entier) g.appendChild(svg("title")).textContent = entier;  // the whole name on hover
     const club = svg("text", { x: bo.x + bo.w / 2, y: bo.y + 29, "text-anchor": "middle", class: "club-boite" });
     club.textContent = raccourcir(bo.club, '8px "Liberation Sans", Arial, sans-serif', bo.w - 8);
     g.appendChild(nom);

@@ -28,6 +28,7 @@
 #include "base/utils_paths.h"
 #include "board/ui_corrections.h"
 #include "board/ui_qualification.h"
+#include "bracket/tete_de_serie.h"
 #include "dispatch/ui_qualite_tirage.h"
 #include "platform/dossiers_application.h"
 #include "widgets/qt_texte.h"
@@ -611,14 +612,21 @@ void VisualisationTableau::dessiner_plan() {
     // A name longer than its box ends in "…" rather than running over the lines; the whole name
     // stays in the tooltip.
     const int place = std::max(10, b.w - 6);
-    auto* nom = texte_centre(scene_, mesure_nom.elidedText(qstr(b.ligne_nom), Qt::ElideRight, place), police_nom,
-                             Qt::black, b.cx, b.y_nom);
+    // A seeded fighter's mark stays whole: the name is what gets cut.
+    const QString texte_nom =
+        b.tete_de_serie == 0
+            ? mesure_nom.elidedText(qstr(b.ligne_nom), Qt::ElideRight, place)
+            : qstr(nom_avec_tete_de_serie(b.ligne_nom, b.tete_de_serie, place, [&](std::string_view t) {
+                return mesure_nom.horizontalAdvance(qstr(std::string(t)));
+              }));
+    auto* nom = texte_centre(scene_, texte_nom, police_nom, Qt::black, b.cx, b.y_nom);
     auto* ligne_club = texte_centre(scene_, mesure_club.elidedText(qstr(b.ligne_club), Qt::ElideRight, place),
                                     police_club, club, b.cx, b.y_club);
     for (QGraphicsItem* item : {static_cast<QGraphicsItem*>(rect), static_cast<QGraphicsItem*>(nom),
                                 static_cast<QGraphicsItem*>(ligne_club)}) {
       item->setData(CLE_TAG, tag);
-      item->setToolTip(qstr(b.ligne_nom + (b.ligne_club.empty() ? "" : "\n" + b.ligne_club)));
+      item->setToolTip(qstr(nom_avec_tete_de_serie(b.ligne_nom, b.tete_de_serie) +
+                            (b.ligne_club.empty() ? "" : "\n" + b.ligne_club)));
     }
   }
 

@@ -13,6 +13,7 @@ struct CombattantAffiche {
   std::string prenom;
   std::string club;
   std::optional<long long> id;
+  int tete_de_serie = 0;  // 1 to 4, 0 for none: the box shows "(TdS n)" after the name
   bool operator==(const CombattantAffiche&) const = default;
 };
 

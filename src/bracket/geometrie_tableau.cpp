@@ -182,6 +182,7 @@ PlanDessin planifier_dessin(int n, const LectureBracket& lecture, int largeur, i
     b.y_club = b.y + t.dist_club;
     if (b.combattant) {
       b.ligne_nom = ligne_nom(*b.combattant);
+      b.tete_de_serie = b.combattant->tete_de_serie;
       b.ligne_club = b.combattant->club;
     }
     plan.boites.push_back(std::move(b));

@@ -65,6 +65,7 @@ struct BoiteDessinee {
   std::string couleur;
   std::optional<CombattantAffiche> combattant;
   std::string ligne_nom;   // "NOM Prénom"
+  int tete_de_serie = 0;   // drawn after the name as "(TdS n)" (bracket/tete_de_serie.h)
   std::string ligne_club;
   double cx = 0, y_nom = 0, y_club = 0;  // centres of the two lines
   std::string tag() const { return "slot_" + slot; }

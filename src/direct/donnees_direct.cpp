@@ -17,6 +17,7 @@
 #include "store/ordre_categories.h"
 #include "store/tableau_bdd.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -53,7 +54,7 @@ void lire_combats(SQLite::Database& db, InstantaneDirect& i) {
   });
 }
 
-// Only the three public columns are ever selected.
+// Only the public columns are ever selected.
 void lire_combattants_places(SQLite::Database& db, InstantaneDirect& i) {
   std::set<long long> places;
   for (const auto& c : i.combats) {
@@ -61,12 +62,13 @@ void lire_combattants_places(SQLite::Database& db, InstantaneDirect& i) {
       if (id) places.insert(*id);
     }
   }
-  SQLite::Statement q(db, "SELECT rowid, nom, prenom, club FROM combattants");
+  SQLite::Statement q(db, "SELECT rowid, nom, prenom, club, " + selection_tete_de_serie(registre_a_tete_de_serie(db)) +
+                              " FROM combattants");
   while (q.executeStep()) {
     const long long id = q.getColumn(0).getInt64();
     if (!places.contains(id)) continue;
     i.combattants[id] = {trim(texte_ou_vide(q.getColumn(1))), trim(texte_ou_vide(q.getColumn(2))),
-                         trim(texte_ou_vide(q.getColumn(3)))};
+                         trim(texte_ou_vide(q.getColumn(3))), tete_de_serie_lue(q.getColumn(4))};
   }
 }
 
@@ -252,6 +254,7 @@ void ecrire_combattant(EcrivainJson& j, const InstantaneDirect& i, const std::op
     return;
   }
   j.objet().champ("nom", majuscules(it->second.nom)).champ("prenom", it->second.prenom).champ("club", it->second.club);
+  if (it->second.tete_de_serie != 0) j.champ("tds", it->second.tete_de_serie);
   j.fin_objet();
 }
 
@@ -421,6 +424,7 @@ std::optional<std::string> PublicationDirect::categorie(const std::string& nom) 
     for (const auto& bo : plan.boites) {
       j.objet().champ("slot", bo.slot).champ("x", bo.x).champ("y", bo.y).champ("w", bo.w).champ("h", bo.h);
       j.champ("couleur", bo.couleur).champ("nom", bo.ligne_nom).champ("club", bo.ligne_club);
+      if (bo.tete_de_serie != 0) j.champ("tds", bo.tete_de_serie);
       j.champ("vaincu", boite_vaincue(i, *cat, b, bo)).fin_objet();
     }
     j.fin_tableau().cle("connecteurs").tableau();
@@ -483,6 +487,7 @@ std::string PublicationDirect::recherche(const std::string& requete) const {
     const long long id = trouves[k].id;
     const auto& c = i.combattants.at(id);
     j.objet().champ("nom", majuscules(c.nom)).champ("prenom", c.prenom).champ("club", c.club);
+    if (c.tete_de_serie != 0) j.champ("tds", c.tete_de_serie);
     std::string categorie;
     bool champion = false;
     for (const auto& f : i.combats) {

@@ -3,8 +3,9 @@
 // read-only snapshot and written as JSON: the home page (cages, categories, progress), each cage's
 // fight on now and the next ones with their estimated start, each category's brackets drawn with
 // the board's geometry with winners and methods, and a search by fighter name. Only the name, first
-// name and club of a fighter are ever read from the register: birth dates, licences, weights and
-// remarks never enter this code, so they cannot leave it.
+// name, club and seed number of a fighter are ever read from the register: birth dates, licences,
+// weights and remarks never enter this code, so they cannot leave it. A seeded fighter's JSON has
+// "tds" (1 to 4), which the pages show after the name as " (TdS n)"; an unseeded one has none.
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@ struct CombattantPublic {
   std::string nom;
   std::string prenom;
   std::string club;
+  int tete_de_serie = 0;  // 1 to 4, 0 for none
   bool operator==(const CombattantPublic&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include "bracket/geometrie_tableau.h"
 #include "bracket/podium.h"
 #include "bracket/slots.h"
+#include "bracket/tete_de_serie.h"
 
 namespace korvalis {
 
@@ -94,7 +95,9 @@ std::string reel(double v) {
   return std::string(tampon, r.ptr);
 }
 
-std::string nom_complet(const CombattantPublic& c) { return trim(majuscules(c.nom) + " " + c.prenom); }
+std::string nom_complet(const CombattantPublic& c) {
+  return nom_avec_tete_de_serie(trim(majuscules(c.nom) + " " + c.prenom), c.tete_de_serie);
+}
 
 int rang_tour(const std::string& niveau) {
   switch (lettre_slot(niveau)) {
@@ -104,6 +107,13 @@ int rang_tour(const std::string& niveau) {
     case 'F': return 3;
     default: return -1;
   }
+}
+
+// The characters of a text (code points), as raccourcir counts them.
+double caracteres(std::string_view texte) {
+  double n = 0;
+  for (std::size_t i = 0; i < texte.size(); ++n) lire_point_de_code(texte, i);
+  return n;
 }
 
 // A text cut to about `largeur` pixels of the drawing's font (`pixels` the width of an average
@@ -341,22 +351,26 @@ class Site {
     // its place so that neighbours keep a gap between them.
     const int retrait = 3;
     for (const auto& bo : plan.boites) {
-      const std::string nom = raccourcir(bo.ligne_nom, bo.w - 8, 5.6);
+      // A seeded fighter's mark stays whole: the name is what gets cut.
+      const std::string nom_entier = nom_avec_tete_de_serie(bo.ligne_nom, bo.tete_de_serie);
+      const std::string nom = bo.tete_de_serie == 0 ? raccourcir(bo.ligne_nom, bo.w - 8, 5.6)
+                                                    : nom_avec_tete_de_serie(bo.ligne_nom, bo.tete_de_serie, bo.w - 8,
+                                                                             [](std::string_view t) { return 5.6 * caracteres(t); });
       const std::string club = raccourcir(bo.ligne_club, bo.w - 8, 4.3);
       // A cut text is about the box's width: it is fitted to it exactly, whatever the font.
       auto ajuste = [&](const std::string& court, const std::string& long_) {
         return court == long_ ? std::string() : " textLength=\"" + std::to_string(bo.w - 8) + "\" lengthAdjust=\"spacingAndGlyphs\"";
       };
       s += std::string("<g") + (boite_vaincue(i_, cat, b, bo) ? " class=\"vaincu\"" : "") + ">";
-      if (nom != bo.ligne_nom || club != bo.ligne_club) {
-        s += "<title>" + echapper_html(trim(bo.ligne_nom + " — " + bo.ligne_club)) + "</title>";
+      if (nom != nom_entier || club != bo.ligne_club) {
+        s += "<title>" + echapper_html(trim(nom_entier + " — " + bo.ligne_club)) + "</title>";
       }
       s += "<rect x=\"" + std::to_string(bo.x) + "\" y=\"" + std::to_string(bo.y + retrait) + "\" width=\"" +
            std::to_string(bo.w) + "\" height=\"" + std::to_string(bo.h - 2 * retrait) + "\" fill=\"white\" stroke=\"" +
            echapper_html(bo.couleur) + "\" stroke-width=\"2\" rx=\"2\"/>";
       const std::string cx = reel(bo.x + bo.w / 2.0);
       if (!nom.empty()) {
-        s += "<text x=\"" + cx + "\" y=\"" + std::to_string(bo.y + 16) + "\" text-anchor=\"middle\" class=\"nom-boite\"" + ajuste(nom, bo.ligne_nom) + ">" +
+        s += "<text x=\"" + cx + "\" y=\"" + std::to_string(bo.y + 16) + "\" text-anchor=\"middle\" class=\"nom-boite\"" + ajuste(nom, nom_entier) + ">" +
              echapper_html(nom) + "</text>";
       }
       if (!club.empty()) {

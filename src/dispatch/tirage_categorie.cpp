@@ -7,6 +7,7 @@
 #include "bracket/gestion_tirage.h"
 #include "store/combats_ecrits.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -29,6 +30,7 @@ std::vector<InscritTirage> lire_inscrits_categorie(SQLite::Database& db, const s
     inscrits.push_back(inscrit_tirage(texte_ou_vide(q.getColumn(1)), texte_ou_vide(q.getColumn(2)),
                                       texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(), cles));
   }
+  completer_tetes_de_serie(db, categorie, inscrits);
   return inscrits;
 }
 

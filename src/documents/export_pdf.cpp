@@ -8,6 +8,7 @@
 #include "base/texte.h"
 #include "base/utils_paths.h"
 #include "bracket/slots.h"
+#include "bracket/tete_de_serie.h"
 #include "documents/dessin_pdf.h"
 #include "documents/lectures_tableau.h"
 #include "platform/dossiers_application.h"
@@ -156,12 +157,26 @@ const char* couleur_boite(const std::string& code) {
   return code.find('R') != std::string::npos ? "#e74c3c" : "#3498db";
 }
 
+// A seeded fighter's name with its mark, shrunk like any name; at the smallest size it is the name
+// that loses its end, the mark stays whole.
+TexteAjuste ajuster_nom_tete_de_serie(CanevasPdf& c, const std::string& nom, int tete_de_serie, double max_width,
+                                      double font_size, double min_size) {
+  const std::string entier = nom_avec_tete_de_serie(nom, tete_de_serie);
+  const TexteAjuste a = ajuster_texte(c, entier, max_width, PolicePdf::HelveticaGras, font_size, min_size);
+  if (a.texte == entier) return a;
+  const auto mesure = [&](std::string_view t) { return c.stringWidth(t, PolicePdf::HelveticaGras, min_size); };
+  return {nom_avec_tete_de_serie(nom, tete_de_serie, max_width, mesure), min_size};
+}
+
 // Name and club centred in the box; a name too long for the box shrinks, then is shortened with "…",
 // rather than run over the connectors and the next column.
 void dessiner_nom(CanevasPdf& c, const Boite& b, const CombattantPdf& f) {
   const double centre = b.x + BOITE_L / 2;
   const double marge = BOITE_L - 6;
-  const TexteAjuste nom = ajuster_texte(c, majuscules(f.nom) + " " + f.prenom, marge, PolicePdf::HelveticaGras, 8, 6);
+  const std::string texte_nom = majuscules(f.nom) + " " + f.prenom;
+  const TexteAjuste nom = f.tete_de_serie == 0
+                              ? ajuster_texte(c, texte_nom, marge, PolicePdf::HelveticaGras, 8, 6)
+                              : ajuster_nom_tete_de_serie(c, trim(texte_nom), f.tete_de_serie, marge, 8, 6);
   c.setFillColor("#000000");
   c.setFont(PolicePdf::HelveticaGras, nom.taille);
   c.drawCentredString(centre, b.bas + 16, nom.texte);

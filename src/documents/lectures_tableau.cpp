@@ -33,7 +33,7 @@ struct LigneCombatPdf {
 
 std::optional<CombattantPdf> combattant_pdf(const std::optional<CombattantJoint>& c) {
   if (!c) return std::nullopt;
-  return CombattantPdf{c->nom, c->prenom, c->club, c->id};
+  return CombattantPdf{c->nom, c->prenom, c->club, c->id, c->tete_de_serie};
 }
 
 std::vector<LigneCombatPdf> lignes_pdf(const std::vector<CombatJoint>& combats) {

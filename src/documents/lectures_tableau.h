@@ -28,6 +28,7 @@ struct CombattantPdf {
   std::string prenom;
   std::string club;
   std::optional<std::int64_t> id;
+  int tete_de_serie = 0;  // 1 to 4, 0 for none
   bool operator==(const CombattantPdf&) const = default;
 };
 

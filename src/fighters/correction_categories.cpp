@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 #include "base/texte.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -149,6 +151,11 @@ void _appliquer_correction_categorie(const std::filesystem::path& db_path, const
     maj.bind(2, static_cast<int64_t>(id));
     maj.exec();
     maj.reset();
+  }
+  // Two seeded fighters brought into one category with the same number: the correction is refused
+  // whole (rolled back) rather than a seed dropped without the organiser choosing which.
+  if (const auto doublon = tete_de_serie_en_double(db, libelle)) {
+    throw std::runtime_error(*doublon + "\nLa correction n'est pas appliquée : changez d'abord l'une des têtes de série.");
   }
   t.commit();
 }

@@ -47,7 +47,8 @@ inline constexpr double SEUIL_SUGGESTION = 0.72;
 std::optional<Suggestion> _meilleure_suggestion(std::string_view libelle, const std::vector<std::string>& remplacements);
 
 // The label normalised; nothing with an empty list or label; otherwise every listed fighter gets it
-// in one transaction. Throws on a database error (nothing written).
+// in one transaction. Throws on a database error, and when two fighters of the new category would
+// then hold the same seed (the text names them); nothing is written either way.
 void _appliquer_correction_categorie(const std::filesystem::path& db_path, const std::vector<long long>& rowids,
                                      std::string_view nouveau_libelle);
 

@@ -2,14 +2,34 @@
 
 #include <algorithm>
 #include <iostream>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "base/texte.h"
+#include "bracket/tete_de_serie.h"
+#include "store/combats_lus.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+int tete_de_serie_stockee(SQLite::Database& db, std::optional<long long> rowid) {
+  if (!rowid || !registre_a_tete_de_serie(db)) return 0;
+  SQLite::Statement q(db, "SELECT tete_de_serie FROM combattants WHERE rowid = ?");
+  q.bind(1, static_cast<int64_t>(*rowid));
+  return q.executeStep() ? tete_de_serie_lue(q.getColumn(0)) : 0;
+}
+
+// A seed changed once the fights are written would not be the one they were drawn with.
+bool tete_de_serie_verrouillee(SQLite::Database& db, int numero, std::optional<long long> rowid) {
+  return numero != tete_de_serie_stockee(db, rowid) && table_existe(db, "combats") && nombre_combats(db) > 0;
+}
+
+}  // namespace
 
 std::string capitaliser_prenom(std::string_view prenom) {
   const std::string t = trim(prenom);
@@ -27,6 +47,7 @@ ChampsFiche nettoyer_champs_fiche(const ChampsFiche& s) {
   n.club = normalize_club(s.club);
   n.licence = trim(s.licence);
   n.categorie = trim(s.categorie);
+  n.tete_de_serie = trim(s.tete_de_serie);
   return n;
 }
 
@@ -95,7 +116,20 @@ VerdictFiche verifier_fiche(const fs::path& db_path, const ChampsFiche& n, const
   if (!champs_fiche_complets(n, categories)) {
     return {G::Incomplet, {M::Avertissement, TITRE_INCOMPLET, TEXTE_INCOMPLET}};
   }
+  const SaisieTeteDeSerie tds = lire_saisie_tete_de_serie(n.tete_de_serie);
+  if (tds.etat == SaisieTeteDeSerie::Etat::Invalide) {
+    return {G::Refus, {M::Avertissement, TITRE_TETE_DE_SERIE, TEXTE_TETE_DE_SERIE_INVALIDE}};
+  }
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
+  if (tete_de_serie_verrouillee(db, tds.etat == SaisieTeteDeSerie::Etat::Numero ? tds.numero : 0, exclure)) {
+    return {G::Refus, {M::Avertissement, TITRE_DISPATCH_VALIDE, TEXTE_DISPATCH_VALIDE}};
+  }
+  if (tds.etat == SaisieTeteDeSerie::Etat::Numero) {
+    if (const auto autre = detenteur_tete_de_serie(db, n.categorie, tds.numero, exclure)) {
+      return {G::Refus,
+              {M::Avertissement, TITRE_TETE_DE_SERIE, texte_tete_de_serie_prise(tds.numero, autre->nom, autre->prenom)}};
+    }
+  }
   const auto doublon = _detecter_doublon_combattant(db, n.nom, n.prenom, n.date_naissance, n.licence, exclure);
   if (!doublon) return {};
   const bool ajout = !exclure;
@@ -128,8 +162,8 @@ VerdictFiche verifier_fiche(const fs::path& db_path, const ChampsFiche& n, const
 
 std::optional<ChampsFiche> lire_fiche(const fs::path& db_path, long long rowid) {
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-  SQLite::Statement q(db,
-                      "SELECT nom, prenom, date_naissance, categorie, licence, club FROM combattants WHERE rowid = ?");
+  SQLite::Statement q(db, "SELECT nom, prenom, date_naissance, categorie, licence, club, " +
+                              selection_tete_de_serie(registre_a_tete_de_serie(db)) + " FROM combattants WHERE rowid = ?");
   q.bind(1, static_cast<int64_t>(rowid));
   if (!q.executeStep()) return std::nullopt;
   ChampsFiche f;
@@ -139,21 +173,54 @@ std::optional<ChampsFiche> lire_fiche(const fs::path& db_path, long long rowid) 
   f.categorie = texte_ou_vide(q.getColumn(3));
   f.licence = texte_ou_vide(q.getColumn(4));
   f.club = texte_ou_vide(q.getColumn(5));
+  f.tete_de_serie = texte_tete_de_serie(tete_de_serie_lue(q.getColumn(6)));
   return f;
 }
+
+namespace {
+
+// The card's seed as stored (0 for none), checked under the write lock of `db`'s transaction; the
+// column is added first when the file lacks it and a seed is to be written. Throws the refusal:
+// not 1 to 4, changed once the dispatch is written (the register's lock), held by another.
+int tete_de_serie_a_ecrire(SQLite::Database& db, const ChampsFiche& n, std::optional<long long> exclure) {
+  const SaisieTeteDeSerie tds = lire_saisie_tete_de_serie(n.tete_de_serie);
+  if (tds.etat == SaisieTeteDeSerie::Etat::Invalide) throw std::runtime_error(TEXTE_TETE_DE_SERIE_INVALIDE);
+  const int numero = tds.etat == SaisieTeteDeSerie::Etat::Numero ? tds.numero : 0;
+  if (tete_de_serie_verrouillee(db, numero, exclure)) throw std::runtime_error(TEXTE_DISPATCH_VALIDE);
+  if (numero == 0) return 0;
+  if (const auto autre = detenteur_tete_de_serie(db, n.categorie, tds.numero, exclure)) {
+    throw std::runtime_error(texte_tete_de_serie_prise(tds.numero, autre->nom, autre->prenom));
+  }
+  ajouter_colonne_tete_de_serie(db);
+  return tds.numero;
+}
+
+void lier_tete_de_serie(SQLite::Statement& q, int index, int numero) {
+  if (numero != 0) {
+    q.bind(index, numero);
+  } else {
+    q.bind(index);  // NULL: no seed
+  }
+}
+
+}  // namespace
 
 long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
   auto db = ouvrir_base_existante(db_path);
   TransactionEcriture t(db);
-  SQLite::Statement ins(db,
-                        "INSERT INTO combattants (nom, prenom, date_naissance, club, licence, categorie, "
-                        "dossier_valide, poids_valide, observations) VALUES (?, ?, ?, ?, ?, ?, 0, 0, '')");
+  const int tds = tete_de_serie_a_ecrire(db, n, std::nullopt);
+  // A file made before seeds keeps its columns as they were when no seed is given.
+  SQLite::Statement ins(db, std::string("INSERT INTO combattants (nom, prenom, date_naissance, club, licence, categorie, "
+                                        "dossier_valide, poids_valide, observations") +
+                                (tds != 0 ? ", tete_de_serie) VALUES (?, ?, ?, ?, ?, ?, 0, 0, '', ?)"
+                                          : ") VALUES (?, ?, ?, ?, ?, ?, 0, 0, '')"));
   ins.bind(1, n.nom);
   ins.bind(2, n.prenom);
   ins.bind(3, n.date_naissance);
   ins.bind(4, n.club);
   ins.bind(5, n.licence);
   ins.bind(6, n.categorie);
+  if (tds != 0) ins.bind(7, tds);
   ins.exec();
   const long long id = db.getLastInsertRowid();
   t.commit();
@@ -163,16 +230,19 @@ long long inserer_combattant(const fs::path& db_path, const ChampsFiche& n) {
 bool mettre_a_jour_combattant(const fs::path& db_path, long long rowid, const ChampsFiche& n) {
   auto db = ouvrir_base_existante(db_path);
   TransactionEcriture t(db);
-  SQLite::Statement maj(db,
-                        "UPDATE combattants SET nom = ?, prenom = ?, date_naissance = ?, club = ?, licence = ?, "
-                        "categorie = ? WHERE rowid = ?");
+  const int tds = tete_de_serie_a_ecrire(db, n, rowid);
+  const bool colonne = registre_a_tete_de_serie(db);
+  SQLite::Statement maj(db, std::string("UPDATE combattants SET nom = ?, prenom = ?, date_naissance = ?, club = ?, "
+                                        "licence = ?, categorie = ?") +
+                                (colonne ? ", tete_de_serie = ? WHERE rowid = ?" : " WHERE rowid = ?"));
   maj.bind(1, n.nom);
   maj.bind(2, n.prenom);
   maj.bind(3, n.date_naissance);
   maj.bind(4, n.club);
   maj.bind(5, n.licence);
   maj.bind(6, n.categorie);
-  maj.bind(7, static_cast<int64_t>(rowid));
+  if (colonne) lier_tete_de_serie(maj, 7, tds);
+  maj.bind(colonne ? 8 : 7, static_cast<int64_t>(rowid));
   if (maj.exec() == 0) return false;  // removed meanwhile: rolled back, nothing to commit
   t.commit();
   return true;

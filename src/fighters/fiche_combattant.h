@@ -21,6 +21,7 @@ struct ChampsFiche {
   std::string club;
   std::string licence;
   std::string categorie;
+  std::string tete_de_serie;  // as typed: "" (none) or "1" to "4" (lire_saisie_tete_de_serie)
   bool operator==(const ChampsFiche&) const = default;
 };
 
@@ -29,7 +30,7 @@ struct ChampsFiche {
 std::string capitaliser_prenom(std::string_view prenom);
 
 // Name trimmed and upper-cased, first name capitalised, birth-date rule, club normalised, licence
-// and category trimmed.
+// category and seed trimmed.
 ChampsFiche nettoyer_champs_fiche(const ChampsFiche& saisie);
 
 // Last name, first name, club and category are required, and the category must be a real one: when
@@ -72,8 +73,10 @@ struct VerdictFiche {
   Message message;
 };
 
-// Checks the cleaned fields of a new fighter (`exclure` none) or of the card of `exclure`.
-// Throws on a database error.
+// Checks the cleaned fields of a new fighter (`exclure` none) or of the card of `exclure`: the
+// required fields, then the seed (a refusal when it is not 1 to 4 or another fighter of the chosen
+// category holds it, so that moving a seeded fighter into a category whose seed is taken is refused
+// too), then the duplicates. Throws on a database error.
 VerdictFiche verifier_fiche(const std::filesystem::path& db_path, const ChampsFiche& nettoyes,
                             const CategoriesDiscipline& categories, std::optional<long long> exclure);
 
@@ -81,13 +84,13 @@ VerdictFiche verifier_fiche(const std::filesystem::path& db_path, const ChampsFi
 std::optional<ChampsFiche> lire_fiche(const std::filesystem::path& db_path, long long rowid);
 
 // One transaction each; throw on a database error (nothing written). The update and the deletion
-// answer false when the fighter no longer exists: a write that changes no row is a failure.
+// answer false when the fighter no longer exists: a write that changes no row is a failure. A seed
+// is checked again under the write lock: taken meanwhile, the write throws with the refusal's text.
 long long inserer_combattant(const std::filesystem::path& db_path, const ChampsFiche& nettoyes);
 bool mettre_a_jour_combattant(const std::filesystem::path& db_path, long long rowid, const ChampsFiche& nettoyes);
 bool supprimer_combattant(const std::filesystem::path& db_path, long long rowid);
 
 inline constexpr const char* TITRE_INCOMPLET = "Incomplet";
 inline constexpr const char* TEXTE_INCOMPLET = "Nom, prénom, club et catégorie sont obligatoires.";
-inline constexpr const char* TEXTE_INTROUVABLE = "Combattant introuvable (il a peut-être été supprimé).";
 
 }  // namespace korvalis

@@ -5,12 +5,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "base/utils_paths.h"
 #include "formats/lecture_csv.h"
 #include "base/texte.h"
+#include "bracket/tete_de_serie.h"
 #include "formats/limites_import.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -120,15 +124,69 @@ void verifier_champs(const std::vector<std::string>& ligne) {
   }
 }
 
+// The seeds of the register and of the rows taken so far, by category: the first holder of each
+// number, to name in a refusal.
+class TetesDeSerie {
+ public:
+  explicit TetesDeSerie(SQLite::Database& db) {
+    if (!registre_a_tete_de_serie(db)) return;
+    SQLite::Statement q(db, "SELECT categorie, tete_de_serie, nom, prenom FROM combattants "
+                            "WHERE tete_de_serie IS NOT NULL ORDER BY rowid");
+    while (q.executeStep()) {
+      if (const int n = tete_de_serie_lue(q.getColumn(1))) {
+        retenir(texte_ou_vide(q.getColumn(0)), n, texte_ou_vide(q.getColumn(2)), texte_ou_vide(q.getColumn(3)));
+      }
+    }
+  }
+  // Throws the refusal when the number is held in the category already.
+  void prendre(const std::string& categorie, int n, const std::string& nom, const std::string& prenom) {
+    const auto it = detenteurs_.find(cle(categorie, n));
+    if (it != detenteurs_.end()) {
+      throw std::runtime_error(nom + " " + prenom + " : " +
+                               texte_tete_de_serie_prise(n, it->second.first, it->second.second, categorie) +
+                               "\nCorrigez la colonne des têtes de série de la liste, puis importez-la de nouveau.");
+    }
+    retenir(categorie, n, nom, prenom);
+  }
+
+ private:
+  static std::string cle(const std::string& categorie, int n) { return std::to_string(n) + ':' + categorie; }
+  void retenir(const std::string& categorie, int n, std::string nom, std::string prenom) {
+    detenteurs_.try_emplace(cle(categorie, n), std::move(nom), std::move(prenom));
+  }
+  std::unordered_map<std::string, std::pair<std::string, std::string>> detenteurs_;
+};
+
+// The seed cell of a row: the first seed column it fills, trimmed, a number cell's ".0" dropped.
+std::string cellule_tete_de_serie(const std::vector<std::string>& ligne,
+                                  const std::vector<std::optional<std::size_t>>& colonnes) {
+  for (const auto& col : colonnes) {
+    std::string t = trim(LecteurDictCsv::champ(ligne, col));
+    if (t.empty()) continue;
+    if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
+    return t;
+  }
+  return {};
+}
+
 ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteur, const SuiviImport& suivi,
-                              std::vector<std::string>& sans_club) {
+                              std::vector<std::string>& sans_club, std::vector<std::string>& tete_de_serie_refusee) {
   // IMMEDIATE: the write lock is taken before the keys are read, so nobody can add a fighter
   // between the check and the inserts.
   TransactionEcriture transaction(db);
   IndexDoublons index(db);
-  SQLite::Statement insertion(db,
-                              "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, club) "
-                              "VALUES (?, ?, ?, ?, ?, ?)");
+  std::vector<std::optional<std::size_t>> cols_tds;
+  for (const auto& entete : ENTETES_TETE_DE_SERIE)
+    if (const auto col = lecteur.colonne(entete)) cols_tds.push_back(col);
+  // A list without seeds leaves a file made before them with the columns it had.
+  const bool avec_tds = !cols_tds.empty();
+  if (avec_tds) ajouter_colonne_tete_de_serie(db);
+  std::optional<TetesDeSerie> tetes;
+  if (avec_tds) tetes.emplace(db);
+  SQLite::Statement insertion(db, avec_tds ? "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, "
+                                             "club, tete_de_serie) VALUES (?, ?, ?, ?, ?, ?, ?)"
+                                           : "INSERT INTO combattants (nom, prenom, date_naissance, categorie, licence, "
+                                             "club) VALUES (?, ?, ?, ?, ?, ?)");
 
   const auto col_nom = lecteur.colonne("nom");
   const auto col_prenom = lecteur.colonne("prenom");
@@ -169,6 +227,19 @@ ResultatImport inserer_lignes(SQLite::Database& db, const LecteurDictCsv& lecteu
     insertion.bind(4, categorie);
     insertion.bind(5, licence);
     insertion.bind(6, club);
+    if (avec_tds) {
+      const std::string cellule = cellule_tete_de_serie(ligne, cols_tds);
+      const SaisieTeteDeSerie tds = lire_saisie_tete_de_serie(cellule);
+      if (tds.etat == SaisieTeteDeSerie::Etat::Numero) {
+        tetes->prendre(categorie, tds.numero, nom, prenom);
+        insertion.bind(7, tds.numero);
+      } else {
+        insertion.bind(7);  // NULL: no seed
+        if (tds.etat == SaisieTeteDeSerie::Etat::Invalide) {
+          tete_de_serie_refusee.push_back(nom + " " + prenom + " : « " + cellule + " »");
+        }
+      }
+    }
     insertion.exec();
     insertion.reset();
     index.ajouter(nom, prenom, date, licence);
@@ -190,8 +261,10 @@ CompteRenduImport importer(const fs::path& db_path, const OptionsImport& options
     db.setBusyTimeout(options.attente_verrou_ms);
     const LecteurDictCsv& lecteur = lire();
     std::vector<std::string> sans_club;
-    compte_rendu.resultat = inserer_lignes(db, lecteur, options.suivi, sans_club);
+    std::vector<std::string> tete_de_serie_refusee;
+    compte_rendu.resultat = inserer_lignes(db, lecteur, options.suivi, sans_club, tete_de_serie_refusee);
     compte_rendu.sans_club = std::move(sans_club);  // only once the import is written
+    compte_rendu.tete_de_serie_refusee = std::move(tete_de_serie_refusee);
   } catch (const LectureAnnulee&) {
     std::cerr << "⚠️ Import annulé (" << nom_liste << ") : rien n'a été enregistré\n";
     compte_rendu.annule = true;

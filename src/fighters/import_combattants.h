@@ -32,7 +32,19 @@ struct CompteRenduImport {
   bool annule = false;  // stopped by the progress callback
   std::string raison;   // why it failed, in French, with the system's own text ("" on success)
   std::vector<std::string> sans_club;  // "NOM Prénom" of each fighter added without a club, in list order
+  // "NOM Prénom : « 5 »" of each fighter added without the seed the list gave, which was not 1 to 4
+  std::vector<std::string> tete_de_serie_refusee;
 };
+
+// The headers of the optional seed column, as the headers are compared (trimmed, lower-cased): the
+// first of them that a row fills gives its seed, 1 to 4 or empty. A number cell of a workbook read
+// as "2.0" is 2.
+inline const std::vector<std::string> ENTETES_TETE_DE_SERIE = {"tete_de_serie", "tête de série", "tete de serie",
+                                                               "tête_de_série", "tds", "seed"};
+
+// A fighter's seed that the list repeats within a category, or that a fighter already registered in
+// that category holds, refuses the whole import (nothing written), as every failed import does; the
+// reason names both fighters and the category.
 
 // The import of rows already read (the list of a workbook), under the same rules as a file's.
 CompteRenduImport importer_lignes_sans_doublons(const std::filesystem::path& db_path, const LecteurDictCsv& table,
@@ -47,7 +59,8 @@ CompteRenduImport importer_fichier_sans_doublons(const std::filesystem::path& db
 // (licence, or names and birth date) and inserts the others, checking each row against the
 // competition and the rows of the same file already taken. All or nothing: on any error (file
 // unreadable or not UTF-8, beyond the bounds of limites_import.h, database error) nothing is
-// written and the answer is {false, 0, 0}.
+// written and the answer is {false, 0, 0}. A seed that is not 1 to 4 leaves the fighter imported
+// without one (tete_de_serie_refusee).
 ResultatImport importer_combattants_csv_sans_doublons(const std::filesystem::path& db_path,
                                                       const std::filesystem::path& csv_path);
 

@@ -22,7 +22,8 @@ constexpr const char* TEXTE_AUCUNE_LIGNE_CSV = "Aucune ligne valide trouvée (no
 
 // The header under which workbook rows are imported, in the order the rows are built. Both roads
 // keep the birth dates: they tell homonyms apart and the category checks need them.
-const std::vector<std::string> ENTETE_CLASSEUR = {"nom", "prenom", "date_naissance", "categorie", "licence", "club"};
+const std::vector<std::string> ENTETE_CLASSEUR = {"nom",     "prenom", "date_naissance", "categorie",
+                                                  "licence", "club",   "tete_de_serie"};
 
 // The sheet as columns keyed by trimmed, lower-cased header (first non-empty row), first column of
 // a repeated name kept, and the rows under it.
@@ -59,6 +60,7 @@ void reprendre(IssueImportListe& issue, const CompteRenduImport& compte_rendu) {
   issue.annule = compte_rendu.annule;
   issue.raison = compte_rendu.raison;
   issue.sans_club = compte_rendu.sans_club;
+  issue.tete_de_serie_refusee = compte_rendu.tete_de_serie_refusee;
 }
 
 IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, const fs::path& fichier,
@@ -99,8 +101,13 @@ IssueImportListe importer_classeur(RouteImport route, const fs::path& db_path, c
     }
     if (nom.empty() || prenom.empty()) continue;
     licence = sans_point_zero(std::move(licence));
+    std::string tete_de_serie;
+    for (const auto& entete : ENTETES_TETE_DE_SERIE) {
+      tete_de_serie = trim(tableau.valeur(l, entete));
+      if (!tete_de_serie.empty()) break;
+    }
     lignes.push_back({std::move(nom), std::move(prenom), trim(tableau.valeur(l, "date_naissance")),
-                      std::move(categorie), std::move(licence), std::move(club)});
+                      std::move(categorie), std::move(licence), std::move(club), std::move(tete_de_serie)});
   }
   if (lignes.empty()) {
     issue.genre = IssueImportListe::Genre::AucuneLigneValide;
@@ -213,6 +220,16 @@ Message avertissement_sans_club(const std::vector<std::string>& sans_club) {
   return {Message::Genre::Avertissement, "Combattants sans club", texte + "\n\nRenseignez leur club dans leur fiche."};
 }
 
+Message avertissement_tete_de_serie(const std::vector<std::string>& refusees) {
+  std::string texte = std::to_string(refusees.size()) + " combattant(s) importé(s) sans tête de série (valeur refusée) :";
+  for (std::size_t i = 0; i < refusees.size() && i < NOMS_SANS_CLUB_MAX; ++i) texte += "\n" + refusees[i];
+  if (refusees.size() > NOMS_SANS_CLUB_MAX) {
+    texte += "\n… et " + std::to_string(refusees.size() - NOMS_SANS_CLUB_MAX) + " autre(s)";
+  }
+  return {Message::Genre::Avertissement, "Têtes de série refusées",
+          texte + "\n\nUne tête de série est un nombre entier de 1 à 4 : saisissez-la dans le registre (colonne TdS)."};
+}
+
 std::string texte_colonnes_manquantes(const IssueImportListe& issue) {
   return "Colonnes manquantes dans l'Excel : " + liste_entre_crochets(issue.colonnes_manquantes) +
          "\nColonnes trouvées : " + liste_entre_crochets(issue.colonnes_trouvees);
@@ -251,6 +268,7 @@ std::vector<Message> messages_import(RouteImport route, const IssueImportListe& 
                    "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
                        "\nDoublons ignorés : " + std::to_string(issue.resultat.ignores)});
       if (!issue.sans_club.empty()) m.push_back(avertissement_sans_club(issue.sans_club));
+      if (!issue.tete_de_serie_refusee.empty()) m.push_back(avertissement_tete_de_serie(issue.tete_de_serie_refusee));
     } else {
       m.push_back({M::Avertissement, "Import combattants",
                    avec_raison("La compétition a été créée, mais l'import a échoué (ou a importé 0 combattant).",
@@ -276,6 +294,7 @@ std::vector<Message> messages_import(RouteImport route, const IssueImportListe& 
                      "Combattants ajoutés : " + std::to_string(issue.resultat.ajoutes) +
                          "\nIgnorés : " + std::to_string(issue.resultat.ignores)});
         if (!issue.sans_club.empty()) m.push_back(avertissement_sans_club(issue.sans_club));
+        if (!issue.tete_de_serie_refusee.empty()) m.push_back(avertissement_tete_de_serie(issue.tete_de_serie_refusee));
       } else {
         m.push_back({M::Erreur, "Erreur", avec_raison("L'import a échoué.", issue)});
       }

@@ -35,6 +35,7 @@ struct IssueImportListe {
   bool annule = false;  // stopped from the progress dialog: nothing was written
   std::string raison;   // why it failed, for the user ("" when it did not, or said so already)
   std::vector<std::string> sans_club;  // the fighters added without a club ("NOM Prénom")
+  std::vector<std::string> tete_de_serie_refusee;  // added without the seed the list gave ("NOM Prénom : « 5 »")
 
   bool reussi() const { return genre == Genre::Importe && resultat.succes; }
 };
@@ -48,7 +49,8 @@ IssueImportListe importer_liste(RouteImport route, const std::filesystem::path& 
 
 // The message boxes the window shows for an outcome, in order. At creation a failed import is
 // followed by the closing warning that the competition exists anyway; a successful one that added
-// fighters without a club is followed by a warning naming them. After a successful import
+// fighters without a club is followed by a warning naming them, then one naming those whose seed
+// was refused (imported without it). After a successful import
 // from the register the window reloads its rows before showing the message, then checks the
 // categories (category correction).
 std::vector<Message> messages_import(RouteImport route, const IssueImportListe& issue);

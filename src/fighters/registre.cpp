@@ -15,8 +15,10 @@
 #include "base/utils_paths.h"
 #include "platform/dossiers_application.h"
 #include "base/texte.h"
+#include "bracket/tete_de_serie.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -148,9 +150,11 @@ bool drapeau(const SQLite::Column& c) {
   return false;
 }
 
-constexpr const char* SELECTION_COMBATTANTS =
-    "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, poids_valide, observations "
-    "FROM combattants";
+// The seed is read where the file has it (one made before seeds has none until it is opened).
+std::string selection_combattants(SQLite::Database& db) {
+  return "SELECT rowid, nom, prenom, categorie, licence, club, poids_reel, dossier_valide, poids_valide, observations, " +
+         selection_tete_de_serie(registre_a_tete_de_serie(db)) + " FROM combattants";
+}
 
 LigneCombattant combattant_de(SQLite::Statement& q) {
   LigneCombattant c;
@@ -167,6 +171,7 @@ LigneCombattant combattant_de(SQLite::Statement& q) {
   c.dossier_valide = drapeau(q.getColumn(7));
   c.poids_valide = drapeau(q.getColumn(8));
   c.observations = texte_de(q.getColumn(9));
+  c.tete_de_serie = tete_de_serie_lue(q.getColumn(10));
   return c;
 }
 
@@ -174,7 +179,7 @@ LigneCombattant combattant_de(SQLite::Statement& q) {
 
 std::vector<LigneCombattant> lire_combattants(const fs::path& db_path) {
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-  SQLite::Statement q(db, SELECTION_COMBATTANTS);
+  SQLite::Statement q(db, selection_combattants(db));
   std::vector<LigneCombattant> lignes;
   while (q.executeStep()) lignes.push_back(combattant_de(q));
   return lignes;
@@ -182,7 +187,7 @@ std::vector<LigneCombattant> lire_combattants(const fs::path& db_path) {
 
 std::optional<LigneCombattant> lire_combattant(const fs::path& db_path, long long rowid) {
   auto db = ouvrir_base_existante(db_path, Acces::Lecture);
-  SQLite::Statement q(db, std::string(SELECTION_COMBATTANTS) + " WHERE rowid = ?");
+  SQLite::Statement q(db, selection_combattants(db) + " WHERE rowid = ?");
   q.bind(1, static_cast<int64_t>(rowid));
   if (!q.executeStep()) return std::nullopt;
   return combattant_de(q);
@@ -232,7 +237,17 @@ std::string minuscules_cle(const std::string& s) {
 
 bool colonne_active(int colonne) {
   return colonne == COL_CAT || colonne == COL_POIDS || colonne == COL_DOSSIER || colonne == COL_PESEE ||
-         colonne == COL_OBS;
+         colonne == COL_OBS || colonne == COL_TDS;
+}
+
+const DefinitionColonne& definition_colonne(int colonne) {
+  if (colonne == COL_TDS) return COLONNE_TDS;
+  return COLONNES_REGISTRE[static_cast<std::size_t>(std::clamp(colonne, 0, NB_COLONNES - 1))];
+}
+
+const std::string& LigneAffichee::valeur(int colonne) const {
+  if (colonne == COL_TDS) return tete_de_serie;
+  return valeurs[static_cast<std::size_t>(std::clamp(colonne, 0, NB_COLONNES - 1))];
 }
 
 namespace {
@@ -289,6 +304,7 @@ LigneAffichee construire_ligne(const LigneCombattant& c, std::size_t index, cons
   l.valeurs[COL_PESEE] = c.poids_valide ? MARQUE_OUI : MARQUE_NON;
   l.valeurs[COL_OBS] = c.observations;
   l.valeurs[COL_STATUT] = texte_statut(l.statut);
+  l.tete_de_serie = texte_tete_de_serie(c.tete_de_serie);
   for (int k = 0; k < NB_COLONNES; ++k) l.valeurs_minuscules[k] = minuscules_cle(l.valeurs[k]);
   return l;
 }
@@ -418,6 +434,16 @@ Compteurs RegistreCombattants::compter(const std::vector<std::size_t>& affichees
 }
 
 void RegistreCombattants::trier(std::vector<std::size_t>& affichees, int colonne, bool descendant) const {
+  if (colonne == COL_TDS) {
+    // By number in the chosen direction, the unseeded last whichever the direction, as the weights.
+    std::stable_sort(affichees.begin(), affichees.end(), [&](std::size_t a, std::size_t b) {
+      const int ta = combattants_[lignes_[a].index].tete_de_serie;
+      const int tb = combattants_[lignes_[b].index].tete_de_serie;
+      if ((ta == 0) != (tb == 0)) return tb == 0;
+      return descendant ? tb < ta : ta < tb;
+    });
+    return;
+  }
   if (colonne < 0 || colonne >= NB_COLONNES) return;
   if (colonne == COL_POIDS) {
     trier_poids(affichees, descendant);
@@ -552,6 +578,46 @@ bool enregistrer_poids(const fs::path& db_path, long long rowid, std::optional<d
   if (maj.exec() == 0) return false;
   t.commit();
   return true;
+}
+
+namespace {
+
+bool dispatch_ecrit(SQLite::Database& db) {
+  return table_existe(db, "combats") && db.execAndGet("SELECT EXISTS (SELECT 1 FROM combats)").getInt() != 0;
+}
+
+}  // namespace
+
+std::optional<Message> enregistrer_tete_de_serie(const fs::path& db_path, long long rowid, int numero) {
+  using M = Message::Genre;
+  if (numero != 0 && (numero < TETE_DE_SERIE_MIN || numero > TETE_DE_SERIE_MAX)) {
+    return Message{M::Avertissement, TITRE_TETE_DE_SERIE, TEXTE_TETE_DE_SERIE_INVALIDE};
+  }
+  auto db = ouvrir_base_existante(db_path);
+  TransactionEcriture t(db);
+  // Read under the write lock: a dispatch or another seed written meanwhile by another program is seen.
+  if (dispatch_ecrit(db)) return Message{M::Avertissement, TITRE_DISPATCH_VALIDE, TEXTE_DISPATCH_VALIDE};
+  SQLite::Statement lire(db, "SELECT categorie FROM combattants WHERE rowid = ?");
+  lire.bind(1, static_cast<int64_t>(rowid));
+  if (!lire.executeStep()) return Message{M::Erreur, "Erreur", TEXTE_INTROUVABLE};
+  const std::string categorie = texte_ou_vide(lire.getColumn(0));
+  lire.reset();
+  if (numero != 0) {
+    if (const auto autre = detenteur_tete_de_serie(db, categorie, numero, rowid)) {
+      return Message{M::Avertissement, TITRE_TETE_DE_SERIE, texte_tete_de_serie_prise(numero, autre->nom, autre->prenom)};
+    }
+  }
+  ajouter_colonne_tete_de_serie(db);
+  SQLite::Statement maj(db, "UPDATE combattants SET tete_de_serie = ? WHERE rowid = ?");
+  if (numero != 0) {
+    maj.bind(1, numero);
+  } else {
+    maj.bind(1);  // NULL: no seed
+  }
+  maj.bind(2, static_cast<int64_t>(rowid));
+  if (maj.exec() != 1) return Message{M::Erreur, "Erreur", TEXTE_INTROUVABLE};  // rolled back
+  t.commit();
+  return std::nullopt;
 }
 
 bool enregistrer_observations(const fs::path& db_path, long long rowid, const std::string& texte) {

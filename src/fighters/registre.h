@@ -74,6 +74,7 @@ struct LigneCombattant {
   bool dossier_valide = false;  // the stored flag equals 1
   bool poids_valide = false;
   std::string observations;
+  int tete_de_serie = 0;  // 1 to 4; 0 for none (a file made before seeds has none)
 };
 
 // Every fighter in table order. Throws (SQLite::Exception, std::exception) when the file cannot be
@@ -131,6 +132,18 @@ inline constexpr std::array<DefinitionColonne, NB_COLONNES> COLONNES_REGISTRE{{
     {"Statut", "Statut ↕", Alignement::Centre, false, 110, 0.0},
 }};
 
+// The seed column comes after the eleven above, in the table model: the widths of those eleven are
+// laid out in what the table leaves once the seed's fixed width is taken, and the window shows the
+// column after Pesée. Its value is LigneAffichee::tete_de_serie.
+inline constexpr int COL_TDS = NB_COLONNES;
+inline constexpr int NB_COLONNES_TABLE = NB_COLONNES + 1;
+inline constexpr int POSITION_AFFICHEE_TDS = COL_PESEE + 1;
+inline constexpr DefinitionColonne COLONNE_TDS{"TdS", "TdS ↕", Alignement::Centre, false, 56, 0.0};
+inline constexpr const char* INFOBULLE_TDS = "Tête de série dans la catégorie (1 à 4, vide = aucune) : double-clic ou "
+                                             "Entrée pour modifier.";
+// The definition of a column of the table model, the seed's included.
+const DefinitionColonne& definition_colonne(int colonne);
+
 // The columns whose cells answer a double click (and show the hand pointer).
 bool colonne_active(int colonne);
 
@@ -144,6 +157,9 @@ struct LigneAffichee {
   std::string categorie_normalisee;
   std::array<std::string, NB_COLONNES> valeurs;
   std::array<std::string, NB_COLONNES> valeurs_minuscules;  // search and sort keys
+  std::string tete_de_serie;  // the seed column's text: "1" to "4", or ""
+  // The text of a column of the table model, the seed's included.
+  const std::string& valeur(int colonne) const;
 };
 
 LigneAffichee ligne_affichee(const LigneCombattant& c, std::size_t index, const CategoriesOfficielles& officielles);
@@ -252,6 +268,19 @@ enum class ChampValidation { Dossier, Poids };
 
 // 0 when the flag is set (equals 1), otherwise 1. False when the fighter no longer exists.
 bool basculer_statut(const std::filesystem::path& db_path, long long rowid, ChampValidation champ);
+
+// The seed of one fighter, 1 to 4 or 0 for none, in one transaction: the fights table read, the
+// fighter's category read, the other holder looked for and the one row written together. None when
+// it is written; otherwise what the user is told, nothing written: the dispatch is validated (the
+// register's lock, in the same words as the menu's), the fighter is gone, or another fighter of the
+// category holds that number. Throws on a database error.
+std::optional<Message> enregistrer_tete_de_serie(const std::filesystem::path& db_path, long long rowid, int numero);
+
+inline constexpr const char* TEXTE_INTROUVABLE = "Combattant introuvable (il a peut-être été supprimé).";
+inline constexpr const char* TITRE_TETE_DE_SERIE = "Tête de série";
+inline constexpr const char* TITRE_DISPATCH_VALIDE = "Dispatch validé";
+inline constexpr const char* TEXTE_DISPATCH_VALIDE =
+    "Le dispatch est validé : la gestion des combattants est verrouillée.\nAnnulez le dispatch pour réactiver l'accès.";
 
 // The weight as stored: a number, or none for an empty entry (stored as empty text). False when
 // the fighter no longer exists.

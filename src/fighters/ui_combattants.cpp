@@ -26,6 +26,7 @@
 #include "fighters/fiche_combattant.h"
 #include "fighters/import_liste.h"
 #include "base/texte.h"
+#include "bracket/tete_de_serie.h"
 #include "fighters/ui_correction_categories.h"
 #include "fighters/ui_demander_valeur.h"
 #include "fighters/ui_fiche_combattant.h"
@@ -64,7 +65,7 @@ int ModeleRegistre::rangee_de(std::size_t position) const {
 
 void ModeleRegistre::actualiser_rangee(int rangee) {
   if (rangee < 0 || rangee >= rowCount()) return;
-  emit dataChanged(index(rangee, 0), index(rangee, NB_COLONNES - 1));
+  emit dataChanged(index(rangee, 0), index(rangee, NB_COLONNES_TABLE - 1));
 }
 
 void ModeleRegistre::retirer_rangee(int rangee) {
@@ -78,17 +79,17 @@ int ModeleRegistre::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(affichees_.size());
 }
 
-int ModeleRegistre::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : NB_COLONNES; }
+int ModeleRegistre::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : NB_COLONNES_TABLE; }
 
 QVariant ModeleRegistre::data(const QModelIndex& index, int role) const {
   const LigneAffichee* l = ligne(index.row());
-  if (!l || index.column() < 0 || index.column() >= NB_COLONNES) return {};
+  if (!l || index.column() < 0 || index.column() >= NB_COLONNES_TABLE) return {};
   switch (role) {
-    case Qt::DisplayRole: return qstr(l->valeurs[static_cast<std::size_t>(index.column())]);
+    case Qt::DisplayRole: return qstr(l->valeur(index.column()));
     case Qt::BackgroundRole: return QColor(QString::fromLatin1(couleur_statut(l->statut)));
     case Qt::ForegroundRole: return QColor(Qt::black);
     case Qt::TextAlignmentRole:
-      return COLONNES_REGISTRE[static_cast<std::size_t>(index.column())].alignement == Alignement::Centre
+      return definition_colonne(index.column()).alignement == Alignement::Centre
                  ? QVariant(Qt::AlignCenter)
                  : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default: return {};
@@ -96,8 +97,9 @@ QVariant ModeleRegistre::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModeleRegistre::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || section < 0 || section >= NB_COLONNES) return {};
-  if (role == Qt::DisplayRole) return qstr(COLONNES_REGISTRE[static_cast<std::size_t>(section)].entete);
+  if (orientation != Qt::Horizontal || section < 0 || section >= NB_COLONNES_TABLE) return {};
+  if (role == Qt::DisplayRole) return qstr(definition_colonne(section).entete);
+  if (role == Qt::ToolTipRole && section == COL_TDS) return QString::fromUtf8(INFOBULLE_TDS);
   return {};
 }
 
@@ -386,6 +388,9 @@ void GestionCombattants::construire_interface() {
     entetes->setSectionResizeMode(k, c.flexible ? QHeaderView::Interactive : QHeaderView::Fixed);
     entetes->resizeSection(k, c.largeur);
   }
+  entetes->setSectionResizeMode(COL_TDS, QHeaderView::Fixed);
+  entetes->resizeSection(COL_TDS, COLONNE_TDS.largeur);
+  entetes->moveSection(entetes->visualIndex(COL_TDS), POSITION_AFFICHEE_TDS);
   // The header's own minimum is one value for all sections: a flexible column dragged narrower
   // than its own minimum (or than the width a small screen left it) springs back to it.
   for (std::size_t k = 0; k < NB_COLONNES; ++k) planchers_[k] = COLONNES_REGISTRE[k].largeur;
@@ -567,6 +572,14 @@ void GestionCombattants::on_double_click(int rangee, int colonne) {
         actualiser_combattant(rowid);  // reloads everything when the fighter is gone
         break;
       case COL_OBS: ouvrir_popup_observations(rowid); break;
+      case COL_TDS: {
+        const auto numero = demander_tete_de_serie(registre_.tous_les_combattants()[l->index].tete_de_serie);
+        if (!numero || !moi) return;
+        const auto refus = enregistrer_tete_de_serie(db_path_, rowid, *numero);
+        if (refus) afficher_message(this, *refus);
+        if (moi) actualiser_combattant(rowid);  // reloads everything when the fighter is gone
+        break;
+      }
       default: break;
     }
   } catch (const std::exception& e) {
@@ -584,6 +597,21 @@ std::optional<std::optional<double>> GestionCombattants::demander_poids(std::str
     if (saisie.etat == SaisiePoids::Etat::Vide) return std::optional<double>();
     if (saisie.etat == SaisiePoids::Etat::Nombre) return std::optional<double>(saisie.valeur);
     dialogues().avertissement(this, TITRE_POIDS_INVALIDE, TEXTE_POIDS_INVALIDE);
+    if (!moi) return std::nullopt;
+    initiale = *texte;  // asked again with what was typed, to be mended
+  }
+}
+
+std::optional<int> GestionCombattants::demander_tete_de_serie(int actuelle) {
+  QPointer<GestionCombattants> moi(this);
+  std::string initiale = texte_tete_de_serie(actuelle);
+  for (;;) {
+    const auto texte = demander_valeur(this, TITRE_TETE_DE_SERIE, "Tête de série (1 à 4, vide = aucune) :", initiale);
+    if (!texte || !moi) return std::nullopt;
+    const SaisieTeteDeSerie saisie = lire_saisie_tete_de_serie(*texte);
+    if (saisie.etat == SaisieTeteDeSerie::Etat::Vide) return 0;
+    if (saisie.etat == SaisieTeteDeSerie::Etat::Numero) return saisie.numero;
+    dialogues().avertissement(this, "Saisie invalide", TEXTE_TETE_DE_SERIE_INVALIDE);
     if (!moi) return std::nullopt;
     initiale = *texte;  // asked again with what was typed, to be mended
   }
@@ -660,12 +688,13 @@ void GestionCombattants::toggle_validation_globale() {
 }
 
 void GestionCombattants::calculer_largeurs_colonnes() {
-  const auto calculees = largeurs_colonnes(conteneur_table_->width(), true);
+  // The seed column's fixed width is taken first; the eleven others share what is left.
+  const auto calculees = largeurs_colonnes(conteneur_table_->width() - COLONNE_TDS.largeur, true);
   if (!calculees) return;
   // The scroll bar and frame of this style are not exactly those the arithmetic assumes: what
   // would overflow the viewport is taken back from the flexible columns.
   const int visible = table_->viewport()->width() > 1 ? table_->viewport()->width() : conteneur_table_->width();
-  const auto largeurs = ajuster_largeurs(*calculees, visible);
+  const auto largeurs = ajuster_largeurs(*calculees, visible - COLONNE_TDS.largeur);
   for (std::size_t k = 0; k < NB_COLONNES; ++k) planchers_[k] = std::min(COLONNES_REGISTRE[k].largeur, largeurs[k]);
   QHeaderView* entetes = table_->horizontalHeader();
   for (int k = 0; k < NB_COLONNES; ++k) entetes->resizeSection(k, largeurs[static_cast<std::size_t>(k)]);

@@ -108,6 +108,9 @@ class GestionCombattants : public QWidget {
   // The weight prompt, asked again until the entry is empty or a positive number: none when
   // cancelled, else the weight to store (none for an empty entry).
   std::optional<std::optional<double>> demander_poids(std::string initiale);
+  // The seed prompt, asked again until the entry is empty or 1 to 4: none when cancelled, else the
+  // number to store (0 for none).
+  std::optional<int> demander_tete_de_serie(int actuelle);
   std::optional<int> premiere_rangee_selectionnee() const;
   void survol_souris(const QPoint& position);
   void masquer_infobulle();

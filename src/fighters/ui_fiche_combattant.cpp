@@ -35,6 +35,7 @@ struct Formulaire {
   QComboBox* club = nullptr;
   QLineEdit* licence = nullptr;
   QComboBox* categorie = nullptr;
+  QLineEdit* tete_de_serie = nullptr;
   CategoriesDiscipline categories;
 
   ChampsFiche saisie() const {
@@ -46,6 +47,7 @@ struct Formulaire {
     f.licence = utf8(licence->text());
     // A stored category that the discipline does not list is shown without being an entry.
     f.categorie = utf8(categorie->currentIndex() >= 0 ? categorie->currentText() : categorie->placeholderText());
+    f.tete_de_serie = utf8(tete_de_serie->text());
     return f;
   }
 };
@@ -92,6 +94,8 @@ std::shared_ptr<Formulaire> construire_formulaire(QWidget* popup, QVBoxLayout* l
   f->categorie = boite(popup, l, "Catégorie :", "champ_categorie", largeur_boite, false);
   for (const auto& c : f->categories.entrees()) f->categorie->addItem(qstr(c));
   f->categorie->setCurrentIndex(-1);
+  f->tete_de_serie = entree(popup, l, "Tête de série (1 à 4, vide = aucune) :", "champ_tete_de_serie", 4);
+  f->tete_de_serie->setMaxLength(2);
   return f;
 }
 
@@ -204,6 +208,7 @@ QWidget* popup_fiche_combattant(QWidget* parent, const fs::path& db_path, long l
     f->categorie->setCurrentIndex(-1);
     f->categorie->setPlaceholderText(qstr(stockee->categorie));
   }
+  f->tete_de_serie->setText(qstr(stockee->tete_de_serie));
   // Choosing an entry replaces the shown stored category for good.
   QObject::connect(f->categorie, &QComboBox::currentIndexChanged, f->categorie, [b = f->categorie](int k) {
     if (k >= 0) b->setPlaceholderText(QString());

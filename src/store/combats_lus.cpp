@@ -4,6 +4,7 @@
 #include "store/combats_bdd.h"
 #include "store/gestion_bdd.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -12,7 +13,8 @@ namespace {
 std::optional<CombattantJoint> combattant_joint(SQLite::Statement& q, int premiere_colonne) {
   if (q.getColumn(premiere_colonne).isNull()) return std::nullopt;
   return CombattantJoint{q.getColumn(premiere_colonne).getInt64(), texte_ou_vide(q.getColumn(premiere_colonne + 1)),
-                         texte_ou_vide(q.getColumn(premiere_colonne + 2)), texte_ou_vide(q.getColumn(premiere_colonne + 3))};
+                         texte_ou_vide(q.getColumn(premiere_colonne + 2)), texte_ou_vide(q.getColumn(premiere_colonne + 3)),
+                         tete_de_serie_lue(q.getColumn(premiere_colonne + 4))};
 }
 
 }  // namespace
@@ -28,7 +30,10 @@ namespace {
 std::vector<CombatJoint> lire_joints(SQLite::Database& db, const ColonnesCombats& col,
                                      const std::optional<std::string>& categorie, const std::optional<CibleBracket>& cible) {
   const FiltrePoolBracket filtre = cible ? filtre_pool_bracket(col, *cible, "cb.") : FiltrePoolBracket{};
-  const auto personne = [](const std::string& t) { return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club"; };
+  const bool tds = registre_a_tete_de_serie(db);
+  const auto personne = [tds](const std::string& t) {
+    return t + ".rowid, " + t + ".nom, " + t + ".prenom, " + t + ".club, " + selection_tete_de_serie(tds, t + ".");
+  };
   // The fighters come with their fights, so that a bracket costs one query whatever the size of
   // the register.
   SQLite::Statement q(db, "SELECT cb.slot, cb.niveau, cb." + col.num_combat + ", cb.cage, " + personne("r") + ", " +
@@ -49,9 +54,9 @@ std::vector<CombatJoint> lire_joints(SQLite::Database& db, const ColonnesCombats
     const SQLite::Column numero = q.getColumn(2);
     combats.push_back({texte_ou_vide(q.getColumn(0)), texte_ou_vide(q.getColumn(1)), entier_ou_rien(numero),
                        numero.isNull() ? std::nullopt : std::optional<long long>(numero.getInt64()),
-                       entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 8),
-                       combattant_joint(q, 12), texte_ou_vide(q.getColumn(16)), std::nullopt});
-    if (col.pools) combats.back().cible = CibleBracket{texte_ou_vide(q.getColumn(17)), q.getColumn(18).getInt()};
+                       entier_ou_rien(q.getColumn(3)), combattant_joint(q, 4), combattant_joint(q, 9),
+                       combattant_joint(q, 14), texte_ou_vide(q.getColumn(19)), std::nullopt});
+    if (col.pools) combats.back().cible = CibleBracket{texte_ou_vide(q.getColumn(20)), q.getColumn(21).getInt()};
   }
   return combats;
 }

@@ -22,6 +22,7 @@ struct CombattantJoint {
   std::string nom;
   std::string prenom;
   std::string club;
+  int tete_de_serie = 0;  // 1 to 4, 0 for none (store/tete_de_serie_bdd.h)
 };
 
 // One fight with the fighters its corners and winner name (none where the id is empty or names no

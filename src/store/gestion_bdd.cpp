@@ -9,6 +9,7 @@
 #include "store/heures_resultats.h"
 #include "store/saisies_bord_cage.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -44,7 +45,8 @@ CREATE TABLE IF NOT EXISTS combattants (
   poids_reel REAL,
   dossier_valide INTEGER DEFAULT 0,
   poids_valide INTEGER DEFAULT 0,
-  observations TEXT
+  observations TEXT,
+  tete_de_serie INTEGER
 );
 CREATE INDEX IF NOT EXISTS idx_combattants_licence ON combattants (licence);
 CREATE INDEX IF NOT EXISTS idx_combattants_identite_dn ON combattants (nom, prenom, date_naissance);
@@ -149,14 +151,16 @@ bool mettre_a_niveau_index_competition(const fs::path& db_path, std::string* err
     const bool saisies = table_existe(db, "saisies_bord_cage");
     const bool page = !saisies || colonnes_table(db, "saisies_bord_cage").contains("page");
     const bool annulations = table_existe(db, "annulations_bord_cage");
+    const bool tetes_de_serie = registre_a_tete_de_serie(db);
     // Nothing is written to a file that has them: a file opened read-only stays readable.
-    if (index && heures && saisies && page && annulations) return true;
+    if (index && heures && saisies && page && annulations && tetes_de_serie) return true;
     TransactionEcriture t(db);
     if (!index) db.exec(INDEX_COMBATTANTS_CATEGORIE);
     if (!heures) db.exec(SCHEMA_HEURES_RESULTATS);
     if (!saisies) db.exec(SCHEMA_SAISIES_BORD_CAGE);
     if (!page) db.exec(COLONNE_PAGE_SAISIES_BORD_CAGE);
     if (!annulations) db.exec(SCHEMA_ANNULATIONS_BORD_CAGE);
+    if (!tetes_de_serie) ajouter_colonne_tete_de_serie(db);
     t.commit();
     return true;
   } catch (const std::exception& e) {

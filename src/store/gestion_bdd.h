@@ -26,7 +26,7 @@ bool migrer_structure_pools_si_necessaire(const std::filesystem::path& db_path);
 
 // Gives a file made before the register's index on categories that index, and a file made before
 // the results' times (store/heures_resultats.h) or the cage-side entries (store/saisies_bord_cage.h)
-// their tables. Writes nothing to a file that has them
+// their tables, and a register made before seeds its seed column (store/tete_de_serie_bdd.h). Writes nothing to a file that has them
 // (or has no register); false, with a console line and the reason in `erreur`, when it
 // could not be added (a read-only file, a lock held too long): the file stays as usable as before.
 bool mettre_a_niveau_index_competition(const std::filesystem::path& db_path, std::string* erreur = nullptr);

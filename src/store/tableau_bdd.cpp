@@ -66,7 +66,7 @@ void essayer(const char* quoi, Etape&& etape) {
 
 std::optional<CombattantAffiche> affiche(const std::optional<CombattantJoint>& c) {
   if (!c) return std::nullopt;
-  return CombattantAffiche{c->nom, c->prenom, c->club, c->id};
+  return CombattantAffiche{c->nom, c->prenom, c->club, c->id, c->tete_de_serie};
 }
 
 std::string slot_bleu_du_slot(std::string slot) {

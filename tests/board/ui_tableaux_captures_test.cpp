@@ -1,5 +1,5 @@
-// Pictures of the bracket board to look at: brackets of 5, 8 and 16 fighters, a pool and an
-// interpool final, on a 1920 × 1080 and a 1366 × 768 screen and in the smallest work area
+// Pictures of the bracket board to look at: brackets of 5, 8 and 16 fighters (seeded ones among
+// them), a pool and an interpool final, on a 1920 × 1080 and a 1366 × 768 screen and in the smallest work area
 // (1366 × 720). Only when the environment variable KORVALIS_CAPTURES names a folder.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,9 @@ TEST(BoardCaptures, TaillesPoolEtFinale) {
     }
   }
   c.dispatcher({{"Senior H -84kg", "Senior H -70kg"}, {"Senior H -77kg", "Junior F -57kg"}});
+  // Seeded fighters, one of them with the longest name: the mark must stay whole in its box.
+  c.executer("UPDATE combattants SET tete_de_serie = 1 WHERE rowid IN (1, 17)");
+  c.executer("UPDATE combattants SET tete_de_serie = 2 WHERE rowid IN (2, 18)");
 
   struct Vue {
     const char* nom;

@@ -7,6 +7,7 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -89,6 +90,47 @@ TEST_F(BoardUi, OuvreSurLaPremiereCategorieEtLaDessine) {
   const QRect vue = b->canvas()->viewport()->geometry();
   EXPECT_EQ(b->panneau()->geometry().right(), vue.right() - 20);
   EXPECT_EQ(b->panneau()->geometry().top(), vue.top() + 30);
+}
+
+// A seeded fighter's box ends with the mark; a name too long for the box is cut before it, at any
+// zoom, and the tooltip holds both whole.
+TEST_F(BoardUi, TeteDeSerieApresLeNomMemeCoupe) {
+  c.executer("UPDATE combattants SET tete_de_serie = 1, nom = 'Constantinopolitanopoulos-Kazantzidis' "
+             "WHERE rowid = (SELECT MIN(rowid) FROM combattants WHERE categorie = 'Cinq')");
+  c.executer("UPDATE combattants SET tete_de_serie = 2, nom = 'Roy' "
+             "WHERE rowid = (SELECT MAX(rowid) FROM combattants WHERE categorie = 'Cinq')");
+  auto* b = ouvrir();
+  b->charger_categorie("Cinq");
+  test::attendre(50);
+  const auto textes = [&] {
+    std::vector<std::pair<std::string, std::string>> t;  // drawn text, tooltip
+    for (QGraphicsItem* item : b->scene()->items()) {
+      if (auto* texte = dynamic_cast<QGraphicsSimpleTextItem*>(item)) t.emplace_back(utf8(texte->text()), utf8(texte->toolTip()));
+    }
+    return t;
+  };
+  for (const bool petit : {false, true}) {
+    if (petit) {
+      for (int i = 0; i < 5; ++i) cliquer(b, "bouton_zoom_moins");
+    }
+    SCOPED_TRACE(petit ? "zoom 0.5" : "zoom 1");
+    bool long_vu = false, court_vu = false;
+    for (const auto& [texte, bulle] : textes()) {
+      if (texte.starts_with("Club")) continue;  // the club line shares its box's tooltip
+      if (bulle.starts_with("CONSTANTINOPOLITANOPOULOS-KAZANTZIDIS Prénom (TdS 1)")) {
+        long_vu = true;
+        EXPECT_TRUE(texte.starts_with("CO") && texte.ends_with("… (TdS 1)")) << texte;
+      } else if (bulle.starts_with("ROY Prénom (TdS 2)")) {
+        court_vu = true;
+        EXPECT_TRUE(texte.ends_with(" (TdS 2)")) << texte;
+        if (!petit) EXPECT_EQ(texte, "ROY Prénom (TdS 2)");
+      } else {
+        EXPECT_EQ(texte.find("TdS"), std::string::npos) << texte;
+      }
+    }
+    EXPECT_TRUE(long_vu);
+    EXPECT_TRUE(court_vu);
+  }
 }
 
 TEST_F(BoardUi, SuivantEtPrecedentParLesBoutons) {

@@ -110,6 +110,24 @@ TEST_F(DonneesDirect, TableauAvecVainqueursEtMethodes) {
   (void)v;
 }
 
+// A seeded fighter carries "tds" in every answer that names them (box, corner, search); the others
+// have none, so that their answers stay as they were.
+TEST_F(DonneesDirect, TeteDeSerieDansChaqueReponse) {
+  c.executer("UPDATE combattants SET tete_de_serie = 1 WHERE nom = 'Durand'");
+  const auto p = publier(T0);
+  const std::string cat = *p.categorie(test::CAT_REGLEE);
+  EXPECT_NE(cat.find(R"("nom":"DURAND Paul","club":"Club 0","tds":1,"vaincu")"), std::string::npos) << cat;
+  EXPECT_NE(cat.find(R"("prenom":"Paul","club":"Club 0","tds":1})"), std::string::npos) << cat;
+  const std::string cage = *p.cage(1);
+  EXPECT_NE(cage.find(R"("prenom":"Paul","club":"Club 0","tds":1})"), std::string::npos) << cage;
+  EXPECT_NE(p.recherche("durand").find(R"("nom":"DURAND","prenom":"Paul","club":"Club 0","tds":1,)"), std::string::npos);
+  for (const auto& r : toutes_les_reponses(p)) {
+    EXPECT_EQ(r.find(R"("tds":0)"), std::string::npos);
+    EXPECT_EQ(r.find(R"("tds":2)"), std::string::npos);
+  }
+  EXPECT_EQ(p.recherche("helene").find("tds"), std::string::npos);
+}
+
 TEST_F(DonneesDirect, RechercheParNomSansAccentNiCasse) {
   c.gagner(1, 1, true, "Soumission");
   const auto p = publier(T0);

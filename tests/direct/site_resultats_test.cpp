@@ -120,6 +120,18 @@ TEST_F(SiteResultats, DossierEtArchiveComplets) {
   EXPECT_FALSE(voisins.contains("resultats-open-test.zip.en-cours"));
 }
 
+// A seeded fighter's name is followed by the mark in the drawing and in the lists of the pages.
+TEST_F(SiteResultats, TeteDeSerieApresLeNom) {
+  c.executer("UPDATE combattants SET tete_de_serie = 1 WHERE nom = 'Durand'");
+  jouer();
+  const fs::path dossier = c.dossier().chemin() / "site";
+  ASSERT_TRUE(exporter_site_resultats(c.db(), c.config(), dossier).ok);
+  const std::string cat = test::lire_fichier(dossier / "categorie-senior-h-57-kg.html");
+  EXPECT_TRUE(std::regex_search(cat, std::regex(R"(class="nom-boite"[^>]*>DURAND Paul \(TdS 1\)</text>)"))) << cat;
+  EXPECT_NE(cat.find("DURAND Paul (TdS 1)</"), std::string::npos);
+  EXPECT_EQ(cat.find("HÉLÈNE Marie (TdS"), std::string::npos);
+}
+
 // A category drawn as two pools has their brackets and the final between them, each with its title
 // and drawing, and every fight of the three in its list.
 TEST(SiteResultatsPools, UnArbreParPoolEtLaFinale) {

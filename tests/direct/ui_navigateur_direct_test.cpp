@@ -115,6 +115,23 @@ TEST_F(PagesNavigateur, RechercheGardeSaRequete) {
   EXPECT_EQ(navigateur->evaluer("document.getElementById('q').value"), "hélène m");
 }
 
+// The pages append the mark to a seeded fighter's name: the cage's corners, the drawing's box and
+// the search's answer.
+TEST_F(PagesNavigateur, TeteDeSerieApresLeNomSurLesPages) {
+  c.executer("UPDATE combattants SET tete_de_serie = 1 WHERE nom = 'Durand'");
+  const QString categorie = "categorie.html?nom=" + QString::fromLatin1(QUrl::toPercentEncoding(test::CAT_REGLEE));
+  for (const QString& page : {QString("cage.html?n=1"), categorie, QString("recherche.html?q=durand")}) {
+    SCOPED_TRACE(page.toStdString());
+    navigateur->aller(serveur->adresse_texte() + page);
+    EXPECT_TRUE(navigateur->texte_apparait("DURAND Paul (TdS 1)")) << navigateur->evaluer("document.body.innerText").toStdString();
+    EXPECT_FALSE(navigateur->evaluer("document.body.innerText").contains("Marie (TdS"));
+    if (page.startsWith("categorie")) {
+      const QString boites = navigateur->evaluer("[...document.querySelectorAll('svg .nom-boite')].map(e => e.textContent).join('|')");
+      EXPECT_TRUE(boites.contains("DURAND Paul (TdS 1)")) << boites.toStdString();
+    }
+  }
+}
+
 // A competition with a bracket of 16 whose names are long, half played, on a TV and a phone.
 class PagesNavigateurSeize : public ::testing::Test {
  protected:

@@ -117,6 +117,29 @@ TEST_F(ExportPdf, NomsHorsWindows1252SurLaPage) {
   EXPECT_TRUE(doc.pages[0].contient("Kraków Ğym")) << doc.pages[0].texte;
 }
 
+// A seeded fighter's name is followed by its mark on the bracket page and on the collection's page
+// of the same bracket; a name too long for its box is cut before the mark.
+TEST_F(ExportPdf, TeteDeSerieApresLeNomSurLaPageEtLeRecueil) {
+  const auto ids = comp.inscrire("Senior -77 kg", 4);
+  dispatcher({{"Senior -77 kg"}});
+  comp.executer("UPDATE combattants SET tete_de_serie = 1, nom = 'Roy' WHERE rowid = " + std::to_string(ids[0]));
+  comp.executer("UPDATE combattants SET tete_de_serie = 2, nom = 'Constantinopolitanopoulos-Kazantzidis-Papadopoulos' "
+                "WHERE rowid = " + std::to_string(ids[1]));
+  ASSERT_TRUE(generer_pdf_tableau(comp.db(), "Open test", "Senior -77 kg", obtenir_mapping_logique(4), setup_coords(),
+                                  options()));
+  ASSERT_TRUE(generer_recueil().ok);
+  for (const auto& chemin : {*chemin_pdf_tableau(comp.db(), "Open test", "Senior -77 kg"), recueil()}) {
+    SCOPED_TRACE(chemin.filename().string());
+    const auto doc = lire(chemin);
+    std::string texte;
+    for (const auto& p : doc.pages) texte += p.texte;
+    EXPECT_NE(texte.find("ROY Prénom (TdS 1)"), std::string::npos) << texte;
+    EXPECT_NE(texte.find("… (TdS 2)"), std::string::npos) << texte;
+    EXPECT_NE(texte.find("CONSTANTINOP"), std::string::npos) << texte;
+    EXPECT_EQ(texte.find("(TdS 3)"), std::string::npos);
+  }
+}
+
 // The victory method stands by the winner's box of each decided fight: above a red corner, below a
 // blue one, inside the box's column; a fight decided without a method shows none.
 TEST_F(ExportPdf, MethodeDeVictoireAuPresDuVainqueur) {

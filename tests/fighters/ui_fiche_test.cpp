@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "fighters/registre.h"
 #include "fighters/ui_fiche_combattant.h"
 #include "support/competition_registre.h"
 #include "support/fausse_plateforme.h"
@@ -177,6 +178,36 @@ TEST_F(FicheUi, CardShowsStoredValuesAndSavesWithoutWarningOnItself) {
   EXPECT_EQ(c_.valeur(id, "dossier_valide"), test::Valeur(1LL)) << "validations untouched";
   EXPECT_EQ(c_.valeur(id, "poids_reel"), test::Valeur(70.0));
   EXPECT_EQ(c_.texte(id, "observations"), "note");
+}
+
+// The seed field of both cards: a taken number is refused naming its holder and the card stays; a
+// free one is stored, shown again on the card and cleared from it.
+TEST_F(FicheUi, TeteDeSerieSurLaFicheNouvelleEtExistante) {
+  const auto dupont = c_.ajouter({.nom = "DUPONT", .prenom = "Jean", .categorie = "Senior H -70 kg", .club = "C"});
+  c_.definir_tete_de_serie(dupont, 1LL);
+  QWidget* p = nouveau();
+  saisir(p, "roy", "luc", "", "Club", "", "Senior H -70 kg");
+  remplir(p, "champ_tete_de_serie", "1");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  test::purger();
+  EXPECT_EQ(dialogues_.appels(), (std::vector<test::Appel>{{test::Genre::Avertissement, TITRE_TETE_DE_SERIE,
+                                                            "Tête de série 1 déjà attribuée à DUPONT Jean dans cette catégorie."}}));
+  ASSERT_NE(test::fenetre("popup_ajouter_combattant"), nullptr) << "the card stays to be mended";
+  remplir(p, "champ_tete_de_serie", "2");
+  test::cliquer_bouton(p, "bouton_enregistrer");
+  test::purger();
+  const auto roy = dernier_rowid();
+  EXPECT_EQ(c_.texte(roy, "nom"), "ROY");
+  EXPECT_EQ(c_.valeur(roy, "tete_de_serie"), test::Valeur(2LL));
+
+  QWidget* fiche = popup_fiche_combattant(nullptr, c_.db(), roy, [this] { ++rappels_; });
+  ASSERT_NE(fiche, nullptr);
+  EXPECT_EQ(utf8(test::enfant<QLineEdit>(fiche, "champ_tete_de_serie")->text()), "2");
+  remplir(fiche, "champ_tete_de_serie", "");
+  test::cliquer_bouton(fiche, "bouton_enregistrer");
+  test::purger();
+  EXPECT_EQ(c_.valeur(roy, "tete_de_serie"), test::Valeur(std::monostate{}));
+  EXPECT_EQ(dialogues_.appels().size(), 1u) << "no other message";
 }
 
 TEST_F(FicheUi, CardDuplicatesExcludeTheFighterItself) {

@@ -41,6 +41,8 @@ TEST(RegistreCaptures, RegisterCardAndCorrection) {
     d.exec("UPDATE combattants SET dossier_valide = 1 WHERE rowid % 5 = 1");
     d.exec("UPDATE combattants SET categorie = 'Senior H -70kg' WHERE rowid = 4");
     d.exec("UPDATE combattants SET observations = 'Certificat médical à fournir' WHERE rowid = 2");
+    d.exec("UPDATE combattants SET tete_de_serie = 1 WHERE rowid = 4");
+    d.exec("UPDATE combattants SET tete_de_serie = 2 WHERE rowid = 6");
   }
 
   auto* f = new GestionCombattants(nullptr, c.db(), "Open de Lyon 2026");
@@ -61,6 +63,12 @@ TEST(RegistreCaptures, RegisterCardAndCorrection) {
     test::cliquer_bouton(p, "bouton_annuler");
   });
   f->on_double_click(0, COL_POIDS);
+  test::purger();
+  test::quand_visible(f, "demander_valeur", [&](QWidget* p) {
+    EXPECT_TRUE(p->grab().save(QString::fromStdString(vers_utf8(sortie / "tete_de_serie.png"))));
+    test::cliquer_bouton(p, "bouton_annuler");
+  });
+  f->on_double_click(0, COL_TDS);
   test::purger();
 
   test::cliquer_bouton(f, "bouton_corriger");

@@ -17,6 +17,7 @@
 
 #include "fighters/ui_combattants.h"
 #include "support/classeurs_test.h"
+#include "bracket/tete_de_serie.h"
 #include "support/competition_registre.h"
 #include "support/fausse_plateforme.h"
 #include "ui_registre_outils.h"
@@ -361,6 +362,44 @@ TEST_F(RegistreUi, PoidsInvalideRefuseEtRedemande) {
   EXPECT_EQ(c_.valeur(rien_, "poids_reel"), test::Valeur(72.5));
 }
 
+// The seed cell from the keyboard: Right from Pesée reaches it, Return asks; a bad entry is warned
+// about and asked again, a number another fighter of the category holds is refused naming them.
+TEST_F(RegistreUi, TeteDeSerieAuClavierRefuseeOuEnregistree) {
+  c_.definir_tete_de_serie(valide_, 1LL);
+  const long long nouveau = c_.ajouter({.nom = "ROY", .prenom = "Luc", .categorie = "Senior H -70 kg", .club = "C"});
+  auto* f = ouvrir();
+  auto* t = f->table();
+  EXPECT_EQ(t->horizontalHeader()->visualIndex(COL_TDS), t->horizontalHeader()->visualIndex(COL_PESEE) + 1);
+  EXPECT_EQ(utf8(f->modele().headerData(COL_TDS, Qt::Horizontal).toString()), "TdS ↕");
+  EXPECT_EQ(cellule(rangee_de(valide_), COL_TDS), "1");
+  const auto saisir = [&](std::vector<std::string> textes) {
+    std::function<void(std::vector<std::string>)> suite = [&, f](std::vector<std::string> reste) {
+      test::quand_visible(f, "demander_valeur", [&, reste](QWidget* p) {
+        EXPECT_EQ(utf8(p->windowTitle()), TITRE_TETE_DE_SERIE);
+        auto* champ = test::enfant<QLineEdit>(p, "champ_valeur");
+        if (reste.size() > 1) suite({reste.begin() + 1, reste.end()});
+        champ->setText(qstr(reste.front()));
+        test::touche(champ, Qt::Key_Return);
+      });
+    };
+    suite(std::move(textes));
+    test::clic_cellule(t, rangee_de(nouveau), COL_PESEE);
+    test::touche(t, Qt::Key_Right);
+    ASSERT_EQ(t->currentIndex().column(), COL_TDS);
+    test::touche(t, Qt::Key_Return);
+  };
+  saisir({"1"});
+  EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{{Genre::Avertissement, TITRE_TETE_DE_SERIE,
+                                                      "Tête de série 1 déjà attribuée à DURAND Marc dans cette catégorie."}}));
+  EXPECT_EQ(c_.valeur(nouveau, "tete_de_serie"), test::Valeur(std::monostate{}));
+  dialogues_.effacer();
+  saisir({"5", "a", "3"});
+  const Appel invalide{Genre::Avertissement, "Saisie invalide", TEXTE_TETE_DE_SERIE_INVALIDE};
+  EXPECT_EQ(dialogues_.appels(), (std::vector<Appel>{invalide, invalide}));
+  EXPECT_EQ(c_.valeur(nouveau, "tete_de_serie"), test::Valeur(3LL));
+  EXPECT_EQ(cellule(rangee_de(nouveau), COL_TDS), "3");
+}
+
 // A weight above the limit its category label carries is stored all the same, then warned about.
 TEST_F(RegistreUi, PoidsAuDessusDeLaCategorieEnregistreEtSignale) {
   auto* f = ouvrir();
@@ -571,7 +610,10 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   auto* h = f->table()->horizontalHeader();
   const QWidget* conteneur = f->table()->parentWidget();
   const int visible = f->table()->viewport()->width();
-  const auto attendues = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), visible);
+  // The seed column's fixed width is taken first; the eleven others share the rest.
+  const int tds = COLONNE_TDS.largeur;
+  EXPECT_EQ(h->sectionSize(COL_TDS), tds);
+  const auto attendues = ajuster_largeurs(*largeurs_colonnes(conteneur->width() - tds), visible - tds);
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), attendues[static_cast<std::size_t>(k)]) << k;
   f->showNormal();
   f->resize(1940, 900);
@@ -579,10 +621,11 @@ TEST_F(RegistreUi, ColumnWidthsFollowTheContainerAfterTheDebounce) {
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(f->redimensionnement_en_attente()) << "resizing waits 60 ms after the last change";
   test::attendre(120);
-  const auto nouvelles = ajuster_largeurs(*largeurs_colonnes(conteneur->width()), f->table()->viewport()->width());
+  const auto nouvelles =
+      ajuster_largeurs(*largeurs_colonnes(conteneur->width() - tds), f->table()->viewport()->width() - tds);
   for (int k = 0; k < NB_COLONNES; ++k) EXPECT_EQ(h->sectionSize(k), nouvelles[static_cast<std::size_t>(k)]) << k;
   EXPECT_GT(h->sectionSize(COL_OBS), 220);
-  int total = 0;
+  int total = h->sectionSize(COL_TDS);
   for (int k = 0; k < NB_COLONNES; ++k) total += h->sectionSize(k);
   EXPECT_LE(total, f->table()->viewport()->width()) << "no horizontal scrolling at this width";
   EXPECT_EQ(h->sectionResizeMode(COL_ID), QHeaderView::Fixed);

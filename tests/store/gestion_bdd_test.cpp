@@ -39,7 +39,7 @@ TEST(StructureCompetition, CreeTablesIndexEtIdentite) {
                                    "id_bleu", "vainqueur", "methode", "cage", "slot"}));
   EXPECT_EQ(colonnes_table(db, "combattants"),
             (std::set<std::string>{"rowid", "nom", "prenom", "date_naissance", "club", "categorie", "licence",
-                                   "poids_reel", "dossier_valide", "poids_valide", "observations"}));
+                                   "poids_reel", "dossier_valide", "poids_valide", "observations", "tete_de_serie"}));
   SQLite::Statement idx(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%' ORDER BY name");
   std::vector<std::string> index;
   while (idx.executeStep()) index.push_back(idx.getColumn(0).getString());
@@ -157,6 +157,28 @@ TEST(IndexCategories, AjouteAUneAncienneBaseSeulement) {
   EXPECT_EQ(test::lire_fichier(protegee), contenu);
   ASSERT_TRUE(lire_identite_competition(protegee));
   EXPECT_EQ(lire_identite_competition(protegee)->nom, "Protégée");
+}
+
+// A file made before the seeds gets their column at opening, with nothing else changed: its
+// fighters keep every value and no seed; a second opening writes nothing.
+TEST(ColonneTeteDeSerie, AjouteeAUneAncienneBaseALOuverture) {
+  DossierTemp tmp;
+  const fs::path ancienne = tmp / "ancienne.db";
+  test::creer_base_sans_tete_de_serie(ancienne, "Ancienne");
+  ajouter_combattant(ancienne, "DURAND", "Senior H -70 kg", true, true);
+  const auto colonnes = [&] { auto db = ouvrir_base(ancienne); return colonnes_table(db, "combattants"); };
+  auto avant = colonnes();
+  ASSERT_FALSE(avant.contains("tete_de_serie"));
+  EXPECT_TRUE(mettre_a_niveau_index_competition(ancienne));
+  avant.insert("tete_de_serie");
+  EXPECT_EQ(colonnes(), avant);
+  {
+    auto db = ouvrir_base(ancienne);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM combattants WHERE nom = 'DURAND' AND tete_de_serie IS NULL").getInt(), 1);
+  }
+  const std::string a_jour = test::lire_fichier(ancienne);
+  EXPECT_TRUE(mettre_a_niveau_index_competition(ancienne));
+  EXPECT_EQ(test::lire_fichier(ancienne), a_jour);
 }
 
 TEST(MigrationPools, DeuxFoisNeChangeRien) {

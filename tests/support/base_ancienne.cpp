@@ -18,6 +18,12 @@ void creer_base_sans_index_categories(const fs::path& base, const std::string& n
   db.exec("DROP INDEX idx_combattants_categorie");
 }
 
+void creer_base_sans_tete_de_serie(const fs::path& base, const std::string& nom) {
+  ASSERT_TRUE(initialiser_structure_competition(base, nom));
+  auto db = ouvrir_base(base);
+  db.exec("ALTER TABLE combattants DROP COLUMN tete_de_serie");
+}
+
 void interdire_ecriture_sqlite(const fs::path& base) {
   // Byte 18 of the header is the file format's write version.
   std::fstream f(base, std::ios::in | std::ios::out | std::ios::binary);

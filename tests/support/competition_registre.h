@@ -97,6 +97,15 @@ class CompetitionRegistre {
     return d.getLastInsertRowid();
   }
 
+  // Stores any value as a fighter's seed, as another tool could.
+  void definir_tete_de_serie(long long rowid, const Valeur& v) const {
+    SQLite::Database d(vers_utf8(db_), SQLite::OPEN_READWRITE);
+    SQLite::Statement q(d, "UPDATE combattants SET tete_de_serie = ? WHERE rowid = ?");
+    lier(q, 1, v);
+    q.bind(2, static_cast<int64_t>(rowid));
+    EXPECT_EQ(q.exec(), 1);
+  }
+
   // One column of one fighter, as stored.
   Valeur valeur(long long rowid, const std::string& colonne) const {
     SQLite::Database d(vers_utf8(db_), SQLite::OPEN_READONLY);
