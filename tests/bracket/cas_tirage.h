@@ -14,14 +14,16 @@ namespace korvalis::test {
 
 inline constexpr int GRAINES_CAS_TIRAGE = 6;
 
-inline std::string club_de_cas(std::mt19937& alea) {
+// From case seed GRAINES_CAS_TIRAGE on, one club takes nearly half of the fighters: more meetings
+// that no draw avoids, and more draws that must work for the minimum.
+inline std::string club_de_cas(std::mt19937& alea, bool concentre) {
   const int u = std::uniform_int_distribution<int>(0, 99)(alea);
   if (u < 8) return "";
-  if (u < 25) return "Alpha";
-  if (u < 30) return " alpha";
-  if (u < 44) return "Bravo";
-  if (u < 52) return "Charlie";
-  return "Club " + std::to_string(std::uniform_int_distribution<int>(1, 15)(alea));
+  if (u < (concentre ? 45 : 25)) return "Alpha";
+  if (u < (concentre ? 50 : 30)) return " alpha";
+  if (u < (concentre ? 65 : 44)) return "Bravo";
+  if (u < (concentre ? 72 : 52)) return "Charlie";
+  return "Club " + std::to_string(std::uniform_int_distribution<int>(1, concentre ? 6 : 15)(alea));
 }
 
 // Case (n, graine): n fighters, rowids 1 to n, and `tetes` of them seeded 1, 2, … in a random order.
@@ -29,7 +31,7 @@ inline std::vector<InscritTirage> cas_tirage(int n, int graine, int tetes) {
   std::mt19937 alea(static_cast<unsigned>(graine * 100 + n));
   std::vector<InscritTirage> v;
   for (int i = 0; i < n; ++i) {
-    v.push_back({"Nom" + std::to_string(i), "Prenom", club_de_cas(alea), static_cast<std::int64_t>(i + 1)});
+    v.push_back({"Nom" + std::to_string(i), "Prenom", club_de_cas(alea, graine >= GRAINES_CAS_TIRAGE), static_cast<std::int64_t>(i + 1)});
   }
   std::vector<int> indices(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) indices[static_cast<std::size_t>(i)] = i;
