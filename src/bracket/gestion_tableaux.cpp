@@ -146,10 +146,11 @@ class CoutsParClub {
   }
 
   // No swap of two movable positions lowers the score: every later attempt is bound to be turned down.
+  template <bool TOUTES_MOBILES>
   bool optimum_local(const std::vector<std::size_t>& mobiles) const {
     for (std::size_t i = 0; i < mobiles.size(); ++i) {
       for (std::size_t j = i + 1; j < mobiles.size(); ++j) {
-        if (variation(mobiles[i], mobiles[j]) < 0) return false;
+        if (variation(TOUTES_MOBILES ? i : mobiles[i], TOUTES_MOBILES ? j : mobiles[j]) < 0) return false;
       }
     }
     return true;
@@ -368,6 +369,10 @@ namespace {
 //
 // When every position is movable, `mobiles` is 0, 1, … n − 1 and the picks are the positions
 // themselves: the draws of a category without seeds are those of the search before seeds existed.
+//
+// Written once for the two cases so that the search of a list without seeds reads no position table
+// in its hot loop.
+template <bool TOUTES_MOBILES>
 long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, const TablePenalites& penalites,
                      const std::vector<std::size_t>& mobiles, int tentatives, GenerateurAleatoire& gen,
                      long long score_depart) {
@@ -378,8 +383,10 @@ long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, c
   int refus_de_suite = 0;
   int t = 0;
   for (; t < tentatives && meilleur_score > 0; ++t) {
-    const std::size_t a = mobiles[tirer_indice(gen, n_mobiles)];
-    const std::size_t b = mobiles[tirer_indice(gen, n_mobiles)];
+    const std::size_t i = tirer_indice(gen, n_mobiles);
+    const std::size_t j = tirer_indice(gen, n_mobiles);
+    const std::size_t a = TOUTES_MOBILES ? i : mobiles[i];
+    const std::size_t b = TOUTES_MOBILES ? j : mobiles[j];
     if (a != b) {
       const long long delta = couts.variation(a, b);
       if (delta < 0) {
@@ -392,7 +399,7 @@ long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, c
       }
     }
     if (++refus_de_suite == REFUS_AVANT_VERIFICATION) {
-      if (couts.optimum_local(mobiles)) {
+      if (couts.template optimum_local<TOUTES_MOBILES>(mobiles)) {
         ++t;  // this attempt is done
         break;
       }
@@ -453,6 +460,14 @@ std::vector<InscritTirage> dans_l_ordre(std::vector<InscritTirage>& inscrits, co
   resultat.reserve(inscrits.size());
   for (std::size_t i : ordre) resultat.push_back(std::move(inscrits[i]));
   return resultat;
+}
+
+long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, const TablePenalites& penalites,
+                     const std::vector<std::size_t>& mobiles, int tentatives, GenerateurAleatoire& gen,
+                     long long score_depart) {
+  return mobiles.size() == ordre.size()
+             ? rechercher<true>(ordre, clubs, penalites, mobiles, tentatives, gen, score_depart)
+             : rechercher<false>(ordre, clubs, penalites, mobiles, tentatives, gen, score_depart);
 }
 
 // Heavier than any score an order of 16 can reach from the level penalties (120 pairs at 1000):

@@ -66,12 +66,29 @@ int somme_minimums(const std::vector<std::vector<InscritTirage>>& pools) {
   return total;
 }
 
+// Each pool in balanced order again, then placed; a pool too small for a bracket is left as it is.
+std::vector<std::vector<InscritTirage>> placer_pools(std::vector<std::vector<InscritTirage>> pools,
+                                                     GenerateurAleatoire& gen) {
+  for (auto& pool : pools) {
+    if (pool.size() >= TAILLE_MIN_TABLEAU) pool = placer(preparer_liste_equilibree(std::move(pool), gen), gen);
+  }
+  return pools;
+}
+
+int rencontres_des_pools(const std::vector<std::vector<InscritTirage>>& ordres) {
+  int total = 0;
+  for (const auto& ordre : ordres) total += rencontres_premier_tour(ordre);
+  return total;
+}
+
 // When the share itself makes a first-round meeting unavoidable (too many of one club in a pool
 // that has too few places away from them, say), unseeded fighters of two different clubs trade
 // pools, one trade at a time, as long as a trade lowers the pools' minimums added up, until the
 // category's minimum is reached. Draws nothing; a share that already allows the minimum is kept.
-void repartir_si_evitable(std::vector<std::vector<InscritTirage>>& pools, int minimum) {
-  int actuel = somme_minimums(pools);
+// True when fighters moved.
+bool repartir_si_evitable(std::vector<std::vector<InscritTirage>>& pools, int minimum) {
+  const int depart = somme_minimums(pools);
+  int actuel = depart;
   while (actuel > minimum) {
     bool mieux = false;
     for (std::size_t p = 0; p < pools.size() && !mieux; ++p) {
@@ -102,8 +119,9 @@ void repartir_si_evitable(std::vector<std::vector<InscritTirage>>& pools, int mi
         }
       }
     }
-    if (!mieux) return;
+    if (!mieux) break;
   }
+  return actuel < depart;
 }
 
 }  // namespace
@@ -130,13 +148,18 @@ std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combat
   // Each list below is moved on to the next step: the fighters are copied once, here.
   auto equilibree = preparer_liste_equilibree(sans_tetes_en_trop(combattants), gen);
   if (tailles.size() == 1) return {{CibleBracket::de_pool(1), appliquer_ordre_tire(placer(std::move(equilibree), gen))}};
+  auto ordres = placer_pools(partager_en_pools(std::move(equilibree), tailles), gen);
+  // The pools' draws can each be at their own minimum while another share of the fighters would
+  // avoid a meeting: then fighters trade pools and the pools are drawn again. A category without a
+  // first-round meeting never pays for the minimum.
+  if (const int rencontres = rencontres_des_pools(ordres); rencontres > 0) {
+    const int minimum = minimum_rencontres_premier_tour(combattants);
+    if (rencontres > minimum && repartir_si_evitable(ordres, minimum)) ordres = placer_pools(std::move(ordres), gen);
+  }
   std::vector<BracketTire> brackets;
-  auto pools = partager_en_pools(std::move(equilibree), tailles);
-  repartir_si_evitable(pools, minimum_rencontres_premier_tour(combattants));
-  for (std::size_t p = 0; p < pools.size(); ++p) {
-    if (pools[p].size() < TAILLE_MIN_TABLEAU) continue;
-    const auto ordre = placer(preparer_liste_equilibree(std::move(pools[p]), gen), gen);
-    brackets.push_back({CibleBracket::de_pool(static_cast<int>(p) + 1), appliquer_ordre_tire(ordre)});
+  for (std::size_t p = 0; p < ordres.size(); ++p) {
+    if (ordres[p].size() < TAILLE_MIN_TABLEAU) continue;
+    brackets.push_back({CibleBracket::de_pool(static_cast<int>(p) + 1), appliquer_ordre_tire(ordres[p])});
   }
   return brackets;
 }
