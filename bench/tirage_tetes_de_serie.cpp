@@ -209,4 +209,38 @@ void BM_championnat_5000_evitables_sur_20_graines(benchmark::State& state) {
 }
 BENCHMARK(BM_championnat_5000_evitables_sur_20_graines)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The dearest case for the further search: one club holds `part` % of a category of n, seeded or
+// not, so that most draws start with an avoidable meeting and the pools must often be shared again.
+void BM_categorie_club_dominant(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const int part = static_cast<int>(state.range(1));
+  std::mt19937 alea(static_cast<unsigned>(n * 100 + part));
+  std::vector<std::vector<InscritTirage>> mixes;
+  for (int k = 0; k < 32; ++k) {
+    std::vector<InscritTirage> cat;
+    for (int i = 0; i < n; ++i) {
+      const bool dominant = static_cast<int>(alea() % 100) < part;
+      cat.push_back({"Nom" + std::to_string(i), "Prenom", dominant ? "Team Alpha" : "Club " + std::to_string(alea() % 8),
+                     static_cast<std::int64_t>(i + 1)});
+    }
+    for (int t = 1; t <= static_cast<int>(state.range(2)); ++t) cat[static_cast<std::size_t>(t * 3 % n)].tete_de_serie = t;
+    mixes.push_back(std::move(cat));
+  }
+  korvalis::GenerateurAleatoire gen(3);
+  korvalis::bench::SortieMuette muette;
+  std::size_t k = 0;
+  int evitables = 0;
+  for (auto _ : state) {
+    const auto& cat = mixes[k++ % mixes.size()];
+    const auto brackets = korvalis::tirer_brackets(cat, gen);
+    state.PauseTiming();
+    evitables += rencontres(brackets, cat) - korvalis::minimum_rencontres_premier_tour(cat);
+    state.ResumeTiming();
+  }
+  state.counters["evitables"] = evitables;
+}
+BENCHMARK(BM_categorie_club_dominant)
+    ->ArgsProduct({{11, 16, 24, 48}, {40, 60}, {0, 4}})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
