@@ -1,6 +1,7 @@
 #include "bracket/qualite_tirage.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 
@@ -20,39 +21,83 @@ struct Signature {
   auto operator<=>(const Signature&) const = default;
 };
 
-// Every signature that the seed rules allow in a bracket of n whose seeds, in seed order, have the
-// clubs `clubs_tetes`: the seeds take their positions one after another among places_tete_de_serie,
-// exactly the choices the draw picks from.
-void signatures_bracket(int n, const std::vector<int>& clubs_tetes, std::vector<std::size_t>& prises,
-                        std::set<Signature>& resultat) {
-  if (prises.size() == clubs_tetes.size()) {
+// One layout of k seeds in a bracket of n that the seed rules allow, told by ranks (0 for the best
+// seed): the first-round fights with no seed, the rank of each seed facing an unseeded fighter, and
+// the pairs of ranks facing each other.
+struct DispositionRangs {
+  int paires = 0;
+  std::vector<int> face_libre;
+  std::vector<std::pair<int, int>> face_a_face;
+  auto operator<=>(const DispositionRangs&) const = default;
+};
+
+// The seeds take their positions one after another among places_tete_de_serie, exactly the choices
+// the draw picks from; many layouts read alike, and only the distinct ones are kept.
+void dispositions(int n, std::size_t k, std::vector<std::size_t>& prises, std::set<DispositionRangs>& resultat) {
+  if (prises.size() == k) {
     const auto rang = [&](std::size_t x) -> int {
       const auto it = std::find(prises.begin(), prises.end(), x);
       return it == prises.end() ? -1 : static_cast<int>(it - prises.begin());
     };
-    Signature s;
+    DispositionRangs d;
     for (const auto& [a, b] : premier_tour(n).combats) {
       const int ra = rang(a);
       const int rb = rang(b);
       if (ra < 0 && rb < 0) {
-        ++s.paires;
+        ++d.paires;
       } else if (ra < 0 || rb < 0) {
-        const int club = clubs_tetes[static_cast<std::size_t>(std::max(ra, rb))];
-        if (club >= 0) s.faces.push_back(club);
+        d.face_libre.push_back(std::max(ra, rb));
       } else {
-        const int ca = clubs_tetes[static_cast<std::size_t>(ra)];
-        if (ca >= 0 && ca == clubs_tetes[static_cast<std::size_t>(rb)]) ++s.fixes;
+        d.face_a_face.emplace_back(std::min(ra, rb), std::max(ra, rb));
       }
     }
-    std::sort(s.faces.begin(), s.faces.end());
-    resultat.insert(std::move(s));
+    std::sort(d.face_libre.begin(), d.face_libre.end());
+    std::sort(d.face_a_face.begin(), d.face_a_face.end());
+    resultat.insert(std::move(d));
     return;
   }
   for (std::size_t x : places_tete_de_serie(n, prises)) {
     prises.push_back(x);
-    signatures_bracket(n, clubs_tetes, prises, resultat);
+    dispositions(n, k, prises, resultat);
     prises.pop_back();
   }
+}
+
+// Every size and number of seeds, worked out once: the layouts of four seeds in 16 alone are
+// thousands, their distinct readings a handful.
+const std::vector<DispositionRangs>& dispositions_permises(int n, std::size_t k) {
+  static const auto tables = [] {
+    std::array<std::array<std::vector<DispositionRangs>, TETES_DE_SERIE_MAX + 1>, TAILLE_MAX_TABLEAU + 1> t;
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      for (std::size_t nb = 0; nb <= std::min<std::size_t>(TETES_DE_SERIE_MAX, static_cast<std::size_t>(taille)); ++nb) {
+        std::set<DispositionRangs> distinctes;
+        std::vector<std::size_t> prises;
+        dispositions(taille, nb, prises, distinctes);
+        t[taille][nb].assign(distinctes.begin(), distinctes.end());
+      }
+    }
+    return t;
+  }();
+  return tables[static_cast<std::size_t>(n)][k];
+}
+
+// Every signature that the seed rules allow in a bracket of n whose seeds, in seed order, have the
+// clubs `clubs_tetes`.
+std::set<Signature> signatures_bracket(int n, const std::vector<int>& clubs_tetes) {
+  std::set<Signature> resultat;
+  for (const auto& d : dispositions_permises(n, clubs_tetes.size())) {
+    Signature s{d.paires, {}, 0};
+    for (int r : d.face_libre) {
+      if (clubs_tetes[static_cast<std::size_t>(r)] >= 0) s.faces.push_back(clubs_tetes[static_cast<std::size_t>(r)]);
+    }
+    for (const auto& [ra, rb] : d.face_a_face) {
+      const int ca = clubs_tetes[static_cast<std::size_t>(ra)];
+      if (ca >= 0 && ca == clubs_tetes[static_cast<std::size_t>(rb)]) ++s.fixes;
+    }
+    std::sort(s.faces.begin(), s.faces.end());
+    resultat.insert(std::move(s));
+  }
+  return resultat;
 }
 
 // The fewest club-mate fights once the unseeded fighters (`comptes` per club, `vides` without one,
@@ -121,9 +166,7 @@ int minimum_rencontres_premier_tour(const std::vector<InscritTirage>& inscrits) 
   std::set<Signature> ensemble{Signature{}};
   for (std::size_t p = 0; p < tailles.size(); ++p) {
     if (tailles[p] < TAILLE_MIN_TABLEAU) continue;
-    std::set<Signature> du_pool;
-    std::vector<std::size_t> prises;
-    signatures_bracket(tailles[p], clubs_tetes[p], prises, du_pool);
+    const auto du_pool = signatures_bracket(tailles[p], clubs_tetes[p]);
     std::set<Signature> reunies;
     for (const auto& a : ensemble) {
       for (const auto& b : du_pool) {
