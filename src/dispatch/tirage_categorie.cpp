@@ -14,13 +14,23 @@ namespace korvalis {
 
 namespace {
 
+// What the draw does beyond the first search draws from a generator of its own, seeded from the next
+// output of a copy of the shared one: the shared generator is not moved on, so that every bracket
+// and category drawn after an improved one is drawn exactly as it would have been.
+GenerateurAleatoire generateur_de_reprise(const GenerateurAleatoire& gen) {
+  GenerateurAleatoire copie = gen;
+  return GenerateurAleatoire(copie());
+}
+
 // The search, and a further one only when the order it found has a first-round meeting that another
 // draw of the same fighters would avoid: an order already at the minimum is kept as it was drawn.
 std::vector<InscritTirage> placer(std::vector<InscritTirage> equilibree, GenerateurAleatoire& gen) {
   auto ordre = remplir_positionnement_intelligent(std::move(equilibree), ESSAIS_PLACEMENT_DEFAUT, gen);
   if (rencontres_premier_tour(ordre) == 0) return ordre;
   const int minimum = minimum_rencontres_premier_tour(ordre);
-  return reprendre_positionnement(std::move(ordre), minimum, gen);
+  if (rencontres_premier_tour(ordre) <= minimum) return ordre;
+  auto reprise = generateur_de_reprise(gen);
+  return reprendre_positionnement(std::move(ordre), minimum, reprise);
 }
 
 // A split category's pools: the seeds each to its pool along the snake, then the others in balanced
@@ -154,7 +164,10 @@ std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combat
   // first-round meeting never pays for the minimum.
   if (const int rencontres = rencontres_des_pools(ordres); rencontres > 0) {
     const int minimum = minimum_rencontres_premier_tour(combattants);
-    if (rencontres > minimum && repartir_si_evitable(ordres, minimum)) ordres = placer_pools(std::move(ordres), gen);
+    if (rencontres > minimum && repartir_si_evitable(ordres, minimum)) {
+      auto reprise = generateur_de_reprise(gen);
+      ordres = placer_pools(std::move(ordres), reprise);
+    }
   }
   std::vector<BracketTire> brackets;
   for (std::size_t p = 0; p < ordres.size(); ++p) {

@@ -35,6 +35,8 @@ struct BracketTire {
 // minimum_rencontres_premier_tour searches further, and a split category whose share into pools is
 // what keeps a meeting is shared again; a draw at the minimum is the one drawn first, so that a
 // category without seeds drawn without an avoidable meeting is drawn exactly as before seeds existed.
+// The further search draws from a generator seeded from a copy of `gen` and leaves `gen` where the
+// first draw left it: the brackets and categories drawn next are drawn as they would have been.
 std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen);
 
 // Throws when the category of n fighters is split into pools and the file cannot hold them.

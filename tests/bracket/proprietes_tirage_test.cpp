@@ -103,6 +103,24 @@ int pool_attendu(int nb_pools, int rang) {
   return serpentin.at(nb_pools)[static_cast<std::size_t>(rang)];
 }
 
+std::uint64_t empreinte(const std::vector<BracketTire>& brackets) {
+  test::Empreinte e;
+  for (const auto& b : brackets) {
+    e.ajouter(b.cible.pool);
+    for (const auto& c : b.combats) {
+      e.ajouter(c.id_rouge.value_or(0));
+      e.ajouter(c.id_bleu.value_or(0));
+    }
+  }
+  return e.valeur();
+}
+
+int rencontres_tirees(const std::vector<BracketTire>& brackets, const std::vector<InscritTirage>& inscrits) {
+  int total = 0;
+  for (const auto& t : ordres(brackets, inscrits)) total += rencontres_premier_tour(t.ordre);
+  return total;
+}
+
 class ProprietesTirage : public ::testing::TestWithParam<int> {};
 
 // Every size from 2 to 48, 0 to 4 seeds, one generator seed per case: every fighter placed once,
@@ -144,15 +162,28 @@ TEST_P(ProprietesTirage, ChaqueTailleEtChaqueNombreDeTetes) {
                                       [&](const auto& e) { return e.n == n && e.graine == graine; });
       ASSERT_NE(avant, std::end(test::EMPREINTES_AVANT_TETES)) << contexte;
       if (avant->rencontres > minimum) continue;  // an avoidable meeting then: the draw had to change
-      test::Empreinte empreinte;
-      for (const auto& b : brackets) {
-        empreinte.ajouter(b.cible.pool);
-        for (const auto& c : b.combats) {
-          empreinte.ajouter(c.id_rouge.value_or(0));
-          empreinte.ajouter(c.id_bleu.value_or(0));
-        }
-      }
-      EXPECT_EQ(empreinte.valeur(), avant->empreinte) << contexte;
+      EXPECT_EQ(empreinte(brackets), avant->empreinte) << contexte;
+    }
+  }
+}
+
+// A dispatch draws its categories one after another on one generator: a category whose draw had to
+// be improved must leave the generator as its first draw did, so that the ones after it are drawn as
+// before.
+TEST(ProprietesTirage, UnGenerateurPourToutesLesTaillesLesUnesApresLesAutres) {
+  ConsoleMuette muette;
+  for (int graine = 0; graine < test::GRAINES_CAS_TIRAGE; ++graine) {
+    GenerateurAleatoire gen(test::graine_du_tirage(0, graine));
+    for (int n = TAILLE_MIN_TABLEAU; n <= MAX_COMBATTANTS_POOLS; ++n) {
+      const std::string contexte = "n " + std::to_string(n) + " graine " + std::to_string(graine);
+      const auto inscrits = test::cas_tirage(n, graine, 0);
+      const auto brackets = tirer_brackets(inscrits, gen);
+      const int minimum = minimum_rencontres_premier_tour(inscrits);
+      EXPECT_EQ(rencontres_tirees(brackets, inscrits), minimum) << contexte;
+      const auto avant = std::find_if(std::begin(test::EMPREINTES_SUITE_AVANT_TETES), std::end(test::EMPREINTES_SUITE_AVANT_TETES),
+                                      [&](const auto& e) { return e.n == n && e.graine == graine; });
+      ASSERT_NE(avant, std::end(test::EMPREINTES_SUITE_AVANT_TETES)) << contexte;
+      if (avant->rencontres == minimum) EXPECT_EQ(empreinte(brackets), avant->empreinte) << contexte;
     }
   }
 }
