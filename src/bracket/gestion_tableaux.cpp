@@ -412,19 +412,32 @@ long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, c
   return meilleur_score;
 }
 
-// A fresh start of the placement: `ordre` (positions into `inscrits`) and the positions the search
-// may move. Without seeds, a uniform shuffle of every position. With seeds, each seed in turn takes
-// one of its allowed positions, then the others are shuffled into the positions left.
-void depart_positionnement(const std::vector<InscritTirage>& inscrits, GenerateurAleatoire& gen,
-                           std::vector<std::size_t>& ordre, std::vector<std::size_t>& mobiles) {
+// 0, 1, … n − 1 for every size, made once: the movable positions of a list without seeds.
+const std::vector<std::size_t>& toutes_les_positions(std::size_t n) {
+  static const auto tables = [] {
+    std::array<std::vector<std::size_t>, TAILLE_MAX_TABLEAU + 1> t;
+    for (std::size_t taille = 0; taille < t.size(); ++taille) {
+      for (std::size_t i = 0; i < taille; ++i) t[taille].push_back(i);
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+// A fresh start of the placement: `ordre` (positions into `inscrits`), and the positions the search
+// may move as the result (`mobiles` holds them when there are seeds). Without seeds, a uniform
+// shuffle of every position. With seeds, each seed in turn takes one of its allowed positions, then
+// the others are shuffled into the positions left.
+const std::vector<std::size_t>& depart_positionnement(const std::vector<InscritTirage>& inscrits,
+                                                      GenerateurAleatoire& gen, std::vector<std::size_t>& ordre,
+                                                      std::vector<std::size_t>& mobiles) {
   const std::size_t n = inscrits.size();
-  ordre.resize(n);
-  mobiles.resize(n);
-  for (std::size_t i = 0; i < n; ++i) ordre[i] = mobiles[i] = i;
+  const auto& toutes = toutes_les_positions(n);
+  ordre.assign(toutes.begin(), toutes.end());
   const auto tetes = tetes_de_serie(inscrits);
   if (tetes.empty()) {
     std::shuffle(ordre.begin(), ordre.end(), gen);
-    return;
+    return toutes;
   }
   std::vector<std::size_t> prises;
   for (std::size_t k = 0; k < tetes.size(); ++k) {
@@ -446,6 +459,7 @@ void depart_positionnement(const std::vector<InscritTirage>& inscrits, Generateu
   }
   for (std::size_t k = 0; k < tetes.size(); ++k) ordre[prises[k]] = tetes[k];
   for (std::size_t k = 0; k < mobiles.size(); ++k) ordre[mobiles[k]] = autres[k];
+  return mobiles;
 }
 
 std::vector<int> clubs_dans_l_ordre(const std::vector<int>& clubs_entree, const std::vector<std::size_t>& ordre) {
@@ -500,8 +514,8 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<Inscri
   // The search works on positions into the input; the shuffle of the position list draws exactly the
   // permutation a shuffle of the fighters themselves would.
   std::vector<std::size_t> meilleur;
-  std::vector<std::size_t> mobiles;
-  depart_positionnement(inscrits, gen, meilleur, mobiles);
+  std::vector<std::size_t> libres;
+  const auto& mobiles = depart_positionnement(inscrits, gen, meilleur, libres);
   auto clubs = clubs_dans_l_ordre(identifiants_clubs(inscrits), meilleur);
   const auto& penalites = penalites_positions(n);
   rechercher(meilleur, clubs, penalites, mobiles, std::max(ESSAIS_PLACEMENT_MIN, essais), gen,
@@ -533,19 +547,18 @@ std::vector<InscritTirage> reprendre_positionnement(std::vector<InscritTirage> o
   for (std::size_t i = 0; i < meilleur.size(); ++i) meilleur[i] = i;
   long long meilleur_score = score_positions(clubs_entree, penalites);
   std::vector<std::size_t> essai;
-  std::vector<std::size_t> mobiles;
+  std::vector<std::size_t> libres;
   for (int tour = 0; tour < TOURS_REPRISE; ++tour) {
     if (tour == 0) {
       essai = meilleur;
       std::vector<bool> tete(ordre.size(), false);
       for (std::size_t x : tetes_de_serie(ordre)) tete[x] = true;
-      mobiles.clear();
+      libres.clear();
       for (std::size_t x = 0; x < ordre.size(); ++x) {
-        if (!tete[x]) mobiles.push_back(x);
+        if (!tete[x]) libres.push_back(x);
       }
-    } else {
-      depart_positionnement(ordre, gen, essai, mobiles);
     }
+    const auto& mobiles = tour == 0 ? libres : depart_positionnement(ordre, gen, essai, libres);
     auto clubs = clubs_dans_l_ordre(clubs_entree, essai);
     const long long s = rechercher(essai, clubs, penalites, mobiles, ESSAIS_REPRISE, gen,
                                    score_positions(clubs, penalites));

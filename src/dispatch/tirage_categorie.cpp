@@ -62,6 +62,9 @@ std::vector<std::vector<InscritTirage>> partager_en_pools(std::vector<InscritTir
 
 // The seeds past the fourth drawn as everyone: a pool must not take them for seeds of its own.
 std::vector<InscritTirage> sans_tetes_en_trop(std::vector<InscritTirage> combattants) {
+  const auto nb_tetes = std::count_if(combattants.begin(), combattants.end(),
+                                      [](const InscritTirage& i) { return i.tete_de_serie > 0; });
+  if (nb_tetes <= static_cast<std::ptrdiff_t>(TETES_DE_SERIE_MAX)) return combattants;
   std::vector<bool> garde(combattants.size(), false);
   for (std::size_t i : tetes_de_serie(combattants)) garde[i] = true;
   for (std::size_t i = 0; i < combattants.size(); ++i) {
