@@ -39,8 +39,8 @@ const Categories& sans_tetes() {
 }
 
 // The same categories, sizes and fighters, with the club mix of bench/tirage_evenement.cpp: four
-// big clubs take about half of the fighters, 60 small clubs most of the rest, 5 % have none. Many
-// meetings there cannot be avoided, and the draw must find the ones that can.
+// big clubs take about half of the fighters, 60 small clubs most of the rest, 5 % have none. Every
+// meeting can still be avoided there, but the first search leaves a few now and then.
 const Categories& clubs_forts() {
   static const Categories cats = [] {
     Categories v = sans_tetes();
