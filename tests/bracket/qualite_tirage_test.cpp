@@ -94,6 +94,10 @@ TEST(QualiteTirage, UnTableauAuMinimumDeLaForceBrute) {
           const int attendu = minimum_force_brute(n, tetes, autres);
           const auto liste = inscrits(tetes, autres);
           EXPECT_EQ(minimum_rencontres_premier_tour(liste), attendu) << "n " << n << " têtes " << nb_tetes << " cas " << cas;
+          // The list itself read as a drawn order: the count against the one of the template's fights.
+          Clubs dans_la_liste(autres);
+          dans_la_liste.insert(dans_la_liste.end(), tetes.rbegin(), tetes.rend());
+          EXPECT_EQ(rencontres_premier_tour(liste), compter_premier_tour(dans_la_liste)) << "cas " << cas;
           ++cas;
         }
       }
