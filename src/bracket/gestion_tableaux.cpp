@@ -145,11 +145,12 @@ class CoutsParClub {
     return delta;
   }
 
-  // No swap of two positions lowers the score: every later attempt is bound to be turned down.
-  bool optimum_local() const {
-    for (std::size_t a = 0; a < clubs_.size(); ++a) {
-      for (std::size_t b = a + 1; b < clubs_.size(); ++b) {
-        if (variation(a, b) < 0) return false;
+  // No swap of two movable positions lowers the score: every later attempt is bound to be turned down.
+  template <bool TOUTES_MOBILES>
+  bool optimum_local(const std::vector<std::size_t>& mobiles) const {
+    for (std::size_t i = 0; i < mobiles.size(); ++i) {
+      for (std::size_t j = i + 1; j < mobiles.size(); ++j) {
+        if (variation(TOUTES_MOBILES ? i : mobiles[i], TOUTES_MOBILES ? j : mobiles[j]) < 0) return false;
       }
     }
     return true;
@@ -351,6 +352,159 @@ long long score(const std::vector<InscritTirage>& ordre) {
   return score_positions(identifiants_clubs(ordre), penalites_positions(n));
 }
 
+namespace {
+
+// The swap search on `ordre` (positions into the entries, `clubs` their clubs position by position),
+// moving only the positions of `mobiles`, for `tentatives` attempts, from the score `score_depart`.
+// Returns the score reached; `ordre` and `clubs` are left as the best order.
+//
+// A swap is kept only when it lowers the score strictly, so from 0 nothing can change any more.
+// The change of score is counted from the two swapped positions alone: the decisions are those a
+// full recount of the copy's score would take.
+//
+// Most searches reach an order that no single swap improves long before their last attempt. After
+// a run of turned-down attempts the search checks for that once (a pass over the pairs, the price
+// of about as many attempts); from there on the generator is moved on by the two positions of
+// every attempt left, exactly as the attempts would have moved it, without drawing them one by one.
+//
+// When every position is movable, `mobiles` is 0, 1, … n − 1 and the picks are the positions
+// themselves: the draws of a category without seeds are those of the search before seeds existed.
+//
+// Written once for the two cases so that the search of a list without seeds reads no position table
+// in its hot loop.
+template <bool TOUTES_MOBILES>
+long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, const TablePenalites& penalites,
+                     const std::vector<std::size_t>& mobiles, int tentatives, GenerateurAleatoire& gen,
+                     long long score_depart) {
+  long long meilleur_score = score_depart;
+  CoutsParClub couts(clubs, penalites);
+  const std::size_t n_mobiles = mobiles.size();
+  if (n_mobiles < 2) return meilleur_score;
+  int refus_de_suite = 0;
+  int t = 0;
+  for (; t < tentatives && meilleur_score > 0; ++t) {
+    const std::size_t i = tirer_indice(gen, n_mobiles);
+    const std::size_t j = tirer_indice(gen, n_mobiles);
+    const std::size_t a = TOUTES_MOBILES ? i : mobiles[i];
+    const std::size_t b = TOUTES_MOBILES ? j : mobiles[j];
+    if (a != b) {
+      const long long delta = couts.variation(a, b);
+      if (delta < 0) {
+        std::swap(ordre[a], ordre[b]);
+        std::swap(clubs[a], clubs[b]);
+        couts.echanger(a, b);
+        meilleur_score += delta;
+        refus_de_suite = 0;
+        continue;
+      }
+    }
+    if (++refus_de_suite == REFUS_AVANT_VERIFICATION) {
+      if (couts.template optimum_local<TOUTES_MOBILES>(mobiles)) {
+        ++t;  // this attempt is done
+        break;
+      }
+      refus_de_suite = 0;
+    }
+  }
+  if (meilleur_score > 0 && t < tentatives) {
+    gen.passer_indices(n_mobiles, 2 * static_cast<std::size_t>(tentatives - t));
+  }
+  return meilleur_score;
+}
+
+// 0, 1, … n − 1 for every size, made once: the movable positions of a list without seeds.
+const std::vector<std::size_t>& toutes_les_positions(std::size_t n) {
+  static const auto tables = [] {
+    std::array<std::vector<std::size_t>, TAILLE_MAX_TABLEAU + 1> t;
+    for (std::size_t taille = 0; taille < t.size(); ++taille) {
+      for (std::size_t i = 0; i < taille; ++i) t[taille].push_back(i);
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+// A fresh start of the placement: `ordre` (positions into `inscrits`), and the positions the search
+// may move as the result (`mobiles` holds them when there are seeds). Without seeds, a uniform
+// shuffle of every position. With seeds, each seed in turn takes one of its allowed positions, then
+// the others are shuffled into the positions left.
+const std::vector<std::size_t>& depart_positionnement(const std::vector<InscritTirage>& inscrits,
+                                                      GenerateurAleatoire& gen, std::vector<std::size_t>& ordre,
+                                                      std::vector<std::size_t>& mobiles) {
+  const std::size_t n = inscrits.size();
+  const auto& toutes = toutes_les_positions(n);
+  ordre.assign(toutes.begin(), toutes.end());
+  const auto tetes = tetes_de_serie(inscrits);
+  if (tetes.empty()) {
+    std::shuffle(ordre.begin(), ordre.end(), gen);
+    return toutes;
+  }
+  std::vector<std::size_t> prises;
+  for (std::size_t k = 0; k < tetes.size(); ++k) {
+    const auto places = places_tete_de_serie(static_cast<int>(n), prises);
+    prises.push_back(places[tirer_indice(gen, places.size())]);
+  }
+  std::vector<bool> prise(n, false);
+  for (std::size_t place : prises) prise[place] = true;
+  std::vector<bool> tete(n, false);
+  for (std::size_t i : tetes) tete[i] = true;
+  std::vector<std::size_t> autres;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!tete[i]) autres.push_back(i);
+  }
+  std::shuffle(autres.begin(), autres.end(), gen);
+  mobiles.clear();
+  for (std::size_t x = 0; x < n; ++x) {
+    if (!prise[x]) mobiles.push_back(x);
+  }
+  for (std::size_t k = 0; k < tetes.size(); ++k) ordre[prises[k]] = tetes[k];
+  for (std::size_t k = 0; k < mobiles.size(); ++k) ordre[mobiles[k]] = autres[k];
+  return mobiles;
+}
+
+std::vector<int> clubs_dans_l_ordre(const std::vector<int>& clubs_entree, const std::vector<std::size_t>& ordre) {
+  std::vector<int> clubs(ordre.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) clubs[i] = clubs_entree[ordre[i]];
+  return clubs;
+}
+
+// `ordre` is a permutation of the positions of `inscrits`: each entry is moved out once.
+std::vector<InscritTirage> dans_l_ordre(std::vector<InscritTirage>& inscrits, const std::vector<std::size_t>& ordre) {
+  std::vector<InscritTirage> resultat;
+  resultat.reserve(inscrits.size());
+  for (std::size_t i : ordre) resultat.push_back(std::move(inscrits[i]));
+  return resultat;
+}
+
+long long rechercher(std::vector<std::size_t>& ordre, std::vector<int>& clubs, const TablePenalites& penalites,
+                     const std::vector<std::size_t>& mobiles, int tentatives, GenerateurAleatoire& gen,
+                     long long score_depart) {
+  return mobiles.size() == ordre.size()
+             ? rechercher<true>(ordre, clubs, penalites, mobiles, tentatives, gen, score_depart)
+             : rechercher<false>(ordre, clubs, penalites, mobiles, tentatives, gen, score_depart);
+}
+
+// Heavier than any score an order of 16 can reach from the level penalties (120 pairs at 1000):
+// with it on every first-round pair, the search lowers the first-round meetings before anything else.
+constexpr int PENALITE_PREMIER_TOUR = 1'000'000;
+
+const TablePenalites& penalites_reprise(int n) {
+  static const std::array<TablePenalites, TAILLE_MAX_TABLEAU + 1> tables = [] {
+    std::array<TablePenalites, TAILLE_MAX_TABLEAU + 1> t{};
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      t[taille] = penalites_positions(taille);
+      for (const auto& [a, b] : premier_tour(taille).combats) {
+        t[taille][a][b] += PENALITE_PREMIER_TOUR;
+        t[taille][b][a] += PENALITE_PREMIER_TOUR;
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+}  // namespace
+
 std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<InscritTirage> inscrits,
                                                               int essais, GenerateurAleatoire& gen) {
   if (inscrits.empty()) return {};
@@ -359,59 +513,144 @@ std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<Inscri
 
   // The search works on positions into the input; the shuffle of the position list draws exactly the
   // permutation a shuffle of the fighters themselves would.
-  std::vector<std::size_t> meilleur(inscrits.size());
-  for (std::size_t i = 0; i < meilleur.size(); ++i) meilleur[i] = i;
-  std::shuffle(meilleur.begin(), meilleur.end(), gen);
-
-  const auto clubs_entree = identifiants_clubs(inscrits);
-  std::vector<int> clubs(inscrits.size());
-  for (std::size_t i = 0; i < meilleur.size(); ++i) clubs[i] = clubs_entree[meilleur[i]];
-
+  std::vector<std::size_t> meilleur;
+  std::vector<std::size_t> libres;
+  const auto& mobiles = depart_positionnement(inscrits, gen, meilleur, libres);
+  auto clubs = clubs_dans_l_ordre(identifiants_clubs(inscrits), meilleur);
   const auto& penalites = penalites_positions(n);
-  long long meilleur_score = score_positions(clubs, penalites);
-  CoutsParClub couts(clubs, penalites);
+  rechercher(meilleur, clubs, penalites, mobiles, std::max(ESSAIS_PLACEMENT_MIN, essais), gen,
+             score_positions(clubs, penalites));
+  return dans_l_ordre(inscrits, meilleur);
+}
 
-  // A swap is kept only when it lowers the score strictly, so from 0 nothing can change any more.
-  // The change of score is counted from the two swapped positions alone: the decisions are those a
-  // full recount of the copy's score would take.
-  //
-  // Most searches reach an order that no single swap improves long before their last attempt. After
-  // a run of turned-down attempts the search checks for that once (a pass over the pairs, the price
-  // of about as many attempts); from there on the generator is moved on by the two positions of
-  // every attempt left, exactly as the attempts would have moved it, without drawing them one by one.
-  const int tentatives = std::max(ESSAIS_PLACEMENT_MIN, essais);
-  const std::size_t n_positions = meilleur.size();
-  int refus_de_suite = 0;
-  int t = 0;
-  for (; t < tentatives && meilleur_score > 0; ++t) {
-    const std::size_t a = tirer_indice(gen, n_positions);
-    const std::size_t b = tirer_indice(gen, n_positions);
-    if (a != b) {
-      const long long delta = couts.variation(a, b);
-      if (delta < 0) {
-        std::swap(meilleur[a], meilleur[b]);
-        couts.echanger(a, b);
-        meilleur_score += delta;
-        refus_de_suite = 0;
-        continue;
+int rencontres_club_premier_tour(const std::vector<InscritTirage>& ordre) {
+  const int n = static_cast<int>(ordre.size());
+  if (!taille_valide(n)) return 0;
+  int total = 0;
+  for (const auto& [a, b] : premier_tour(n).combats) {
+    const std::string& club = ordre[a].cle_du_club;
+    if (!club.empty() && club == ordre[b].cle_du_club) ++total;
+  }
+  return total;
+}
+
+std::vector<InscritTirage> reprendre_positionnement(std::vector<InscritTirage> ordre, int minimum,
+                                                    GenerateurAleatoire& gen) {
+  const int n = static_cast<int>(ordre.size());
+  if (!taille_valide(n) || rencontres_club_premier_tour(ordre) <= minimum) return ordre;
+  const auto& penalites = penalites_reprise(n);
+  const auto clubs_entree = identifiants_clubs(ordre);
+
+  // The first round goes on from the order found, its seeds where they are; the others start afresh,
+  // since the seeds' positions drawn may be what keeps the minimum out of reach.
+  std::vector<std::size_t> meilleur(ordre.size());
+  for (std::size_t i = 0; i < meilleur.size(); ++i) meilleur[i] = i;
+  long long meilleur_score = score_positions(clubs_entree, penalites);
+  std::vector<std::size_t> essai;
+  std::vector<std::size_t> libres;
+  for (int tour = 0; tour < TOURS_REPRISE; ++tour) {
+    if (tour == 0) {
+      essai = meilleur;
+      std::vector<bool> tete(ordre.size(), false);
+      for (std::size_t x : tetes_de_serie(ordre)) tete[x] = true;
+      libres.clear();
+      for (std::size_t x = 0; x < ordre.size(); ++x) {
+        if (!tete[x]) libres.push_back(x);
       }
     }
-    if (++refus_de_suite == REFUS_AVANT_VERIFICATION) {
-      if (couts.optimum_local()) {
-        ++t;  // this attempt is done
-        break;
-      }
-      refus_de_suite = 0;
+    const auto& mobiles = tour == 0 ? libres : depart_positionnement(ordre, gen, essai, libres);
+    auto clubs = clubs_dans_l_ordre(clubs_entree, essai);
+    const long long s = rechercher(essai, clubs, penalites, mobiles, ESSAIS_REPRISE, gen,
+                                   score_positions(clubs, penalites));
+    if (s < meilleur_score) {
+      meilleur_score = s;
+      meilleur = essai;
     }
+    if (meilleur_score / PENALITE_PREMIER_TOUR <= minimum) break;
   }
-  if (meilleur_score > 0 && t < tentatives) {
-    gen.passer_indices(n_positions, 2 * static_cast<std::size_t>(tentatives - t));
-  }
+  return dans_l_ordre(ordre, meilleur);
+}
 
-  std::vector<InscritTirage> resultat;
-  resultat.reserve(inscrits.size());
-  for (std::size_t i : meilleur) resultat.push_back(std::move(inscrits[i]));  // a permutation: each once
-  return resultat;
+// ---------------------------------------------------------------------------------------------
+
+const PremierTour& premier_tour(int n) {
+  static const auto tables = [] {
+    std::array<PremierTour, TAILLE_MAX_TABLEAU + 1> t;
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      t[taille].adversaire.assign(static_cast<std::size_t>(taille), std::nullopt);
+      for (const auto& tire : positions_du_gabarit(taille)) {
+        if (!tire.position_rouge || !tire.position_bleu) continue;
+        t[taille].combats.emplace_back(*tire.position_rouge, *tire.position_bleu);
+        t[taille].adversaire[*tire.position_rouge] = *tire.position_bleu;
+        t[taille].adversaire[*tire.position_bleu] = *tire.position_rouge;
+      }
+    }
+    return t;
+  }();
+  static const PremierTour vide;
+  return taille_valide(n) ? tables[n] : vide;
+}
+
+namespace {
+
+// ordre_niveau of the level at which the fighters of two draw positions of n would meet.
+using TableNiveaux = std::array<std::array<int, TAILLE_MAX_TABLEAU>, TAILLE_MAX_TABLEAU>;
+
+const TableNiveaux& niveaux_positions(int n) {
+  static const std::array<TableNiveaux, TAILLE_MAX_TABLEAU + 1> tables = [] {
+    std::array<TableNiveaux, TAILLE_MAX_TABLEAU + 1> t{};
+    for (int taille = TAILLE_MIN_TABLEAU; taille <= TAILLE_MAX_TABLEAU; ++taille) {
+      const auto& slots = gabarits()[taille].slots_tirage;
+      for (int i = 0; i < taille; ++i) {
+        for (int j = 0; j < taille; ++j) t[taille][i][j] = ordre_niveau(rencontre_level(slots[i], slots[j]));
+      }
+    }
+    return t;
+  }();
+  return tables[n];
+}
+
+}  // namespace
+
+std::vector<std::size_t> places_tete_de_serie(int n, const std::vector<std::size_t>& prises) {
+  if (!taille_valide(n)) return {};
+  const auto& niveaux = niveaux_positions(n);
+  const auto& adversaire = premier_tour(n).adversaire;
+  const auto prise = [&](std::size_t x) { return std::find(prises.begin(), prises.end(), x) != prises.end(); };
+  // Compared as a whole: the latest first meeting with a better seed, then no seed faced at once, then a bye.
+  std::array<int, 3> meilleure{-1, -1, -1};
+  std::vector<std::size_t> places;
+  for (std::size_t x = 0; x < static_cast<std::size_t>(n); ++x) {
+    if (prise(x)) continue;
+    int separation = ordre_niveau('V');
+    for (std::size_t p : prises) separation = std::min(separation, niveaux[x][p]);
+    const std::array<int, 3> cle{separation, adversaire[x] && prise(*adversaire[x]) ? 0 : 1, adversaire[x] ? 0 : 1};
+    if (cle > meilleure) {
+      meilleure = cle;
+      places.clear();
+    }
+    if (cle == meilleure) places.push_back(x);
+  }
+  return places;
+}
+
+std::vector<std::size_t> tetes_de_serie(const std::vector<InscritTirage>& inscrits) {
+  std::vector<std::size_t> tetes;
+  for (std::size_t i = 0; i < inscrits.size(); ++i) {
+    if (inscrits[i].tete_de_serie > 0) tetes.push_back(i);
+  }
+  std::stable_sort(tetes.begin(), tetes.end(),
+                   [&](std::size_t a, std::size_t b) { return inscrits[a].tete_de_serie < inscrits[b].tete_de_serie; });
+  // A file may hold more; past the fourth the rules have no place to give, and the draw treats them as everyone.
+  if (tetes.size() > TETES_DE_SERIE_MAX) tetes.resize(TETES_DE_SERIE_MAX);
+  return tetes;
+}
+
+int pool_tete_de_serie(int nb_pools, int rang) {
+  if (nb_pools < 2 || rang < 0) return 1;
+  const int tour = rang / nb_pools;
+  const int i = rang % nb_pools;
+  return tour % 2 == 0 ? i + 1 : nb_pools - i;
 }
 
 // ---------------------------------------------------------------------------------------------

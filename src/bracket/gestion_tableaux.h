@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bracket/aleatoire.h"
@@ -144,10 +145,62 @@ long long score(const std::vector<InscritTirage>& ordre);
 // A random search for an order of low score: start from a uniform shuffle, then max(200, essais)
 // times try swapping two uniformly picked positions of the best order, keeping the swap when it
 // lowers the score, and stop as soon as the score is 0. The input order has no effect. An empty list
-// gives an empty list; a length outside 2 to 16 comes back unchanged.
+// gives an empty list; a length outside 2 to 16 comes back unchanged. Seeded fighters are given
+// their positions first, one after another in seed order, each picked uniformly among
+// places_tete_de_serie; the search then only moves the others. With nobody seeded, the draws are
+// those of the search alone.
 std::vector<InscritTirage> remplir_positionnement_intelligent(std::vector<InscritTirage> inscrits,
                                                               int essais = ESSAIS_PLACEMENT_DEFAUT,
                                                               GenerateurAleatoire& gen = generateur_programme());
+
+// ---------------------------------------------------------------------------------------------
+// First round and seeds
+
+// The first round of the template of n: the fights whose two corners are draw slots, as pairs of
+// draw positions in stored order, and for each position the one it faces there (none for a bye,
+// whose first fight is against a winner). Empty outside 2 to 16.
+struct PremierTour {
+  std::vector<std::pair<std::size_t, std::size_t>> combats;
+  std::vector<std::optional<std::size_t>> adversaire;
+};
+const PremierTour& premier_tour(int n);
+
+// The draw positions of the template of n that the next seed may take once the better seeds hold
+// `prises` (in seed order), in ascending order. A seed goes where its first meeting with a better
+// seed comes as late as the template allows (seed 2 in the other half from seed 1, seeds 3 and 4 in
+// quarters of their own when there are four), then where it faces no seed in the first round, then
+// onto a bye; any of the positions left after that is as good as another.
+std::vector<std::size_t> places_tete_de_serie(int n, const std::vector<std::size_t>& prises);
+
+inline constexpr std::size_t TETES_DE_SERIE_MAX = 4;
+
+// The positions in `inscrits` of its seeded fighters, in seed order (the lower number first, equal
+// numbers in list order), the first TETES_DE_SERIE_MAX of them. Empty when nobody is seeded.
+std::vector<std::size_t> tetes_de_serie(const std::vector<InscritTirage>& inscrits);
+
+// The pool (from 1) of each seed of a split category, in seed order: a snake over the pools, so
+// that each pool takes one seed before any takes a second one and the second round runs back from
+// the last pool (2 pools: 1, 2, 2, 1; 3 pools: 1, 2, 3, 3).
+int pool_tete_de_serie(int nb_pools, int rang);
+
+// How much further a placement goes when its order still has an avoidable first-round meeting:
+// rounds of ESSAIS_REPRISE attempts, the first from the order found, the others from a fresh draw
+// (seeds drawn again), up to TOURS_REPRISE rounds.
+inline constexpr int ESSAIS_REPRISE = 3000;
+inline constexpr int TOURS_REPRISE = 12;
+
+// First-round fights between club-mates (same non-empty club key) in `ordre`, placed in the
+// template of its length; 0 outside 2 to 16.
+int rencontres_club_premier_tour(const std::vector<InscritTirage>& ordre);
+
+// Goes on searching from `ordre` (a placement's result) while it has more first-round club-mate
+// fights than `minimum`, the fewest any legal draw of these fighters has: the same swap search,
+// first-round meetings counting before every other penalty, seeds kept where the seed rules put
+// them. Returns the first order that reaches the minimum, or else the best one seen (fewest
+// meetings, then lowest score), `ordre` itself when no round did better. Draws nothing when `ordre`
+// is already at the minimum.
+std::vector<InscritTirage> reprendre_positionnement(std::vector<InscritTirage> ordre, int minimum,
+                                                    GenerateurAleatoire& gen);
 
 // ---------------------------------------------------------------------------------------------
 // Applying a drawn order to a bracket

@@ -29,7 +29,14 @@ struct BracketTire {
 };
 
 // The draw itself: every drawn bracket of the category, in pool order (the interpool final waits for
-// the pool winners and is not drawn). Fewer than 2 fighters, or more than 48: nothing.
+// the pool winners and is not drawn). Fewer than 2 fighters, or more than 48: nothing. Seeds (the
+// first four by seed number) go to their pools along the snake of pool_tete_de_serie and take
+// their positions by the seed rules. A draw left with more first-round club-mate fights than
+// minimum_rencontres_premier_tour searches further, and a split category whose share into pools is
+// what keeps a meeting is shared again; a draw at the minimum is the one drawn first, so that a
+// category without seeds drawn without an avoidable meeting is drawn exactly as before seeds existed.
+// The further search draws from a generator seeded from a copy of `gen` and leaves `gen` where the
+// first draw left it: the brackets and categories drawn next are drawn as they would have been.
 std::vector<BracketTire> tirer_brackets(const std::vector<InscritTirage>& combattants, GenerateurAleatoire& gen);
 
 // Throws when the category of n fighters is split into pools and the file cannot hold them.
