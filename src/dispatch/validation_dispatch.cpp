@@ -12,12 +12,14 @@
 #include "base/hachage_texte.h"
 #include "bracket/gestion_tableaux.h"
 #include "bracket/gestion_tirage.h"
+#include "bracket/qualite_tirage.h"
 #include "bracket/slots.h"
 #include "dispatch/tirage_categorie.h"
 #include "store/combats_bdd.h"
 #include "store/combats_ecrits.h"
 #include "store/instantanes.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 #include "widgets/message_sauvegardes.h"
 
 namespace korvalis {
@@ -49,17 +51,17 @@ std::vector<CategorieADessiner> lire_categories(SQLite::Database& db,
       categories.push_back({static_cast<int>(c) + 1, nom, {}});
     }
   }
-  SQLite::Statement q(db,
-                      "SELECT rowid, nom, prenom, club, categorie FROM combattants "
-                      "WHERE poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
+  SQLite::Statement q(db, "SELECT rowid, nom, prenom, club, categorie, " +
+                              selection_tete_de_serie(registre_a_tete_de_serie(db)) +
+                              " FROM combattants WHERE poids_valide = 1 AND dossier_valide = 1 ORDER BY rowid");
   ClesClubs cles;
   while (q.executeStep()) {
     const auto it = index.find(vue_texte_ou_vide(q.getColumn(4)));
     if (it == index.end()) continue;
-    categories[it->second].combattants.push_back(inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)),
-                                                                vue_texte_ou_vide(q.getColumn(2)),
-                                                                vue_texte_ou_vide(q.getColumn(3)),
-                                                                q.getColumn(0).getInt64(), cles));
+    auto& inscrit = categories[it->second].combattants.emplace_back(
+        inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)), vue_texte_ou_vide(q.getColumn(2)),
+                       vue_texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(), cles));
+    inscrit.tete_de_serie = tete_de_serie_lue(q.getColumn(5));
   }
   return categories;
 }
@@ -103,6 +105,29 @@ struct LignePrevue {
   bool tiree = false;  // a drawn bracket's fight, not the final between pool winners
   long long numero = 0;
 };
+
+// The category's first-round club-mate fights in its drawn brackets (both corners drawn: no fight of
+// a fresh draw waits for a winner there), and those the fewest possible would not have.
+void compter_rencontres(const CategorieADessiner& c, const std::vector<BracketTire>& tires, BilanQualiteTirage& bilan) {
+  std::unordered_map<std::int64_t, const std::string*> clubs;
+  for (const auto& i : c.combattants) clubs.emplace(i.rowid, &i.cle_du_club);
+  const auto club = [&](const std::optional<std::int64_t>& id) -> const std::string* {
+    if (!id) return nullptr;
+    const auto it = clubs.find(*id);
+    return it == clubs.end() || it->second->empty() ? nullptr : it->second;
+  };
+  int rencontres = 0;
+  for (const auto& bracket : tires) {
+    for (const auto& combat : bracket.combats) {
+      const std::string* rouge = club(combat.id_rouge);
+      const std::string* bleu = club(combat.id_bleu);
+      if (rouge && bleu && *rouge == *bleu) ++rencontres;
+    }
+  }
+  if (rencontres == 0) return;
+  bilan.rencontres += rencontres;
+  bilan.evitables += std::max(0, rencontres - minimum_rencontres_premier_tour(c.combattants));
+}
 
 // The category's rows in the order they are stored, each drawn bracket's corners on its fights (the
 // draw and the rows follow the same templates, fight for fight).
@@ -179,7 +204,8 @@ std::vector<std::pair<std::string, const LigneNumerotee*>> ordre_de_numerotation
 }
 
 long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
-                          const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen) {
+                          const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen,
+                          BilanQualiteTirage* bilan) {
   IndexCombatsSuspendus index(db);
   InsertionCombats ins(db);
   std::vector<LignePrevue> lignes;
@@ -191,7 +217,9 @@ long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADess
   try {
     for (const auto& c : categories) {
       exiger_pools_possibles(ins.pools(), c.nom, taille(c));
-      prevoir_lignes(c, tirer_brackets(c.combattants, gen), lignes);
+      const auto tires = tirer_brackets(c.combattants, gen);
+      if (bilan) compter_rencontres(c, tires, *bilan);
+      prevoir_lignes(c, tires, lignes);
     }
   } catch (const std::exception& e) {
     std::cerr << "❌ Erreur tirage: " << e.what() << '\n';
@@ -294,14 +322,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
       return r;  // rolled back: nothing written
     }
     supprimer_tous_combats(db);
-    r.combats_ecrits = ecrire_dispatch(db, categories, categories_par_cage, gen);
-    // Read under the same lock: the report is the draw written, whatever happens once it is released.
-    try {
-      r.qualite_tirage = lire_qualite_tirage(db);
-    } catch (const std::exception& e) {
-      std::cerr << "⚠️ Qualité du tirage illisible : " << e.what() << '\n';
-      r.qualite_tirage_illisible = raison_erreur(e);
-    }
+    r.combats_ecrits = ecrire_dispatch(db, categories, categories_par_cage, gen, &r.bilan_tirage);
     t.commit();
     r.succes = true;
     instantane_apres_action(base, ActionInstantane::ValidationDispatch);
@@ -313,15 +334,14 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     r.erreur = "Erreur de génération: " + raison_erreur(e);
     r.combats_ecrits = 0;
     r.avertissements.clear();  // nothing was written: the error alone is shown
-    r.qualite_tirage.reset();
+    r.bilan_tirage = {};
   }
   return r;
 }
 
 std::string texte_succes_validation(const ResultatValidation& r) {
   std::string texte = "Dispatch généré avec succès.\n\n";
-  if (r.qualite_tirage) return texte + texte_bilan_qualite_tirage(bilan_qualite_tirage(*r.qualite_tirage));
-  return texte + "Qualité du tirage illisible : " + r.qualite_tirage_illisible;
+  return texte + texte_bilan_qualite_tirage(r.bilan_tirage);
 }
 
 }  // namespace korvalis

@@ -33,10 +33,9 @@ struct ResultatValidation {
   // stopped or working again).
   std::vector<Message> avertissements;
   long long combats_ecrits = 0;
-  // On success, the draw as just written, read back before the commit; none when that reading
-  // failed (the validation stands: the report alone is missing), with the cause.
-  std::optional<std::vector<QualiteTirageCategorie>> qualite_tirage;
-  std::string qualite_tirage_illisible;
+  // On success, the event's first-round club-mate fights in the draw just written, counted on the
+  // drawn brackets themselves (reading them back would cost the whole validation a fifth again).
+  BilanQualiteTirage bilan_tirage;
 };
 
 // The box shown once a validation succeeded: "Dispatch généré avec succès." then the event's
@@ -70,8 +69,10 @@ struct CategorieADessiner {
 // (balanced order, pools by round robin, club-separating placement), every cage numbered from 1 as
 // `ordre_de_numerotation` orders it. Every row must be written; the first one that is not is named in
 // the error, as its step (draw or numbering) on the console. Returns the rows written.
+// `bilan`, when given, gains each category's first-round club-mate fights and the avoidable ones.
 long long ecrire_dispatch(SQLite::Database& db, const std::vector<CategorieADessiner>& categories,
-                          const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen);
+                          const std::vector<std::vector<std::string>>& categories_par_cage, GenerateurAleatoire& gen,
+                          BilanQualiteTirage* bilan = nullptr);
 
 // A fight as the numbering sees it.
 struct LigneNumerotee {

@@ -18,6 +18,7 @@
 #include "store/combats_bdd.h"
 #include "store/ordre_categories.h"
 #include "store/sqlite_outils.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 
@@ -100,12 +101,14 @@ std::vector<QualiteTirageCategorie> lire_dans_la_transaction(SQLite::Database& d
   std::vector<InscritTirage> combattants;
   {
     ClesClubs cles;
-    SQLite::Statement q(db,
-                        "SELECT rowid, nom, prenom, club, categorie, poids_valide = 1 AND dossier_valide = 1 "
-                        "FROM combattants ORDER BY rowid");
+    // The seeds too: the fewest meetings depend on where the seed rules put them.
+    SQLite::Statement q(db, "SELECT rowid, nom, prenom, club, categorie, poids_valide = 1 AND dossier_valide = 1, " +
+                                selection_tete_de_serie(registre_a_tete_de_serie(db)) +
+                                " FROM combattants ORDER BY rowid");
     while (q.executeStep()) {
       combattants.push_back(inscrit_tirage(vue_texte_ou_vide(q.getColumn(1)), vue_texte_ou_vide(q.getColumn(2)),
                                            vue_texte_ou_vide(q.getColumn(3)), q.getColumn(0).getInt64(), cles));
+      combattants.back().tete_de_serie = tete_de_serie_lue(q.getColumn(6));
       if (q.getColumn(5).getInt() != 0) categories.de(vue_texte_ou_vide(q.getColumn(4))).valides.push_back(combattants.size() - 1);
     }
   }

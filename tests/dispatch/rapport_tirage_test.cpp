@@ -96,12 +96,16 @@ TEST_F(RapportTirage, RencontresDePremierTourParCategorieDansLOrdreDuTableau) {
                                  ligne("Deux", 1, "F", "F", "Lyon"),
                                  "Sans club : 0",
                              }));
-  // Minimums that need no search: two club-mates among twenty in two pools, three of one club among
-  // five with four first-round places, no club at all.
+  // Two club-mates among twenty in two pools, three of one club among five with four first-round
+  // places, no club at all: none of those meetings was needed; two fighters of one club alone are
+  // their bracket's final.
   for (const auto& q : rapport) {
     SCOPED_TRACE(q.categorie);
-    EXPECT_LE(q.minimum, q.rencontres);
-    if (q.categorie == "Deux") continue;  // its exact minimum (1: its two fighters are the final) comes with the search
+    if (q.categorie == "Deux") {
+      EXPECT_EQ(q.minimum, 1);
+      EXPECT_EQ(verdict_qualite_tirage(q), "inévitable");
+      continue;
+    }
     EXPECT_EQ(q.minimum, 0);
     EXPECT_EQ(verdict_qualite_tirage(q), q.rencontres ? "évitable" : "—");
   }

@@ -139,10 +139,8 @@ TEST_F(Dispatch, QualiteDuTirageApresLaValidation) {
   EXPECT_FALSE(enfant<GradientCanvasButton>(f, "bouton_qualite_tirage")->actif());
   cliquer(f, "bouton_auto");
   cliquer(f, "bouton_valider");
-  // The exact end, " (inévitable).", comes with the computation of the minimum.
-  EXPECT_TRUE(dialogues.dernier()->texte.starts_with(
-      "Dispatch généré avec succès.\n\nCombats de premier tour entre membres d'un même club : 1"))
-      << dialogues.dernier()->texte;
+  EXPECT_EQ(dialogues.dernier()->texte,
+            "Dispatch généré avec succès.\n\nCombats de premier tour entre membres d'un même club : 1 (inévitable).");
   ASSERT_TRUE(enfant<GradientCanvasButton>(f, "bouton_qualite_tirage")->actif());
 
   cliquer(f, "bouton_qualite_tirage");

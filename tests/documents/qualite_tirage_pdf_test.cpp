@@ -41,9 +41,8 @@ TEST_F(QualiteTiragePdf, LeRecueilSOuvreSurLesRencontresDePremierTour) {
   ASSERT_EQ(doc.pages.size(), 1u + 3u);
   const std::string p = plat(doc.pages[0].texte);
   const auto contient = [&](const std::string& extrait) { return p.find(extrait) != std::string::npos; };
-  // The exact end of the line, " (inévitable).", comes with the computation of the minimum.
-  EXPECT_TRUE(contient("Open test QUALITÉ DU TIRAGE Combats de premier tour entre membres d'un même club : 1")) << p;
-  EXPECT_TRUE(contient("CATEGORIE COMBATS ENTRE COEQUIPIERS AU 1ER TOUR MINIMUM POSSIBLE VERDICT Deux 1 ")) << p;
+  EXPECT_TRUE(contient("Open test QUALITÉ DU TIRAGE Combats de premier tour entre membres d'un même club : 1 (inévitable).")) << p;
+  EXPECT_TRUE(contient("CATEGORIE COMBATS ENTRE COEQUIPIERS AU 1ER TOUR MINIMUM POSSIBLE VERDICT Deux 1 1 inévitable")) << p;
   std::string rencontre;
   for (const auto& l : comp.combats()) {
     if (l.categorie == "Deux") {
