@@ -12,6 +12,7 @@
 #include "dispatch/tirage_categorie.h"
 #include "dispatch/validation_dispatch.h"
 #include "store/gestion_bdd.h"
+#include "store/tete_de_serie_bdd.h"
 
 namespace korvalis {
 namespace {
@@ -41,6 +42,12 @@ std::vector<InscritTirage> entrees(const std::vector<long long>& ids, const std:
   std::vector<InscritTirage> v;
   for (long long id : ids) v.push_back(par_id.at(id));
   return v;
+}
+
+// The file's register gains its seed column, as opening it in the program does.
+void ajouter_colonne_tete_de_serie_au_fichier(const CompetitionDispatch& c) {
+  auto db = ouvrir_base(c.db());
+  ajouter_colonne_tete_de_serie(db);
 }
 
 // Sizes with byes, one bracket and pools; one club holds two thirds of every category, more than
@@ -109,6 +116,45 @@ TEST(TirageTetesDeSerie, ValidationPuisNouveauTirageAvecTetes) {
                                        [](const auto& a) { return !a.has_value(); });
       if (exempts) EXPECT_FALSE(premier_tour_du_pool.adversaire[place_meilleure].has_value()) << "pool " << pool;
     }
+  }
+}
+
+// Seeds typed in the register reach the validation's draw: in a bracket of 8, seeds 1 and 2 meet in
+// the final at the earliest and seeds 1 to 4 in the semi-finals; in two pools, seed 1 leads pool 1
+// and seed 2 pool 2.
+TEST(TirageTetesDeSerie, LesTetesDuRegistreGuidentLaValidation) {
+  CompetitionDispatch c;
+  const auto huit = c.inscrire("Huit", 8);
+  const auto vingt = c.inscrire("Vingt", 20);
+  ajouter_colonne_tete_de_serie_au_fichier(c);
+  for (int k = 0; k < 4; ++k) {
+    c.executer("UPDATE combattants SET tete_de_serie = " + std::to_string(k + 1) + " WHERE rowid IN (" +
+               std::to_string(huit[static_cast<std::size_t>(7 - k)]) + ", " +
+               std::to_string(vingt[static_cast<std::size_t>(19 - k)]) + ")");
+  }
+  for (int graine = 1; graine <= 5; ++graine) {
+    SCOPED_TRACE(graine);
+    GenerateurAleatoire gen(static_cast<std::uint64_t>(graine));
+    ASSERT_TRUE(valider_dispatch(c.db(), {{"Huit", "Vingt"}}, gen).succes);
+    const auto lignes = c.combats();
+
+    const auto ordre = ordres_lus(lignes, "Huit", 8).at(1);
+    const auto slots = obtenir_mapping_logique(8);
+    std::map<long long, std::string> slot_de;
+    for (std::size_t i = 0; i < ordre.size(); ++i) slot_de[ordre[i]] = slots[i];
+    const auto tete = [&](int k) { return slot_de.at(huit[static_cast<std::size_t>(8 - k)]); };
+    EXPECT_EQ(rencontre_level(tete(1), tete(2)), 'F');
+    for (int a = 1; a <= 4; ++a) {
+      for (int b = a + 1; b <= 4; ++b) EXPECT_NE(rencontre_level(tete(a), tete(b)), 'Q') << a << " " << b;
+    }
+
+    const auto pools = ordres_lus(lignes, "Vingt", 20);
+    const auto dans = [&](int pool, long long id) {
+      const auto& v = pools.at(pool);
+      return std::find(v.begin(), v.end(), id) != v.end();
+    };
+    EXPECT_TRUE(dans(1, vingt[19]));  // seed 1
+    EXPECT_TRUE(dans(2, vingt[18]));  // seed 2
   }
 }
 
