@@ -244,28 +244,24 @@ ServicesBordCage services_bord_cage(fs::path db_path, fs::path config_db, ApresE
       return {false, t::ECHEC_ECRITURE};
     }
     const Annulable a = it->second;
-    const auto r = annuler_qualification(db_path, *a.resultat.instantane);
+    // Checked again under the undo's write lock, and recorded in its transaction: an entry that
+    // came in between is never undone from under it, and the undo lands with its record or not at all.
+    bool plus_recente = false;
+    const EcritureJointeAnnulation consigner = [&](SQLite::Database& db) {
+      const auto derniere = derniere_saisie_bord_cage(db, cage);
+      if (!derniere || derniere->id != d.id_saisie) {
+        plus_recente = true;
+        return 0;
+      }
+      return enregistrer_annulation_bord_cage(db, d.id_saisie, maintenant_resultats(), adresse);
+    };
+    const auto r = annuler_qualification(db_path, *a.resultat.instantane, consigner);
     if (!r.succes) {
       std::cerr << "❌ Annulation au bord de la cage " << cage << " refusée (saisie " << d.id_saisie << ") : " << r.erreur
                 << '\n';
-      return {false, t::ANNULATION_REFUSEE};
+      return {false, plus_recente ? t::ANNULATION_PLUS_RECENTE : t::ANNULATION_REFUSEE};
     }
     memoire->annulables.erase(d.id_saisie);
-    // The board's undo is its own transaction, which takes no joined write: the record follows it
-    // at once, as a point of the snapshots' chain of its own so that the chain goes on without a
-    // full copy. Should it fail, the result stays taken back (the board shows it so) and the error
-    // goes to the log.
-    try {
-      auto db = ouvrir_base_existante(db_path);
-      TransactionJournalisee tr(db, db_path, ActionInstantane::AnnulationQualification);
-      if (enregistrer_annulation_bord_cage(db, d.id_saisie, maintenant_resultats(), adresse) != 1) {
-        throw std::runtime_error("aucune ligne écrite");
-      }
-      tr.commit();
-    } catch (const std::exception& e) {
-      std::cerr << "⚠️ Annulation au bord de la cage " << cage << " non consignée (saisie " << d.id_saisie
-                << ") : " << e.what() << '\n';
-    }
     if (apres) apres(EvenementBordCage{true, cage, a.resultat});
     return {true, t::RESULTAT_ANNULE + std::to_string(cage) + " : " + a.resultat.libelle};
   };

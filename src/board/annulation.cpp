@@ -125,7 +125,8 @@ std::string texte_statut(const HistoriqueQualifications::Operation& op) {
   return {};
 }
 
-ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s) {
+ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s,
+                                         const EcritureJointeAnnulation& jointe) {
   ResultatAnnulation r;
   try {
     auto db = ouvrir_base_existante(db_path);
@@ -138,6 +139,7 @@ ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, c
     r.lignes += rendre_cellules_videes(db, s);
     if (r.lignes == 0) throw Refus("aucune ligne à rétablir");
     heures.enregistrer(maintenant_resultats(), s.heures_effacees);
+    if (jointe && jointe(db) <= 0) throw Refus("écriture jointe refusée");
     t.commit();
     r.succes = true;
   } catch (const std::exception& e) {

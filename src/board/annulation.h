@@ -6,6 +6,7 @@
 // differs. The history is kept per category for the board's lifetime and is never stored.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +29,12 @@ struct ResultatAnnulation {
 };
 
 // Puts back what the qualification of the snapshot overwrote, in the bracket where it was entered.
-ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s);
+// `jointe`, when given, writes along with the undo on the same connection, inside the same
+// transaction, after the undo's own writes (a record of where it was asked for); it returns the rows
+// it wrote, and none, or a throw, refuses the whole undo.
+using EcritureJointeAnnulation = std::function<int(SQLite::Database& db)>;
+ResultatAnnulation annuler_qualification(const std::filesystem::path& db_path, const InstantaneQualification& s,
+                                         const EcritureJointeAnnulation& jointe = {});
 
 // The undo and redo lists of one board, one pair per category, kept while the organiser looks at
 // other categories. Each entry is one result, undone (and redone) in the bracket where it was
