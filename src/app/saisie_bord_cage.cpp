@@ -246,20 +246,21 @@ ServicesBordCage services_bord_cage(fs::path db_path, fs::path config_db, ApresE
     const Annulable a = it->second;
     // Checked again under the undo's write lock, and recorded in its transaction: an entry that
     // came in between is never undone from under it, and the undo lands with its record or not at all.
-    bool plus_recente = false;
+    const char* refus = t::ANNULATION_REFUSEE;
     const EcritureJointeAnnulation consigner = [&](SQLite::Database& db) {
       const auto derniere = derniere_saisie_bord_cage(db, cage);
       if (!derniere || derniere->id != d.id_saisie) {
-        plus_recente = true;
+        refus = t::ANNULATION_PLUS_RECENTE;
         return 0;
       }
+      refus = t::ANNULATION_NON_ENREGISTREE;  // whatever stops the record from here on
       return enregistrer_annulation_bord_cage(db, d.id_saisie, maintenant_resultats(), adresse);
     };
     const auto r = annuler_qualification(db_path, *a.resultat.instantane, consigner);
     if (!r.succes) {
       std::cerr << "❌ Annulation au bord de la cage " << cage << " refusée (saisie " << d.id_saisie << ") : " << r.erreur
                 << '\n';
-      return {false, plus_recente ? t::ANNULATION_PLUS_RECENTE : t::ANNULATION_REFUSEE};
+      return {false, refus};
     }
     memoire->annulables.erase(d.id_saisie);
     if (apres) apres(EvenementBordCage{true, cage, a.resultat});

@@ -304,7 +304,7 @@ int statut_http_bord_cage(const ReponseSaisieBordCage& r) {
   if (m == t::DEMANDE_ILLISIBLE) return 400;
   if (m == t::DEMANDE_TROP_LONGUE) return 413;
   if (m == t::FORMAT_REFUSE) return 415;
-  if (m == t::ECHEC_ECRITURE) return 500;
+  if (m == t::ECHEC_ECRITURE || m == t::ANNULATION_NON_ENREGISTREE) return 500;
   if (m == t::SERVICE_FERME) return 503;
   return 409;
 }

@@ -42,6 +42,7 @@ inline constexpr const char* ANNULATION_PLUS_RECENTE =
     "Un résultat plus récent a été saisi sur cette cage : voyez la table centrale.";
 inline constexpr const char* ANNULATION_REFUSEE =
     "Annulation impossible : le tableau a changé depuis, voyez la table centrale.";
+inline constexpr const char* ANNULATION_NON_ENREGISTREE = "Annulation non enregistrée : voyez la table centrale.";
 inline constexpr const char* RESULTAT_ANNULE = "Résultat annulé au bord de la cage ";
 }  // namespace textes_bord_cage
 

@@ -338,5 +338,30 @@ TEST(BordCageServeur, SaisieVueDesPagesPubliquesPuisAnnulee) {
   EXPECT_EQ(b.envoyer(b.annulation(id, PAGE_A)).message().toStdString(), t::ANNULATION_AUTRE_PAGE);  // once only
 }
 
+// The undo and its record land together: a record the file refuses leaves the result entered and
+// the page told, and the same undo goes through once the file takes it.
+TEST(BordCageServeur, AnnulationSansSonEnregistrementNAtterritPas) {
+  Banc b;
+  const long long id = b.saisir(1);
+  const auto decide = test::dump_combats(b.c.db());
+  const auto executer = [&](const char* sql) {
+    auto d = ouvrir_base_existante(b.c.db());
+    d.exec(sql);
+  };
+  executer("CREATE TRIGGER refus BEFORE INSERT ON annulations_bord_cage BEGIN SELECT RAISE(ABORT, 'plein'); END");
+  const auto refusee = b.envoyer(b.annulation(id, PAGE_A));
+  EXPECT_EQ(refusee.statut, 500) << refusee.corps.toStdString();
+  EXPECT_EQ(refusee.message().toStdString(), t::ANNULATION_NON_ENREGISTREE);
+  EXPECT_EQ(test::dump_combats(b.c.db()), decide);
+  EXPECT_TRUE(b.annulations().empty());
+  ASSERT_EQ(b.evenements.size(), 1u);  // the entry alone: the board keeps its undo
+
+  executer("DROP TRIGGER refus");
+  const auto faite = b.envoyer(b.annulation(id, PAGE_A));
+  EXPECT_EQ(faite.statut, 200) << faite.corps.toStdString();
+  EXPECT_EQ(b.annulations(), std::vector<long long>{id});
+  EXPECT_NE(test::dump_combats(b.c.db()), decide);
+}
+
 }  // namespace
 }  // namespace korvalis
