@@ -1,6 +1,7 @@
 #pragma once
 // Text rules shared by the whole program. Strings are UTF-8; every comparison, clean-up and
 // normalisation of user text goes through these functions so that one rule has one place.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,5 +85,10 @@ std::optional<DateCalendrier> lire_date(std::string_view texte, char separateur,
 // year, one- or two-digit day and month) are tried in that order and the first real calendar date is
 // given as YYYY-MM-DD; anything else comes back trimmed, as typed.
 std::string _normaliser_date_naissance(std::string_view s);
+
+// The longest start of `texte` (whole characters) that, followed by "…", fits in `largeur` as
+// `mesure` measures it; the text itself when it fits; "…" alone when no character does.
+std::string tronquer_a_largeur(std::string_view texte, double largeur,
+                               const std::function<double(std::string_view)>& mesure);
 
 }  // namespace korvalis

@@ -1,7 +1,5 @@
 #include "bracket/tete_de_serie.h"
 
-#include <vector>
-
 #include "base/texte.h"
 
 namespace korvalis {
@@ -12,26 +10,10 @@ constexpr const char* ELLIPSE = "…";
 
 bool numero_valide(int n) { return n >= TETE_DE_SERIE_MIN && n <= TETE_DE_SERIE_MAX; }
 
-// The longest start of `texte` (whole characters) that, followed by "…", fits; the text itself when
-// it fits; "" when not even "…" does.
+// As tronquer_a_largeur, but "" when not even "…" fits: the caller then tries the mark alone.
 std::string couper(std::string_view texte, double largeur, const std::function<double(std::string_view)>& mesure) {
-  if (mesure(texte) <= largeur) return std::string(texte);
-  if (mesure(ELLIPSE) > largeur) return {};
-  std::vector<std::size_t> bornes;
-  for (std::size_t i = 0; i < texte.size();) {
-    bornes.push_back(i);
-    lire_point_de_code(texte, i);
-  }
-  std::size_t bas = 0, haut = bornes.size();
-  while (haut - bas > 1) {
-    const std::size_t milieu = (bas + haut) / 2;
-    if (mesure(std::string(texte.substr(0, bornes[milieu])) + ELLIPSE) <= largeur) {
-      bas = milieu;
-    } else {
-      haut = milieu;
-    }
-  }
-  return trim(texte.substr(0, bornes[bas])) + ELLIPSE;
+  if (mesure(texte) > largeur && mesure(ELLIPSE) > largeur) return {};
+  return tronquer_a_largeur(texte, largeur, mesure);
 }
 
 }  // namespace

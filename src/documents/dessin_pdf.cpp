@@ -39,27 +39,6 @@ void dessiner_rangee(CanevasPdf& c, double x, double y, const std::vector<double
 
 }  // namespace
 
-std::string tronquer_a_largeur(std::string_view texte, double largeur,
-                               const std::function<double(std::string_view)>& mesure) {
-  if (mesure(texte) <= largeur) return std::string(texte);
-  // The boundaries of the characters, to cut between them only.
-  std::vector<std::size_t> bornes;
-  for (std::size_t i = 0; i < texte.size();) {
-    bornes.push_back(i);
-    lire_point_de_code(texte, i);
-  }
-  std::size_t bas = 0, haut = bornes.size();  // the longest start that fits has between bas and haut - 1 characters
-  while (haut - bas > 1) {
-    const std::size_t milieu = (bas + haut) / 2;
-    if (mesure(std::string(texte.substr(0, bornes[milieu])) + ELLIPSE) <= largeur) {
-      bas = milieu;
-    } else {
-      haut = milieu;
-    }
-  }
-  return trim(texte.substr(0, bornes[bas])) + ELLIPSE;
-}
-
 TexteAjuste ajuster_texte(CanevasPdf& c, std::string_view texte, double max_width, PolicePdf police, double font_size,
                           double min_size) {
   double taille = font_size;

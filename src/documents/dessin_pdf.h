@@ -6,16 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/texte.h"  // tronquer_a_largeur
 #include "formats/canevas_pdf.h"
 
 namespace korvalis {
 
 inline constexpr const char* VERSION_KORVALIS = KORVALIS_VERSION;
-
-// The longest start of `texte` (whole characters) that, followed by "…", fits in `largeur` as
-// `mesure` measures it; the text itself when it fits.
-std::string tronquer_a_largeur(std::string_view texte, double largeur,
-                               const std::function<double(std::string_view)>& mesure);
 
 // A text made to fit `max_width`: the largest size from `font_size` down to `min_size` at which it
 // fits, else at `min_size` the longest beginning followed by "…" that fits ("" when even "…" does not).
