@@ -67,6 +67,7 @@ bool resultats_saisis(const fs::path& db_path) {
 std::optional<long long> supprimer_combats(const fs::path& db_path, std::string* erreur) {
   try {
     auto db = ouvrir_base_existante(db_path);
+    garder_journal_entre_transactions(db);
     TransactionEcriture t(db);
     const long long n = supprimer_tous_combats(db);
     t.commit();

@@ -278,6 +278,7 @@ ResultatValidation valider_dispatch(const fs::path& base, const std::vector<std:
     // 2 MiB page cache, a large event's changed pages spill to the file before the commit, each
     // spill syncing the journal first.
     db.exec("PRAGMA cache_size = -32768");
+    garder_journal_entre_transactions(db);
     // Taking the write lock first: nothing can change the fighters between their reading and the draw.
     TransactionEcriture t(db);
     const auto categories = lire_categories(db, categories_par_cage);

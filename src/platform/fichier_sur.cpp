@@ -94,7 +94,8 @@ std::string raison_nom_pris(const fs::path& vers) { return "un fichier porte dé
 
 }  // namespace fichier_sur_systeme
 
-bool ecrire_par_fichier_temporaire(const fs::path& destination, const EcritureFichier& ecrire, std::string* erreur) {
+bool ecrire_par_fichier_temporaire(const fs::path& destination, const EcritureFichier& ecrire, std::string* erreur,
+                                   MiseSurDisque mise) {
   const fs::path temporaire = nom_temporaire(destination);
   GardeTemporaire garde(temporaire);
   std::string raison;
@@ -105,14 +106,14 @@ bool ecrire_par_fichier_temporaire(const fs::path& destination, const EcritureFi
   const bool place = renommer_sans_ecraser(temporaire, destination, erreur);
   if (place) {
     garde.liberer();
-    forcer_dossier(destination.parent_path());
+    if (mise == MiseSurDisque::Forcee) forcer_dossier(destination.parent_path());
   }
   supprimer_copies_interrompues(destination);
   return place;
 }
 
 bool ecrire_fichier_nouveau(const fs::path& cible, const LecteurOctets& lire, std::uintmax_t taille,
-                            const std::string& source, std::string* erreur) {
+                            const std::string& source, std::string* erreur, MiseSurDisque mise) {
   const auto refus = [&](std::string texte) {
     if (erreur) *erreur = std::move(texte);
     return false;
@@ -128,7 +129,8 @@ bool ecrire_fichier_nouveau(const fs::path& cible, const LecteurOctets& lire, st
     if (!sortie.ecrire(tampon.data(), *lus)) return refus("écriture impossible : " + texte_derniere_erreur_systeme());
     copies += *lus;
   }
-  if (!sortie.forcer_et_fermer()) return refus("écriture impossible : " + texte_derniere_erreur_systeme());
+  const bool fermee = mise == MiseSurDisque::Forcee ? sortie.forcer_et_fermer() : sortie.fermer();
+  if (!fermee) return refus("écriture impossible : " + texte_derniere_erreur_systeme());
   std::error_code e;
   if (copies != taille || fs::file_size(cible, e) != taille || e) return refus("copie incomplète de " + source);
   return true;

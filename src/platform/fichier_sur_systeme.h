@@ -20,9 +20,10 @@ class SortieNouvelle {
   bool ouverte() const;
   bool ecrire(const char* octets, std::size_t n);
   bool forcer_et_fermer();
+  // Closed without forcing: the system writes the bytes back in its own time.
+  bool fermer();
 
  private:
-  bool fermer();
 
   struct Fichier;  // the open file as the system names it
   std::unique_ptr<Fichier> fichier_;

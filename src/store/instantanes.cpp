@@ -177,9 +177,9 @@ struct EtatCopie {
 // out, and the file holds exactly the committed state: its bytes are copied as they are, through
 // the connection's own open file, several times faster than the online backup walks its pages.
 // A file someone put in WAL mode keeps part of its state in the "-wal" file: it goes through the
-// online backup. Either way the copy is forced to disk before it takes its name, and a failed copy
-// is a temporary file that is thrown away.
-EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
+// online backup. Either way a failed copy is a temporary file that is thrown away, and the copy is
+// forced to disk before it takes its name unless `mise` leaves it to the system (ecrire_instantane).
+EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible, MiseSurDisque mise) {
   SQLite::Transaction lecture(source, SQLite::TransactionBehavior::DEFERRED);
   EtatCopie etat;
   etat.combattants = compter(source, "combattants");  // the first read takes the shared lock
@@ -195,13 +195,13 @@ EtatCopie copier_en_ligne(SQLite::Database& source, const fs::path& cible) {
       return lus;
     };
     std::string raison;
-    if (!ecrire_fichier_nouveau(cible, lire, taille_fichier_base(source), source.getFilename(), &raison)) {
+    if (!ecrire_fichier_nouveau(cible, lire, taille_fichier_base(source), source.getFilename(), &raison, mise)) {
       throw std::runtime_error(raison);
     }
   } else {
     SQLite::Database copie(vers_utf8(cible), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     copie.exec("PRAGMA journal_mode = OFF");
-    copie.exec("PRAGMA synchronous = FULL");  // on disk before it takes its name
+    copie.exec(mise == MiseSurDisque::Forcee ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
     SQLite::Backup sauvegarde(copie, source);
     exiger_copie_complete(sauvegarde.executeStep(-1));
   }
@@ -250,7 +250,17 @@ void noter_copie(const fs::path& db_path, const fs::path& copie, ActionInstantan
 
 // The snapshot itself, without the rolling window (a restoration applies it only once done, so
 // that it never deletes the snapshot being restored).
-std::optional<fs::path> ecrire_instantane(const fs::path& db_path, ActionInstantane action, std::string* erreur) {
+//
+// The copy of the state an action has just committed is not forced to disk (Differee): the
+// competition file holds that state already, forced at its commit. A power cut may lose the copy or
+// leave it torn under its name, like the points of the journal, which are never forced either; the
+// file stays whole, the program that starts again begins a new chain with a new copy at its first
+// action (the chain's follow-up is known to the running program only), and a torn copy fails the
+// check that every restoration and every search for a sound snapshot makes first (examiner_base).
+// A copy of a state about to be replaced (before a validation, before a restoration) is the only
+// one left of it: forced.
+std::optional<fs::path> ecrire_instantane(const fs::path& db_path, ActionInstantane action, std::string* erreur,
+                                          MiseSurDisque mise = MiseSurDisque::Forcee) {
   std::string raison;
   const auto echec = [&](std::string texte) -> std::optional<fs::path> {
     if (erreur) *erreur = std::move(texte);
@@ -265,10 +275,10 @@ std::optional<fs::path> ecrire_instantane(const fs::path& db_path, ActionInstant
     EtatCopie etat;
     const bool ecrit = ecrire_par_fichier_temporaire(
         *cible, [&](const fs::path& temporaire, std::string*) {
-          etat = copier_en_ligne(source, temporaire);
+          etat = copier_en_ligne(source, temporaire, mise);
           return true;
         },
-        &raison);
+        &raison, mise);
     if (!ecrit) return echec(raison);
     noter_copie(db_path, *cible, action, instant, etat);
     return cible;
@@ -407,17 +417,26 @@ std::optional<NomInstantane> lire_nom_instantane(std::string_view nom_base, std:
 
 long long instant_ms(const NomInstantane& nom) { return nom.instant_utc_ms ? *nom.instant_utc_ms : ms_local(nom.horodatage); }
 
-std::optional<fs::path> creer_instantane(const fs::path& db_path, ActionInstantane action, std::string* erreur) {
-  auto chemin = ecrire_instantane(db_path, action, erreur);
+namespace {
+std::optional<fs::path> creer_instantane(const fs::path& db_path, ActionInstantane action, std::string* erreur,
+                                         MiseSurDisque mise) {
+  auto chemin = ecrire_instantane(db_path, action, erreur, mise);
   if (chemin) appliquer_retention(db_path);
   return chemin;
+}
+}  // namespace
+
+std::optional<fs::path> creer_instantane(const fs::path& db_path, ActionInstantane action, std::string* erreur) {
+  return creer_instantane(db_path, action, erreur, MiseSurDisque::Forcee);
 }
 
 void instantane_apres_action(const fs::path& db_path, ActionInstantane action) noexcept {
   std::optional<std::string> echec;
   try {
     std::string raison;
-    if (!creer_instantane(db_path, action, &raison)) echec = raison.empty() ? "erreur inconnue" : raison;
+    if (!creer_instantane(db_path, action, &raison, MiseSurDisque::Differee)) {
+      echec = raison.empty() ? "erreur inconnue" : raison;
+    }
   } catch (const std::exception& e) {
     echec = raison_erreur(e);
   } catch (...) {

@@ -53,6 +53,9 @@ SQLite::Database ouvrir_journal(const fs::path& db_path, bool creer) {
   // system crash or a power cut can damage this file, which is then put aside (the full copies
   // stay, and the competition file itself keeps its full durability).
   db.exec("PRAGMA synchronous = OFF");
+  // Its own rollback journal stays between points, overwritten instead of created and deleted at
+  // every action (a journal emptied at the end of a commit is no journal to any SQLite).
+  db.exec("PRAGMA journal_mode = PERSIST");
   if (creer) db.exec(SCHEMA);
   return db;
 }

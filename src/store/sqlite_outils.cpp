@@ -39,6 +39,19 @@ SQLite::Database ouvrir_ecriture_un_fil(const std::filesystem::path& chemin) {
   return ouvrir(chemin, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, false);
 }
 
+bool garder_journal_entre_transactions(SQLite::Database& db) {
+  // Asked first: the question reads the file (a WAL file answers "wal"); setting the mode would not,
+  // and would take the file out of WAL.
+  const std::string mode = db.execAndGet("PRAGMA journal_mode").getString();
+  if (mode == "persist") return true;
+  if (mode != "delete") return false;
+  db.exec("PRAGMA journal_mode = PERSIST");
+  // A dispatch or an import writes a journal of many pages: what stays of it beside the file is cut
+  // back to this once such a transaction ends. A result's or an undo's journal is far smaller.
+  db.exec("PRAGMA journal_size_limit = 1048576");
+  return true;
+}
+
 std::string raison_erreur_sqlite(const SQLite::Exception& e) {
   const char* cause = "Erreur de la base de données.";
   switch (e.getErrorCode() & 0xFF) {

@@ -41,6 +41,18 @@ SQLite::Database ouvrir_lecture_un_fil(const std::filesystem::path& chemin);
 // The same for an existing file opened to be written.
 SQLite::Database ouvrir_ecriture_un_fil(const std::filesystem::path& chemin);
 
+// Keeps the rollback journal of `db` between its transactions (journal_mode PERSIST), for the
+// connections that commit the organiser's actions. In the default mode every commit creates the
+// journal and deletes it again, a deletion that costs the file system as much as a forced write and
+// that SQLite does not even force: a power cut just after a commit can bring the journal back and
+// roll the committed result back. A kept journal is only overwritten; SQLite still forces it and the
+// file at every commit (synchronous FULL), then forces its emptied header, after which the commit
+// stays. The file still counts every commit in its header, as the snapshots' chain needs, and any
+// SQLite reads a journal with an emptied header as no journal at all. A file in another mode than
+// the default (WAL that someone chose, for one) is left in it. Call it outside a transaction; true
+// when the journal is kept.
+bool garder_journal_entre_transactions(SQLite::Database& db);
+
 // The column names of a table (empty when the table does not exist).
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);
 

@@ -36,7 +36,11 @@ struct TransactionJournalisee::Changements {
 
 TransactionJournalisee::TransactionJournalisee(SQLite::Database& db, std::filesystem::path db_path,
                                                ActionInstantane action)
-    : db_(db), db_path_(std::move(db_path)), action_(action), transaction_(db) {
+    : db_(db),
+      db_path_(std::move(db_path)),
+      action_(action),
+      journal_garde_(garder_journal_entre_transactions(db)),
+      transaction_(db) {
   // Under the write lock now held, the counter cannot move: it tells whether the file is still at
   // the chain's last point.
   try {

@@ -43,6 +43,7 @@ class TransactionJournalisee {
   SQLite::Database& db_;
   std::filesystem::path db_path_;
   ActionInstantane action_;
+  bool journal_garde_;  // before the transaction begins: its mode is set outside one
   TransactionEcriture transaction_;
   std::optional<SuiteChaine> suite_;
   std::unique_ptr<EnregistrementChangements> enregistrement_;
