@@ -4,6 +4,9 @@
 // tablet's size are left in the build folder. Skipped when Chromium is not on the PATH.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -13,6 +16,7 @@
 #include "competition_direct.h"
 #include "direct/qt_serveur_direct.h"
 #include "store/gestion_bdd.h"
+#include "store/instantanes.h"
 #include "store/saisies_bord_cage.h"
 #include "support/ui_boucle.h"
 #include "support/ui_navigateur.h"
@@ -172,6 +176,61 @@ TEST_F(BordCageNavigateur, ResultatSaisiEnTroisTouchesPagePerimeeRefuseeEtAnnula
   ASSERT_TRUE(telephone->toucher("#acces button"));
   EXPECT_TRUE(telephone->texte_apparait("Touchez le vainqueur.")) << texte(*telephone).toStdString();
   EXPECT_FALSE(texte(*telephone).contains(textes_bord_cage::CODE_INCORRECT));
+}
+
+// One official runs the cage's whole bracket from a phone, red and blue winning in turn: every fight
+// decided as entered, the public cage page and the snapshots following each result, and the page
+// ending with no fight left to enter.
+TEST_F(BordCageNavigateur, UnOfficielMeneToutLeTableauDeSaCage) {
+  std::vector<EvenementBordCage> evenements;
+  serveur->activer_saisie_bord_cage(acces, services_bord_cage(c.db(), c.config(), [&](const EvenementBordCage& e) {
+                                      evenements.push_back(e);
+                                    }));
+  const auto points = [&] {
+    const auto liste = lister_instantanes(c.db());
+    return std::count_if(liste.begin(), liste.end(), [](const Instantane& i) { return i.point.has_value(); });
+  };
+  std::vector<test::LigneCombat> a_jouer;
+  for (const auto& l : c.combats()) {
+    if (l.cage == 1) a_jouer.push_back(l);
+  }
+  ASSERT_GE(a_jouer.size(), 3u);
+  const auto points_avant = points();
+  auto telephone = ouvrir(390, 844);
+  std::map<long long, long long> vainqueurs;  // fight → winner, as tapped
+  for (std::size_t k = 0; k < a_jouer.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(telephone->texte_apparait("Touchez le vainqueur.")) << texte(*telephone).toStdString();
+    const long long numero = telephone->evaluer("document.getElementById('entete').textContent").section(' ', 1, 1).toLongLong();
+    const auto f = c.combat(1, numero);
+    const bool rouge = k % 2 == 0;
+    ASSERT_TRUE(telephone->toucher(rouge ? "#choix-rouge" : "#choix-bleu"));
+    ASSERT_TRUE(telephone->texte_apparait("Méthode de victoire"));
+    ASSERT_TRUE(telephone->toucher(".methode-choix:nth-child(2)"));
+    ASSERT_TRUE(telephone->texte_apparait("Confirmer : "));
+    ASSERT_TRUE(telephone->toucher("#confirmer"));
+    ASSERT_TRUE(telephone->texte_apparait("Résultat saisi au bord de la cage 1 : ")) << texte(*telephone).toStdString();
+    vainqueurs[f.id] = rouge ? *f.rouge : *f.bleu;
+    ASSERT_TRUE(attendre_que([&] { return c.combat(1, numero).vainqueur.has_value(); }));
+    // The page leaves the fight it just entered: for the next one, or for none after the last.
+    ASSERT_TRUE(attendre_que([&] {
+      const QString entete = telephone->evaluer("document.getElementById('entete').textContent");
+      return !entete.startsWith("Combat " + QString::number(numero) + " ") ||
+             texte(*telephone).contains("Aucun combat à saisir");
+    })) << texte(*telephone).toStdString();
+  }
+  EXPECT_TRUE(telephone->texte_apparait("Aucun combat à saisir sur cette cage pour l'instant."))
+      << texte(*telephone).toStdString();
+  for (const auto& l : c.combats()) {
+    if (l.cage != 1) continue;
+    SCOPED_TRACE(l.num);
+    EXPECT_EQ(l.vainqueur, vainqueurs.at(l.id));
+  }
+  EXPECT_EQ(evenements.size(), a_jouer.size());
+  EXPECT_EQ(points(), points_avant + static_cast<std::ptrdiff_t>(a_jouer.size()));  // one snapshot point per result
+  auto publique = ouvrir(390, 844);
+  publique->aller(serveur->adresse_texte() + "api/cage?n=1");
+  EXPECT_TRUE(publique->texte_apparait("\"termines\":" + QString::number(a_jouer.size()))) << texte(*publique).toStdString();
 }
 
 }  // namespace
