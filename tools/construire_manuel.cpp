@@ -257,21 +257,26 @@ class Manuel {
   }
 
   // Each picture loaded from the pictures folder and sized at one scale for all windows (a small
-  // popup stays small beside a full window), never taller than half a page. A missing picture stops
-  // the build: the manual never ships with a hole.
+  // popup stays small beside a full window), never taller than half a page. Pictures written in one
+  // paragraph stand side by side (the phone's screens of one sequence), each within its share of
+  // the width, the rest left to the spaces between them. A missing picture stops the build: the
+  // manual never ships with a hole.
   void placer_images() {
     struct Image {
       int position = 0;
       int longueur = 0;
       QTextImageFormat format;
+      int voisines = 1;  // pictures of its paragraph, itself included
     };
     std::vector<Image> trouvees;
     for (QTextBlock b = corps_.begin(); b.isValid(); b = b.next()) {
+      const std::size_t premiere = trouvees.size();
       for (auto it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         if (f.charFormat().isImageFormat() && !f.charFormat().toImageFormat().name().startsWith(QStringLiteral("emoji:")))
           trouvees.push_back({f.position(), f.length(), f.charFormat().toImageFormat()});
       }
+      for (std::size_t i = premiere; i < trouvees.size(); ++i) trouvees[i].voisines = int(trouvees.size() - premiere);
     }
     // Qt reads an image's width and height in pixels of a 96 dpi screen and scales them itself to
     // the layout's resolution.
@@ -282,8 +287,9 @@ class Manuel {
       const QImage image(images_ + QLatin1Char('/') + nom);
       if (image.isNull()) throw std::runtime_error("image manquante : " + nom.toStdString());
       corps_.addResource(QTextDocument::ImageResource, QUrl(nom), image);
-      // At most the text width, and half a page high.
-      const double reduction = std::min({echelle, double(largeur_) / image.width(), hauteur_corps() * 0.5 / image.height()});
+      // At most the text width (or its share of it), and half a page high.
+      const double permise = i.voisines > 1 ? largeur_ * 0.9 / i.voisines : double(largeur_);
+      const double reduction = std::min({echelle, permise / image.width(), hauteur_corps() * 0.5 / image.height()});
       const double l = image.width() * reduction;
       const double h = image.height() * reduction;
       i.format.setWidth(l * vers_ecran);

@@ -77,10 +77,12 @@ class Navigateur {
 
   void aller(const QString& url) { commande("Page.navigate", {{"url", url}}); }
 
-  // The page's viewport, as a TV (`mobile` false) or a phone shows it.
-  void taille(int largeur, int hauteur, bool mobile) {
+  // The page's viewport, as a TV (`mobile` false) or a phone shows it; a phone's pixels per CSS
+  // pixel are 3 unless `echelle` says otherwise (the manual's pictures keep their files smaller).
+  void taille(int largeur, int hauteur, bool mobile, double echelle = 0) {
+    const double pixels = echelle > 0 ? echelle : mobile ? 3 : 1;
     commande("Emulation.setDeviceMetricsOverride",
-             {{"width", largeur}, {"height", hauteur}, {"deviceScaleFactor", mobile ? 3 : 1}, {"mobile", mobile}});
+             {{"width", largeur}, {"height", hauteur}, {"deviceScaleFactor", pixels}, {"mobile", mobile}});
   }
 
   QString evaluer(const QString& expression) {
