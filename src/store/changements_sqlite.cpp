@@ -3,6 +3,7 @@
 #define SQLITE_ENABLE_SESSION 1
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "store/changements_sqlite.h"
+#include "store/sqlite_outils.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -31,9 +32,11 @@ std::string prendre(void* octets, int taille) {
 // action touched are looked at, after the fact: running SQL from inside the session's hook is not
 // allowed, and listing every table's keys at every action would cost more than the action's write.
 bool a_une_cle(SQLite::Database& db, const std::string& table) {
-  SQLite::Statement q(db, "SELECT 1 FROM pragma_table_info(?) WHERE pk > 0 LIMIT 1");
-  q.bind(1, table);
-  return q.executeStep();
+  SQLite::Statement q(db, "PRAGMA table_info(" + identifiant_sql(table) + ")");
+  while (q.executeStep()) {
+    if (q.getColumn(5).getInt() > 0) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -85,11 +85,21 @@ std::string raison_erreur(const std::exception& e) {
   return e.what();
 }
 
+std::string identifiant_sql(const std::string& nom) {
+  std::string s = "\"";
+  for (const char c : nom) {
+    if (c == '"') s += '"';
+    s += c;
+  }
+  return s + '"';
+}
+
+// The plain PRAGMA, not the pragma_table_info table: preparing that one builds a virtual table at
+// every call, which a result pays at every action.
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table) {
   std::set<std::string> colonnes;
-  SQLite::Statement q(db, "SELECT name FROM pragma_table_info(?)");
-  q.bind(1, table);
-  while (q.executeStep()) colonnes.insert(q.getColumn(0).getString());
+  SQLite::Statement q(db, "PRAGMA table_info(" + identifiant_sql(table) + ")");
+  while (q.executeStep()) colonnes.insert(q.getColumn(1).getString());
   return colonnes;
 }
 

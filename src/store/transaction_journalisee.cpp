@@ -22,8 +22,11 @@ bool copie_obligatoire(ActionInstantane action) {
 }
 
 int colonne_vainqueur(SQLite::Database& db) {
-  SQLite::Statement q(db, "SELECT cid FROM pragma_table_info('combats') WHERE name = 'vainqueur'");
-  return q.executeStep() ? q.getColumn(0).getInt() : -1;
+  SQLite::Statement q(db, "PRAGMA table_info(combats)");
+  while (q.executeStep()) {
+    if (q.getColumn(1).getString() == "vainqueur") return q.getColumn(0).getInt();
+  }
+  return -1;
 }
 
 }  // namespace
