@@ -2,6 +2,7 @@
 
 #include "store/combats_bdd.h"
 #include "store/heures_resultats.h"
+#include "store/sqlite_outils.h"
 
 namespace korvalis {
 
@@ -77,10 +78,7 @@ IndexCombatsSuspendus::IndexCombatsSuspendus(SQLite::Database& db) : db_(db) {
     noms.push_back(q.getColumn(0).getString());
     definitions_.push_back(q.getColumn(1).getString());
   }
-  for (auto nom : noms) {
-    for (std::size_t i = nom.find('"'); i != std::string::npos; i = nom.find('"', i + 2)) nom.insert(i, 1, '"');
-    db.exec("DROP INDEX \"" + nom + "\"");
-  }
+  for (const auto& nom : noms) db.exec("DROP INDEX " + identifiant_sql(nom));
 }
 
 void IndexCombatsSuspendus::retablir() {

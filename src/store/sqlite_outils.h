@@ -53,10 +53,10 @@ SQLite::Database ouvrir_ecriture_un_fil(const std::filesystem::path& chemin);
 // when the journal is kept.
 bool garder_journal_entre_transactions(SQLite::Database& db);
 
-// The column names of a table (empty when the table does not exist).
 // A name quoted for SQL text, whatever it holds.
 std::string identifiant_sql(const std::string& nom);
 
+// The column names of a table (empty when the table does not exist).
 std::set<std::string> colonnes_table(SQLite::Database& db, const std::string& table);
 
 bool table_existe(SQLite::Database& db, const std::string& table);
