@@ -163,6 +163,18 @@ void observer(SuiviResultats& suivi, const InstantaneDirect& instantane, long lo
   suivi.observer(vainqueurs, maintenant, instantane.heures_resultats);
 }
 
+VueDessin vue_dessin(const PlanDessin& plan) {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  for (std::size_t k = 0; k < plan.boites.size(); ++k) {
+    const auto& bo = plan.boites[k];
+    x1 = k == 0 ? bo.x : std::min(x1, bo.x);
+    y1 = k == 0 ? bo.y : std::min(y1, bo.y);
+    x2 = k == 0 ? bo.x + bo.w : std::max(x2, bo.x + bo.w);
+    y2 = k == 0 ? bo.y + bo.h : std::max(y2, bo.y + bo.h);
+  }
+  return {x1 - 20, y1 - 20, x2 - x1 + 40, y2 - y1 + 40};
+}
+
 std::string libelle_tour(const std::string& niveau) {
   switch (lettre_slot(niveau)) {
     case 'H': return "Huitième de finale";
@@ -411,15 +423,8 @@ std::optional<std::string> PublicationDirect::categorie(const std::string& nom) 
     const PlanDessin plan = planifier_dessin(b.n, b.lecture, 100000, 100000, 1.0);
     j.objet().champ("titre", trim(b.suffixe)).champ("n", b.n);
     if (plan.message) j.champ("message", plan.message->texte);
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    for (std::size_t k = 0; k < plan.boites.size(); ++k) {
-      const auto& bo = plan.boites[k];
-      x1 = k == 0 ? bo.x : std::min(x1, bo.x);
-      y1 = k == 0 ? bo.y : std::min(y1, bo.y);
-      x2 = k == 0 ? bo.x + bo.w : std::max(x2, bo.x + bo.w);
-      y2 = k == 0 ? bo.y + bo.h : std::max(y2, bo.y + bo.h);
-    }
-    j.cle("vue").tableau().entier(x1 - 20).entier(y1 - 20).entier(x2 - x1 + 40).entier(y2 - y1 + 40).fin_tableau();
+    const VueDessin vue = vue_dessin(plan);
+    j.cle("vue").tableau().entier(vue.x).entier(vue.y).entier(vue.largeur).entier(vue.hauteur).fin_tableau();
     j.cle("boites").tableau();
     for (const auto& bo : plan.boites) {
       j.objet().champ("slot", bo.slot).champ("x", bo.x).champ("y", bo.y).champ("w", bo.w).champ("h", bo.h);

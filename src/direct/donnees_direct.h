@@ -75,6 +75,13 @@ InstantaneDirect lire_instantane_direct(const std::filesystem::path& db_path, co
 // A round's name as the pages show it ("Quart de finale"…); the level itself for any other.
 std::string libelle_tour(const std::string& niveau);
 
+// The part of a bracket's plan its boxes cover, with 20 units of margin on every side: the view the
+// live pages and the results site draw it in.
+struct VueDessin {
+  int x = 0, y = 0, largeur = 0, hauteur = 0;
+};
+VueDessin vue_dessin(const PlanDessin& plan);
+
 // Whether a drawn box shows the loser of its decided fight (drawn greyed, on the live pages and the
 // results site alike).
 bool boite_vaincue(const InstantaneDirect& i, const CategorieDirect& cat, const BracketDirect& b,

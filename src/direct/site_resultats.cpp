@@ -329,17 +329,10 @@ class Site {
   // The bracket as the live pages draw it, written once here: lines, boxes (a loser's greyed), the
   // fight numbers in their circles.
   std::string dessin(const CategorieDirect& cat, const BracketDirect& b, const PlanDessin& plan) const {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    for (std::size_t k = 0; k < plan.boites.size(); ++k) {
-      const auto& bo = plan.boites[k];
-      x1 = k == 0 ? bo.x : std::min(x1, bo.x);
-      y1 = k == 0 ? bo.y : std::min(y1, bo.y);
-      x2 = k == 0 ? bo.x + bo.w : std::max(x2, bo.x + bo.w);
-      y2 = k == 0 ? bo.y + bo.h : std::max(y2, bo.y + bo.h);
-    }
-    const int w = x2 - x1 + 40, h = y2 - y1 + 40;
+    const VueDessin vue = vue_dessin(plan);
+    const int w = vue.largeur, h = vue.hauteur;
     std::string s = "<div class=\"defile\"><svg class=\"arbre\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"" +
-                    std::to_string(x1 - 20) + " " + std::to_string(y1 - 20) + " " + std::to_string(w) + " " +
+                    std::to_string(vue.x) + " " + std::to_string(vue.y) + " " + std::to_string(w) + " " +
                     std::to_string(h) + "\" style=\"--largeur: " + std::to_string(w) + "px; max-width: " + std::to_string(w * 3 / 2) +
                     "px\">\n";
     s += "<title>" + echapper_html(trim(cat.nom + " " + b.suffixe)) + "</title>\n";
