@@ -53,6 +53,16 @@ std::vector<CombattantSeul> combattants_ordonnes(std::vector<CombattantSeul> lis
   return liste;
 }
 
+// A line centred on the page, in its own font and colour, the canvas's state left as it was.
+void titre_centre_page(CanevasPdf& c, double largeur_page, const std::string& texte, PolicePdf police, double taille,
+                       const char* couleur, double y_texte) {
+  c.saveState();
+  c.setFillColor(couleur);
+  c.setFont(police, taille);
+  c.drawCentredString(largeur_page / 2, y_texte, texte);
+  c.restoreState();
+}
+
 class PagesSeuls {
  public:
   PagesSeuls(CanevasPdf& c, double largeur, double hauteur)
@@ -81,11 +91,7 @@ class PagesSeuls {
     y -= HAUT_RANGEE;
   }
   void titre_centre(const std::string& texte, PolicePdf police, double taille, const char* couleur, double y_texte) {
-    c_.saveState();
-    c_.setFillColor(couleur);
-    c_.setFont(police, taille);
-    c_.drawCentredString(largeur_ / 2, y_texte, texte);
-    c_.restoreState();
+    titre_centre_page(c_, largeur_, texte, police, taille, couleur, y_texte);
   }
 
  private:
@@ -128,11 +134,7 @@ class PagesQualite {
   double y = 0;
 
   void titre(const std::string& texte, PolicePdf police, double taille, const char* couleur, double y_texte) {
-    c_.saveState();
-    c_.setFillColor(couleur);
-    c_.setFont(police, taille);
-    c_.drawCentredString(largeur_ / 2, y_texte, texte);
-    c_.restoreState();
+    titre_centre_page(c_, largeur_, texte, police, taille, couleur, y_texte);
   }
   // Room for `hauteur` more, or a new page that says it goes on (with the header when asked).
   void place(double hauteur, bool entete) {
