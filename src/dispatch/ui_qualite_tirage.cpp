@@ -34,12 +34,6 @@ QTreeWidget* table(QWidget* parent, const char* nom, const QStringList& entetes)
   return t;
 }
 
-QString verdict_total(const BilanQualiteTirage& b) {
-  if (b.rencontres == 0) return QStringLiteral("—");
-  if (b.evitables == 0) return qstr(b.rencontres == 1 ? "inévitable" : "tous inévitables");
-  return qstr("dont " + std::to_string(b.evitables) + (b.evitables == 1 ? " évitable" : " évitables"));
-}
-
 QColor couleur_verdict(int evitables, int rencontres) {
   if (evitables > 0) return QColor(0xc0, 0x39, 0x2b);
   return rencontres > 0 ? QColor(0x2d, 0x34, 0x36) : QColor(0x7f, 0x8c, 0x8d);
@@ -77,7 +71,7 @@ FenetreQualiteTirage::FenetreQualiteTirage(QWidget* parent, std::vector<QualiteT
   int minimum_total = 0;
   for (const auto& q : rapport_) minimum_total += q.minimum;
   auto* total = new QTreeWidgetItem(
-      {qstr("Total"), QString::number(bilan.rencontres), QString::number(minimum_total), verdict_total(bilan)});
+      {qstr("Total"), QString::number(bilan.rencontres), QString::number(minimum_total), qstr(verdict_bilan_qualite_tirage(bilan))});
   for (int c = 0; c < 4; ++c) total->setFont(c, gras);
   total->setForeground(COLONNE_VERDICT, couleur_verdict(bilan.evitables, bilan.rencontres));
   lignes.append(total);

@@ -215,11 +215,17 @@ BilanQualiteTirage bilan_qualite_tirage(const std::vector<QualiteTirageCategorie
   return b;
 }
 
+std::string verdict_bilan_qualite_tirage(const BilanQualiteTirage& bilan) {
+  if (bilan.rencontres == 0) return "—";
+  if (bilan.evitables == 0) return bilan.rencontres == 1 ? "inévitable" : "tous inévitables";
+  return "dont " + std::to_string(bilan.evitables) + (bilan.evitables == 1 ? " évitable" : " évitables");
+}
+
 std::string texte_bilan_qualite_tirage(const BilanQualiteTirage& bilan) {
   if (bilan.rencontres == 0) return "Aucun combat de premier tour entre membres d'un même club.";
-  std::string texte = "Combats de premier tour entre membres d'un même club : " + std::to_string(bilan.rencontres);
-  if (bilan.evitables == 0) return texte + (bilan.rencontres == 1 ? " (inévitable)." : " (tous inévitables).");
-  return texte + ", dont " + std::to_string(bilan.evitables) + (bilan.evitables == 1 ? " évitable." : " évitables.");
+  const std::string texte = "Combats de premier tour entre membres d'un même club : " + std::to_string(bilan.rencontres);
+  const std::string verdict = verdict_bilan_qualite_tirage(bilan);
+  return bilan.evitables == 0 ? texte + " (" + verdict + ")." : texte + ", " + verdict + ".";
 }
 
 std::string verdict_qualite_tirage(const QualiteTirageCategorie& categorie) {

@@ -51,6 +51,9 @@ BilanQualiteTirage bilan_qualite_tirage(const std::vector<QualiteTirageCategorie
 // else "Combats de premier tour entre membres d'un même club : 12 (tous inévitables)." or
 // "… : 12, dont 2 évitables.".
 std::string texte_bilan_qualite_tirage(const BilanQualiteTirage& bilan);
+// The event's verdict as the report's total row says it: "—", "inévitable", "tous inévitables",
+// "dont 1 évitable", "dont 2 évitables".
+std::string verdict_bilan_qualite_tirage(const BilanQualiteTirage& bilan);
 
 // A category's verdict: "—" without any such fight, "évitable" when the draw has more than the
 // minimum, else "inévitable".
