@@ -25,6 +25,8 @@ inline const std::vector<std::string> TEXTES_PRIVES = {"LIC-SECRET", "1987", "73
 inline long long gagner_combat(const CompetitionDispatch& c, const LigneCombat& l, bool rouge, const std::string& methode) {
   const long long v = rouge ? *l.rouge : *l.bleu;
   SQLite::Database d(vers_utf8(c.db()), SQLite::OPEN_READWRITE);
+  // The live server may be reading the file on its own thread: wait for it, as the board does.
+  d.setBusyTimeout(5000);
   SQLite::Transaction t(d);
   SQLite::Statement q(d, "UPDATE combats SET vainqueur = ?, methode = ? WHERE rowid = ?");
   q.bind(1, static_cast<int64_t>(v));
